@@ -204,9 +204,8 @@ struct SnapshotFolder {
                 m.createdAt = 1700000000000 + static_cast<std::int64_t>(i) * 3600000;
                 m.snapshotID = Uuid::random();
                 m.revision = i;
-                test::archive::writeBytes(
-                    writer.snapshots() / BackupFolder::snapshotName(m.created(), *m.snapshotID),
-                    test::archive::header(VaultArchive::snapshotFormat, asBytes(m.encoded())));
+                test::archive::writeBytes(writer.snapshots() / BackupFolder::snapshotName(m.created(), *m.snapshotID),
+                                          test::archive::header(VaultArchive::snapshotFormat, asBytes(m.encoded())));
             }
         }
     }
@@ -354,8 +353,8 @@ void BM_FirstBackupPhases(benchmark::State& state)
         };
         bench->rebuild();
         // The anchor: `cp` and `sync` of the same blob files, on the same disk.
-        const double cpAndSync
-            = bench::cpAndSyncSeconds(bench->drawer.directory() / DrawerFiles::attachments, bench->drawer.tmp / "cp-anchor");
+        const double cpAndSync = bench::cpAndSyncSeconds(bench->drawer.directory() / DrawerFiles::attachments,
+                                                         bench->drawer.tmp / "cp-anchor");
         resetHighWater();
         const long peakBefore = highWaterKiB();
         state.ResumeTiming();
@@ -389,8 +388,8 @@ void BM_FirstBackupPhases(benchmark::State& state)
 
         // The anchor again, right after the backup, so a disk that got busier
         // or quieter meanwhile shows.
-        const double cpAndSyncAfter
-            = bench::cpAndSyncSeconds(bench->drawer.directory() / DrawerFiles::attachments, bench->drawer.tmp / "cp-anchor");
+        const double cpAndSyncAfter = bench::cpAndSyncSeconds(bench->drawer.directory() / DrawerFiles::attachments,
+                                                              bench->drawer.tmp / "cp-anchor");
         state.counters["cp_sync_after_s"] = cpAndSyncAfter;
         state.counters["vs_cp_sync_after"] = seconds(start, end) / cpAndSyncAfter;
 
@@ -419,8 +418,8 @@ void BM_FirstBackupPhases(benchmark::State& state)
             state.SkipWithError("second backup read blobs");
         state.counters["second_s"] = seconds(again, Clock::now());
         state.counters["second_cleanup_share"] =
-            seconds(at[BackupJobHooks::Point::snapshotPartialWritten], at[BackupJobHooks::Point::beforeLedgerSave]) /
-            state.counters["second_s"];
+            seconds(at[BackupJobHooks::Point::snapshotPartialWritten], at[BackupJobHooks::Point::beforeLedgerSave])
+            / state.counters["second_s"];
         bench.reset();
         state.ResumeTiming();
     }

@@ -51,7 +51,7 @@ std::string realLedger(std::size_t blobs)
     VerificationLedger ledger;
     for (std::size_t i = 0; i < blobs; ++i)
         ledger.blobs[Uuid::random().upper()] = {std::string(64, 'a'), 123456, 1700000000000, 1700000000000,
-                                               VerificationLedger::State::ok};
+                                                VerificationLedger::State::ok};
     return ledger.encoded();
 }
 
@@ -129,64 +129,99 @@ bool loadLedger(const std::filesystem::path& file) { return VerificationLedger::
 } // namespace
 
 // The index: what an attacker would plant, and the largest real ones.
-BENCHMARK_CAPTURE(measure, IndexOf8MiBOfBrackets, [] { return std::string(8 * 1024 * 1024, '['); }, loadIndex)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(measure, IndexOfSmallValuesToTheCap,
-                  [] { return indexHead + R"("extra":[)" + repeated("0,", 199900) + "0]}"; }, loadIndex)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(measure, IndexOfEmptyObjectsToTheCap,
-                  [] { return indexHead + R"("extra":[)" + repeated("{},", 199900) + "{}]}"; }, loadIndex)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(measure, IndexOf8MiBOfSmallValues,
-                  [] { return indexHead + R"("extra":[)" + repeated("0,", 4000000) + "0]}"; }, loadIndex)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(measure, IndexOfTinyMembersToTheCap,
-                  [] { return indexHead + R"("extra":{)" + members(199900, [](const std::string& k) {
-                                  return '"' + k + R"(":1)";
-                              }) + "}}"; }, loadIndex)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(measure, IndexOfTinyGenerationsToTheCap,
-                  [] {
-                      return R"({"currentGeneration":1,"format":1,"generations":[)"
-                             + members(49990, [](const std::string&) {
-                                   return std::string(R"({"generation":1,"rounds":1,"salt":""})");
-                               })
-                             + R"(],"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})";
-                  }, loadIndex)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(measure, IndexOfResealedIdsToTheCap,
-                  [] { return indexHead + R"("rewrapping":{"done":[)" + uuidList(199980) + R"(],"from":1,"to":2}})"; },
-                  loadIndex)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(measure, IndexReal100000Snapshots, [] { return realIndex(100000); }, loadIndex)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    measure, IndexOf8MiBOfBrackets, [] { return std::string(8 * 1024 * 1024, '['); }, loadIndex)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    measure, IndexOfSmallValuesToTheCap, [] { return indexHead + R"("extra":[)" + repeated("0,", 199900) + "0]}"; },
+    loadIndex)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    measure, IndexOfEmptyObjectsToTheCap, [] { return indexHead + R"("extra":[)" + repeated("{},", 199900) + "{}]}"; },
+    loadIndex)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    measure, IndexOf8MiBOfSmallValues, [] { return indexHead + R"("extra":[)" + repeated("0,", 4000000) + "0]}"; },
+    loadIndex)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    measure, IndexOfTinyMembersToTheCap,
+    [] {
+        return indexHead + R"("extra":{)" + members(199900, [](const std::string& k) { return '"' + k + R"(":1)"; })
+               + "}}";
+    },
+    loadIndex)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    measure, IndexOfTinyGenerationsToTheCap,
+    [] {
+        return R"({"currentGeneration":1,"format":1,"generations":[)"
+               + members(49990,
+                         [](const std::string&) { return std::string(R"({"generation":1,"rounds":1,"salt":""})"); })
+               + R"(],"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})";
+    },
+    loadIndex)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    measure, IndexOfResealedIdsToTheCap,
+    [] { return indexHead + R"("rewrapping":{"done":[)" + uuidList(199980) + R"(],"from":1,"to":2}})"; }, loadIndex)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    measure, IndexReal100000Snapshots, [] { return realIndex(100000); }, loadIndex)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The ledger.
-BENCHMARK_CAPTURE(measure, LedgerOf64MiBOfBrackets, [] { return std::string(64 * 1024 * 1024, '['); }, loadLedger)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(measure, LedgerOfSmallValuesToTheCap,
-                  [] { return ledgerHead + R"("extra":[)" + repeated("0,", 1999900) + "0]}"; }, loadLedger)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(measure, LedgerOfTinyMembersToTheCap,
-                  [] { return ledgerHead + R"("extra":{)" + members(1999900, [](const std::string& k) {
-                                  return '"' + k + R"(":1)";
-                              }) + "}}"; }, loadLedger)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(measure, LedgerOfTinyBlobsToTheCap,
-                  [] {
-                      return R"({"blobs":{)" + members(499990, [](const std::string& k) {
-                                 return '"' + k + R"(":{"modified":0,"size":0,"state":"ok"})";
-                             }) + R"(},"snapshots":{}})";
-                  }, loadLedger)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(measure, LedgerOfTinySnapshotsToTheCap,
-                  [] {
-                      return R"({"blobs":{},"snapshots":{)" + members(499990, [](const std::string& k) {
-                                 return '"' + k + R"(":{"modified":0,"readable":true,"size":0})";
-                             }) + "}}";
-                  }, loadLedger)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(measure, LedgerReal300000Blobs, [] { return realLedger(300000); }, loadLedger)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    measure, LedgerOf64MiBOfBrackets, [] { return std::string(64 * 1024 * 1024, '['); }, loadLedger)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    measure, LedgerOfSmallValuesToTheCap, [] { return ledgerHead + R"("extra":[)" + repeated("0,", 1999900) + "0]}"; },
+    loadLedger)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    measure, LedgerOfTinyMembersToTheCap,
+    [] {
+        return ledgerHead + R"("extra":{)" + members(1999900, [](const std::string& k) { return '"' + k + R"(":1)"; })
+               + "}}";
+    },
+    loadLedger)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    measure, LedgerOfTinyBlobsToTheCap,
+    [] {
+        return R"({"blobs":{)"
+               + members(499990,
+                         [](const std::string& k) { return '"' + k + R"(":{"modified":0,"size":0,"state":"ok"})"; })
+               + R"(},"snapshots":{}})";
+    },
+    loadLedger)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    measure, LedgerOfTinySnapshotsToTheCap,
+    [] {
+        return R"({"blobs":{},"snapshots":{)"
+               + members(499990,
+                         [](const std::string& k) { return '"' + k + R"(":{"modified":0,"readable":true,"size":0})"; })
+               + "}}";
+    },
+    loadLedger)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    measure, LedgerReal300000Blobs, [] { return realLedger(300000); }, loadLedger)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

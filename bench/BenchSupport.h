@@ -94,7 +94,8 @@ inline double cpAndSyncSeconds(const std::filesystem::path& from, const std::fil
 {
     std::error_code ec;
     std::filesystem::remove_all(to, ec);
-    const std::string command = "cp -r '" + from.string() + "' '" + to.string() + "' && sync '" + to.string() + "'"
+    const std::string command =
+        "cp -r '" + from.string() + "' '" + to.string() + "' && sync '" + to.string() + "'"
         + (std::filesystem::is_directory(from, ec) ? " '" + to.string() + "'/*" : std::string());
     const auto start = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0)
@@ -114,7 +115,7 @@ inline double ddSeconds(const std::filesystem::path& folder, std::size_t mebibyt
 {
     const std::filesystem::path target = folder / "dd-anchor.bin";
     const std::string command = "dd if=/dev/zero of='" + target.string() + "' bs=1M count=" + std::to_string(mebibytes)
-        + (flush == DdFlush::fsync ? " conv=fsync" : "") + " status=none";
+                                + (flush == DdFlush::fsync ? " conv=fsync" : "") + " status=none";
     const auto start = std::chrono::steady_clock::now();
     const bool ran = std::system(command.c_str()) == 0;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -138,8 +139,8 @@ inline double syncedWriteSeconds(const std::filesystem::path& folder)
     std::memset(page, 'p', sizeof page);
     const auto start = std::chrono::steady_clock::now();
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const bool written = fd >= 0 && ::write(fd, page, sizeof page) == static_cast<ssize_t>(sizeof page)
-        && ::fdatasync(fd) == 0;
+    const bool written =
+        fd >= 0 && ::write(fd, page, sizeof page) == static_cast<ssize_t>(sizeof page) && ::fdatasync(fd) == 0;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (fd >= 0)
         ::close(fd);

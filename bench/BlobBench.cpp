@@ -160,7 +160,8 @@ void reportDisk(benchmark::State& state, double totalSeconds, double ddSeconds)
 {
     if (ddSeconds <= 0)
         return;
-    state.counters["dd_GBps"] = static_cast<double>(attachmentBytes) * static_cast<double>(state.iterations()) / ddSeconds / 1e9;
+    state.counters["dd_GBps"] =
+        static_cast<double>(attachmentBytes) * static_cast<double>(state.iterations()) / ddSeconds / 1e9;
     state.counters["vs_dd"] = ddSeconds / totalSeconds;
 }
 
@@ -187,7 +188,7 @@ int streamingChild(const char* folder, const char* reportPath)
     // The key first: OpenSSL's initialisation is the process's cost, not
     // the stream's.
     const SecretBytes key = Crypto::randomKey().value();
-    struct rusage before {};
+    struct rusage before { };
     ::getrusage(RUSAGE_SELF, &before);
     const std::filesystem::path path = std::filesystem::path(folder) / "streaming.blob";
     std::uint8_t piece[64 * 1024];
@@ -233,7 +234,7 @@ void BM_BlobStreamingPeakMemory(benchmark::State& state)
         if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0)
             std::abort();
         int status = 0;
-        struct rusage usage {};
+        struct rusage usage { };
         if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("streaming child failed");
             return;
@@ -274,7 +275,9 @@ void BM_BlobRecordsWithoutFile(benchmark::State& state)
         const auto start = Clock::now();
         for (std::size_t i = 0; i < attachmentBytes / MiB; ++i) {
             const Bytes aad = ChunkedAEAD::aad(prefix, i, i + 1 == attachmentBytes / MiB);
-            if (!ChunkedAEAD::sealInto(*gcm, {f.plaintext.get() + i * MiB, MiB}, ChunkedAEAD::nonce(i), aad, record.get()).ok())
+            if (!ChunkedAEAD::sealInto(*gcm, {f.plaintext.get() + i * MiB, MiB}, ChunkedAEAD::nonce(i), aad,
+                                       record.get())
+                     .ok())
                 std::abort();
         }
         const double elapsed = seconds(start);
@@ -328,7 +331,12 @@ void BM_BlobSealMemory(benchmark::State& state)
     }
     report(state, total, attachmentBytes);
 }
-BENCHMARK(BM_BlobSealMemory)->Arg(static_cast<std::int64_t>(attachmentBytes))->Arg(64 * 1024)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlobSealMemory)
+    ->Arg(static_cast<std::int64_t>(attachmentBytes))
+    ->Arg(64 * 1024)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BlobOpenMemory(benchmark::State& state)
 {
@@ -343,11 +351,14 @@ void BM_BlobOpenMemory(benchmark::State& state)
     for (auto _ : state) {
         std::size_t at = 0;
         const auto start = Clock::now();
-        auto result = BlobReader::read(path, f.key, static_cast<std::int64_t>(attachmentBytes), {}, [&](ByteView chunk) -> Status {
-            std::memcpy(f.output.get() + at, chunk.data(), chunk.size());
-            at += chunk.size();
-            return success();
-        }, digest);
+        auto result = BlobReader::read(
+            path, f.key, static_cast<std::int64_t>(attachmentBytes), {},
+            [&](ByteView chunk) -> Status {
+                std::memcpy(f.output.get() + at, chunk.data(), chunk.size());
+                at += chunk.size();
+                return success();
+            },
+            digest);
         const double elapsed = seconds(start);
         total += elapsed;
         state.SetIterationTime(elapsed);

@@ -23,7 +23,8 @@ struct Drawer {
     {
         std::string pattern = (fs::temp_directory_path() / "pelk-bench-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
-        queue = DatabaseQueue::open(folder / "vault.sqlite", DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 1)))).value();
+        queue = DatabaseQueue::open(folder / "vault.sqlite", DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 1))))
+                    .value();
         (void)VaultSchema::Plan::current(pelk::test::systemClock()).migrator.migrate(*queue);
     }
     ~Drawer()

@@ -38,8 +38,7 @@ void* counted(void* p)
         throw std::bad_alloc();
     const std::int64_t now = liveBytes += static_cast<std::int64_t>(malloc_usable_size(p));
     std::int64_t peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) { }
     return p;
 }
 void uncounted(void* p) noexcept
@@ -55,7 +54,8 @@ void* operator new(std::size_t n) { return counted(std::malloc(n ? n : 1)); }
 void* operator new[](std::size_t n) { return counted(std::malloc(n ? n : 1)); }
 void* operator new(std::size_t n, std::align_val_t a)
 {
-    return counted(std::aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) & ~(static_cast<std::size_t>(a) - 1)));
+    return counted(std::aligned_alloc(static_cast<std::size_t>(a),
+                                      (n + static_cast<std::size_t>(a) - 1) & ~(static_cast<std::size_t>(a) - 1)));
 }
 void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
 void operator delete(void* p) noexcept { uncounted(p); }
@@ -125,7 +125,8 @@ struct Drawer : bench::UnlockedDrawer {
             c.title = "Card " + std::to_string(i);
             c.aliases = {"alias" + std::to_string(i)};
             if (i < fields)
-                c.fields = {StashField{.name = "Number", .value = "ACC-" + std::to_string(i * 7919), .isSensitive = true}};
+                c.fields = {
+                    StashField{.name = "Number", .value = "ACC-" + std::to_string(i * 7919), .isSensitive = true}};
             if (i >= cards - attachments) {
                 auto kept = store->keep(content, "file" + std::to_string(i) + ".bin", ContentType::data(), "File");
                 c.attachments = {kept->attachment};

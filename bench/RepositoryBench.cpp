@@ -55,18 +55,26 @@ struct Drawer {
         std::vector<StashCard> cards;
         cards.reserve(static_cast<std::size_t>(cardCount));
         for (int i = 0; i < cardCount; ++i) {
-            StashCard card{.id = Uuid::random(), .title = "Card number " + std::to_string(i),
+            StashCard card{.id = Uuid::random(),
+                           .title = "Card number " + std::to_string(i),
                            .subtitle = i % 3 == 0 ? std::optional<std::string>("subtitle") : std::nullopt,
-                           .isFavorite = i % 50 == 0, .aliases = {}, .fields = {}, .attachments = {},
+                           .isFavorite = i % 50 == 0,
+                           .aliases = {},
+                           .fields = {},
+                           .attachments = {},
                            .createdAt = SystemClock::shared().now()};
             if (i % 4 == 0)
                 card.aliases = {"alias " + std::to_string(i)};
             for (int f = 0; f < 6; ++f) {
-                card.fields.push_back(StashField{
-                    .id = Uuid::random(), .name = "Field " + std::to_string(f),
-                    .value = "a value of moderate length for field " + std::to_string(f) + " of card " + std::to_string(i),
-                    .type = allFieldTypes[static_cast<std::size_t>(f) % allFieldTypes.size()],
-                    .isSensitive = f == 2, .isFavorite = false, .sourceAttachmentID = std::nullopt});
+                card.fields.push_back(
+                    StashField{.id = Uuid::random(),
+                               .name = "Field " + std::to_string(f),
+                               .value = "a value of moderate length for field " + std::to_string(f) + " of card "
+                                        + std::to_string(i),
+                               .type = allFieldTypes[static_cast<std::size_t>(f) % allFieldTypes.size()],
+                               .isSensitive = f == 2,
+                               .isFavorite = false,
+                               .sourceAttachmentID = std::nullopt});
             }
             cards.push_back(std::move(card));
         }
@@ -172,7 +180,8 @@ static void BM_ReadPagesColdCache(benchmark::State& state)
     Drawer& drawer = drawerOf(static_cast<int>(state.range(0)));
     static const char* const statements[] = {
         "SELECT cardId AS ownerId, alias, position FROM cardAlias",
-        "SELECT cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId, favoritePosition, position\n"
+        "SELECT cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId, favoritePosition, "
+        "position\n"
         "FROM field",
         "SELECT cardId, id, title, fileName, contentType, byteSize, position FROM attachment",
         "SELECT id, title, subtitle, isFavorite, createdAt, deletedAt, favoritePosition, position FROM card",

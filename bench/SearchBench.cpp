@@ -19,15 +19,51 @@ using namespace pelk;
 namespace {
 
 const char* const words[] = {
-    "bank",   "mail",    "home",   "work",   "travel", "visa",    "master", "insurance", "car",
-    "health", "doctor",  "school", "wifi",   "router", "server",  "cloud",  "github",    "amazon",
-    "energy", "water",   "phone",  "mobile", "tax",    "pension", "gym",    "library",   "airline",
-    "hotel",  "passport", "licence", "office", "shop",  "stream",  "music",  "video",     "game",
-    "caf\xC3\xA9", "m\xC3\xBCller", "z\xC3\xBCrich", "\xE6\x9D\xB1\xE4\xBA\xAC", "s\xC3\xA3o paulo",
+    "bank",
+    "mail",
+    "home",
+    "work",
+    "travel",
+    "visa",
+    "master",
+    "insurance",
+    "car",
+    "health",
+    "doctor",
+    "school",
+    "wifi",
+    "router",
+    "server",
+    "cloud",
+    "github",
+    "amazon",
+    "energy",
+    "water",
+    "phone",
+    "mobile",
+    "tax",
+    "pension",
+    "gym",
+    "library",
+    "airline",
+    "hotel",
+    "passport",
+    "licence",
+    "office",
+    "shop",
+    "stream",
+    "music",
+    "video",
+    "game",
+    "caf\xC3\xA9",
+    "m\xC3\xBCller",
+    "z\xC3\xBCrich",
+    "\xE6\x9D\xB1\xE4\xBA\xAC",
+    "s\xC3\xA3o paulo",
 };
 const char* const fieldNames[] = {
-    "Username", "Password", "Email", "URL", "PIN", "Account number", "IBAN", "Notes", "Phone",
-    "Customer ID", "Security answer", "Licence key", "Address", "Policy number",
+    "Username", "Password",    "Email",           "URL",         "PIN",     "Account number", "IBAN", "Notes",
+    "Phone",    "Customer ID", "Security answer", "Licence key", "Address", "Policy number",
 };
 
 struct Drawer {
@@ -35,10 +71,7 @@ struct Drawer {
     CardSearch::UsageMap usage;
 };
 
-std::string word(std::mt19937& rng)
-{
-    return words[rng() % std::size(words)];
-}
+std::string word(std::mt19937& rng) { return words[rng() % std::size(words)]; }
 
 std::string randomText(std::mt19937& rng, std::size_t length)
 {
@@ -67,12 +100,25 @@ Drawer makeDrawer(std::size_t cardCount)
             StashField field;
             field.name = fieldNames[rng() % std::size(fieldNames)];
             switch (f) {
-            case 0: field.value = word(rng) + "." + std::to_string(rng() % 1000) + "@example.com"; break;
-            case 1: field.value = randomText(rng, 16); field.isSensitive = true; break;
-            case 2: field.value = "https://" + word(rng) + ".example.org/login"; break;
-            case 3: field.value = std::to_string(rng() % 100000000); break;
-            case 4: field.value = word(rng) + " " + word(rng) + " " + randomText(rng, 8); break;
-            default: field.value = randomText(rng, 24); break;
+            case 0:
+                field.value = word(rng) + "." + std::to_string(rng() % 1000) + "@example.com";
+                break;
+            case 1:
+                field.value = randomText(rng, 16);
+                field.isSensitive = true;
+                break;
+            case 2:
+                field.value = "https://" + word(rng) + ".example.org/login";
+                break;
+            case 3:
+                field.value = std::to_string(rng() % 100000000);
+                break;
+            case 4:
+                field.value = word(rng) + " " + word(rng) + " " + randomText(rng, 8);
+                break;
+            default:
+                field.value = randomText(rng, 24);
+                break;
             }
             field.isFavorite = rng() % 40 == 0;
             c.fields.push_back(std::move(field));
@@ -242,10 +288,7 @@ template <class F> Spread spreadOf(int runs, F&& body)
     return {{cpu[cpu.size() / 2], wall[wall.size() / 2]}, {cpu.back(), wall.back()}};
 }
 
-template <class F> double medianOf(int runs, F&& body)
-{
-    return spreadOf(runs, std::forward<F>(body)).median.cpu;
-}
+template <class F> double medianOf(int runs, F&& body) { return spreadOf(runs, std::forward<F>(body)).median.cpu; }
 
 // Pushes the processor's caches out by walking memory larger than they are,
 // as the rest of the desktop does between two openings of the panel.
@@ -309,8 +352,8 @@ void BM_SearchTargets(benchmark::State& state)
                 cold[count][length] = {coldRuns[coldRuns.size() / 2], coldRuns.back()};
                 if (count == 10'000) {
                     const std::string name = "query" + std::to_string(length) + "_";
-                    state.counters[name + "unversioned_us"]
-                        = spreadOf(runs, [&](int i) { search(i, 0); }).median.cpu * 1e6;
+                    state.counters[name + "unversioned_us"] =
+                        spreadOf(runs, [&](int i) { search(i, 0); }).median.cpu * 1e6;
                 }
             }
         }
@@ -329,8 +372,7 @@ void BM_SearchTargets(benchmark::State& state)
             const double growth = query[100'000][length].median.cpu / q.median.cpu;
             state.counters[name + "growth"] = growth;
             state.counters[name + "growth_vs_target"] = growth / 11;
-            state.counters[name + "cold_growth"]
-                = cold[100'000][length].median.wall / cold[10'000][length].median.wall;
+            state.counters[name + "cold_growth"] = cold[100'000][length].median.wall / cold[10'000][length].median.wall;
         }
 
         std::map<std::size_t, double> build;

@@ -82,9 +82,10 @@ std::vector<SyncRegister> titles(const std::vector<Uuid>& cards, Date at, int ro
     count = std::min(count, cards.size());
     out.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        out.push_back(SyncRegister{SyncRegisterKey(SyncEntity::card, cards[i], "title"),
-                                   SyncValue::string("title " + std::to_string(i) + " of round " + std::to_string(round)),
-                                   SyncStamp{SyncHLC(clockAt(at, static_cast<std::uint16_t>(round))), writerDevice}});
+        out.push_back(
+            SyncRegister{SyncRegisterKey(SyncEntity::card, cards[i], "title"),
+                         SyncValue::string("title " + std::to_string(i) + " of round " + std::to_string(round)),
+                         SyncStamp{SyncHLC(clockAt(at, static_cast<std::uint16_t>(round))), writerDevice}});
     return out;
 }
 
@@ -106,8 +107,13 @@ struct Reader {
         folder = SyncEngine::groupFolder(relay.replica("r"), group);
         std::vector<StashCard> made;
         for (int i = 0; i < count; ++i) {
-            StashCard card{.id = Uuid::random(), .title = "card " + std::to_string(i), .subtitle = std::nullopt,
-                           .isFavorite = false, .aliases = {}, .fields = {}, .attachments = {},
+            StashCard card{.id = Uuid::random(),
+                           .title = "card " + std::to_string(i),
+                           .subtitle = std::nullopt,
+                           .isFavorite = false,
+                           .aliases = {},
+                           .fields = {},
+                           .attachments = {},
                            .createdAt = device.clock.now()};
             cards.push_back(card.id);
             made.push_back(std::move(card));
@@ -145,8 +151,8 @@ void BM_DecodeLog10k(benchmark::State& state)
         id = Uuid::random();
     SyncPayload payload;
     payload.registers = titles(cards, SystemClock::shared().now(), 1);
-    const Bytes file = must(SyncFile::encode(SyncFileHeader::log(writerDevice, writerDevice, keys.keyID(), 1, 0),
-                                             payload, keys));
+    const Bytes file =
+        must(SyncFile::encode(SyncFileHeader::log(writerDevice, writerDevice, keys.keyID(), 1, 0), payload, keys));
     for (auto _ : state)
         benchmark::DoNotOptimize(must(SyncFile::decode(file, keys)));
     state.counters["registers_per_s"] =
@@ -221,7 +227,9 @@ void BM_TimedReadOf2GiBFile(benchmark::State& state)
 {
     const fs::path folder = benchFolder("pelk-sync-bench");
     const fs::path big = folder / "0000000000000001.pelksync";
-    { std::ofstream(big, std::ios::binary | std::ios::trunc); }
+    {
+        std::ofstream(big, std::ios::binary | std::ios::trunc);
+    }
     if (::truncate(big.c_str(), static_cast<off_t>(2048 * MiB)) != 0)
         fail("truncate");
     SyncReads reads;
@@ -273,7 +281,6 @@ void BM_BoundedCopy1GiB(benchmark::State& state)
 
 } // namespace
 
-
 // A round that takes one log of `state.range(0)` title registers.
 void BM_RoundTakingLog(benchmark::State& state)
 {
@@ -291,9 +298,8 @@ void BM_RoundTakingLog(benchmark::State& state)
         if (!report || report->applied != 1)
             state.SkipWithError("the log was not applied");
     }
-    state.counters["registers_per_s"] =
-        benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["registers_per_s"] = benchmark::Counter(
+        static_cast<double>(count) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // A round at 10,000 cards that takes one log changing the titles of
@@ -344,12 +350,21 @@ struct QuietGroup {
         folder = SyncEngine::groupFolder(relay.replica("g"), group);
         std::vector<StashCard> made;
         for (int i = 0; i < cards; ++i) {
-            StashField field{.id = Uuid::random(), .name = "Note", .value = "value " + std::to_string(i),
-                             .type = FieldType::text, .isSensitive = false, .isFavorite = false,
+            StashField field{.id = Uuid::random(),
+                             .name = "Note",
+                             .value = "value " + std::to_string(i),
+                             .type = FieldType::text,
+                             .isSensitive = false,
+                             .isFavorite = false,
                              .sourceAttachmentID = std::nullopt};
-            made.push_back(StashCard{.id = Uuid::random(), .title = "card " + std::to_string(i),
-                                     .subtitle = std::nullopt, .isFavorite = false, .aliases = {},
-                                     .fields = {field}, .attachments = {}, .createdAt = a.clock.now()});
+            made.push_back(StashCard{.id = Uuid::random(),
+                                     .title = "card " + std::to_string(i),
+                                     .subtitle = std::nullopt,
+                                     .isFavorite = false,
+                                     .aliases = {},
+                                     .fields = {field},
+                                     .attachments = {},
+                                     .createdAt = a.clock.now()});
         }
         if (auto inserted = a.repository->insert(made, {}); !inserted)
             fail(inserted.error().description());

@@ -32,8 +32,7 @@ std::atomic<std::int64_t> peakBytes{0};
     const auto size = static_cast<std::int64_t>(malloc_usable_size(p));
     const std::int64_t now = liveBytes.fetch_add(size) + size;
     std::int64_t peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) { }
     return p;
 }
 
@@ -229,7 +228,11 @@ static void BM_Deflate(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.snapshotText.size()));
     state.counters["ratio"] = static_cast<double>(f.snapshotText.size()) / static_cast<double>(packed);
 }
-BENCHMARK(BM_Deflate)->Arg(SyncFile::compressionLevel)->Arg(Deflate::defaultLevel)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Deflate)
+    ->Arg(SyncFile::compressionLevel)
+    ->Arg(Deflate::defaultLevel)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // Inflating as decode does: the output read in chunks, never held whole.
 static void BM_Inflate(benchmark::State& state)

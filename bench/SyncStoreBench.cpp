@@ -48,16 +48,23 @@ std::vector<StashCard> makeCards(int count, const std::string& prefix)
     std::vector<StashCard> cards;
     cards.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        StashCard card{.id = Uuid::random(), .title = prefix + " card " + std::to_string(i),
+        StashCard card{.id = Uuid::random(),
+                       .title = prefix + " card " + std::to_string(i),
                        .subtitle = i % 3 == 0 ? std::optional<std::string>("subtitle") : std::nullopt,
-                       .isFavorite = i % 50 == 0, .aliases = {}, .fields = {}, .attachments = {},
+                       .isFavorite = i % 50 == 0,
+                       .aliases = {},
+                       .fields = {},
+                       .attachments = {},
                        .createdAt = SystemClock::shared().now()};
         if (i % 4 == 0)
             card.aliases = {"alias " + std::to_string(i)};
         for (int f = 0; f < 6; ++f) {
-            card.fields.push_back(StashField{.id = Uuid::random(), .name = "Field " + std::to_string(f),
+            card.fields.push_back(StashField{.id = Uuid::random(),
+                                             .name = "Field " + std::to_string(f),
                                              .value = "a value of moderate length for field " + std::to_string(f),
-                                             .type = FieldType::text, .isSensitive = f == 2, .isFavorite = false,
+                                             .type = FieldType::text,
+                                             .isSensitive = f == 2,
+                                             .isFavorite = false,
                                              .sourceAttachmentID = std::nullopt});
         }
         cards.push_back(std::move(card));
@@ -72,11 +79,13 @@ struct Drawer {
     std::shared_ptr<CardRepository> repo;
     std::unique_ptr<SyncDatabase> store;
     SyncKeys groupKeys = must(SyncKeys::derive(Bytes(32, 1)));
-    SyncContentKeys keys{Crypto::randomKey().value(), groupKeys, [](const Uuid&) -> Result<Bytes> { return Bytes(32, 1); }};
+    SyncContentKeys keys{Crypto::randomKey().value(), groupKeys,
+                         [](const Uuid&) -> Result<Bytes> { return Bytes(32, 1); }};
 
     explicit Drawer(int cards = 10'000)
     {
-        queue = must(DatabaseQueue::open(dir / "vault.sqlite", DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 3)))));
+        queue =
+            must(DatabaseQueue::open(dir / "vault.sqlite", DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 3)))));
         repo = must(test::makeRepository(queue));
         store = std::make_unique<SyncDatabase>(queue);
         if (cards > 0)
@@ -121,10 +130,12 @@ void BM_CaptureBulkEdit(benchmark::State& state)
         ++round;
         const std::string suffix = " edit " + std::to_string(round);
         auto start = std::chrono::steady_clock::now();
-        must(drawer.queue->write([&](Database& db) { return db.execute("UPDATE card SET title = title || ?", suffix); }));
+        must(drawer.queue->write(
+            [&](Database& db) { return db.execute("UPDATE card SET title = title || ?", suffix); }));
         titles += seconds(start);
         start = std::chrono::steady_clock::now();
-        must(drawer.queue->write([&](Database& db) { return db.execute("UPDATE field SET value = value || ?", suffix); }));
+        must(drawer.queue->write(
+            [&](Database& db) { return db.execute("UPDATE field SET value = value || ?", suffix); }));
         values += seconds(start);
         auto cards = makeCards(10'000, "New" + suffix);
         start = std::chrono::steady_clock::now();

@@ -46,9 +46,8 @@ struct Fixture {
                 for (int f = 0; f < 3; ++f) {
                     PELK_TRY(db.execute("INSERT INTO field (id, cardId, name, value, type, position, createdAt, "
                                         "updatedAt) VALUES (?, ?, ?, ?, 'text', ?, ?, ?)",
-                                        Uuid::random().upper(), id, "Field " + std::to_string(f),
-                                        std::string(40, 'v'), std::int64_t(f), std::int64_t(1700000000000),
-                                        std::int64_t(1700000000000)));
+                                        Uuid::random().upper(), id, "Field " + std::to_string(f), std::string(40, 'v'),
+                                        std::int64_t(f), std::int64_t(1700000000000), std::int64_t(1700000000000)));
                 }
             }
             return success();

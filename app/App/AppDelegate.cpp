@@ -91,7 +91,7 @@ namespace pelk {
 // The vault session's view of the clipboard service.
 class SessionClipboard final : public PlaintextClipboard {
 public:
-    explicit SessionClipboard(ClipboardService& clipboard) : m_clipboard(clipboard) {}
+    explicit SessionClipboard(ClipboardService& clipboard) : m_clipboard(clipboard) { }
     void releaseFile() override { m_clipboard.releaseFile(); }
     void purgeText() override { m_clipboard.purgeText(); }
 
@@ -102,14 +102,11 @@ private:
 // Quitting's view of the drawer.
 class DelegateQuitSession final : public QuitSession {
 public:
-    DelegateQuitSession(VaultSession& session, Store& store) : m_session(session), m_store(store) {}
+    DelegateQuitSession(VaultSession& session, Store& store) : m_session(session), m_store(store) { }
     void stashWork(bool trackingPowerOff) override { m_session.stashWork(trackingPowerOff); }
     void cancelPowerOffStash() override { m_session.cancelPowerOffStash(); }
     void forgetPowerOffFiles() override { m_session.forgetPowerOffFiles(); }
-    std::int64_t filesBeingTakenIn() const override
-    {
-        return static_cast<std::int64_t>(m_store.reservations().size());
-    }
+    std::int64_t filesBeingTakenIn() const override { return static_cast<std::int64_t>(m_store.reservations().size()); }
     void closeForQuit() override
     {
         m_session.stopWatching();
@@ -166,8 +163,7 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     , m_app(application)
     , m_platform(std::move(platform))
     , m_loginService(std::make_unique<AutostartLoginItemService>(
-          AutostartPlaces::standard(),
-          AutostartLoginItemService::entryProgram(QCoreApplication::applicationFilePath()),
+          AutostartPlaces::standard(), AutostartLoginItemService::entryProgram(QCoreApplication::applicationFilePath()),
           [](const std::filesystem::path& folder) {
               QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
           }))
@@ -190,18 +186,17 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
 {
     connect(m_updater.get(), &Updater::pendingVersionChanged, this, &AppDelegate::refreshStatusItem);
     m_systemShortcuts = std::make_unique<SystemShortcuts>(&ShortcutPolicy::systemShortcuts);
-    m_recentFolders =
-          std::make_unique<RecentFolderAccess>(application.preferences().defaults(), application.securityScopes(),
-                                               application.strings());
-    m_settingsServices = std::make_unique<SettingsServices>(SettingsServices{.strings = application.strings(),
-                                                                          .layouts = application.keyboardLayouts(),
-                                                                          .systemShortcuts = *m_systemShortcuts,
-                                                                          .updater = *m_updater,
-                                                                          .recentFolders = *m_recentFolders,
-                                                                          .mainQueue = application.mainQueue(),
-                                                                          .clipboard = &application.clipboard(),
-                                                                          .nativeWayland = QGuiApplication::platformName()
-                                                                                               .startsWith(u"wayland")});
+    m_recentFolders = std::make_unique<RecentFolderAccess>(application.preferences().defaults(),
+                                                           application.securityScopes(), application.strings());
+    m_settingsServices = std::make_unique<SettingsServices>(
+        SettingsServices{.strings = application.strings(),
+                         .layouts = application.keyboardLayouts(),
+                         .systemShortcuts = *m_systemShortcuts,
+                         .updater = *m_updater,
+                         .recentFolders = *m_recentFolders,
+                         .mainQueue = application.mainQueue(),
+                         .clipboard = &application.clipboard(),
+                         .nativeWayland = QGuiApplication::platformName().startsWith(u"wayland")});
     m_settingsServices->useDesktopDefaults();
     m_settingsWindow->setSidebar([this](SettingsTab tab, std::function<void(SettingsTab)> onSelect) {
         return std::make_unique<SettingsSidebar>(m_app.preferences(), m_app.strings(), tab, std::move(onSelect));
@@ -239,8 +234,7 @@ std::unique_ptr<QWidget> AppDelegate::settingsPage(SettingsTab tab)
 {
     return std::make_unique<SettingsView>(
         m_app.preferences(), m_lock.get(), m_settingsBackup.get(), [this] { m_settingsWindow->restartOnboarding(); },
-        *m_loginItem,
-        true, tab, *m_settingsServices);
+        *m_loginItem, true, tab, *m_settingsServices);
 }
 
 void AppDelegate::launch()
@@ -252,9 +246,9 @@ void AppDelegate::launch()
     Preferences& preferences = m_app.preferences();
     const Clock& clock = SystemClock::shared();
 
-    const LaunchOrigin origin = LaunchOrigin::current(
-        LaunchOrigin::gather(QCoreApplication::arguments(), QDBusConnection::systemBus()), clock,
-        LaunchOrigin::systemLog);
+    const LaunchOrigin origin =
+        LaunchOrigin::current(LaunchOrigin::gather(QCoreApplication::arguments(), QDBusConnection::systemBus()), clock,
+                              LaunchOrigin::systemLog);
     QThreadPool::globalInstance()->start(
         [root = m_app.paths().temporaryRoot] { VaultAttachmentStore::sweepAbandonedMaterializations(root); });
 
@@ -292,7 +286,8 @@ void AppDelegate::launch()
     m_dragStarter = std::make_unique<DragOutStarter>();
     m_dragOut = std::make_unique<DragOutContext>(queue, *m_activities, *m_dragStarter);
     m_sampleArtist = std::make_unique<QtSampleArtist>();
-    m_sessionEvents = std::make_unique<LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    m_sessionEvents =
+        std::make_unique<LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     m_store =
         std::make_unique<Store>(clock, m_app.strings(), queue, m_activities.get(), AttachmentThumbnails::factory());
     // The cache is the open drawer's, remade at every unlock and gone while
@@ -321,11 +316,11 @@ void AppDelegate::launch()
     });
 
     m_backupDialogs = std::make_unique<QtBackupDialogs>(
-        queue, m_app.strings(), QtBackupDialogs::Shell{.activate = [this] { activateFrontmost(); },
-                                                       .presenceRefresh = [this] { m_dockPresence->refresh(); }});
+        queue, m_app.strings(),
+        QtBackupDialogs::Shell{.activate = [this] { activateFrontmost(); },
+                               .presenceRefresh = [this] { m_dockPresence->refresh(); }});
     m_progressWait = std::make_unique<ProgressWait>(m_app.securityScopes());
-    m_session->setMakeProgress(
-        BackupFlows::commitSheet(queue, m_app.strings(), [this] { m_dockPresence->refresh(); }));
+    m_session->setMakeProgress(BackupFlows::commitSheet(queue, m_app.strings(), [this] { m_dockPresence->refresh(); }));
 
     m_passwordCheck = std::make_unique<PamPasswordCheck>();
     m_passwordPrompt = std::make_unique<PasswordDialog>(m_app.strings());
@@ -339,21 +334,21 @@ void AppDelegate::launch()
     if (AppLock::opensAtLaunch(preferences, m_authenticator->availability()) && !unlockAtLaunch())
         return;
 
-    m_lock = std::make_unique<AppLock>(*m_session, preferences, m_app.strings(), *m_authenticator, queue,
-                                       [&strings = m_app.strings()](const Error& error) {
-                                           return AppLock::Recovery{Recovery::sentence(strings, error),
-                                                                    Recovery::isRecoverable(error)};
-                                       });
+    m_lock = std::make_unique<AppLock>(
+        *m_session, preferences, m_app.strings(), *m_authenticator, queue,
+        [&strings = m_app.strings()](const Error& error) {
+            return AppLock::Recovery{Recovery::sentence(strings, error), Recovery::isRecoverable(error)};
+        });
     m_preview = std::make_unique<PreviewBridge>(
         [&strings = m_app.strings()] { return std::make_unique<PreviewWindow>(strings); });
     m_recentIndex = std::make_unique<RecentFolderScanIndex>(queue, RecentlyUsedList::standardLocation());
-    m_recentFiles = std::make_unique<RecentFiles>(preferences, *m_recentFolders, *m_recentIndex, queue, clock,
-                                                  m_app.paths());
+    m_recentFiles =
+        std::make_unique<RecentFiles>(preferences, *m_recentFolders, *m_recentIndex, queue, clock, m_app.paths());
 
     // After the drawer was offered for unlocking.
-    m_backup = std::make_unique<BackupAssembly::Automatic>(BackupAssembly::Automatic::Inputs{
-        queue, clock, m_app.strings(), *m_keychain, preferences, *m_sessionEvents, *m_session, m_app.paths(),
-        connections});
+    m_backup = std::make_unique<BackupAssembly::Automatic>(
+        BackupAssembly::Automatic::Inputs{queue, clock, m_app.strings(), *m_keychain, preferences, *m_sessionEvents,
+                                          *m_session, m_app.paths(), connections});
     m_automatic = m_backup.get();
     m_quitFlow->setAutomaticBackup(m_automatic);
     m_syncAssembly = std::make_unique<SyncAssembly>(
@@ -381,8 +376,8 @@ void AppDelegate::launch()
         wait->begin<void>(queue, *dialogs, strings.say("folderCheckTitle"), strings.say("folderCheckDetail"), folder,
                           {}, {}, std::move(job), std::move(then));
     };
-    syncCalls.setUpSheet = [dialogs = m_backupDialogs.get()](const QString& title,
-                                                             const QString& detail) -> std::shared_ptr<DelayedProgress> {
+    syncCalls.setUpSheet = [dialogs = m_backupDialogs.get()](
+                               const QString& title, const QString& detail) -> std::shared_ptr<DelayedProgress> {
         return dialogs->makeSheet(title, detail, false);
     };
     m_backupLock = std::make_unique<BackupFlows::LockAdapter>(*m_lock, *m_session);
@@ -409,9 +404,8 @@ void AppDelegate::launch()
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
 
     auto hud = std::make_unique<HUDAssembly>(
-        m_app, HUDAssembly::Services{*m_store, *m_lock, *m_session, *m_sessionEvents, *m_onboarding,
-                                     *m_preview, *m_activities, *m_dragOut, *m_recentFiles,
-                                     *m_loginItem,
+        m_app, HUDAssembly::Services{*m_store, *m_lock, *m_session, *m_sessionEvents, *m_onboarding, *m_preview,
+                                     *m_activities, *m_dragOut, *m_recentFiles, *m_loginItem,
                                      [this] { return m_syncAssembly && m_syncAssembly->service().isEnabled(); }});
     HUDController& controller = hud->controller();
     DropController& drops = controller.drops();
@@ -424,18 +418,16 @@ void AppDelegate::launch()
             m_scratchpad->show();
     });
     m_scratchpads = std::make_unique<ScratchpadAssembly>(
-        m_app, ScratchpadAssembly::Services{*m_keychain, *m_store, *m_lock, *m_session, *hud,
-                                            [this](KeymapSection section) { openKeymap(section); },
-                                            ScratchpadAssembly::PanelHandOver{
-                                                [&drops](const QString& text, const Uuid& handOver,
-                                                         std::function<void()> refused) {
-                                                    drops.keepScratchpadText(text, handOver, std::move(refused));
-                                                },
-                                                [&drops](const QString& text, std::function<void()> refused,
-                                                         std::function<void(bool)> done) {
-                                                    drops.putScratchpadTextInScratch(text, std::move(refused),
-                                                                                     std::move(done));
-                                                }}});
+        m_app,
+        ScratchpadAssembly::Services{
+            *m_keychain, *m_store, *m_lock, *m_session, *hud, [this](KeymapSection section) { openKeymap(section); },
+            ScratchpadAssembly::PanelHandOver{
+                [&drops](const QString& text, const Uuid& handOver, std::function<void()> refused) {
+                    drops.keepScratchpadText(text, handOver, std::move(refused));
+                },
+                [&drops](const QString& text, std::function<void()> refused, std::function<void(bool)> done) {
+                    drops.putScratchpadTextInScratch(text, std::move(refused), std::move(done));
+                }}});
     m_scratchpad = m_scratchpads.get();
     drops.setOnScratchpadTextLanded(
         [scratchpads = m_scratchpads.get()](const std::vector<Uuid>& handOvers) { scratchpads->landed(handOvers); });
@@ -480,8 +472,7 @@ void AppDelegate::launch()
     connect(m_store.get(), &Store::overwrittenChanged, this, &AppDelegate::refreshStatusItem);
     if (m_syncAssembly) {
         connect(&m_syncAssembly->service(), &SyncService::problemsChanged, this, &AppDelegate::refreshStatusItem);
-        connect(&m_syncAssembly->service(), &SyncService::restoreNoticeChanged, this,
-                &AppDelegate::refreshStatusItem);
+        connect(&m_syncAssembly->service(), &SyncService::restoreNoticeChanged, this, &AppDelegate::refreshStatusItem);
     }
     refreshStatusItem();
 
@@ -502,14 +493,13 @@ bool AppDelegate::unlockAtLaunch()
     if (opened)
         return true;
     logFailure("the drawer did not open", opened.error());
-    const bool recovered = m_platform.offerRecovery
-        ? m_platform.offerRecovery(opened.error())
-        : BackupFlows::offerRecovery(
-              m_app.strings(), opened.error(), *m_backupDialogs, *m_progressWait, *m_session, *m_keychain,
-              [this] {
-                  SyncService::forget(std::string(KeyManager::defaultAccount), m_app.defaults(), *m_keychain);
-              },
-              [] { QCoreApplication::exit(0); });
+    const bool recovered =
+        m_platform.offerRecovery
+            ? m_platform.offerRecovery(opened.error())
+            : BackupFlows::offerRecovery(
+                m_app.strings(), opened.error(), *m_backupDialogs, *m_progressWait, *m_session, *m_keychain,
+                [this] { SyncService::forget(std::string(KeyManager::defaultAccount), m_app.defaults(), *m_keychain); },
+                [] { QCoreApplication::exit(0); });
     if (recovered)
         return true;
     m_app.mainQueue().post([] { QCoreApplication::exit(0); });
@@ -554,8 +544,9 @@ void AppDelegate::rebuildStatusMenu()
     if (!m_tray)
         return;
     StatusMenuView::Items items;
-    QMenu* menu = StatusMenuView::make(StatusMenu::rows(m_app.strings(), attention(), m_updater->hasController()),
-                                       [this](StatusAction action) { perform(action); }, items);
+    QMenu* menu = StatusMenuView::make(
+        StatusMenu::rows(m_app.strings(), attention(), m_updater->hasController()),
+        [this](StatusAction action) { perform(action); }, items);
     m_openItem = items.open;
     m_openSubtitle = items.subtitle;
     m_scratchpadItem = items.scratchpad;
@@ -573,7 +564,8 @@ void AppDelegate::menuWillOpen()
     const Preferences& preferences = m_app.preferences();
     StatusMenuView::complete(m_app.strings(), {m_openItem, m_openSubtitle, m_scratchpadItem},
                              preferences.shortcutText(ShortcutPolicy::Target::panel),
-                             preferences.shortcutText(ShortcutPolicy::Target::scratchpad), preferences.topEdgeEnabled());
+                             preferences.shortcutText(ShortcutPolicy::Target::scratchpad),
+                             preferences.topEdgeEnabled());
 }
 
 void AppDelegate::refreshStatusItem()
@@ -647,7 +639,8 @@ void AppDelegate::openKeymap(std::optional<KeymapSection> section)
 void AppDelegate::perform(StatusAction action)
 {
     switch (action) {
-    case StatusAction::none: return;
+    case StatusAction::none:
+        return;
     case StatusAction::openHUD:
         if (m_hud)
             m_hud->showSearch(false);
@@ -680,7 +673,9 @@ void AppDelegate::perform(StatusAction action)
         closeHUD(false);
         m_settingsWindow->show(SettingsTab::files);
         return;
-    case StatusAction::openKeymap: openKeymap(std::nullopt); return;
+    case StatusAction::openKeymap:
+        openKeymap(std::nullopt);
+        return;
     case StatusAction::adoptSyncPassword:
         closeHUD(false);
         if (m_sync)
@@ -695,7 +690,9 @@ void AppDelegate::perform(StatusAction action)
         if (m_hud)
             m_hud->openOverwritten();
         return;
-    case StatusAction::quit: requestQuit(QuitReason::none); return;
+    case StatusAction::quit:
+        requestQuit(QuitReason::none);
+        return;
     }
 }
 
@@ -715,8 +712,7 @@ void AppDelegate::showShortcutReminder()
             return;
         self->m_reminder->show(self->m_app.strings().onboardingShortcutReminder(
                                    self->m_app.preferences().shortcutText(ShortcutPolicy::Target::panel)),
-                               tray.isValid() ? std::optional<QRect>(tray) : std::nullopt,
-                               screen->availableGeometry());
+                               tray.isValid() ? std::optional<QRect>(tray) : std::nullopt, screen->availableGeometry());
     });
 }
 

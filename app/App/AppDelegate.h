@@ -53,7 +53,7 @@ class ShellAutomaticBackup;
 namespace BackupFlows {
 class LockAdapter;
 class SettingsAdapter;
-}
+} // namespace BackupFlows
 namespace BackupAssembly {
 class Automatic;
 }

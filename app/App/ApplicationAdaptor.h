@@ -15,11 +15,7 @@ class ApplicationAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 public:
-    explicit ApplicationAdaptor(SingleInstance* owner)
-        : QDBusAbstractAdaptor(owner)
-        , m_owner(owner)
-    {
-    }
+    explicit ApplicationAdaptor(SingleInstance* owner) : QDBusAbstractAdaptor(owner), m_owner(owner) { }
 
 public Q_SLOTS:
     void Activate(const QVariantMap& platformData)

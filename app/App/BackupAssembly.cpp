@@ -77,12 +77,12 @@ Automatic::Automatic(Inputs inputs) : m_parts(std::make_unique<Parts>(inputs)), 
     const KeyManager writerKeys(inputs.keychain, std::string(KeyManager::defaultService), writerAccount(account));
 
     if (Result<Uuid> writer = BackupWriter::id(writerKeys))
-        parts.offsite = std::make_unique<OffsiteBackup>(
-            OffsiteBackup::Services{.defaults = inputs.preferences.defaults(),
-                                    .volumes = parts.volumes,
-                                    .registry = parts.registry,
-                                    .clock = inputs.clock},
-            inputs.strings, account, drawer, *writer);
+        parts.offsite =
+            std::make_unique<OffsiteBackup>(OffsiteBackup::Services{.defaults = inputs.preferences.defaults(),
+                                                                    .volumes = parts.volumes,
+                                                                    .registry = parts.registry,
+                                                                    .clock = inputs.clock},
+                                            inputs.strings, account, drawer, *writer);
 
     using Shared = std::shared_ptr<BackupScheduler::Destination>;
     OffsiteBackup* offsite = parts.offsite.get();

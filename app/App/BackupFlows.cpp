@@ -43,7 +43,8 @@ Result<RestoreReport> LockAdapter::restore(const std::shared_ptr<StagedRestore>&
 }
 
 bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait,
-                   VaultSession& session, Keychain& keychain, std::function<void()> startingOver, std::function<void()> terminate)
+                   VaultSession& session, Keychain& keychain, std::function<void()> startingOver,
+                   std::function<void()> terminate)
 {
     auto commit = [&session](const std::shared_ptr<StagedRestore>& staged) {
         return session.commitRestore(staged, AppLock::restoreDrainTimeout, {});
@@ -56,9 +57,8 @@ bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& di
                                        .terminate = std::move(terminate)};
     Recovery::Drawer drawer{
         .unlock = [&session] { return session.unlock(true); },
-        .restoreLegacyAside = [&session](const std::filesystem::path& aside) {
-            return session.makeVault()->restoreLegacyAside(aside);
-        },
+        .restoreLegacyAside =
+            [&session](const std::filesystem::path& aside) { return session.makeVault()->restoreLegacyAside(aside); },
         .prepareEmpty = [&session]() -> Result<std::shared_ptr<StagedRestore>> {
             auto vault = session.makeVault();
             return VaultRestore(*vault).prepareEmpty();
@@ -70,9 +70,8 @@ bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& di
                 return made;
             // Told as the drawer's unlock tells a keyring failure.
             const auto* failure = made.error().as<KeychainError>();
-            return VaultError::key(VaultKeyError::keychain(
-                failure ? failure->status : KeychainStatus::serviceFailed,
-                failure ? failure->message : made.error().description()));
+            return VaultError::key(VaultKeyError::keychain(failure ? failure->status : KeychainStatus::serviceFailed,
+                                                           failure ? failure->message : made.error().description()));
         },
     };
     return Recovery::offer(strings, error, dialogs, drawer, startingOver, commit);

@@ -33,7 +33,7 @@ MakeDelayedProgress commitSheet(MainQueue& mainQueue, const Strings& strings, st
 
 class LockAdapter final : public BackupService::Lock {
 public:
-    LockAdapter(AppLock& lock, VaultSession& session) : m_lock(lock), m_session(session) {}
+    LockAdapter(AppLock& lock, VaultSession& session) : m_lock(lock), m_session(session) { }
     bool isLocked() const override;
     void unlock(std::function<void(bool)> completion) override;
     Result<RestoreReport> restore(const std::shared_ptr<StagedRestore>& staged,
@@ -62,8 +62,7 @@ public:
     void chooseOffsiteInteractively() override { m_service.chooseOffsiteInteractively(); }
     void removeOffsiteInteractively() override { m_service.removeOffsiteInteractively(); }
     void restoreFromAutomaticInteractively() override { m_service.restoreFromAutomaticInteractively(); }
-    std::optional<std::string> askBackupPassword(const QString& title, const QString& message,
-                                                 bool confirming) override
+    std::optional<std::string> askBackupPassword(const QString& title, const QString& message, bool confirming) override
     {
         return m_service.askBackupPassword(title, message, confirming);
     }

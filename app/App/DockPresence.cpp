@@ -11,10 +11,7 @@
 namespace pelk {
 
 DockPresence::DockPresence(MainQueue& mainQueue, ActivationPolicy& policy, Windows windows, Stacking stacking)
-    : m_mainQueue(mainQueue)
-    , m_policy(policy)
-    , m_windows(std::move(windows))
-    , m_stacking(std::move(stacking))
+    : m_mainQueue(mainQueue), m_policy(policy), m_windows(std::move(windows)), m_stacking(std::move(stacking))
 {
 }
 
@@ -38,7 +35,8 @@ bool DockPresence::eventFilter(QObject* watched, QEvent* event)
         if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
             refresh();
         break;
-    default: break;
+    default:
+        break;
     }
     return false;
 }

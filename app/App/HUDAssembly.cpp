@@ -66,8 +66,8 @@ std::vector<ScreenQueries::OwnWindow> ownWindows(const HUDPanel& panel)
         if (widget == &panel || !widget->windowHandle())
             continue;
         const Qt::WindowFlags flags = widget->windowFlags();
-        const bool titled = !(flags & Qt::FramelessWindowHint) && !(flags & Qt::X11BypassWindowManagerHint) &&
-                            (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog);
+        const bool titled = !(flags & Qt::FramelessWindowHint) && !(flags & Qt::X11BypassWindowManagerHint)
+                            && (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog);
         windows.push_back({widget->windowHandle()->winId(), titled, widget->isVisible(),
                            !widget->testAttribute(Qt::WA_ShowWithoutActivating)});
     }
@@ -84,13 +84,12 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
     , m_pointer(std::make_unique<X11PointerMonitor>())
     , m_hotKeyBackend(HotKeyBackend::system())
     , m_hotKeyRegistry(std::make_unique<HotKeyRegistry>(*m_hotKeyBackend, application.mainQueue()))
-    , m_dropPanels(std::make_unique<QtDropPanels>(*m_shape,
-                                                  [&application] {
-                                                      const bool dark = isDark(application.preferences().theme(),
-                                                                               application.appearance().prefersDark());
-                                                      return toQColor(dark ? Palette::dark().dropZoneFill
-                                                                           : Palette::light().dropZoneFill);
-                                                  }))
+    , m_dropPanels(std::make_unique<QtDropPanels>(
+          *m_shape,
+          [&application] {
+              const bool dark = isDark(application.preferences().theme(), application.appearance().prefersDark());
+              return toQColor(dark ? Palette::dark().dropZoneFill : Palette::light().dropZoneFill);
+          }))
     , m_languageModel(std::make_unique<UnavailableLanguageModel>())
     , m_factory(std::make_unique<HUDScreenFactory>())
     , m_selectionGroup(std::make_unique<SelectableTextGroup>())

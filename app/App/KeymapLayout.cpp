@@ -144,8 +144,8 @@ KeymapContentLayout KeymapContentLayout::build(const Strings& strings, const std
                 std::vector<QSizeF> sizes;
                 for (const auto& text : texts) {
                     const bool word = isWordCap(text);
-                    const QSizeF inner = measureCap ? measureCap(text, capSize(word), s)
-                                                    : measure(text, capSize(word) * s, !word);
+                    const QSizeF inner =
+                        measureCap ? measureCap(text, capSize(word), s) : measure(text, capSize(word) * s, !word);
                     sizes.emplace_back(inner.width() + 12 * s, inner.height() + 4 * s);
                 }
                 const auto rows = FlowRow::arrange(keyWidth, sizes, capSpacing * s);

@@ -79,9 +79,8 @@ struct KeymapContentLayout {
     // `notes` gives, for a key token, a note that follows the entry's text
     // (a hot key that is not available), none for most.
     static KeymapContentLayout build(const Strings& strings, const std::vector<KeymapGroup>& groups, bool searching,
-                                     double width, double scale, const Keymap::Display& display,
-                                     const Measure& measure, const MeasureCap& measureCap = {},
-                                     const Keymap::Display& notes = {});
+                                     double width, double scale, const Keymap::Display& display, const Measure& measure,
+                                     const MeasureCap& measureCap = {}, const Keymap::Display& notes = {});
     // A cap's point size before the scale.
     static double capSize(bool isWord) { return isWord ? 11 : 12; }
     // The caps' width and its wrapping.

@@ -66,9 +66,7 @@ QColor withAlpha(QColor colour, double alpha)
 // --- Sidebar
 
 KeymapSidebar::KeymapSidebar(KeymapModel& model, const Strings& strings, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
-    , m_strings(strings)
+    : QWidget(parent), m_model(model), m_strings(strings)
 {
     connect(&m_model, &KeymapModel::sectionChanged, this, qOverload<>(&QWidget::update));
     connect(&m_model, &KeymapModel::queryChanged, this, qOverload<>(&QWidget::update));
@@ -132,10 +130,7 @@ void KeymapSidebar::mousePressEvent(QMouseEvent* event)
 
 KeymapContentView::KeymapContentView(KeymapModel& model, Preferences& preferences, const Strings& strings,
                                      QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
-    , m_preferences(preferences)
-    , m_strings(strings)
+    : QWidget(parent), m_model(model), m_preferences(preferences), m_strings(strings)
 {
     connect(&m_model, &KeymapModel::sectionChanged, this, &KeymapContentView::relayout);
     connect(&m_model, &KeymapModel::queryChanged, this, &KeymapContentView::relayout);
@@ -146,9 +141,9 @@ KeymapContentView::KeymapContentView(KeymapModel& model, Preferences& preference
 std::vector<KeymapGroup> KeymapContentView::groups() const
 {
     if (m_model.isSearching())
-        return Keymap::search(m_strings, m_model.query(),
-                              Keymap::displayRule(m_strings, m_preferences.shortcutDisplay(),
-                                                  m_preferences.scratchpadShortcutDisplay()));
+        return Keymap::search(
+            m_strings, m_model.query(),
+            Keymap::displayRule(m_strings, m_preferences.shortcutDisplay(), m_preferences.scratchpadShortcutDisplay()));
     return {{m_model.section(), Keymap::entries(m_model.section())}};
 }
 
@@ -217,7 +212,8 @@ void KeymapContentView::paintEvent(QPaintEvent*)
     for (const auto& header : m_layout.headers) {
         const QIcon icon = QIcon::fromTheme(header.icon);
         if (!icon.isNull())
-            icon.paint(&painter, QRectF(header.frame.left(), header.frame.center().y() - 7 * s, 14 * s, 14 * s).toRect());
+            icon.paint(&painter,
+                       QRectF(header.frame.left(), header.frame.center().y() - 7 * s, 14 * s, 14 * s).toRect());
         painter.setFont(fontOf(13 * s, true));
         painter.setPen(primary);
         painter.drawText(header.frame.adjusted(20 * s, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, header.title);
@@ -333,7 +329,7 @@ void KeymapWindow::applyScale()
 void KeymapWindow::updateTitle()
 {
     WindowPlacement::setTitle(*this, m_model.isSearching() ? m_strings.say("keymapWindowTitle")
-                                                            : KeymapSections::title(m_strings, m_model.section()));
+                                                           : KeymapSections::title(m_strings, m_model.section()));
     m_search->setPlaceholderText(m_strings.say("keymapSearchPrompt"));
 }
 
@@ -360,7 +356,8 @@ void KeymapWindow::cancel()
 
 bool KeymapWindow::handleKey(QKeyEvent* event)
 {
-    const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const auto mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (mods == Qt::ControlModifier && event->key() == Qt::Key_W) {
         close();
         return true;
@@ -373,10 +370,17 @@ bool KeymapWindow::handleKey(QKeyEvent* event)
     if (mods == Qt::NoModifier) {
         switch (event->key()) {
         case Qt::Key_Down:
-        case Qt::Key_Tab: m_model.step(1); return true;
-        case Qt::Key_Up: m_model.step(-1); return true;
-        case Qt::Key_Escape: cancel(); return true;
-        default: break;
+        case Qt::Key_Tab:
+            m_model.step(1);
+            return true;
+        case Qt::Key_Up:
+            m_model.step(-1);
+            return true;
+        case Qt::Key_Escape:
+            cancel();
+            return true;
+        default:
+            break;
         }
     }
     if (mods == Qt::ShiftModifier && (event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Tab)) {
@@ -443,10 +447,7 @@ bool KeymapWindow::eventFilter(QObject* watched, QEvent* event)
 
 KeymapWindowController::KeymapWindowController(Preferences& preferences, const Strings& strings, MainQueue& mainQueue,
                                                QObject* parent)
-    : QObject(parent)
-    , m_preferences(preferences)
-    , m_strings(strings)
-    , m_mainQueue(mainQueue)
+    : QObject(parent), m_preferences(preferences), m_strings(strings), m_mainQueue(mainQueue)
 {
 }
 

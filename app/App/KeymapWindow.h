@@ -42,8 +42,7 @@ private:
 class KeymapContentView final : public QWidget {
     Q_OBJECT
 public:
-    KeymapContentView(KeymapModel& model, Preferences& preferences, const Strings& strings,
-                      QWidget* parent = nullptr);
+    KeymapContentView(KeymapModel& model, Preferences& preferences, const Strings& strings, QWidget* parent = nullptr);
     // The groups shown now.
     std::vector<KeymapGroup> groups() const;
     const KeymapContentLayout& contentLayout() const { return m_layout; }

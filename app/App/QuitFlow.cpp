@@ -7,9 +7,7 @@
 namespace pelk {
 
 QuitFlow::QuitFlow(QuitSession* session, const Strings& strings, Ask ask)
-    : m_session(session)
-    , m_strings(strings)
-    , m_ask(std::move(ask))
+    : m_session(session), m_strings(strings), m_ask(std::move(ask))
 {
 }
 

@@ -38,14 +38,12 @@ std::unique_ptr<QuitSignals> QuitSignals::install()
 }
 
 QuitSignals::QuitSignals(int readEnd, int writeEnd)
-    : m_readEnd(readEnd)
-    , m_writeEnd(writeEnd)
-    , m_notifier(new QSocketNotifier(readEnd, QSocketNotifier::Read, this))
+    : m_readEnd(readEnd), m_writeEnd(writeEnd), m_notifier(new QSocketNotifier(readEnd, QSocketNotifier::Read, this))
 {
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::drain);
     handlerFd = m_writeEnd;
     for (std::size_t i = 0; i < quitSignals.size(); ++i) {
-        struct sigaction action {};
+        struct sigaction action { };
         action.sa_handler = onQuitSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;

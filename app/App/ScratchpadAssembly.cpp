@@ -47,14 +47,15 @@ ScratchpadAssembly::ScratchpadAssembly(Application& application, Services servic
     // scratchpad take the keyboard back.
     AppLock& lock = services.lock;
     m_scratchpad->setKeepInCard([&lock, keep = services.handOver.keepInCard](const QString& text, const Uuid& id,
-                                                                              std::function<void()> regain) {
+                                                                             std::function<void()> regain) {
         lock.unlock(regain, [keep, text, id, regain](bool unlocked) {
             if (unlocked && keep)
                 keep(text, id, regain);
         });
     });
-    m_scratchpad->setPutInScratch([&lock, put = services.handOver.putInScratch](
-                                      const QString& text, std::function<void()> regain, std::function<void(bool)> done) {
+    m_scratchpad->setPutInScratch([&lock, put = services.handOver.putInScratch](const QString& text,
+                                                                                std::function<void()> regain,
+                                                                                std::function<void(bool)> done) {
         lock.unlock(regain, [put, text, regain, done](bool unlocked) {
             if (unlocked && put)
                 put(text, regain, done);
@@ -68,8 +69,8 @@ ScratchpadAssembly::ScratchpadAssembly(Application& application, Services servic
     QPointer<QObject> guard = m_popOut.get();
     PopOutController* popOut = m_popOut.get();
     services.hud.controller().list().setOnPopOut(
-        [guard, popOut, &focus](const Uuid& cardID, const Uuid& fieldID)
-            -> std::optional<ListController::PopOutRefusal> {
+        [guard, popOut, &focus](const Uuid& cardID,
+                                const Uuid& fieldID) -> std::optional<ListController::PopOutRefusal> {
             if (!guard)
                 return ListController::PopOutRefusal::missing;
             std::optional<std::uint64_t> front = focus.activeWindow();

@@ -45,17 +45,16 @@ std::unique_ptr<QWidget> titledPage(const Strings& strings, SettingsTab tab, dou
 } // namespace
 
 SettingsWindowController::SettingsWindowController(MainQueue& mainQueue, const Strings& strings, double scale,
-                                                   LoginItem& loginItem,
-                                                   SettingsContentFactory content,
+                                                   LoginItem& loginItem, SettingsContentFactory content,
                                                    std::function<bool()> applicationActive, QObject* parent)
     : QObject(parent)
     , m_mainQueue(mainQueue)
     , m_strings(strings)
     , m_scale(scale)
     , m_loginItem(loginItem)
-    , m_content(content ? std::move(content)
-                        : SettingsContentFactory(
-                              [this](SettingsTab tab) { return titledPage(m_strings, tab, m_scale); }))
+    , m_content(content ? std::move(content) : SettingsContentFactory([this](SettingsTab tab) {
+        return titledPage(m_strings, tab, m_scale);
+    }))
     , m_applicationActive(applicationActive ? std::move(applicationActive) : std::function<bool()>([] {
         return QGuiApplication::applicationState() == Qt::ApplicationActive;
     }))
@@ -90,11 +89,11 @@ void SettingsWindowController::restartOnboarding()
     if (m_window && m_window->isVisible() && m_applicationActive()) {
         const std::uint64_t token = ++m_restartCount;
         m_pendingRestart = token;
-        m_resignActive = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                                 [this](Qt::ApplicationState state) {
-                                     if (state != Qt::ApplicationActive && m_pendingRestart)
-                                         startPendingRestart();
-                                 });
+        m_resignActive =
+            connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+                if (state != Qt::ApplicationActive && m_pendingRestart)
+                    startPendingRestart();
+            });
         m_window->close();
         QPointer<SettingsWindowController> self = this;
         m_mainQueue.postAfter(MainQueue::Seconds(0.5), [self, token] {
@@ -205,8 +204,8 @@ void SettingsWindowController::fit()
         m_sidebarView = m_sidebar(m_tab, [this](SettingsTab picked) { select(picked); }).release();
         m_sidebarView->setParent(m_window);
         // 184 points, or what the longest tab name needs in this language.
-        m_sidebarView->setFixedWidth(std::max(static_cast<int>(std::lround(184 * m_scale)),
-                                              m_sidebarView->sizeHint().width()));
+        m_sidebarView->setFixedWidth(
+            std::max(static_cast<int>(std::lround(184 * m_scale)), m_sidebarView->sizeHint().width()));
         layout->insertWidget(0, m_sidebarView);
     }
     m_page = m_content(m_tab).release();
@@ -226,10 +225,10 @@ void SettingsWindowController::frame()
     const QRect available = WindowPlacement::availableArea(*m_window);
     const QMargins margins = WindowPlacement::frameMargins(*m_window);
     const double chrome = margins.top() + margins.bottom();
-    const double h = height(m_scale, available.isValid() ? std::optional<double>(available.height()) : std::nullopt,
-                            chrome);
-    const int sidebarWidth = m_sidebarView ? m_sidebarView->minimumWidth()
-                                           : static_cast<int>(std::lround(184 * m_scale));
+    const double h =
+        height(m_scale, available.isValid() ? std::optional<double>(available.height()) : std::nullopt, chrome);
+    const int sidebarWidth =
+        m_sidebarView ? m_sidebarView->minimumWidth() : static_cast<int>(std::lround(184 * m_scale));
     const QSize size(sidebarWidth + static_cast<int>(std::lround(460 * m_scale)), static_cast<int>(std::lround(h)));
     m_window->setFixedSize(size);
     WindowPlacement::place(*m_window, m_window->frameGeometry().topLeft(), size, available);

@@ -36,7 +36,8 @@ QRect ShortcutReminderPanel::frame(std::optional<QRect> tray, QRect available)
     // Trays sit at the top or the bottom of the screen.
     const bool trayBelowMiddle = tray->center().y() > available.center().y();
     int y = trayBelowMiddle ? tray->top() - gap - height : tray->bottom() + 1 + gap;
-    y = std::clamp(y, available.top() + margin, std::max(available.top() + margin, available.bottom() + 1 - height - margin));
+    y = std::clamp(y, available.top() + margin,
+                   std::max(available.top() + margin, available.bottom() + 1 - height - margin));
     return {x, y, width, height};
 }
 
@@ -53,11 +54,7 @@ void ShortcutReminderPanel::paintEvent(QPaintEvent*)
     painter.drawText(labelFrame(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_text);
 }
 
-ShortcutReminder::ShortcutReminder(MainQueue& mainQueue, QObject* parent)
-    : QObject(parent)
-    , m_mainQueue(mainQueue)
-{
-}
+ShortcutReminder::ShortcutReminder(MainQueue& mainQueue, QObject* parent) : QObject(parent), m_mainQueue(mainQueue) { }
 
 ShortcutReminder::~ShortcutReminder() { close(); }
 

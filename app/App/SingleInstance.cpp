@@ -11,10 +11,7 @@
 
 namespace pelk {
 
-SingleInstance::SingleInstance(QDBusConnection bus)
-    : m_bus(std::move(bus))
-{
-}
+SingleInstance::SingleInstance(QDBusConnection bus) : m_bus(std::move(bus)) { }
 
 SingleInstance::~SingleInstance()
 {

@@ -28,8 +28,7 @@ std::vector<StatusMenuRow> rows(const Strings& strings, const StatusAttention& a
     if (attention.backupMessage)
         menu.push_back(attentionRow(*attention.backupMessage, StatusAction::openBackupSettings, "dialog-warning"));
     if (attention.syncPasswordChangedElsewhere)
-        menu.push_back(attentionRow(strings.say("syncAdoptTitle"), StatusAction::adoptSyncPassword,
-                                    "dialog-password"));
+        menu.push_back(attentionRow(strings.say("syncAdoptTitle"), StatusAction::adoptSyncPassword, "dialog-password"));
     if (attention.restoreNotice) {
         std::optional<QString> when;
         if (attention.restoreNotice->backupCreated)
@@ -38,8 +37,8 @@ std::vector<StatusMenuRow> rows(const Strings& strings, const StatusAttention& a
                                     StatusAction::showSyncRestore, "view-history"));
     }
     if (attention.overwrittenValues)
-        menu.push_back(attentionRow(strings.say("syncOverwrittenNotice"), StatusAction::showOverwritten,
-                                    "view-refresh"));
+        menu.push_back(
+            attentionRow(strings.say("syncOverwrittenNotice"), StatusAction::showOverwritten, "view-refresh"));
     if (attention.pendingVersion)
         menu.push_back(attentionRow(strings.say("menuUpdateAvailable", *attention.pendingVersion),
                                     StatusAction::checkForUpdates, "system-software-update"));
@@ -65,8 +64,7 @@ QString titled(const Strings& strings, const QString& title, const ShortcutText&
 {
     if (shortcut.chord.isEmpty())
         return title;
-    const QString note =
-        shortcut.available ? shortcut.chord : strings.say("menuShortcutUnavailable", shortcut.chord);
+    const QString note = shortcut.available ? shortcut.chord : strings.say("menuShortcutUnavailable", shortcut.chord);
     return title + QStringLiteral("  (") + note + QLatin1Char(')');
 }
 

@@ -58,8 +58,7 @@ struct SyncAssembly::Parts {
     std::unique_ptr<SyncService> service;
 };
 
-SyncAssembly::SyncAssembly(Inputs inputs)
-    : m_parts(std::make_unique<Parts>(inputs))
+SyncAssembly::SyncAssembly(Inputs inputs) : m_parts(std::make_unique<Parts>(inputs))
 {
     m_parts->backup = std::make_unique<AutomaticSyncBackup>(inputs.automatic, inputs.paths.data);
     SyncService::Environment environment{m_parts->drawer,
@@ -87,9 +86,8 @@ SyncService& SyncAssembly::service() { return *m_parts->service; }
 bool SyncAssembly::passwordChangedElsewhere() const
 {
     const auto& problems = m_parts->service->problems();
-    return std::any_of(problems.begin(), problems.end(), [](const SyncProblem& p) {
-        return p.kind == SyncProblem::Kind::passwordChangedElsewhere;
-    });
+    return std::any_of(problems.begin(), problems.end(),
+                       [](const SyncProblem& p) { return p.kind == SyncProblem::Kind::passwordChangedElsewhere; });
 }
 
 std::optional<SyncServiceRestoreNotice> SyncAssembly::restoreNotice() const

@@ -36,8 +36,8 @@ struct LanguageFacts {
 // English ones.
 inline constexpr std::array<LanguageFacts, 3> spokenLanguageFacts = {{
     {AppLanguage::english, "english", "en", "en", "en", "English", "", AppLanguage::traditionalChinese},
-    {AppLanguage::traditionalChinese, "traditionalChinese", "zh-Hant", "zh-Hant-TW", "zh_TW",
-     "繁體中文", "/zh-tw", AppLanguage::english},
+    {AppLanguage::traditionalChinese, "traditionalChinese", "zh-Hant", "zh-Hant-TW", "zh_TW", "繁體中文", "/zh-tw",
+     AppLanguage::english},
     {AppLanguage::japanese, "japanese", "ja", "ja-JP", "ja", "日本語", "/ja", AppLanguage::english},
 }};
 

@@ -18,7 +18,7 @@ enum class CaptureLook { none, mailAddress, phoneNumber, webAddress };
 // order, so an earlier look wins).
 struct FieldTypeTraits {
     FieldType type;
-    const char* nameKey;       // the text that names the kind
+    const char* nameKey; // the text that names the kind
     FieldLinkKind link;
     const char* openActionKey; // the text that names opening it; null when it has no link
     CaptureLook look;

@@ -56,7 +56,8 @@ namespace {
 
 // A text that names a hot key: its key without a chord, else the chord in
 // the text of a registered chord or of one that is not available.
-QString byShortcut(const Strings& strings, const ShortcutText& shortcut, const char* none, const char* registered, const char* unavailable)
+QString byShortcut(const Strings& strings, const ShortcutText& shortcut, const char* none, const char* registered,
+                   const char* unavailable)
 {
     if (shortcut.chord.isEmpty())
         return strings.say(none);
@@ -75,7 +76,8 @@ QString Strings::onboardingShortcutReminder(const ShortcutText& shortcut) const
 
 QString Strings::onboardingTips(const ShortcutText& scratchpadShortcut) const
 {
-    return byShortcut(*this, scratchpadShortcut, "onboardingTips.noShortcut", "onboardingTips", "onboardingTips.unavailable");
+    return byShortcut(*this, scratchpadShortcut, "onboardingTips.noShortcut", "onboardingTips",
+                      "onboardingTips.unavailable");
 }
 
 QString Strings::onboardingShowPanel(const ShortcutText& shortcut, bool topEdge) const

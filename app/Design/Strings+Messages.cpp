@@ -61,8 +61,8 @@ QString migrationStage(const Strings& strings, VaultMigrationError::Stage stage)
 QString countsText(const Strings& strings, const StashCard& card)
 {
     QStringList parts{strings.say("fields", Strings::Count{std::int64_t(card.fields.size())})};
-    const auto images =
-        std::count_if(card.attachments.begin(), card.attachments.end(), [](const StashAttachment& a) { return a.isImage(); });
+    const auto images = std::count_if(card.attachments.begin(), card.attachments.end(),
+                                      [](const StashAttachment& a) { return a.isImage(); });
     const auto others = std::int64_t(card.attachments.size()) - images;
     if (images > 0)
         parts.append(strings.say("images", Strings::Count{images}));
@@ -78,8 +78,7 @@ QString Strings::vaultMigrationError(const VaultMigrationError& error) const
     QStringList paragraphs;
     if (error.preservedRestore) {
         paragraphs.append(error.hadOriginalDrawer ? say("vaultMigrationError") : say("vaultMigrationError.2"));
-        const QString copy =
-            copyFailed ? say("vaultMigrationError.3", backup) : say("vaultMigrationError.4", backup);
+        const QString copy = copyFailed ? say("vaultMigrationError.3", backup) : say("vaultMigrationError.4", backup);
         paragraphs.append(say("vaultMigrationError.5", pathText(*error.preservedRestore), copy));
         paragraphs.append(say("supportLine", supportAddress()));
         return paragraphs.join(paragraphBreak);

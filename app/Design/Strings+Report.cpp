@@ -49,7 +49,7 @@ QString Strings::reportProblemBody() const
 QString Strings::reportProblemText() const
 {
     return supportAddress() + u'\n' + say("reportProblemSubject", appVersion()) + QStringLiteral("\n\n")
-        + reportProblemBody();
+           + reportProblemBody();
 }
 
 std::optional<QUrl> Strings::reportProblemMail() const

@@ -43,7 +43,7 @@ struct ShortcutText {
     bool desktopBindsKeys = true;
 
     ShortcutText() = default;
-    ShortcutText(QString c, bool a = true) : chord(std::move(c)), available(a) {} // NOLINT: a chord alone works
+    ShortcutText(QString c, bool a = true) : chord(std::move(c)), available(a) { } // NOLINT: a chord alone works
     static ShortcutText noneOnThisDesktop()
     {
         ShortcutText text(QString(), false);
@@ -58,7 +58,7 @@ struct ShortcutText {
 // reference to what shows texts.
 class Strings {
 public:
-    explicit Strings(AppLanguage language) : m_language(language) {}
+    explicit Strings(AppLanguage language) : m_language(language) { }
     Strings(const Strings&) = delete;
     Strings& operator=(const Strings&) = delete;
 

@@ -58,7 +58,7 @@ struct CanvasMap {
     {
         const QPointF projected = VonuMark::project(p);
         return QPointF(canvas.width() / 2 + scale * (projected.x() - centre.x()),
-            canvas.height() / 2 + scale * (projected.y() - centre.y()));
+                       canvas.height() / 2 + scale * (projected.y() - centre.y()));
     }
 };
 
@@ -108,8 +108,8 @@ double VonuMark::aspect()
 VonuMarkGeometry VonuMark::layout(QSizeF canvas, double lineWidth, bool blinking)
 {
     const QRectF& box = bounds();
-    const double scale
-        = std::min((canvas.width() - lineWidth) / box.width(), (canvas.height() - lineWidth) / box.height());
+    const double scale =
+        std::min((canvas.width() - lineWidth) / box.width(), (canvas.height() - lineWidth) / box.height());
     const CanvasMap map{canvas, scale, box.center()};
 
     const Point3 frontBottomRight{0.5, 0, frontZ};

@@ -17,8 +17,7 @@ double widthOf(const std::optional<RowText>& text) { return text ? RowPainting::
 
 } // namespace
 
-AttachmentOperationStatus::AttachmentOperationStatus(QWidget* parent)
-    : QWidget(parent)
+AttachmentOperationStatus::AttachmentOperationStatus(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -25,14 +25,17 @@
 namespace pelk {
 
 AttachmentRowView::AttachmentRowView(Environment environment, QWidget* parent)
-    : HoverRow(parent),
-      m_environment(std::move(environment)),
-      m_thumbnail(new AttachmentThumbnail(m_environment.mainQueue, m_environment.pool, this)),
-      m_status(new AttachmentOperationStatus(this)),
-      m_trash(new RowTrashButton(m_environment.strings, [this] {
-          if (m_callbacks.onDiscard)
-              m_callbacks.onDiscard();
-      }, this))
+    : HoverRow(parent)
+    , m_environment(std::move(environment))
+    , m_thumbnail(new AttachmentThumbnail(m_environment.mainQueue, m_environment.pool, this))
+    , m_status(new AttachmentOperationStatus(this))
+    , m_trash(new RowTrashButton(
+          m_environment.strings,
+          [this] {
+              if (m_callbacks.onDiscard)
+                  m_callbacks.onDiscard();
+          },
+          this))
 {
     m_thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_thumbnail->setContentMode(AttachmentThumbnail::ContentMode::fill);
@@ -172,15 +175,14 @@ void AttachmentRowView::layOut(const AttachmentRowModel& m)
                       int(std::round(middle - m.thumbnail.height() / 2)));
     x += column + 12 * s;
     // From the trailing end of the content: the hint, then the status.
-    const double hintWidth = m.missing ? RowPainting::textWidth(*m.missing)
-                                       : (m.hint ? RowPainting::rowKeyHintWidth(*m.hint) : 0);
+    const double hintWidth =
+        m.missing ? RowPainting::textWidth(*m.missing) : (m.hint ? RowPainting::rowKeyHintWidth(*m.hint) : 0);
     m_hint = QRectF(right - hintWidth, middle - 8 * s, hintWidth + 1, 16 * s);
     right -= hintWidth + 12 * s;
     if (!m.status.isEmpty()) {
         const QSize status = m_status->sizeHint();
-        m_status->setGeometry(QRectF(right - status.width(), middle - status.height() / 2.0, status.width(),
-                                     status.height())
-                                  .toRect());
+        m_status->setGeometry(
+            QRectF(right - status.width(), middle - status.height() / 2.0, status.width(), status.height()).toRect());
         right -= status.width() + 12 * s;
     }
     m_textColumn = QRectF(x, box.top() + 9 * s, std::max(0.0, right - x), box.height() - 18 * s);
@@ -206,10 +208,9 @@ void AttachmentRowView::paintEvent(QPaintEvent*)
     RowPainting::paintText(painter, m.fileName, QRectF(m_textColumn.left(), top, m_textColumn.width(), nameLine),
                            palette);
     if (m.cardLine)
-        RowPainting::paintText(painter, *m.cardLine,
-                               QRectF(m_textColumn.left(), top + nameLine + 2 * s, m_textColumn.width(),
-                                      cardLine - 2 * s),
-                               palette);
+        RowPainting::paintText(
+            painter, *m.cardLine,
+            QRectF(m_textColumn.left(), top + nameLine + 2 * s, m_textColumn.width(), cardLine - 2 * s), palette);
     if (m.missing)
         RowPainting::paintText(painter, *m.missing, m_hint, palette);
     else if (m.hint)

@@ -116,9 +116,9 @@ void AttachmentThumbnail::reload()
 {
     if (!m_source)
         return;
-    const QString key = m_source->identity() + QLatin1Char('|') + QString::fromStdString(m_epoch.toString()) +
-                        QLatin1Char('|') + QString::number(m_size.width()) + QLatin1Char('x') +
-                        QString::number(m_size.height()) + (m_missing ? QStringLiteral("|missing") : QString());
+    const QString key = m_source->identity() + QLatin1Char('|') + QString::fromStdString(m_epoch.toString())
+                        + QLatin1Char('|') + QString::number(m_size.width()) + QLatin1Char('x')
+                        + QString::number(m_size.height()) + (m_missing ? QStringLiteral("|missing") : QString());
     if (key == m_loadedKey)
         return;
     m_loadedKey = key;
@@ -135,22 +135,22 @@ void AttachmentThumbnail::reload()
     const Uuid epoch = m_epoch;
     const QPointer<AttachmentThumbnail> self(this);
     MainQueue& mainQueue = m_mainQueue;
-    load->runnable = QRunnable::create([load, self, epoch, &mainQueue, cache = m_thumbnails,
-                                        source = *m_source, size = m_size] {
-        load->started = true;
-        if (load->cancelled)
-            return;
-        QImage image = std::visit([&](const auto& item) { return cache->image(item, size); }, source.value);
-        mainQueue.post([load, self, epoch, image = std::move(image)] {
-            if (load->cancelled || !self || self->m_load != load)
+    load->runnable =
+        QRunnable::create([load, self, epoch, &mainQueue, cache = m_thumbnails, source = *m_source, size = m_size] {
+            load->started = true;
+            if (load->cancelled)
                 return;
-            self->m_load.reset();
-            if (self->m_epoch == epoch) {
-                self->m_image = image;
-                self->update();
-            }
+            QImage image = std::visit([&](const auto& item) { return cache->image(item, size); }, source.value);
+            mainQueue.post([load, self, epoch, image = std::move(image)] {
+                if (load->cancelled || !self || self->m_load != load)
+                    return;
+                self->m_load.reset();
+                if (self->m_epoch == epoch) {
+                    self->m_image = image;
+                    self->update();
+                }
+            });
         });
-    });
     load->runnable->setAutoDelete(true);
     m_pool.start(load->runnable);
 }
@@ -167,8 +167,9 @@ void AttachmentThumbnail::paintEvent(QPaintEvent*)
     painter.save();
     painter.setClipPath(clip);
     if (!m_image.isNull() && !m_missing) {
-        QSizeF drawn = QSizeF(m_image.size()).scaled(
-            m_size, m_mode == ContentMode::fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+        QSizeF drawn =
+            QSizeF(m_image.size())
+                .scaled(m_size, m_mode == ContentMode::fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
         const QRectF target(frame.center().x() - drawn.width() / 2, frame.center().y() - drawn.height() / 2,
                             drawn.width(), drawn.height());
         painter.drawImage(target, m_image);

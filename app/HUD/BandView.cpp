@@ -101,10 +101,10 @@ BandView::BandView(HUDState& state, PanelActions& panel, KeyActions& keys, DropA
     m_mark = new BlinkingVonuMark(context.queue, context.appearance, context.strings, {}, this);
     m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    for (auto signal : {&HUDState::screenChanged, &HUDState::queryChanged, &HUDState::rowsChanged,
-                        &HUDState::pendingDropChanged, &HUDState::draftChanged, &HUDState::captureChanged,
-                        &HUDState::scratchEditChanged, &HUDState::notchWidthChanged, &HUDState::shortcutHintChanged,
-                        &HUDState::openCardIDChanged})
+    for (auto signal :
+         {&HUDState::screenChanged, &HUDState::queryChanged, &HUDState::rowsChanged, &HUDState::pendingDropChanged,
+          &HUDState::draftChanged, &HUDState::captureChanged, &HUDState::scratchEditChanged,
+          &HUDState::notchWidthChanged, &HUDState::shortcutHintChanged, &HUDState::openCardIDChanged})
         connect(&state, signal, this, &BandView::refresh);
     connect(&context.store, &Store::liveCardsChanged, this, &BandView::refresh);
     connect(&context.store, &Store::trashedChanged, this, &BandView::refresh);
@@ -207,7 +207,8 @@ void BandView::refresh()
         m_buttons.clear();
         for (const BandModel::Button& entry : m_model.buttons) {
             const QString help = helpFor(entry.action);
-            auto* button = new BandButton(*this, entry.symbol, help, [this, action = entry.action] { perform(action); });
+            auto* button =
+                new BandButton(*this, entry.symbol, help, [this, action = entry.action] { perform(action); });
             HUDHelp::attach(button, help, m_context.tooltip);
             button->show();
             m_buttons.push_back(button);
@@ -244,7 +245,8 @@ void BandView::relayout()
     // menu names the chord too. Longer words (Japanese counts, a chord with
     // every modifier) take its place.
     if (!m_model.notchGap && m_model.showsHint) {
-        const double withHint = centreWidth + 9 * scale + KeyHint::typeset(m_state.shortcutHint(), 10, true, scale).width();
+        const double withHint =
+            centreWidth + 9 * scale + KeyHint::typeset(m_state.shortcutHint(), 10, true, scale).width();
         const double side = sideFor(withHint);
         if (rightNeeded <= side + mostGiven(side) + 0.5) {
             centreWidth = withHint;
@@ -276,11 +278,11 @@ void BandView::relayout()
         left += w + 11 * scale;
     }
     if (!m_field->isHidden()) {
-        m_field->setLook(QueryFieldView::Look{toQColor(DesignContext::paletteFor(this).onBar),
-                                              toQColor(DesignContext::paletteFor(this).barMeta),
-                                              toQColor(DesignContext::paletteFor(this).accent),
-                                              Design::font(14 * scale, QFont::Normal)});
-        m_field->setGeometry(QRectF(m_leftArea.left(), (h - 18 * scale) / 2, m_leftArea.width(), 18 * scale).toAlignedRect());
+        m_field->setLook(QueryFieldView::Look{
+            toQColor(DesignContext::paletteFor(this).onBar), toQColor(DesignContext::paletteFor(this).barMeta),
+            toQColor(DesignContext::paletteFor(this).accent), Design::font(14 * scale, QFont::Normal)});
+        m_field->setGeometry(
+            QRectF(m_leftArea.left(), (h - 18 * scale) / 2, m_leftArea.width(), 18 * scale).toAlignedRect());
     }
 }
 

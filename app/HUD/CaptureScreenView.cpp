@@ -24,8 +24,8 @@
 
 namespace pelk {
 
-CaptureScreenView::CaptureScreenView(HUDState& state, EditActions& edit, WatchActions& watch,
-                                     const HUDContext& context, QWidget* parent)
+CaptureScreenView::CaptureScreenView(HUDState& state, EditActions& edit, WatchActions& watch, const HUDContext& context,
+                                     QWidget* parent)
     : QWidget(parent), m_state(state), m_edit(edit), m_watch(watch), m_context(context)
 {
     m_text = new MultilineTextView(context.queue, context.strings, this);
@@ -65,14 +65,15 @@ CaptureScreenView::~CaptureScreenView() = default;
 void CaptureScreenView::registerScreen(HUDScreenFactory& factory)
 {
     factory.add(HUDScreen::capture, [](const HUDScreenFactory::Request& request) -> QWidget* {
-        return new CaptureScreenView(request.state, request.actions.edit, request.actions.watch, request.context, request.parent);
+        return new CaptureScreenView(request.state, request.actions.edit, request.actions.watch, request.context,
+                                     request.parent);
     });
 }
 
 double CaptureScreenView::boxHeight() const
 {
-    return EditorScreenLogic::captureBoxHeight(!m_state.capturePending().empty(), m_textHeight,
-                                               m_state.maxBodyHeight(), m_state.uiScale());
+    return EditorScreenLogic::captureBoxHeight(!m_state.capturePending().empty(), m_textHeight, m_state.maxBodyHeight(),
+                                               m_state.uiScale());
 }
 
 QString CaptureScreenView::keys() const

@@ -87,8 +87,8 @@ protected:
         painter.setRenderHint(QPainter::TextAntialiasing);
         RowText text = style();
         const QRectF box = textRect(width());
-        RowPainting::paintText(painter, text, QRectF(box.left(), (height() - box.height()) / 2, box.width(), box.height()),
-                               palette);
+        RowPainting::paintText(painter, text,
+                               QRectF(box.left(), (height() - box.height()) / 2, box.width(), box.height()), palette);
     }
 
 private:
@@ -204,7 +204,8 @@ CardScreenView::CardScreenView(HUDState& state, ListActions& actions, PanelActio
 void CardScreenView::registerScreen(HUDScreenFactory& factory)
 {
     factory.add(HUDScreen::card, [](const HUDScreenFactory::Request& request) -> QWidget* {
-        return new CardScreenView(request.state, request.actions.list, request.actions.panel, request.context, request.parent);
+        return new CardScreenView(request.state, request.actions.list, request.actions.panel, request.context,
+                                  request.parent);
     });
 }
 
@@ -471,8 +472,8 @@ void CardScreenView::drop(int index, double distance)
     if (to == from)
         return;
     const auto scratch = m_actions.scratchSectionRows();
-    if (!scratch || std::size_t(from) < scratch->lower || std::size_t(from) >= scratch->upper ||
-        std::size_t(to) < scratch->lower || std::size_t(to) >= scratch->upper)
+    if (!scratch || std::size_t(from) < scratch->lower || std::size_t(from) >= scratch->upper
+        || std::size_t(to) < scratch->lower || std::size_t(to) >= scratch->upper)
         return;
     m_state.setSelectedIndex(from);
     m_actions.moveSelectedScratchItem(to - from);

@@ -39,7 +39,7 @@ const std::vector<SharedCard>& cardsOf(const Store& store)
 // selected while it is the chosen destination, pressed to pick it.
 class DestinationRowAccessible : public QAccessibleWidget {
 public:
-    explicit DestinationRowAccessible(DropDestinationRow* row) : QAccessibleWidget(row, QAccessible::Button) {}
+    explicit DestinationRowAccessible(DropDestinationRow* row) : QAccessibleWidget(row, QAccessible::Button) { }
 
     QAccessible::State state() const override
     {
@@ -207,9 +207,9 @@ void DropDestinationList::build()
         }
         view->setRow(m_texts ? m_texts(chip) : DropScreenLogic::RowTexts{}, m_chosen && *m_chosen == chip,
                      [pick = m_pick, chip] {
-            if (pick)
-                pick(chip);
-        });
+                         if (pick)
+                             pick(chip);
+                     });
         view->setGeometry(0, int(std::round(row * double(i))), w, int(std::round(row)));
         kept.emplace(chip, view);
     }
@@ -318,8 +318,8 @@ void DropScreenView::refreshFooter()
 int DropScreenView::heightForWidth(int width) const
 {
     const RowLook look = RowLook::of(this);
-    return m_zone->heightForWidth(width) + m_header->sizeHint().height() +
-           int(std::round(look.scaled(m_listHeight) + look.scaled(8))) + m_footer->heightForWidth(width);
+    return m_zone->heightForWidth(width) + m_header->sizeHint().height()
+           + int(std::round(look.scaled(m_listHeight) + look.scaled(8))) + m_footer->heightForWidth(width);
 }
 
 QSize DropScreenView::sizeHint() const

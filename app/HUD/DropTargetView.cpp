@@ -9,8 +9,7 @@
 namespace pelk {
 
 DropTargetView::DropTargetView(QWidget* hosting, DropPanel::Handlers handlers, QWidget* parent)
-    : QWidget(parent)
-    , m_handlers(std::move(handlers))
+    : QWidget(parent), m_handlers(std::move(handlers))
 {
     setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
@@ -19,7 +18,10 @@ DropTargetView::DropTargetView(QWidget* hosting, DropPanel::Handlers handlers, Q
     layout->addWidget(hosting);
 }
 
-void DropTargetView::dragEnterEvent(QDragEnterEvent* event) { answerDrag(*event, m_handlers.entered(*event->mimeData())); }
+void DropTargetView::dragEnterEvent(QDragEnterEvent* event)
+{
+    answerDrag(*event, m_handlers.entered(*event->mimeData()));
+}
 
 void DropTargetView::dragMoveEvent(QDragMoveEvent* event) { answerDrag(*event, m_handlers.moved(*event->mimeData())); }
 

@@ -110,8 +110,7 @@ void DropRemoveControl::leaveEvent(QEvent* event)
 
 // --- A line
 
-DropZoneLine::DropZoneLine(RowText note, QWidget* parent)
-    : QWidget(parent), m_kind(Kind::note), m_note(std::move(note))
+DropZoneLine::DropZoneLine(RowText note, QWidget* parent) : QWidget(parent), m_kind(Kind::note), m_note(std::move(note))
 {
     m_note.lineLimit = 0;
     m_note.elide = TextElide::none;
@@ -175,7 +174,8 @@ int DropZoneLine::heightForWidth(int width) const
     const RowLook look = RowLook::of(this);
     if (m_kind == Kind::note) {
         const QFontMetricsF metrics(RowPainting::font(m_note.style));
-        const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(1, width), 1e6), Qt::TextWordWrap, m_note.text);
+        const QRectF bounds =
+            metrics.boundingRect(QRectF(0, 0, std::max(1, width), 1e6), Qt::TextWordWrap, m_note.text);
         return int(std::ceil(std::max(bounds.height(), RowPainting::lineHeight(m_note.style))));
     }
     const double texts = titleHeight(width) + look.scaled(3) + RowPainting::lineHeight(metaStyle(look));
@@ -264,7 +264,8 @@ void DropZoneView::setContent(const Content& content)
 DropZoneLine* DropZoneView::fileLine(const DropScreenLogic::FileLine& line)
 {
     const RowLook look = RowLook::of(this);
-    auto* view = new DropZoneLine(DropZoneLine::Kind::file, QString::fromStdString(line.file.fileName), line.meta, this);
+    auto* view =
+        new DropZoneLine(DropZoneLine::Kind::file, QString::fromStdString(line.file.fileName), line.meta, this);
     const auto size = DropScreenLogic::thumbnailSize(line.isOnly);
     addThumbnail(*view, QSizeF(look.scaled(size.width), look.scaled(size.height)), ThumbnailSource{line.file});
     view->setRemoveControl(new DropRemoveControl(

@@ -85,8 +85,8 @@ EditScreenView::~EditScreenView() = default;
 void EditScreenView::registerScreen(HUDScreenFactory& factory)
 {
     factory.add(HUDScreen::edit, [](const HUDScreenFactory::Request& request) -> QWidget* {
-        return new EditScreenView(request.state, request.actions.edit, request.actions.list, request.actions.watch, request.context,
-                                  request.parent);
+        return new EditScreenView(request.state, request.actions.edit, request.actions.list, request.actions.watch,
+                                  request.context, request.parent);
     });
 }
 
@@ -210,9 +210,8 @@ void EditScreenView::syncRows()
     const QString title = QString::fromStdString(draft.title);
     m_title->setRow(m_context.strings.say("fieldTitle"), m_context.strings.say("fieldTitlePlaceholder"), title,
                     draft.focus == EditFocus::title());
-    m_title->field()->requestFocus(draft.focus == EditFocus::title(), [this] {
-        return m_state.draft() && m_state.draft()->focus == EditFocus::title();
-    });
+    m_title->field()->requestFocus(draft.focus == EditFocus::title(),
+                                   [this] { return m_state.draft() && m_state.draft()->focus == EditFocus::title(); });
     m_keywords->setRow(m_context.strings.say("fieldKeywords"), m_context.strings.say("fieldKeywordsPlaceholder"),
                        QString::fromStdString(draft.keywords), draft.focus == EditFocus::keywords());
     m_keywords->field()->requestFocus(draft.focus == EditFocus::keywords(), [this] {
@@ -404,8 +403,8 @@ void EditScreenView::placeRows()
         EditorFieldRow* row = m_rows.at(m_order[std::size_t(i)]);
         const double height = row->heightForWidth(int(inner));
         heights[m_order[std::size_t(i)]] = height;
-        const double offset
-            = EditorScreenLogic::fieldOffset(i, fields, m_drag, m_fieldHeights, DesignContext::scaleFor(this));
+        const double offset =
+            EditorScreenLogic::fieldOffset(i, fields, m_drag, m_fieldHeights, DesignContext::scaleFor(this));
         row->setGeometry(QRectF(side, y + offset, inner, height).toAlignedRect());
         y += height + spacing;
     }

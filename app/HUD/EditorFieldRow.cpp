@@ -26,7 +26,10 @@ namespace {
 double s(const QWidget* widget, double points) { return points * DesignContext::scaleFor(widget); }
 
 QFont labelFont(const QWidget* widget) { return Design::font(s(widget, 11.5), QFont::Normal); }
-QFont pillFont(const QWidget* widget) { return Design::font(s(widget, 9.5), QFont::Normal, Design::FontDesign::monospaced); }
+QFont pillFont(const QWidget* widget)
+{
+    return Design::font(s(widget, 9.5), QFont::Normal, Design::FontDesign::monospaced);
+}
 QFont gripFont(const QWidget* widget) { return Design::font(s(widget, 15), QFont::Normal); }
 const QString gripGlyph = QStringLiteral("\u283F");
 
@@ -50,9 +53,9 @@ QueryFieldView::Look lineLook(const Palette& palette, const QWidget* widget)
 
 // --- EditorPill
 
-EditorPill::EditorPill(QWidget* parent) : HoverRow(parent) {}
+EditorPill::EditorPill(QWidget* parent) : HoverRow(parent) { }
 
-void EditorPill::setLabel(std::optional<QString> label, Rgba Palette::* role)
+void EditorPill::setLabel(std::optional<QString> label, Rgba Palette::*role)
 {
     if (m_label == label && m_role == role)
         return;
@@ -69,7 +72,8 @@ QSize EditorPill::sizeHint() const
         return QSize(side, side);
     }
     const QFontMetricsF metrics(pillFont(this));
-    return QSize(int(std::ceil(metrics.horizontalAdvance(*m_label) + s(this, 12))), int(std::ceil(metrics.height() + s(this, 4))));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(*m_label) + s(this, 12))),
+                 int(std::ceil(metrics.height() + s(this, 4))));
 }
 
 void EditorPill::paintEvent(QPaintEvent*)
@@ -102,7 +106,8 @@ void EditorPill::mouseReleaseEvent(QMouseEvent* event)
 
 // --- EditorTextRow
 
-EditorTextRow::EditorTextRow(MainQueue& queue, QWidget* parent) : QWidget(parent), m_field(new QueryFieldView(queue, this))
+EditorTextRow::EditorTextRow(MainQueue& queue, QWidget* parent)
+    : QWidget(parent), m_field(new QueryFieldView(queue, this))
 {
 }
 
@@ -128,7 +133,8 @@ void EditorTextRow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const double x = s(this, 8) + s(this, 110) + s(this, 10);
-    m_field->setGeometry(QRectF(x, (height() - s(this, 17)) / 2, std::max(0.0, width() - x - s(this, 8)), s(this, 17)).toAlignedRect());
+    m_field->setGeometry(
+        QRectF(x, (height() - s(this, 17)) / 2, std::max(0.0, width() - x - s(this, 8)), s(this, 17)).toAlignedRect());
 }
 
 void EditorTextRow::paintEvent(QPaintEvent*)
@@ -233,9 +239,8 @@ EditorFieldRow::EditorFieldRow(MainQueue& queue, HUDTooltip& tooltip, const Stri
         if (m_callbacks.focused)
             m_callbacks.focused(false);
     });
-    m_name->setOnCommand([this](const FieldCommand& command) {
-        return m_callbacks.command && m_callbacks.command(command.selector);
-    });
+    m_name->setOnCommand(
+        [this](const FieldCommand& command) { return m_callbacks.command && m_callbacks.command(command.selector); });
     m_value->setMaxLines(6);
     m_value->setOnTextChange([this](const QString& text) {
         if (m_callbacks.valueChanged)
@@ -247,9 +252,8 @@ EditorFieldRow::EditorFieldRow(MainQueue& queue, HUDTooltip& tooltip, const Stri
         if (m_callbacks.focused)
             m_callbacks.focused(true);
     });
-    m_value->setOnCommand([this](FieldCommand::Selector selector) {
-        return m_callbacks.command && m_callbacks.command(selector);
-    });
+    m_value->setOnCommand(
+        [this](FieldCommand::Selector selector) { return m_callbacks.command && m_callbacks.command(selector); });
     m_type->setOnClick([this] {
         if (m_callbacks.badgeClicked)
             m_callbacks.badgeClicked(Badge::type);
@@ -359,8 +363,8 @@ void EditorFieldRow::layOut()
         const double outset = pill == m_favorite ? s(this, 3) : 0;
         x += s(this, 10) + outset;
         const QSize size = pill->sizeHint();
-        pill->setGeometry(QRectF(x - outset, top - outset, size.width() + 2 * outset, size.height() + 2 * outset)
-                              .toAlignedRect());
+        pill->setGeometry(
+            QRectF(x - outset, top - outset, size.width() + 2 * outset, size.height() + 2 * outset).toAlignedRect());
         x += size.width() + outset;
     }
     x += s(this, 10);

@@ -32,7 +32,7 @@ public:
     explicit EditorPill(QWidget* parent = nullptr);
 
     // A pill with `label` in the colour of `role`; none: the favourite star.
-    void setLabel(std::optional<QString> label, Rgba Palette::* role);
+    void setLabel(std::optional<QString> label, Rgba Palette::*role);
     void setOnClick(std::function<void()> onClick) { m_onClick = std::move(onClick); }
     const std::optional<QString>& label() const { return m_label; }
 
@@ -45,7 +45,7 @@ protected:
 
 private:
     std::optional<QString> m_label;
-    Rgba Palette::* m_role = &Palette::muted;
+    Rgba Palette::*m_role = &Palette::muted;
     std::function<void()> m_onClick;
 };
 

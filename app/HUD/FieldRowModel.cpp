@@ -140,8 +140,7 @@ FieldRowModel FieldRowModel::make(const Strings& strings, RowLook look, const Fi
     m.actionCount = int(m.actions.size());
     m.trashArmed = in.isDiscardArmed;
     m.hasTrailingSlot = in.hasToggleFavorite || in.hasDiscard || field.isFavorite;
-    m.actionsShowing =
-        m.actionCount >= 1 && m.hasTrailingSlot && (in.isHovering || in.voiceOver || in.isDiscardArmed);
+    m.actionsShowing = m.actionCount >= 1 && m.hasTrailingSlot && (in.isHovering || in.voiceOver || in.isDiscardArmed);
     m.clearTail = m.actionsShowing ? look.valueClearTail(m.actionCount) : 0;
     m.starOpacity = (field.isFavorite && !m.actionsShowing) ? 1 : 0;
     m.starColor = selected ? &Palette::accentOnSelection : &Palette::accent;

@@ -41,7 +41,7 @@ struct FieldRowMetrics {
     double nameHeight = 0;
     double valueHeight = 0;
     double cardLineHeight = 0;
-    QSizeF pill;      // the hidden pill with its padding
+    QSizeF pill;          // the hidden pill with its padding
     double copyWidth = 0; // the copy glyph or hint, at least the slot width
 };
 
@@ -67,9 +67,9 @@ struct FieldRowModel {
         QRectF name;
         QRectF cardLine;
         QRectF pill;
-        QRectF value;     // the value's frame, all the width it may take
-        double fadeStart = 0;  // the value fades from here...
-        double fadeEnd = 0;    // ...to clear here; equal to value.right() when nothing fades
+        QRectF value;         // the value's frame, all the width it may take
+        double fadeStart = 0; // the value fades from here...
+        double fadeEnd = 0;   // ...to clear here; equal to value.right() when nothing fades
         QRectF star;
         QRectF copy;
         QRectF handle;

@@ -134,8 +134,7 @@ FieldRowMetrics FieldRowView::metrics(const FieldRowModel& m, int width) const
     if (m.cardLine)
         metrics.cardLineHeight = RowPainting::lineHeight(m.cardLine->style);
     if (m.pill)
-        metrics.pill = QSizeF(RowPainting::textWidth(*m.pill) + 10 * s,
-                              RowPainting::lineHeight(m.pill->style) + 4 * s);
+        metrics.pill = QSizeF(RowPainting::textWidth(*m.pill) + 10 * s, RowPainting::lineHeight(m.pill->style) + 4 * s);
     const double copy = m.copyHint ? RowPainting::keyHintWidth(*m.copyHint) : RowPainting::textWidth(*m.copyGlyph);
     metrics.copyWidth = std::max(copy, RowLook::trailingSlotWidth * s);
     const QFontMetricsF value(RowPainting::font(m.value.style));
@@ -196,26 +195,26 @@ void FieldRowView::paintEvent(QPaintEvent*)
 
     // The value, fading out before the action strip.
     if (m_valueText->isHidden()) {
-    painter.save();
-    painter.setClipRect(QRectF(g.value.left(), 0, g.fadeEnd - g.value.left(), height()));
-    if (m.actionsShowing) {
-        // Draw into a layer and cut the fade out of it.
-        QImage layer(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-        layer.setDevicePixelRatio(devicePixelRatioF());
-        layer.fill(Qt::transparent);
-        QPainter inner(&layer);
-        RowPainting::paintText(inner, m.value, g.value, palette);
-        QLinearGradient fade(g.fadeStart, 0, g.fadeEnd, 0);
-        fade.setColorAt(0, Qt::black);
-        fade.setColorAt(1, Qt::transparent);
-        inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        inner.fillRect(QRectF(g.fadeStart, 0, width() - g.fadeStart, height()), fade);
-        inner.end();
-        painter.drawImage(QPointF(0, 0), layer);
-    } else {
-        RowPainting::paintText(painter, m.value, g.value, palette);
-    }
-    painter.restore();
+        painter.save();
+        painter.setClipRect(QRectF(g.value.left(), 0, g.fadeEnd - g.value.left(), height()));
+        if (m.actionsShowing) {
+            // Draw into a layer and cut the fade out of it.
+            QImage layer(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+            layer.setDevicePixelRatio(devicePixelRatioF());
+            layer.fill(Qt::transparent);
+            QPainter inner(&layer);
+            RowPainting::paintText(inner, m.value, g.value, palette);
+            QLinearGradient fade(g.fadeStart, 0, g.fadeEnd, 0);
+            fade.setColorAt(0, Qt::black);
+            fade.setColorAt(1, Qt::transparent);
+            inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            inner.fillRect(QRectF(g.fadeStart, 0, width() - g.fadeStart, height()), fade);
+            inner.end();
+            painter.drawImage(QPointF(0, 0), layer);
+        } else {
+            RowPainting::paintText(painter, m.value, g.value, palette);
+        }
+        painter.restore();
     }
 
     if (m.starOpacity > 0) {

@@ -32,7 +32,9 @@ QSizeF actionSize(const TypesetText& title, double scale)
 class FooterActionButton final : public IconButton {
 public:
     explicit FooterActionButton(QWidget* parent)
-        : IconButton(QString(), [this] { performAction(); }, parent), m_hover(new HoverTracker(this))
+        : IconButton(
+            QString(), [this] { performAction(); }, parent)
+        , m_hover(new HoverTracker(this))
     {
         connect(m_hover, &HoverTracker::hoveringChanged, this, qOverload<>(&QWidget::update));
     }
@@ -126,8 +128,8 @@ QStringList FooterView::steps(const QString& hint)
 
 TypesetText FooterView::actionTitle(const QString& title, double scale)
 {
-    TypesetText text(std::vector<TypesetRun>{
-        TypesetRun{title, 11.5 * scale, QFont::DemiBold, Design::FontDesign::standard, 0}});
+    TypesetText text(
+        std::vector<TypesetRun>{TypesetRun{title, 11.5 * scale, QFont::DemiBold, Design::FontDesign::standard, 0}});
     return text;
 }
 
@@ -195,8 +197,8 @@ FooterLayout FooterView::layout(const Strings& strings, const FooterContent& con
 void FooterView::setContent(const QString& leading, const QString& trailing, const std::optional<QString>& message,
                             std::optional<FooterAction> action)
 {
-    m_content = FooterContent{leading, trailing, message,
-                              action ? std::optional<QString>(action->title) : std::nullopt};
+    m_content =
+        FooterContent{leading, trailing, message, action ? std::optional<QString>(action->title) : std::nullopt};
     m_action = std::move(action);
     if (m_action)
         m_button->setAction(*m_action, m_tooltip);

@@ -160,9 +160,9 @@ void HUDPanel::applyShape()
     const QWindow* window = windowHandle();
     if (!window || !window->handle())
         return;
-    m_shape.setInputShape(window->winId(), m_block.isEmpty() ? std::nullopt
-                                                             : std::optional<QRegion>(nativeRegion(
-                                                                   m_block, window->devicePixelRatio())));
+    m_shape.setInputShape(
+        window->winId(),
+        m_block.isEmpty() ? std::nullopt : std::optional<QRegion>(nativeRegion(m_block, window->devicePixelRatio())));
     applyBoundingShape();
 }
 
@@ -176,8 +176,8 @@ void HUDPanel::applyBoundingShape()
         return;
     }
     const int offset = int(std::lround(m_offset));
-    m_shape.setBoundingShape(window->winId(), nativeRegion(m_contentShape.translated(0, -offset) & m_block,
-                                                           window->devicePixelRatio()));
+    m_shape.setBoundingShape(window->winId(),
+                             nativeRegion(m_contentShape.translated(0, -offset) & m_block, window->devicePixelRatio()));
 }
 
 void HUDPanel::placeContent()

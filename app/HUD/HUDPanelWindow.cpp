@@ -51,8 +51,7 @@ HUDKeyTables::KeyFocus keyFocus(const HUDPanel& panel)
 
 } // namespace
 
-HUDPanelWindow::HUDPanelWindow(HUDPanel& panel, const DesktopAppearance& appearance)
-    : m_panel(panel)
+HUDPanelWindow::HUDPanelWindow(HUDPanel& panel, const DesktopAppearance& appearance) : m_panel(panel)
 {
     QObject::connect(&appearance, &DesktopAppearance::changed, &panel, [this] { applyDark(); });
 }
@@ -65,7 +64,8 @@ void HUDPanelWindow::installKeyTables(HUDKeyTables& tables)
         const HUDKeyTables::KeyFocus focus = keyFocus(*panel);
         return tables.interceptPreviewKey(key, focus) || tables.interceptQueryFieldKey(key, focus);
     });
-    m_panel.setKeyEquivalentHandler([&tables](QKeyEvent& event) { return tables.handleKeyEquivalent(KeyEvent::keyPress(event)); });
+    m_panel.setKeyEquivalentHandler(
+        [&tables](QKeyEvent& event) { return tables.handleKeyEquivalent(KeyEvent::keyPress(event)); });
     m_panel.setKeyDownHandler([&tables](QKeyEvent& event) { return tables.handleKeyDown(KeyEvent::keyPress(event)); });
 }
 

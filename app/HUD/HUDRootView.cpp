@@ -219,8 +219,8 @@ void HUDRootView::build()
     m_tree = new QWidget(this);
     m_tree->installEventFilter(this);
     m_band = new BandView(m_state, m_actions.panel, m_actions.keys, m_actions.drop, m_actions.watch, m_context, m_tree);
-    m_onboarding = new OnboardingRow(m_context.onboarding, m_state, m_actions.onboarding, m_actions.lock, m_actions.panel,
-                                     m_context, m_tree);
+    m_onboarding = new OnboardingRow(m_context.onboarding, m_state, m_actions.onboarding, m_actions.lock,
+                                     m_actions.panel, m_context, m_tree);
     if (m_context.loginItemRows)
         m_onboarding->setLoginItemRows(m_context.loginItemRows(m_state.uiScale()));
     connect(m_onboarding, &OnboardingRow::contentChanged, this, &HUDRootView::relayout);
@@ -331,9 +331,9 @@ bool HUDRootView::eventFilter(QObject* watched, QEvent* event)
 const QImage& HUDRootView::shadowImage(QSizeF body)
 {
     const Palette& palette = currentPalette();
-    if (m_shadowFor == body && m_shadowPalette.shadow == palette.shadow &&
-        m_shadowPalette.shadowRadius == palette.shadowRadius && m_shadowPalette.shadowY == palette.shadowY &&
-        m_shadowScale == m_state.uiScale() && !m_shadow.isNull())
+    if (m_shadowFor == body && m_shadowPalette.shadow == palette.shadow
+        && m_shadowPalette.shadowRadius == palette.shadowRadius && m_shadowPalette.shadowY == palette.shadowY
+        && m_shadowScale == m_state.uiScale() && !m_shadow.isNull())
         return m_shadow;
     m_shadowFor = body;
     m_shadowPalette = palette;

@@ -11,8 +11,7 @@
 
 namespace pelk {
 
-HoverRow::HoverRow(QWidget* parent)
-    : QWidget(parent)
+HoverRow::HoverRow(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

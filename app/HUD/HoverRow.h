@@ -25,7 +25,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     // After the hover flag changed.
-    virtual void hoverChanged() {}
+    virtual void hoverChanged() { }
 
     // A selectable text child in `group`, hidden until shown.
     SelectableText* addSelectableText(SelectableTextGroup& group);

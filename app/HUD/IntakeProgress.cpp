@@ -120,8 +120,7 @@ QSize IntakeProgressLine::sizeHint() const
 void IntakeProgressLine::resizeEvent(QResizeEvent*)
 {
     const QSize button = m_cancel->sizeHint();
-    m_cancel->setGeometry(width() - button.width(), (height() - button.height()) / 2, button.width(),
-                          button.height());
+    m_cancel->setGeometry(width() - button.width(), (height() - button.height()) / 2, button.width(), button.height());
 }
 
 void IntakeProgressLine::paintEvent(QPaintEvent*)
@@ -158,8 +157,7 @@ void IntakeProgressList::refresh()
     for (const auto& activity : IntakeProgress::intakes(m_activities.items())) {
         Row row{activity.id, activity.name, m_strings.attachmentProgress(activity.completed, activity.total),
                 makeCancelButton(m_strings, this)};
-        connect(row.cancel, &QAbstractButton::clicked, this,
-                [this, id = activity.id] { m_activities.cancel(id); });
+        connect(row.cancel, &QAbstractButton::clicked, this, [this, id = activity.id] { m_activities.cancel(id); });
         row.cancel->show();
         m_rows.push_back(std::move(row));
     }
@@ -189,8 +187,9 @@ void IntakeProgressList::place()
     const double h = rowHeight();
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const QSize button = m_rows[i].cancel->sizeHint();
-        m_rows[i].cancel->setGeometry(width() - button.width(), int(std::round(h * double(i) + (h - button.height()) / 2)),
-                                      button.width(), button.height());
+        m_rows[i].cancel->setGeometry(width() - button.width(),
+                                      int(std::round(h * double(i) + (h - button.height()) / 2)), button.width(),
+                                      button.height());
     }
 }
 

@@ -51,8 +51,8 @@ bool isOneUnitPerCharacter(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c.isSurrogate() || c.isMark() || c.unicode() == 0x200D || (c.unicode() >= 0xFE00 && c.unicode() <= 0xFE0F) ||
-            (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n'))
+        if (c.isSurrogate() || c.isMark() || c.unicode() == 0x200D || (c.unicode() >= 0xFE00 && c.unicode() <= 0xFE0F)
+            || (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n'))
             return false;
     }
     return true;
@@ -281,7 +281,7 @@ TypesetText::TypesetText(std::vector<TypesetRun> runs) : m_runs(std::move(runs))
         const FontSlot& slot = slotFor(slots, run);
         // A single unit is measured from the glyph cache, without shaping.
         const double width = run.text.size() == 1 ? slot.metrics.horizontalAdvance(run.text.at(0))
-                                                   : slot.metrics.horizontalAdvance(run.text);
+                                                  : slot.metrics.horizontalAdvance(run.text);
         const double advance = width + run.kerning;
         m_advances.push_back(advance);
         m_width += advance;

@@ -12,10 +12,7 @@
 
 namespace pelk {
 
-LinkRowView::LinkRowView(QWidget* parent)
-    : HoverRow(parent)
-{
-}
+LinkRowView::LinkRowView(QWidget* parent) : HoverRow(parent) { }
 
 void LinkRowView::setLink(const QString& symbol, const QString& title, const QString& detail, bool isSelected,
                           bool isFirst)

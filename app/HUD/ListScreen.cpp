@@ -176,8 +176,8 @@ public:
         const int w = rowWidth();
         for (const auto& [index, view] : m_built)
             if (view)
-                view->setGeometry(x, int(std::round(top() + m_offsets.offset(index) + (offset ? offset(index) : 0))),
-                                  w, int(std::round(m_offsets.height(index))));
+                view->setGeometry(x, int(std::round(top() + m_offsets.offset(index) + (offset ? offset(index) : 0))), w,
+                                  int(std::round(m_offsets.height(index))));
         if (lifted)
             if (const auto row = lifted())
                 if (QWidget* view = this->view(*row))
@@ -210,8 +210,7 @@ private:
     int m_measuredWidth = -1;
 };
 
-ListScreen::ListScreen(HUDState& state, ListActions& actions, const HUDContext& context, QWidget* parent,
-                       bool lazy)
+ListScreen::ListScreen(HUDState& state, ListActions& actions, const HUDContext& context, QWidget* parent, bool lazy)
     : QWidget(parent), m_state(state), m_actions(actions), m_context(context)
 {
     // A lazy list jumps on a far move: the rows between are not made.
@@ -235,9 +234,7 @@ ListScreen::ListScreen(HUDState& state, ListActions& actions, const HUDContext& 
     connect(&state, &HUDState::rowsChanged, this, &ListScreen::rebuild);
     connect(&state, &HUDState::selectedIndexChanged, this, &ListScreen::selectionChanged);
     connect(&state, &HUDState::footerMessageChanged, this, &ListScreen::refreshFooter);
-    connect(&state, &HUDState::maxBodyHeightChanged, this, [this] {
-        relayout();
-    });
+    connect(&state, &HUDState::maxBodyHeightChanged, this, [this] { relayout(); });
 }
 
 ListScreen::~ListScreen() = default;

@@ -44,8 +44,7 @@ public:
 protected:
     // The state, the actions and the context's collaborators outlive the
     // view. A lazy screen makes only the rows near the visible part.
-    ListScreen(HUDState& state, ListActions& actions, const HUDContext& context, QWidget* parent,
-               bool lazy = false);
+    ListScreen(HUDState& state, ListActions& actions, const HUDContext& context, QWidget* parent, bool lazy = false);
 
     // A new view for the row at `index`, or null when the screen does not
     // draw rows of its kind.
@@ -60,9 +59,9 @@ protected:
     // The row drawn over its neighbours, if any.
     virtual std::optional<std::size_t> liftedRow() const { return std::nullopt; }
     // Before the rows are made anew.
-    virtual void beforeBuild() {}
+    virtual void beforeBuild() { }
     // After the rows were made and measured.
-    virtual void rowsBuilt() {}
+    virtual void rowsBuilt() { }
     // How many entries the stack holds: one per row unless a screen adds
     // one of its own after them.
     virtual std::size_t entryCount() const;

@@ -12,7 +12,7 @@
 
 namespace pelk {
 
-ListTextRow::ListTextRow(QWidget* parent) : HoverRow(parent) {}
+ListTextRow::ListTextRow(QWidget* parent) : HoverRow(parent) { }
 
 void ListTextRow::setTexts(Texts texts, bool isSelected)
 {
@@ -65,8 +65,8 @@ void ListTextRow::paintEvent(QPaintEvent*)
     const double label = look.scaled(RowLook::labelWidth);
     const double trailing = RowPainting::textWidth(m_texts.trailing);
     const double titleH = titleHeight();
-    RowPainting::paintText(painter, m_texts.title,
-                           QRectF(inner.left(), inner.center().y() - titleH / 2, label, titleH), palette);
+    RowPainting::paintText(painter, m_texts.title, QRectF(inner.left(), inner.center().y() - titleH / 2, label, titleH),
+                           palette);
     const double detailLeft = inner.left() + label + spacing;
     const double detailWidth = std::max(0.0, inner.right() - trailing - spacing - detailLeft);
     RowPainting::paintText(painter, m_texts.detail, QRectF(detailLeft, inner.top(), detailWidth, inner.height()),

@@ -69,10 +69,7 @@ int LockScreenView::sentenceHeight(int width) const
 
 QRect LockScreenView::sentenceRect() const { return QRect(0, 0, width(), sentenceHeight(width())); }
 
-int LockScreenView::heightForWidth(int width) const
-{
-    return sentenceHeight(width) + m_footer->heightForWidth(width);
-}
+int LockScreenView::heightForWidth(int width) const { return sentenceHeight(width) + m_footer->heightForWidth(width); }
 
 QSize LockScreenView::sizeHint() const
 {
@@ -105,8 +102,8 @@ void LockScreenView::mousePressEvent(QMouseEvent* event)
 
 void LockScreenView::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool clicked = std::exchange(m_pressed, false) && event->button() == Qt::LeftButton &&
-                         sentenceRect().contains(event->position().toPoint());
+    const bool clicked = std::exchange(m_pressed, false) && event->button() == Qt::LeftButton
+                         && sentenceRect().contains(event->position().toPoint());
     if (!clicked)
         return;
     if (m_model.click == Click::recover)

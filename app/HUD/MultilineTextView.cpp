@@ -72,8 +72,7 @@ double MultilineTextView::contentHeight() const
     const double insets = 2 * margin + 2 * (topInset * DesignContext::scaleFor(this));
     const double width = std::max(1.0, double(viewport()->width()) - 2 * margin);
     double text = 0;
-    for (QTextBlock block = document()->begin(); block.isValid() && text + insets <= m_ceiling;
-         block = block.next())
+    for (QTextBlock block = document()->begin(); block.isValid() && text + insets <= m_ceiling; block = block.next())
         text += ValueEditorView::measuredHeight(block.text(), font(), width);
     return std::ceil(text + insets);
 }
@@ -98,8 +97,8 @@ void MultilineTextView::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     const bool types = !typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
     const int key = event->key();
-    const bool modifierOnly = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
-                              key == Qt::Key_Meta || key == Qt::Key_unknown;
+    const bool modifierOnly = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt
+                              || key == Qt::Key_Meta || key == Qt::Key_unknown;
     if (!types && !modifierOnly && m_onCommand) {
         const FieldCommand::Selector selector =
             FieldCommand::selectorFor(KeyEvent::keyPress(*event)).value_or(FieldCommand::Selector::other);

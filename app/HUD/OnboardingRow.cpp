@@ -180,10 +180,15 @@ struct OnboardingRow::Layout {
     QRectF note;
 };
 
-OnboardingRow::OnboardingRow(HUDOnboarding& onboarding, HUDState& state, OnboardingActions& lessons,
-                             LockActions& lock, PanelActions& panel, const HUDContext& context, QWidget* parent)
-    : QWidget(parent), m_onboarding(onboarding), m_state(state), m_lessons(lessons), m_lock(lock), m_panel(panel),
-      m_context(context)
+OnboardingRow::OnboardingRow(HUDOnboarding& onboarding, HUDState& state, OnboardingActions& lessons, LockActions& lock,
+                             PanelActions& panel, const HUDContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_onboarding(onboarding)
+    , m_state(state)
+    , m_lessons(lessons)
+    , m_lock(lock)
+    , m_panel(panel)
+    , m_context(context)
 {
     connect(&onboarding, &HUDOnboarding::changed, this, &OnboardingRow::refresh);
     connect(&state, &HUDState::screenChanged, this, &OnboardingRow::refresh);
@@ -245,8 +250,8 @@ void OnboardingRow::setLoginItemRows(QWidget* rows)
 void OnboardingRow::refresh()
 {
     const OnboardingRowModel model = onboardingRowModel(m_context.strings, inputs());
-    const bool sameButtons = model.skip == m_model.skip && model.leading == m_model.leading &&
-                             model.trailing == m_model.trailing && !m_buttons.empty();
+    const bool sameButtons = model.skip == m_model.skip && model.leading == m_model.leading
+                             && model.trailing == m_model.trailing && !m_buttons.empty();
     m_model = model;
     if (!sameButtons) {
         for (OnboardingTourButton* button : m_buttons)

@@ -34,8 +34,7 @@ public:
 
 } // namespace
 
-QueryFieldView::QueryFieldView(MainQueue& queue, QWidget* parent)
-    : QLineEdit(parent), m_focus(queue, *this)
+QueryFieldView::QueryFieldView(MainQueue& queue, QWidget* parent) : QLineEdit(parent), m_focus(queue, *this)
 {
     setFrame(false);
     setAttribute(Qt::WA_InputMethodEnabled);

@@ -46,9 +46,9 @@ struct RowText {
 
 // One icon action of a row's strip.
 struct RowActionModel {
-    QString symbol; // the icon's name
-    QString help;   // the chord, shown as a tooltip
-    QString label;  // spoken
+    QString symbol;                  // the icon's name
+    QString help;                    // the chord, shown as a tooltip
+    QString label;                   // spoken
     std::optional<PaletteRole> tint; // none: the row's muted colour
     bool plate = true;               // a hover plate under the pointer
 };
@@ -84,7 +84,7 @@ struct RowKeyHintModel {
 // points times the scale.
 class RowLook {
 public:
-    explicit constexpr RowLook(double scale) : m_scale(scale) {}
+    explicit constexpr RowLook(double scale) : m_scale(scale) { }
     // At the scale `widget` lays itself out at.
     static RowLook of(const QWidget* widget);
 

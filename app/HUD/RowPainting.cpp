@@ -143,10 +143,10 @@ void paintSymbol(QPainter& painter, RowLook look, const QString& symbol, QRectF 
         painter.drawPath(pencil);
     } else if (symbol == QLatin1String("macwindow.on.rectangle")) {
         painter.drawRoundedRect(box.adjusted(0, 3 * s, -3 * s, 0), 1.5 * s, 1.5 * s);
-        painter.drawPolyline(QPolygonF({QPointF(box.left() + 3 * s, box.top() + 2 * s),
-                                        QPointF(box.left() + 3 * s, box.top()), QPointF(box.right(), box.top()),
-                                        QPointF(box.right(), box.bottom() - 3 * s),
-                                        QPointF(box.right() - 2 * s, box.bottom() - 3 * s)}));
+        painter.drawPolyline(
+            QPolygonF({QPointF(box.left() + 3 * s, box.top() + 2 * s), QPointF(box.left() + 3 * s, box.top()),
+                       QPointF(box.right(), box.top()), QPointF(box.right(), box.bottom() - 3 * s),
+                       QPointF(box.right() - 2 * s, box.bottom() - 3 * s)}));
     } else if (symbol == QLatin1String("copy")) {
         // The copy glyph: two overlapping sheets (the desktop's fonts lack ⧉).
         painter.drawRoundedRect(box.adjusted(0, 0, -3.5 * s, -3.5 * s), 1.5 * s, 1.5 * s);

@@ -25,10 +25,7 @@ std::size_t scrollEnd(const HUDRowList& rows)
     return end;
 }
 
-bool isFirstLink(const HUDRowList& rows, std::size_t index)
-{
-    return index == 0 || !isLink(rows, index - 1);
-}
+bool isFirstLink(const HUDRowList& rows, std::size_t index) { return index == 0 || !isLink(rows, index - 1); }
 
 Shape shape(RowLook look, const HUDRowList& rows, const std::vector<Range>& movableSections, int selectedIndex,
             double maxBodyHeight, double pinnedHeight)

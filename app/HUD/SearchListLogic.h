@@ -26,8 +26,8 @@ struct Range {
 };
 
 struct Shape {
-    std::size_t scrollEnd = 0;   // the rows from here on are pinned links
-    std::size_t movableEnd = 0;  // the movable sections end here
+    std::size_t scrollEnd = 0;  // the rows from here on are pinned links
+    std::size_t movableEnd = 0; // the movable sections end here
     bool isLazy = false;
     std::optional<std::size_t> scrollTarget;
     double bodyMaxHeight = 0;

@@ -45,8 +45,8 @@ double SearchListView::dragOffset(std::size_t index) const
 
 void SearchListView::setDrag(std::optional<ReorderWalk::Drag> drag)
 {
-    const bool liftChanged = (drag ? std::optional(drag->index) : std::nullopt) !=
-                             (m_drag ? std::optional(m_drag->index) : std::nullopt);
+    const bool liftChanged =
+        (drag ? std::optional(drag->index) : std::nullopt) != (m_drag ? std::optional(m_drag->index) : std::nullopt);
     m_drag = drag;
     const std::optional<std::size_t> lifted = m_drag ? std::optional(std::size_t(m_drag->index)) : std::nullopt;
     m_rows->lifted = lifted;
@@ -74,8 +74,8 @@ void SearchListView::dragEnded(std::size_t index, double distance)
     const auto section = sectionOf(from);
     if (!section)
         return;
-    const auto target = std::size_t(ReorderWalk::target(int(from), distance,
-                                                        {int(section->lower), int(section->upper)}, spans()));
+    const auto target =
+        std::size_t(ReorderWalk::target(int(from), distance, {int(section->lower), int(section->upper)}, spans()));
     if (target == from)
         return;
     const auto scratch = m_actions.scratchSectionRows();

@@ -97,9 +97,8 @@ void SearchListRows::build()
     std::size_t upper = count;
     const std::size_t eagerEnd = m_shape.isLazy ? m_shape.movableEnd : count;
     if (m_shape.isLazy) {
-        const double visible = std::max(1, viewportHeight ? viewportHeight() : 0) > 1
-                                   ? double(viewportHeight())
-                                   : m_state.maxBodyHeight();
+        const double visible =
+            std::max(1, viewportHeight ? viewportHeight() : 0) > 1 ? double(viewportHeight()) : m_state.maxBodyHeight();
         const double from = (scrollBar ? scrollBar()->value() : 0) - top();
         // Half a screen either side: scrolling finds its next rows made.
         lower = m_offsets.indexAt(from - visible / 2);
@@ -193,8 +192,8 @@ void SearchListRows::paintEvent(QPaintEvent*)
     text.color = &Palette::muted;
     const double side = look.scaled(6) + look.scaled(12);
     RowPainting::paintText(
-        painter, text,
-        QRectF(side, top() + look.scaled(14), width() - 2 * side, RowPainting::lineHeight(text.style)), palette);
+        painter, text, QRectF(side, top() + look.scaled(14), width() - 2 * side, RowPainting::lineHeight(text.style)),
+        palette);
 }
 
 int SearchListRows::rowWidth() const

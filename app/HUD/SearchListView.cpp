@@ -21,8 +21,11 @@ namespace pelk {
 
 SearchListView::SearchListView(HUDState& state, ListActions& actions, PanelActions& panel, const HUDContext& context,
                                QWidget* parent)
-    : QWidget(parent), m_state(state), m_actions(actions), m_context(context),
-      m_maker(std::make_unique<RowViewMaker>(state, actions, panel, m_context))
+    : QWidget(parent)
+    , m_state(state)
+    , m_actions(actions)
+    , m_context(context)
+    , m_maker(std::make_unique<RowViewMaker>(state, actions, panel, m_context))
 {
     m_body = new PanelBody(m_context.queue, state.maxBodyHeight(), false, {}, this);
     m_rows = new SearchListRows(state, *m_maker, m_context, nullptr);
@@ -47,9 +50,9 @@ SearchListView::SearchListView(HUDState& state, ListActions& actions, PanelActio
     m_footer->setPerformShortcut(m_context.performShortcut);
 
     connect(&state, &HUDState::rowsChanged, this, &SearchListView::rowsChanged);
-    for (auto signal : {&HUDState::selectedIndexChanged, &HUDState::revealedFieldIDsChanged,
-                        &HUDState::fieldDeleteArmedChanged, &HUDState::attachmentDeleteArmedChanged,
-                        &HUDState::queryChanged})
+    for (auto signal :
+         {&HUDState::selectedIndexChanged, &HUDState::revealedFieldIDsChanged, &HUDState::fieldDeleteArmedChanged,
+          &HUDState::attachmentDeleteArmedChanged, &HUDState::queryChanged})
         connect(&state, signal, this, &SearchListView::marksChanged);
     // The rows' selectable texts take their colours from the palette.
     if (DesignContext* design = DesignContext::of(this))
@@ -69,7 +72,8 @@ SearchListView::~SearchListView()
 void SearchListView::registerScreen(HUDScreenFactory& factory)
 {
     factory.add(HUDScreen::search, [](const HUDScreenFactory::Request& request) -> QWidget* {
-        return new SearchListView(request.state, request.actions.list, request.actions.panel, request.context, request.parent);
+        return new SearchListView(request.state, request.actions.list, request.actions.panel, request.context,
+                                  request.parent);
     });
 }
 

@@ -26,8 +26,7 @@ struct Line {
 // `lineLimit` lines with the last one ended by an ellipsis.
 class Layout {
 public:
-    Layout(const QString& text, const QFont& font, double width, std::optional<int> lineLimit)
-        : m_full(text, font)
+    Layout(const QString& text, const QFont& font, double width, std::optional<int> lineLimit) : m_full(text, font)
     {
         QTextOption option;
         option.setWrapMode(QTextOption::WordWrap);
@@ -148,8 +147,8 @@ SelectableText::~SelectableText() = default;
 
 const SelectableText::Laid& SelectableText::laid() const
 {
-    if (!m_laid || m_laid->text != m_content.text || m_laid->font != m_content.font ||
-        m_laid->lineLimit != m_content.lineLimit || m_laid->width != width())
+    if (!m_laid || m_laid->text != m_content.text || m_laid->font != m_content.font
+        || m_laid->lineLimit != m_content.lineLimit || m_laid->width != width())
         m_laid.reset(new Laid{m_content.text, m_content.font, m_content.lineLimit, width(),
                               Layout(m_content.text, m_content.font, width(), m_content.lineLimit)});
     return *m_laid;
@@ -186,8 +185,8 @@ SelectableText::SelectableText(SelectableTextGroup& group, QWidget* parent) : QW
 void SelectableText::setContent(Content content)
 {
     const bool keep = content.text == m_content.text && content.keepsSelection;
-    const bool resized = content.text != m_content.text || content.font != m_content.font ||
-                         content.lineLimit != m_content.lineLimit;
+    const bool resized =
+        content.text != m_content.text || content.font != m_content.font || content.lineLimit != m_content.lineLimit;
     const bool recoloured = content.colour != m_content.colour || content.fadeFrom != m_content.fadeFrom;
     const QString previous = m_content.text;
     m_content = std::move(content);
@@ -246,9 +245,8 @@ QSize SelectableText::fittingSize(std::optional<double> width)
     const QSizeF natural = m_measure.size(m_content.text, m_content.font, unbounded, m_content.lineLimit);
     const double w = width ? std::min(*width, natural.width()) : natural.width();
     const double lineHeight = QFontMetricsF(m_content.font).lineSpacing();
-    const double h =
-        std::max(m_measure.size(m_content.text, m_content.font, std::max(1.0, w), m_content.lineLimit).height(),
-                 lineHeight);
+    const double h = std::max(
+        m_measure.size(m_content.text, m_content.font, std::max(1.0, w), m_content.lineLimit).height(), lineHeight);
     return QSize(int(std::ceil(w)), int(std::ceil(h)));
 }
 

@@ -88,8 +88,9 @@ private:
 };
 
 SoleImageView::SoleImageView(Environment environment, HUDTooltip& tooltip, QWidget* parent)
-    : QWidget(parent), m_environment(std::move(environment)),
-      m_thumbnail(new AttachmentThumbnail(m_environment.mainQueue, m_environment.pool, this))
+    : QWidget(parent)
+    , m_environment(std::move(environment))
+    , m_thumbnail(new AttachmentThumbnail(m_environment.mainQueue, m_environment.pool, this))
 {
     setMouseTracking(true);
     m_thumbnail->setThumbnails(m_environment.thumbnails);
@@ -145,8 +146,7 @@ QRectF SoleImageView::trashRect() const
 
 bool SoleImageView::trashShows() const
 {
-    return m_callbacks.onDiscard &&
-           (m_hovering || m_inputs.isDiscardArmed || RowPainting::screenReaderActive());
+    return m_callbacks.onDiscard && (m_hovering || m_inputs.isDiscardArmed || RowPainting::screenReaderActive());
 }
 
 QString SoleImageView::missingLine() const
@@ -171,10 +171,7 @@ double SoleImageView::missingHeight() const
     return m_inputs.isMissing ? RowPainting::lineHeight(look.style(10, TextWeight::regular, true)) : 0;
 }
 
-double SoleImageView::statusHeight() const
-{
-    return m_status->model().isEmpty() ? 0 : m_status->sizeHint().height();
-}
+double SoleImageView::statusHeight() const { return m_status->model().isEmpty() ? 0 : m_status->sizeHint().height(); }
 
 int SoleImageView::heightForWidth(int) const
 {

@@ -8,7 +8,7 @@
 
 namespace pelk {
 
-TemplateRowView::TemplateRowView(const Strings& strings, QWidget* parent) : ListTextRow(parent), m_strings(strings) {}
+TemplateRowView::TemplateRowView(const Strings& strings, QWidget* parent) : ListTextRow(parent), m_strings(strings) { }
 
 QString TemplateRowView::detail(const Strings& strings, const CardTemplate& cardTemplate)
 {

@@ -8,7 +8,7 @@
 
 namespace pelk {
 
-TrashRowView::TrashRowView(const Strings& strings, QWidget* parent) : ListTextRow(parent), m_strings(strings) {}
+TrashRowView::TrashRowView(const Strings& strings, QWidget* parent) : ListTextRow(parent), m_strings(strings) { }
 
 QString TrashRowView::status(const Strings& strings, bool isArmed, const QString& phrase)
 {
@@ -44,8 +44,8 @@ void TrashRowView::paintEvent(QPaintEvent* event)
     ListTextRow::paintEvent(event);
 }
 
-TrashScreenView::TrashScreenView(HUDState& state, ListActions& actions, const HUDContext& context,
-                                 const Clock& clock, QWidget* parent)
+TrashScreenView::TrashScreenView(HUDState& state, ListActions& actions, const HUDContext& context, const Clock& clock,
+                                 QWidget* parent)
     : ListScreen(state, actions, context, parent, true), m_clock(clock)
 {
     connect(&state, &HUDState::purgeArmedChanged, this, &TrashScreenView::refill);

@@ -50,8 +50,8 @@ QString WaitingFileRow::detail() const
 
 QSize WaitingFileRow::sizeHint() const
 {
-    const double texts = RowPainting::lineHeight(m_look.style(13)) + m_look.scaled(3) +
-                         RowPainting::lineHeight(m_look.style(10, TextWeight::regular, true));
+    const double texts = RowPainting::lineHeight(m_look.style(13)) + m_look.scaled(3)
+                         + RowPainting::lineHeight(m_look.style(10, TextWeight::regular, true));
     const double remove = RowPainting::lineHeight(removeText(m_look).style) + 2 * m_look.scaled(6);
     const double content = std::max({m_look.scaled(32), texts, remove});
     return QSize(int(std::round(m_look.scaled(492))), int(std::ceil(content + 2 * m_look.scaled(4))));

@@ -214,7 +214,7 @@ bool hasLook(CaptureLook look, std::string_view name, std::string_view value)
     switch (look) {
     case CaptureLook::mailAddress:
         return value.find(' ') == std::string_view::npos && value.find('@') != std::string_view::npos
-            && value.find('.') != std::string_view::npos;
+               && value.find('.') != std::string_view::npos;
     case CaptureLook::webAddress: {
         const std::string head = asciiLower(value.substr(0, 8));
         return head.starts_with("http://") || head.starts_with("https://") || head.starts_with("www.");

@@ -2,7 +2,7 @@
 
 namespace pelk {
 
-ConnectionUse::Pass::Pass(Pass&& other) noexcept : m_use(std::move(other.m_use)) {}
+ConnectionUse::Pass::Pass(Pass&& other) noexcept : m_use(std::move(other.m_use)) { }
 
 ConnectionUse::Pass& ConnectionUse::Pass::operator=(Pass&& other) noexcept
 {
@@ -21,10 +21,7 @@ void ConnectionUse::Pass::leave()
         use->leaveOnce();
 }
 
-std::shared_ptr<ConnectionUse> ConnectionUse::make()
-{
-    return std::shared_ptr<ConnectionUse>(new ConnectionUse());
-}
+std::shared_ptr<ConnectionUse> ConnectionUse::make() { return std::shared_ptr<ConnectionUse>(new ConnectionUse()); }
 
 std::optional<ConnectionUse::Pass> ConnectionUse::enter()
 {

@@ -26,7 +26,7 @@ public:
 
     private:
         friend class ConnectionUse;
-        explicit Pass(std::shared_ptr<ConnectionUse> use) : m_use(std::move(use)) {}
+        explicit Pass(std::shared_ptr<ConnectionUse> use) : m_use(std::move(use)) { }
         std::shared_ptr<ConnectionUse> m_use;
     };
 

@@ -46,9 +46,12 @@ HUDRows rows(const Strings& strings, Entries entries, const HUDRows& scratch,
 {
     HUDRows rows;
     rows.reserve(entries.favorites.size() + scratch.size() + entries.recent.size() + externalFiles.size() + 6);
-    appendSection(rows, [&strings] { return strings.say("sectionFavorites"); }, std::move(entries.favorites));
-    appendSection(rows, [&strings] { return strings.say("sectionScratch"); }, scratch);
-    appendSection(rows, [&strings] { return strings.say("sectionRecent"); }, std::move(entries.recent));
+    appendSection(
+        rows, [&strings] { return strings.say("sectionFavorites"); }, std::move(entries.favorites));
+    appendSection(
+        rows, [&strings] { return strings.say("sectionScratch"); }, scratch);
+    appendSection(
+        rows, [&strings] { return strings.say("sectionRecent"); }, std::move(entries.recent));
     if (!externalFiles.empty()) {
         rows.push_back(HUDRow{HUDRow::SectionHeader{strings.say("sectionOnThisComputer")}});
         for (const RecentFile& file : externalFiles)

@@ -20,6 +20,7 @@ public:
 };
 
 // Makes a sheet with a title and a detail line; none shows nothing.
-using MakeDelayedProgress = std::function<std::unique_ptr<DelayedProgress>(const QString& title, const QString& detail)>;
+using MakeDelayedProgress =
+    std::function<std::unique_ptr<DelayedProgress>(const QString& title, const QString& detail)>;
 
 } // namespace pelk

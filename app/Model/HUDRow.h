@@ -57,8 +57,8 @@ struct HUDRow {
         friend bool operator==(const Template&, const Template&) = default;
     };
 
-    using Value = std::variant<SectionHeader, Field, Card, Attachment, ExternalFile, TrashLink, AllCardsLink,
-                               Trashed, Template>;
+    using Value =
+        std::variant<SectionHeader, Field, Card, Attachment, ExternalFile, TrashLink, AllCardsLink, Trashed, Template>;
     Value value;
 
     // "header:<title>", "field:<card>:<field>", "card:<card>",

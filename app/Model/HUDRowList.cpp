@@ -14,18 +14,15 @@ namespace {
 struct Identity {
     // The row case, as the index of its alternative in `HUDRow::Value`.
     std::size_t kind = 0;
-    Uuid card;     // field, card, attachment, trashed
-    Uuid item;     // the field or attachment
-    QString text;  // header title, file path, template id
+    Uuid card;    // field, card, attachment, trashed
+    Uuid item;    // the field or attachment
+    QString text; // header title, file path, template id
 
     static std::optional<Identity> parse(const QString& id);
     bool names(const HUDRow& row) const;
 };
 
-template <class Case> constexpr std::size_t kindOf()
-{
-    return HUDRowList::kindOf<Case>();
-}
+template <class Case> constexpr std::size_t kindOf() { return HUDRowList::kindOf<Case>(); }
 
 // Ids write UUIDs in upper case only, so a lower-case one names no row.
 std::optional<Uuid> uuidAt(QStringView text)
@@ -126,19 +123,12 @@ bool Identity::names(const HUDRow& row) const
 }
 
 // A section's rows: a header over its hits, or nothing without hits.
-std::size_t withHeader(std::size_t hits)
-{
-    return hits == 0 ? 0 : hits + 1;
-}
+std::size_t withHeader(std::size_t hits) { return hits == 0 ? 0 : hits + 1; }
 
-HUDRow header(const QString& title)
-{
-    return HUDRow{HUDRow::SectionHeader{title}};
-}
+HUDRow header(const QString& title) { return HUDRow{HUDRow::SectionHeader{title}}; }
 
 // The first rank in `hits` at which `found` answers true.
-template <class Hit, class Test>
-std::optional<std::size_t> firstHit(const CardSearch::HitList<Hit>& hits, Test found)
+template <class Hit, class Test> std::optional<std::size_t> firstHit(const CardSearch::HitList<Hit>& hits, Test found)
 {
     for (std::size_t i = 0; i < hits.size(); ++i)
         if (found(hits[i]))
@@ -148,10 +138,7 @@ std::optional<std::size_t> firstHit(const CardSearch::HitList<Hit>& hits, Test f
 
 } // namespace
 
-HUDRowList::HUDRowList(HUDRows rows)
-    : m_rows(std::move(rows))
-{
-}
+HUDRowList::HUDRowList(HUDRows rows) : m_rows(std::move(rows)) { }
 
 HUDRowList HUDRowList::searchSections(CardSearch::Results results, SectionTitles titles)
 {
@@ -162,20 +149,11 @@ HUDRowList HUDRowList::searchSections(CardSearch::Results results, SectionTitles
     return list;
 }
 
-std::size_t HUDRowList::Search::fieldRows() const
-{
-    return withHeader(results.fields.size());
-}
+std::size_t HUDRowList::Search::fieldRows() const { return withHeader(results.fields.size()); }
 
-std::size_t HUDRowList::Search::fileRows() const
-{
-    return withHeader(results.attachments.size());
-}
+std::size_t HUDRowList::Search::fileRows() const { return withHeader(results.attachments.size()); }
 
-std::size_t HUDRowList::Search::cardRows() const
-{
-    return withHeader(results.cards.size() - (scratchAt ? 1 : 0));
-}
+std::size_t HUDRowList::Search::cardRows() const { return withHeader(results.cards.size() - (scratchAt ? 1 : 0)); }
 
 HUDRow HUDRowList::Search::at(std::size_t index) const
 {
@@ -274,8 +252,8 @@ std::optional<std::size_t> HUDRowList::indexOf(const QString& id) const
     case kindOf<HUDRow::Card>(): {
         if (search.cardRows() == 0)
             return std::nullopt;
-        auto rank = firstHit(search.results.cards,
-                             [&](const CardSearch::CardRef& card) { return card->id == wanted->card; });
+        auto rank =
+            firstHit(search.results.cards, [&](const CardSearch::CardRef& card) { return card->id == wanted->card; });
         if (!rank || rank == search.scratchAt)
             return std::nullopt;
         if (search.scratchAt && *rank > *search.scratchAt)

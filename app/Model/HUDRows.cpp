@@ -25,10 +25,7 @@ const std::vector<SharedCard>& cardsOf(const CardList& list)
 
 // Spaces (every space separator, the ideographic space of CJK input too)
 // and tabs; never a line break.
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
+bool isBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
 // Two ids compared as two words: the library's comparison is a call per id,
 // and the default list compares one for every field of the drawer.
@@ -52,8 +49,7 @@ bool isScratch(const StashCard& card)
 // fields ahead in flight; the rare hit is confirmed among the sorted ids.
 class IdSet {
 public:
-    explicit IdSet(std::vector<Uuid> ids)
-        : m_ids(std::move(ids))
+    explicit IdSet(std::vector<Uuid> ids) : m_ids(std::move(ids))
     {
         std::sort(m_ids.begin(), m_ids.end());
         std::size_t bits = 4096;
@@ -181,8 +177,7 @@ Shortlist shortlist(const std::vector<SharedCard>& live, const CardSearch::Usage
 // The listing's entries as rows of the whole cards they stand for.
 class EntryRows {
 public:
-    EntryRows(const std::vector<SharedCard>& live, const std::vector<std::size_t>& places)
-        : m_live(live)
+    EntryRows(const std::vector<SharedCard>& live, const std::vector<std::size_t>& places) : m_live(live)
     {
         m_byID.reserve(places.size());
         for (std::size_t i : places)
@@ -239,9 +234,9 @@ HUDRowList rowsFor(const Strings& strings, const QString& query, const RowSource
     if (trimmed.isEmpty())
         return HUDRowList(defaultRows(strings, sources, {}));
     const QByteArray text = trimmed.toUtf8();
-    CardSearch::Results results = CardSearch::results(std::string_view(text.constData(), std::size_t(text.size())),
-                                                      sources.searchIndex(), sources.usage, sources.clock,
-                                                      sources.usageVersion);
+    CardSearch::Results results =
+        CardSearch::results(std::string_view(text.constData(), std::size_t(text.size())), sources.searchIndex(),
+                            sources.usage, sources.clock, sources.usageVersion);
     return HUDRowList::searchSections(
         std::move(results), {strings.say("sectionFields"), strings.say("sectionFiles"), strings.say("sectionCards")});
 }
@@ -250,8 +245,8 @@ DefaultEntries defaultEntries(const RowSources& sources)
 {
     const std::vector<SharedCard>& live = cardsOf(sources.live);
     const Shortlist shortlisted = shortlist(live, sources.usage, sources.opened);
-    const CardSearch::Listing listing = CardSearch::listing(shortlisted.outlines, sources.usage, sources.opened,
-                                                            recentRowLimit, sources.favoriteOrder);
+    const CardSearch::Listing listing =
+        CardSearch::listing(shortlisted.outlines, sources.usage, sources.opened, recentRowLimit, sources.favoriteOrder);
     const EntryRows rowsOf(live, shortlisted.places);
     return DefaultEntries{{rowsOf(listing.pinned), rowsOf(listing.recent)}, shortlisted.cardCount};
 }

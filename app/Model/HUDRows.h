@@ -42,12 +42,12 @@ struct DefaultEntries {
 // the index is built by the first query that searches, and the scratch
 // card's rows are made only for the lists that show them.
 struct RowSources {
-    const CardList& live;          // every live card, the scratch card included, in card order
-    const TrashList& trashed;      // in the trash's order
+    const CardList& live;     // every live card, the scratch card included, in card order
+    const TrashList& trashed; // in the trash's order
     const CardSearch::UsageMap& usage;
     const OpenedMap& opened;
     const FavoriteOrder& favoriteOrder;
-    const Clock& clock;            // "now" for the search's ranking
+    const Clock& clock;                                    // "now" for the search's ranking
     std::function<const CardSearch::Index&()> searchIndex; // over `live`
     std::function<HUDRows()> scratchRows;
     // The default entries of these sources as their owner keeps them; none:

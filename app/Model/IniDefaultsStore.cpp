@@ -119,7 +119,7 @@ QVariant decode(const QVariant& written)
 // What stands at `file` in place of a regular file, for the log.
 std::string notRegular(const std::filesystem::path& file)
 {
-    struct stat st {};
+    struct stat st { };
     std::string kind;
     if (::stat(file.c_str(), &st) == 0) {
         if (S_ISFIFO(st.st_mode))
@@ -170,12 +170,12 @@ bool setAside(const std::filesystem::path& file, const std::string& why,
         moved = FileMove::withoutReplacing(file, target);
     }
     if (!moved) {
-        logLine("settings file " + file.string() + " is not read (" + why + ") and cannot be set aside — " +
-                moved.error().description());
+        logLine("settings file " + file.string() + " is not read (" + why + ") and cannot be set aside — "
+                + moved.error().description());
         return false;
     }
-    logLine("settings file " + file.string() + " is not read (" + why + "); set aside as " + target.string() + ", " +
-            std::string(then));
+    logLine("settings file " + file.string() + " is not read (" + why + "); set aside as " + target.string() + ", "
+            + std::string(then));
     return true;
 }
 

@@ -11,8 +11,7 @@ constexpr std::array<const char*, 10> stepNames{"showPanel",  "welcome", "drawer
                                                 "createCard", "tips",    "backup", "finish", "done"};
 constexpr std::array<const char*, 3> promptNames{"notYet", "pending", "done"};
 
-template <class Enum, std::size_t count>
-QString nameOf(Enum value, const std::array<const char*, count>& names)
+template <class Enum, std::size_t count> QString nameOf(Enum value, const std::array<const char*, count>& names)
 {
     return QLatin1String(names.at(static_cast<std::size_t>(value)));
 }
@@ -31,10 +30,7 @@ std::optional<Enum> named(QStringView text, const std::array<const char*, count>
 
 QString rawValue(OnboardingStep step) { return nameOf(step, stepNames); }
 
-std::optional<OnboardingStep> onboardingStepFromRaw(QStringView text)
-{
-    return named<OnboardingStep>(text, stepNames);
-}
+std::optional<OnboardingStep> onboardingStepFromRaw(QStringView text) { return named<OnboardingStep>(text, stepNames); }
 
 QString rawValue(SensitivePromptState state) { return nameOf(state, promptNames); }
 

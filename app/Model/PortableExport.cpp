@@ -9,7 +9,7 @@ namespace {
 
 class ExporterJob final : public PortableExportJob {
 public:
-    explicit ExporterJob(std::unique_ptr<PortableExporter> exporter) : m_exporter(std::move(exporter)) {}
+    explicit ExporterJob(std::unique_ptr<PortableExporter> exporter) : m_exporter(std::move(exporter)) { }
 
     std::vector<PortableAttachmentFailure> failures() const override { return m_exporter->failures(); }
     Status approveFailures(const std::vector<PortableAttachmentFailure>& approved) override
@@ -17,8 +17,8 @@ public:
         return m_exporter->approveFailures(approved);
     }
     std::int64_t missingCount() const override { return m_exporter->missingCount(); }
-    Status write(const std::filesystem::path& destination, const std::string& password,
-                 const IsCancelled& isCancelled, const Progress& progress) override
+    Status write(const std::filesystem::path& destination, const std::string& password, const IsCancelled& isCancelled,
+                 const Progress& progress) override
     {
         return m_exporter->write(destination, password, isCancelled, progress);
     }

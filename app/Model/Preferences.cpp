@@ -52,14 +52,13 @@ std::uint32_t defaultModifiers(ShortcutPolicy::Target target)
 // outside them (Caps Lock) do not count.
 bool isDefaultChord(Shortcut shortcut, ShortcutPolicy::Target target)
 {
-    return shortcut.keyCode == KeyCodes::space &&
-           (shortcut.modifiers & KeyCodes::chordModifiers) == defaultModifiers(target);
+    return shortcut.keyCode == KeyCodes::space
+           && (shortcut.modifiers & KeyCodes::chordModifiers) == defaultModifiers(target);
 }
 
 ShortcutPolicy::Target otherTarget(ShortcutPolicy::Target target)
 {
-    return target == ShortcutPolicy::Target::panel ? ShortcutPolicy::Target::scratchpad
-                                                   : ShortcutPolicy::Target::panel;
+    return target == ShortcutPolicy::Target::panel ? ShortcutPolicy::Target::scratchpad : ShortcutPolicy::Target::panel;
 }
 
 // A hot-key value is an unsigned 32-bit number. Nothing here writes any
@@ -207,52 +206,58 @@ static void assign(Preferences* self, T& member, const T& value, Effect effect, 
 
 void Preferences::setHotKeyCode(std::uint32_t code)
 {
-    assign(this, m_hotKeyCode, code, [&] { m_defaults.setInteger(hotKeyCodeKey, code); },
-           &Preferences::hotKeyCodeChanged);
+    assign(
+        this, m_hotKeyCode, code, [&] { m_defaults.setInteger(hotKeyCodeKey, code); }, &Preferences::hotKeyCodeChanged);
 }
 
 void Preferences::setHotKeyModifiers(std::uint32_t modifiers)
 {
-    assign(this, m_hotKeyModifiers, modifiers, [&] { m_defaults.setInteger(hotKeyModifiersKey, modifiers); },
-           &Preferences::hotKeyModifiersChanged);
+    assign(
+        this, m_hotKeyModifiers, modifiers, [&] { m_defaults.setInteger(hotKeyModifiersKey, modifiers); },
+        &Preferences::hotKeyModifiersChanged);
 }
 
 void Preferences::setScratchpadHotKeyCode(std::uint32_t code)
 {
-    assign(this, m_scratchpadHotKeyCode, code, [&] { m_defaults.setInteger(scratchpadHotKeyCodeKey, code); },
-           &Preferences::scratchpadHotKeyCodeChanged);
+    assign(
+        this, m_scratchpadHotKeyCode, code, [&] { m_defaults.setInteger(scratchpadHotKeyCodeKey, code); },
+        &Preferences::scratchpadHotKeyCodeChanged);
 }
 
 void Preferences::setScratchpadHotKeyModifiers(std::uint32_t modifiers)
 {
-    assign(this, m_scratchpadHotKeyModifiers, modifiers,
-           [&] { m_defaults.setInteger(scratchpadHotKeyModifiersKey, modifiers); },
-           &Preferences::scratchpadHotKeyModifiersChanged);
+    assign(
+        this, m_scratchpadHotKeyModifiers, modifiers,
+        [&] { m_defaults.setInteger(scratchpadHotKeyModifiersKey, modifiers); },
+        &Preferences::scratchpadHotKeyModifiersChanged);
 }
 
 void Preferences::setScratchpadPinned(bool pinned)
 {
-    assign(this, m_scratchpadPinned, pinned, [&] { m_defaults.setBool(scratchpadPinnedKey, pinned); },
-           &Preferences::scratchpadPinnedChanged);
+    assign(
+        this, m_scratchpadPinned, pinned, [&] { m_defaults.setBool(scratchpadPinnedKey, pinned); },
+        &Preferences::scratchpadPinnedChanged);
 }
 
 void Preferences::setTopEdgeEnabled(bool enabled)
 {
-    assign(this, m_topEdgeEnabled, enabled, [&] { m_defaults.setBool(topEdgeEnabledKey, enabled); },
-           &Preferences::topEdgeEnabledChanged);
+    assign(
+        this, m_topEdgeEnabled, enabled, [&] { m_defaults.setBool(topEdgeEnabledKey, enabled); },
+        &Preferences::topEdgeEnabledChanged);
 }
 
 void Preferences::setClipboardAutoClear(bool enabled)
 {
-    assign(this, m_clipboardAutoClear, enabled, [&] { m_defaults.setBool(clipboardAutoClearKey, enabled); },
-           &Preferences::clipboardAutoClearChanged);
+    assign(
+        this, m_clipboardAutoClear, enabled, [&] { m_defaults.setBool(clipboardAutoClearKey, enabled); },
+        &Preferences::clipboardAutoClearChanged);
 }
 
 void Preferences::setClipboardAutoClearSeconds(double seconds)
 {
-    assign(this, m_clipboardAutoClearSeconds, seconds,
-           [&] { m_defaults.setReal(clipboardAutoClearSecondsKey, seconds); },
-           &Preferences::clipboardAutoClearSecondsChanged);
+    assign(
+        this, m_clipboardAutoClearSeconds, seconds, [&] { m_defaults.setReal(clipboardAutoClearSecondsKey, seconds); },
+        &Preferences::clipboardAutoClearSecondsChanged);
 }
 
 void Preferences::setUiScale(double scale)
@@ -263,7 +268,8 @@ void Preferences::setUiScale(double scale)
 
 void Preferences::setTheme(AppTheme theme)
 {
-    assign(this, m_theme, theme, [&] { m_defaults.setString(themeKey, rawValue(theme)); }, &Preferences::themeChanged);
+    assign(
+        this, m_theme, theme, [&] { m_defaults.setString(themeKey, rawValue(theme)); }, &Preferences::themeChanged);
 }
 
 void Preferences::setLanguage(AppLanguage language)
@@ -279,20 +285,23 @@ void Preferences::setLanguage(AppLanguage language)
 
 void Preferences::setAppLockEnabled(bool enabled)
 {
-    assign(this, m_appLockEnabled, enabled, [&] { m_defaults.setBool(appLockEnabledKey, enabled); },
-           &Preferences::appLockEnabledChanged);
+    assign(
+        this, m_appLockEnabled, enabled, [&] { m_defaults.setBool(appLockEnabledKey, enabled); },
+        &Preferences::appLockEnabledChanged);
 }
 
 void Preferences::setAutomaticBackupEnabled(bool enabled)
 {
-    assign(this, m_automaticBackupEnabled, enabled, [&] { m_defaults.setBool(automaticBackupEnabledKey, enabled); },
-           &Preferences::automaticBackupEnabledChanged);
+    assign(
+        this, m_automaticBackupEnabled, enabled, [&] { m_defaults.setBool(automaticBackupEnabledKey, enabled); },
+        &Preferences::automaticBackupEnabledChanged);
 }
 
 void Preferences::setAutoLockSeconds(double seconds)
 {
-    assign(this, m_autoLockSeconds, seconds, [&] { m_defaults.setReal(autoLockSecondsKey, seconds); },
-           &Preferences::autoLockSecondsChanged);
+    assign(
+        this, m_autoLockSeconds, seconds, [&] { m_defaults.setReal(autoLockSecondsKey, seconds); },
+        &Preferences::autoLockSecondsChanged);
 }
 
 void Preferences::setRecentFilesEnabled(bool enabled)
@@ -342,38 +351,44 @@ void Preferences::setOnboardingStep(std::optional<OnboardingStep> step)
 
 void Preferences::setOnboardingSampleCardIDs(const std::vector<Uuid>& ids)
 {
-    assign(this, m_onboardingSampleCardIDs, ids,
-           [&] { m_defaults.setStringList(onboardingSampleCardIDsKey, uuidTexts(ids)); },
-           &Preferences::onboardingSampleCardIDsChanged);
+    assign(
+        this, m_onboardingSampleCardIDs, ids,
+        [&] { m_defaults.setStringList(onboardingSampleCardIDsKey, uuidTexts(ids)); },
+        &Preferences::onboardingSampleCardIDsChanged);
 }
 
 void Preferences::setOnboardingSampleFileIDs(const std::vector<Uuid>& ids)
 {
-    assign(this, m_onboardingSampleFileIDs, ids,
-           [&] { m_defaults.setStringList(onboardingSampleFileIDsKey, uuidTexts(ids)); },
-           &Preferences::onboardingSampleFileIDsChanged);
+    assign(
+        this, m_onboardingSampleFileIDs, ids,
+        [&] { m_defaults.setStringList(onboardingSampleFileIDsKey, uuidTexts(ids)); },
+        &Preferences::onboardingSampleFileIDsChanged);
 }
 
 void Preferences::setOnboardingSensitivePrompt(SensitivePromptState state)
 {
-    assign(this, m_onboardingSensitivePrompt, state,
-           [&] { m_defaults.setString(onboardingSensitivePromptKey, rawValue(state)); },
-           &Preferences::onboardingSensitivePromptChanged);
+    assign(
+        this, m_onboardingSensitivePrompt, state,
+        [&] { m_defaults.setString(onboardingSensitivePromptKey, rawValue(state)); },
+        &Preferences::onboardingSensitivePromptChanged);
 }
 
 void Preferences::setIsRecordingShortcut(bool recording)
 {
-    assign(this, m_isRecordingShortcut, recording, [] {}, &Preferences::isRecordingShortcutChanged);
+    assign(
+        this, m_isRecordingShortcut, recording, [] {}, &Preferences::isRecordingShortcutChanged);
 }
 
 void Preferences::setHotKeyProblem(std::optional<HotKeyProblem> problem)
 {
-    assign(this, m_hotKeyProblem, problem, [] {}, &Preferences::hotKeyProblemChanged);
+    assign(
+        this, m_hotKeyProblem, problem, [] {}, &Preferences::hotKeyProblemChanged);
 }
 
 void Preferences::setScratchpadHotKeyProblem(std::optional<HotKeyProblem> problem)
 {
-    assign(this, m_scratchpadHotKeyProblem, problem, [] {}, &Preferences::scratchpadHotKeyProblemChanged);
+    assign(
+        this, m_scratchpadHotKeyProblem, problem, [] {}, &Preferences::scratchpadHotKeyProblemChanged);
 }
 
 std::optional<QString> Preferences::hotKeyTrigger(ShortcutPolicy::Target target) const
@@ -383,22 +398,17 @@ std::optional<QString> Preferences::hotKeyTrigger(ShortcutPolicy::Target target)
 
 void Preferences::setHotKeyTrigger(ShortcutPolicy::Target target, std::optional<QString> trigger)
 {
-    std::optional<QString>& held = target == ShortcutPolicy::Target::panel ? m_hotKeyTrigger : m_scratchpadHotKeyTrigger;
+    std::optional<QString>& held =
+        target == ShortcutPolicy::Target::panel ? m_hotKeyTrigger : m_scratchpadHotKeyTrigger;
     if (held == trigger)
         return;
     held = std::move(trigger);
     Q_EMIT hotKeyTriggerChanged(target);
 }
 
-void Preferences::setHotKeysBoundByDesktop(bool byDesktop)
-{
-    m_hotKeysBoundByDesktop = byDesktop;
-}
+void Preferences::setHotKeysBoundByDesktop(bool byDesktop) { m_hotKeysBoundByDesktop = byDesktop; }
 
-void Preferences::setHotKeysOnThisDesktop(bool any)
-{
-    m_hotKeysOnThisDesktop = any;
-}
+void Preferences::setHotKeysOnThisDesktop(bool any) { m_hotKeysOnThisDesktop = any; }
 
 Shortcut Preferences::shortcut(ShortcutPolicy::Target target) const
 {

@@ -34,7 +34,7 @@ struct RestoreError final : ErrorInfo {
     std::string description() const override;
 
 private:
-    RestoreError(Code c, std::string sentence) : code(c), m_sentence(std::move(sentence)) {}
+    RestoreError(Code c, std::string sentence) : code(c), m_sentence(std::move(sentence)) { }
 
     std::string m_sentence;
 };

@@ -64,8 +64,8 @@ std::vector<StashCard> make(const std::optional<StashAttachment>& registration,
 // Draws and keeps the two files, then inserts the three cards in one write.
 // A file that cannot be drawn or kept is left out; when the insert fails,
 // the kept files are forgotten and its error returned.
-[[nodiscard]] Result<Store::Seeded> seed(CardRepository& repository, AttachmentStore& attachments,
-                                         SampleArtist& artist, const Clock& clock);
+[[nodiscard]] Result<Store::Seeded> seed(CardRepository& repository, AttachmentStore& attachments, SampleArtist& artist,
+                                         const Clock& clock);
 
 // `seed` as the store's seeding step; `artist` and `clock` outlive it.
 Store::Seeding seeding(SampleArtist& artist, const Clock& clock);

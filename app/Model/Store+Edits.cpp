@@ -36,7 +36,8 @@ StashField mergedField(const StashField& edit, const StashField& opened, const S
         .type = untouchedValue(edit.type, opened.type, live.type),
         .isSensitive = untouchedValue(edit.isSensitive, opened.isSensitive, live.isSensitive),
         .isFavorite = untouchedValue(edit.isFavorite, opened.isFavorite, live.isFavorite),
-        .sourceAttachmentID = untouchedValue(edit.sourceAttachmentID, opened.sourceAttachmentID, live.sourceAttachmentID),
+        .sourceAttachmentID =
+            untouchedValue(edit.sourceAttachmentID, opened.sourceAttachmentID, live.sourceAttachmentID),
     };
 }
 
@@ -145,9 +146,8 @@ bool Store::save(const StashCard& edited, const std::optional<FieldIDs>& openedF
             return false;
         // The merge runs inside the write, on the card as stored then: a
         // sync that changed it after the editor opened is merged, not lost.
-        auto saved = m_repository->update(edited.id, deleted, [&](StashCard live) -> Result<StashCard> {
-            return untouched(edited, base, live);
-        });
+        auto saved = m_repository->update(
+            edited.id, deleted, [&](StashCard live) -> Result<StashCard> { return untouched(edited, base, live); });
         if (!storeWrote(saved, "save a card"))
             return false;
         replaceLiveCard(*index, std::move(*saved));

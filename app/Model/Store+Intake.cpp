@@ -62,24 +62,23 @@ void Store::attachWithResult(const std::vector<PendingAttachment>& files, const 
         // the file on to the main thread and keeps no reference of its own,
         // so neither is ever destroyed off the main thread while the store
         // lives.
-        m_activities->intakeQueue().async(
-            [self = QPointer<Store>(this), call, file, &mainQueue, activities]() mutable {
-                AttachmentProgress progress;
-                if (file->tracked) {
-                    progress = [activities, id = file->id, work = file->work](std::int64_t bytes) {
-                        activities->intakeProgress(id, work, bytes);
-                    };
-                }
-                file->prepared = file->attachments->prepare(file->pending, file->pending.suggestedTitle(),
-                                                            *file->work, progress);
-                mainQueue.post([self = std::move(self), call = std::move(call), file = std::move(file)] {
-                    if (!self)
-                        return;
-                    self->settle(*call, *file);
-                    if (--call->running == 0)
-                        self->endIntakeCall(call);
-                });
+        m_activities->intakeQueue().async([self = QPointer<Store>(this), call, file, &mainQueue, activities]() mutable {
+            AttachmentProgress progress;
+            if (file->tracked) {
+                progress = [activities, id = file->id, work = file->work](std::int64_t bytes) {
+                    activities->intakeProgress(id, work, bytes);
+                };
+            }
+            file->prepared =
+                file->attachments->prepare(file->pending, file->pending.suggestedTitle(), *file->work, progress);
+            mainQueue.post([self = std::move(self), call = std::move(call), file = std::move(file)] {
+                if (!self)
+                    return;
+                self->settle(*call, *file);
+                if (--call->running == 0)
+                    self->endIntakeCall(call);
             });
+        });
     }
     if (call->running == 0)
         endIntakeCall(call);
@@ -206,7 +205,8 @@ bool Store::detach(const Uuid& attachmentID, const Uuid& fromCardID)
     StashCard updated = *(*m_liveCards)[*index];
     const auto held = std::find_if(updated.attachments.begin(), updated.attachments.end(),
                                    [&](const StashAttachment& a) { return a.id == attachmentID; });
-    if (held == updated.attachments.end() || !m_repository || !storeWrote(m_repository->remove(attachmentID), "remove an attachment"))
+    if (held == updated.attachments.end() || !m_repository
+        || !storeWrote(m_repository->remove(attachmentID), "remove an attachment"))
         return false;
     updated.attachments.erase(held);
     // The drawer cleared these links in the same write; one publication

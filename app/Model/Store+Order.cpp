@@ -137,8 +137,8 @@ void Store::recordOpened(const Uuid& cardID)
     // is spared a commit with full sync in the middle of the save.
     const auto held = m_opened.find(cardID);
     const bool stillFirst = held != m_opened.end() && at.secondsSince(held->second) < 60
-        && std::none_of(m_opened.begin(), m_opened.end(),
-                        [&](const auto& entry) { return entry.second > held->second; });
+                            && std::none_of(m_opened.begin(), m_opened.end(),
+                                            [&](const auto& entry) { return entry.second > held->second; });
     m_opened[cardID] = at;
     rankingChanged();
     if (m_repository && !stillFirst)

@@ -20,8 +20,8 @@ void Store::loadOverwritten()
         // A failed read shows no notes rather than failing the caller.
         if (auto records = m_repository->overwrittenFieldValues(now().addingSeconds(-shownForSeconds))) {
             for (auto& record : *records)
-                map[record.field].push_back(
-                    Overwritten{.field = record.field, .name = std::move(record.name), .value = std::move(record.value)});
+                map[record.field].push_back(Overwritten{
+                    .field = record.field, .name = std::move(record.name), .value = std::move(record.value)});
         }
     }
     setOverwritten(std::move(map));

@@ -60,7 +60,8 @@ bool Store::putInScratch(const std::string& text, bool keepingWhitespace)
         return false;
     if (!ensureScratch())
         return false;
-    StashField field{.id = Uuid::random(), .name = scratchTextName(now()),
+    StashField field{.id = Uuid::random(),
+                     .name = scratchTextName(now()),
                      .value = keepingWhitespace ? text : trimmed.toStdString()};
     field.type = scratchType(field.value);
     return insertScratchText(field);
@@ -69,7 +70,8 @@ bool Store::putInScratch(const std::string& text, bool keepingWhitespace)
 bool Store::insertScratchText(const StashField& field)
 {
     const SharedCard scratchCard = scratch();
-    if (!scratchCard || !m_repository || !storeWrote(m_repository->insertScratchText(field), "add a text to the scratch"))
+    if (!scratchCard || !m_repository
+        || !storeWrote(m_repository->insertScratchText(field), "add a text to the scratch"))
         return false;
     StashCard updated = *scratchCard;
     updated.fields.push_back(field);
@@ -151,7 +153,8 @@ std::optional<Uuid> Store::scratchItemID(const HUDRow& row)
 {
     if (const auto* field = row.as<HUDRow::Field>(); field && field->cardID == StashCard::scratchID())
         return field->field.id;
-    if (const auto* attachment = row.as<HUDRow::Attachment>(); attachment && attachment->cardID == StashCard::scratchID())
+    if (const auto* attachment = row.as<HUDRow::Attachment>();
+        attachment && attachment->cardID == StashCard::scratchID())
         return attachment->attachment.id;
     return std::nullopt;
 }
@@ -191,7 +194,8 @@ bool Store::moveScratchAttachment(const Uuid& attachmentID, const Uuid& toCardID
     if (attachment == scratchCard->attachments.end())
         return false;
     const auto target = StoreLists::indexOf(m_liveCards, toCardID);
-    if (!target || !m_repository || !storeWrote(m_repository->move(attachmentID, toCardID), "move a scratch file to a card"))
+    if (!target || !m_repository
+        || !storeWrote(m_repository->move(attachmentID, toCardID), "move a scratch file to a card"))
         return false;
     StashCard moved = *(*m_liveCards)[*target];
     moved.attachments.push_back(*attachment);

@@ -63,8 +63,8 @@ void Store::setLiveCards(CardList cards)
 
 void Store::replaceLiveCard(std::size_t index, StashCard card)
 {
-    const std::int64_t bytes
-        = m_liveBytes - StoreLists::attachmentBytes(*(*m_liveCards)[index]) + StoreLists::attachmentBytes(card);
+    const std::int64_t bytes =
+        m_liveBytes - StoreLists::attachmentBytes(*(*m_liveCards)[index]) + StoreLists::attachmentBytes(card);
     setLiveCards(StoreLists::replacing(m_liveCards, index, std::move(card)), bytes);
 }
 

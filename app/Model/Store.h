@@ -77,7 +77,7 @@ public:
     // A text of a field that a sync replaced with another device's text.
     struct Overwritten {
         Uuid field;
-        std::string name; // which text: "name" or "value"
+        std::string name;  // which text: "name" or "value"
         std::string value; // the text this device had before
         friend bool operator==(const Overwritten&, const Overwritten&) = default;
     };
@@ -271,8 +271,8 @@ public:
     // open now was locked, closed or replaced before that. With
     // `removeEmptyCardOnClose`, the card was made for this intake: closing
     // the drawer meanwhile removes it while it is still empty.
-    void attachWithResult(const std::vector<PendingAttachment>& files, const Uuid& cardID,
-                          bool removeEmptyCardOnClose, IntakeCompletion completion);
+    void attachWithResult(const std::vector<PendingAttachment>& files, const Uuid& cardID, bool removeEmptyCardOnClose,
+                          IntakeCompletion completion);
     // Removes a card for good when it holds no field and no attachment.
     bool removeIfStillEmpty(const Uuid& cardID);
     // Removes one attachment of a live card and every link of the card's

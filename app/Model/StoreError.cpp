@@ -5,7 +5,8 @@ namespace pelk {
 std::string StoreError::description() const
 {
     switch (code) {
-    case Code::locked: return "the drawer is locked";
+    case Code::locked:
+        return "the drawer is locked";
     }
     return "the drawer is locked";
 }

@@ -14,7 +14,7 @@ struct StoreError final : ErrorInfo {
     enum class Code { locked };
     Code code;
 
-    explicit StoreError(Code c) : code(c) {}
+    explicit StoreError(Code c) : code(c) { }
     static StoreError locked() { return StoreError(Code::locked); }
 
     std::string description() const override;

@@ -6,8 +6,8 @@ namespace {
 
 class NoThumbnails final : public ThumbnailCache {
 public:
-    void purge() override {}
-    void forget(const std::vector<Uuid>&) override {}
+    void purge() override { }
+    void forget(const std::vector<Uuid>&) override { }
 };
 
 } // namespace

@@ -75,9 +75,9 @@ bool sameSample(const StashCard& reference, const StashCard& candidate)
 std::vector<Uuid> find(const std::vector<Uuid>& cardIDs, const std::unordered_set<Uuid>& fileIDs,
                        const std::vector<const StashCard*>& cards)
 {
-    const std::vector<StashCard> references = SampleCards::make(
-        referenceAttachment(SampleAssets::companyRegistrationFile()),
-        referenceAttachment(SampleAssets::passportScanFile()), Date{});
+    const std::vector<StashCard> references =
+        SampleCards::make(referenceAttachment(SampleAssets::companyRegistrationFile()),
+                          referenceAttachment(SampleAssets::passportScanFile()), Date{});
     std::vector<Uuid> untouched;
     for (const Uuid& id : cardIDs) {
         const auto found = std::find_if(cards.begin(), cards.end(), [&](const StashCard* c) { return c->id == id; });

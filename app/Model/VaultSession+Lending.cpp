@@ -52,8 +52,8 @@ std::optional<VaultSession::SyncLending> VaultSession::syncSource() const
         auto held = std::make_shared<ConnectionUse::Pass>(std::move(*pass));
         return [held] { held->leave(); };
     };
-    return SyncLending{m_opened->queue(), std::move(enter), std::move(blobs), std::move(*wrapping), m_generation,
-                       m_cancellation};
+    return SyncLending{m_opened->queue(),    std::move(enter), std::move(blobs),
+                       std::move(*wrapping), m_generation,     m_cancellation};
 }
 
 Result<std::shared_ptr<SessionCancellation>> VaultSession::beginPreparation()
@@ -106,8 +106,8 @@ Result<std::shared_ptr<StagedRestore>> VaultSession::prepareRestore(const std::f
 
     auto vault = makeVault();
     auto staged = offMain<std::shared_ptr<StagedRestore>>([&]() -> Result<std::shared_ptr<StagedRestore>> {
-        return VaultRestore(*vault, portableImport()).prepareRestore(
-            archive, password, avoiding, stopTest(flag, isCancelled), progress);
+        return VaultRestore(*vault, portableImport())
+            .prepareRestore(archive, password, avoiding, stopTest(flag, isCancelled), progress);
     });
     return endPreparation(*flag, std::move(staged));
 }
@@ -124,7 +124,9 @@ Result<std::shared_ptr<StagedRestore>> VaultSession::prepareRestoreFromSnapshot(
     IsCancelled stop = stopTest(flag, isCancelled);
     auto staged = offMain<std::shared_ptr<StagedRestore>>(
         stop, [](std::shared_ptr<StagedRestore> late) { late->discard(); },
-        [vault, snapshot, password, stop, progress, stage]() { return stage(*vault, snapshot, password, stop, progress); });
+        [vault, snapshot, password, stop, progress, stage]() {
+            return stage(*vault, snapshot, password, stop, progress);
+        });
     return endPreparation(*flag, std::move(staged));
 }
 

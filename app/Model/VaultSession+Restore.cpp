@@ -13,10 +13,7 @@ namespace {
 // Quick commits show no sheet at all.
 constexpr double commitProgressDelay = 0.4;
 
-bool isRestoreInterrupted(const Error& error)
-{
-    return error.is<VaultError>(VaultError::Code::restoreInterrupted);
-}
+bool isRestoreInterrupted(const Error& error) { return error.is<VaultError>(VaultError::Code::restoreInterrupted); }
 
 } // namespace
 
@@ -38,9 +35,8 @@ Result<RestoreReport> VaultSession::commitRestore(const std::shared_ptr<StagedRe
             progress->dismiss();
     });
 
-    auto committed = offMain<RestoreReport>([&]() -> Result<RestoreReport> {
-        return VaultRestore(*vault).commit(staged, wasOpen, drainTimeout, prepare);
-    });
+    auto committed = offMain<RestoreReport>(
+        [&]() -> Result<RestoreReport> { return VaultRestore(*vault).commit(staged, wasOpen, drainTimeout, prepare); });
 
     if (committed) {
         Status opened;

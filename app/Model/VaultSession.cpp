@@ -204,20 +204,11 @@ void VaultSession::waitUntilReleased()
     m_teardown.sync([] {});
 }
 
-void VaultSession::stopWatching()
-{
-    disconnect(m_watching);
-}
+void VaultSession::stopWatching() { disconnect(m_watching); }
 
-void VaultSession::addSensitiveAlert(const Uuid& id, SensitiveAlert* alert)
-{
-    m_sensitiveAlerts[id] = alert;
-}
+void VaultSession::addSensitiveAlert(const Uuid& id, SensitiveAlert* alert) { m_sensitiveAlerts[id] = alert; }
 
-void VaultSession::removeSensitiveAlert(const Uuid& id)
-{
-    m_sensitiveAlerts.erase(id);
-}
+void VaultSession::removeSensitiveAlert(const Uuid& id) { m_sensitiveAlerts.erase(id); }
 
 void VaultSession::dismissSensitiveAlerts()
 {

@@ -214,11 +214,9 @@ public:
                                                           const Progress& progress);
     // Stages a backup snapshot through `stage`; a lock meanwhile ends the
     // wait at once and the late staging is discarded.
-    Result<std::shared_ptr<StagedRestore>> prepareRestoreFromSnapshot(const std::filesystem::path& snapshot,
-                                                                      const std::string& password,
-                                                                      const IsCancelled& isCancelled,
-                                                                      const Progress& progress,
-                                                                      const StageSnapshot& stage);
+    Result<std::shared_ptr<StagedRestore>>
+    prepareRestoreFromSnapshot(const std::filesystem::path& snapshot, const std::string& password,
+                               const IsCancelled& isCancelled, const Progress& progress, const StageSnapshot& stage);
     // What an export reads the drawer with (the portable exporter).
     void setPortableExporter(MakePortableExportJob make) { m_makeExportJob = std::move(make); }
     // Writes the drawer as a portable archive; the number of attachments

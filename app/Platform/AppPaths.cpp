@@ -47,7 +47,7 @@ Status tighten(const fs::path& path)
     FileIO::Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid())
         return success();
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd.get(), &st) != 0 || !FileTree::isOwnDirectory(st) || (st.st_mode & 077) == 0
         || (st.st_mode & 022) != 0)
         return success();

@@ -37,7 +37,7 @@ struct AuthenticationError final : ErrorInfo {
     // What the system said, for the log; may be empty.
     std::string detail;
 
-    explicit AuthenticationError(Code c, std::string d = {}) : code(c), detail(std::move(d)) {}
+    explicit AuthenticationError(Code c, std::string d = {}) : code(c), detail(std::move(d)) { }
 
     std::string description() const override;
 };

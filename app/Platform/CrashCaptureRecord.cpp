@@ -10,8 +10,7 @@ namespace pelk {
 
 namespace {
 
-template <typename Number>
-bool parseNumber(std::string_view text, Number& out, int base = 10)
+template <typename Number> bool parseNumber(std::string_view text, Number& out, int base = 10)
 {
     if (text.empty())
         return false;
@@ -32,8 +31,8 @@ bool parseTime(std::string_view text, std::int64_t& seconds, std::int64_t& nanos
     const std::size_t dot = text.find('.');
     if (dot == std::string_view::npos || text.size() - dot - 1 != 9)
         return false;
-    return parseNumber(text.substr(0, dot), seconds) && seconds >= 0
-        && parseNumber(text.substr(dot + 1), nanoseconds) && nanoseconds >= 0;
+    return parseNumber(text.substr(0, dot), seconds) && seconds >= 0 && parseNumber(text.substr(dot + 1), nanoseconds)
+           && nanoseconds >= 0;
 }
 
 // The next field of a map line, skipping the spaces before it.
@@ -148,14 +147,22 @@ std::optional<CrashCaptureRecord> CrashCaptureRecord::parse(std::string_view tex
 std::string CrashCaptureRecord::signalName(int signal)
 {
     switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGABRT: return "SIGABRT";
-    case SIGTRAP: return "SIGTRAP";
-    case SIGSYS: return "SIGSYS";
-    default: return "SIG" + std::to_string(signal);
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGILL:
+        return "SIGILL";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGTRAP:
+        return "SIGTRAP";
+    case SIGSYS:
+        return "SIGSYS";
+    default:
+        return "SIG" + std::to_string(signal);
     }
 }
 

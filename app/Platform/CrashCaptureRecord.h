@@ -41,7 +41,7 @@ struct CrashCaptureRecord {
     // A return address with the file mapped where it points, when any.
     struct Frame {
         std::uint64_t address = 0;
-        std::optional<std::string> binaryName;          // the file's base name
+        std::optional<std::string> binaryName;           // the file's base name
         std::optional<std::uint64_t> offsetFromLoadBase; // address − where the file was loaded
     };
 

@@ -35,7 +35,7 @@ fs::path namedFolder(const Error& error, const fs::path& folder)
 // What stands at `path`, for failures that carry no code of their own.
 FolderProblem::Kind kindAt(const fs::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(path.c_str(), &st) != 0)
         return FolderProblem::Kind::unknown;
     if (S_ISLNK(st.st_mode))

@@ -7,7 +7,7 @@
 
 namespace pelk {
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) { }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {

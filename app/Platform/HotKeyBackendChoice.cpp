@@ -6,10 +6,7 @@ namespace {
 
 // Grabs see every key where X is the whole desktop; under a Wayland
 // compositor they see only the keys it gives X clients.
-bool isX11Session(const SessionEnvironment& session, bool hasX11)
-{
-    return hasX11 && !session.hasWaylandDisplay();
-}
+bool isX11Session(const SessionEnvironment& session, bool hasX11) { return hasX11 && !session.hasWaylandDisplay(); }
 
 } // namespace
 
@@ -26,11 +23,12 @@ HotKeyBackendChoice HotKeyBackendChoice::decide(const SessionEnvironment& sessio
     const std::string session = sessionEnvironment.sessionText();
     if (isX11Session(sessionEnvironment, hasX11))
         return {Backend::grab, "X key grabs (" + session + ")"};
-    const std::string portalText =
-        portalVersion ? "GlobalShortcuts portal version " + std::to_string(*portalVersion) : "no GlobalShortcuts portal";
+    const std::string portalText = portalVersion ? "GlobalShortcuts portal version " + std::to_string(*portalVersion)
+                                                 : "no GlobalShortcuts portal";
     if (portal)
         return {Backend::portal, "the desktop portal (" + session + ", " + portalText + ")"};
-    return {Backend::none, "none (" + session + ", " + portalText + (hasX11 ? ", X grabs see only X clients" : "") + ")"};
+    return {Backend::none,
+            "none (" + session + ", " + portalText + (hasX11 ? ", X grabs see only X clients" : "") + ")"};
 }
 
 } // namespace pelk

@@ -142,9 +142,8 @@ std::optional<std::uint32_t> storedKeyCode(std::uint32_t xKeycode)
 {
     if (xKeycode < evdevOffset)
         return std::nullopt;
-    const auto found = std::find_if(table.begin(), table.end(), [&](const Pair& pair) {
-        return pair.evdev + evdevOffset == xKeycode;
-    });
+    const auto found = std::find_if(table.begin(), table.end(),
+                                    [&](const Pair& pair) { return pair.evdev + evdevOffset == xKeycode; });
     if (found == table.end())
         return std::nullopt;
     return found->stored;
@@ -159,6 +158,5 @@ std::uint32_t storedModifiers(Qt::KeyboardModifiers qtModifiers)
     }
     return mask;
 }
-
 
 } // namespace pelk::KeyCodes

@@ -17,7 +17,7 @@ struct LanguageModelError final : ErrorInfo {
     Code code;
     std::string detail; // what the model said, for the log; may be empty
 
-    explicit LanguageModelError(Code c, std::string d = {}) : code(c), detail(std::move(d)) {}
+    explicit LanguageModelError(Code c, std::string d = {}) : code(c), detail(std::move(d)) { }
     std::string description() const override;
 };
 

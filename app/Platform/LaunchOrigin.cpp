@@ -32,7 +32,7 @@ std::string LaunchOrigin::Reading::line() const
         since = text;
     }
     return std::string("launch ") + LaunchOrigin(origin).word() + ": login flag " + (loginFlag ? "true" : "false")
-        + ", since session start " + since;
+           + ", since session start " + since;
 }
 
 LaunchOrigin LaunchOrigin::current(const LaunchFacts& facts, const Clock& clock, const Log& log)
@@ -70,8 +70,7 @@ std::optional<Date> LaunchOrigin::processStartTime()
         return std::nullopt;
     std::istringstream fields(stat.substr(nameEnd + 1));
     std::string field;
-    for (int number = 3; number < 22 && fields >> field; ++number) {
-    }
+    for (int number = 3; number < 22 && fields >> field; ++number) { }
     unsigned long long ticks = 0;
     if (!(fields >> ticks))
         return std::nullopt;

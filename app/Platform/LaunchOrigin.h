@@ -38,8 +38,8 @@ public:
     // Writes one line to the system log.
     using Log = std::function<void(std::string_view line)>;
 
-    constexpr LaunchOrigin(Value value) : m_value(value) {} // NOLINT: implicit, like the enumeration it wraps
-    constexpr operator Value() const { return m_value; }    // NOLINT
+    constexpr LaunchOrigin(Value value) : m_value(value) { } // NOLINT: implicit, like the enumeration it wraps
+    constexpr operator Value() const { return m_value; }     // NOLINT
 
     // "atLogin" or "byHand", the words the log uses.
     const char* word() const;

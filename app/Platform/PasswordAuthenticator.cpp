@@ -32,8 +32,8 @@ AuthenticationAvailability PasswordAuthenticator::availability()
 void PasswordAuthenticator::authenticate(const QString& reason, Completion completion)
 {
     if (m_pending) {
-        complete(std::move(completion), AuthenticationError(AuthenticationError::Code::systemCancel,
-                                                            "another authentication is under way"));
+        complete(std::move(completion),
+                 AuthenticationError(AuthenticationError::Code::systemCancel, "another authentication is under way"));
         return;
     }
     Status ready = m_check.canCheck();
@@ -57,16 +57,16 @@ void PasswordAuthenticator::answered(std::uint64_t id, SecretBytes password)
 {
     if (!m_pending || m_pending->id != id)
         return;
-    m_checks.async([this, id, user = m_user.toStdString(), password = std::move(password),
-                    alive = std::weak_ptr<int>(m_alive)] {
-        // The authenticator waits for this job before it goes, so the check
-        // is still there; the answer may come back after it has gone.
-        Status outcome = m_check.check(user, password);
-        m_mainQueue.post([this, id, outcome = std::move(outcome), alive] {
-            if (!alive.expired())
-                checked(id, outcome);
+    m_checks.async(
+        [this, id, user = m_user.toStdString(), password = std::move(password), alive = std::weak_ptr<int>(m_alive)] {
+            // The authenticator waits for this job before it goes, so the check
+            // is still there; the answer may come back after it has gone.
+            Status outcome = m_check.check(user, password);
+            m_mainQueue.post([this, id, outcome = std::move(outcome), alive] {
+                if (!alive.expired())
+                    checked(id, outcome);
+            });
         });
-    });
 }
 
 void PasswordAuthenticator::checked(std::uint64_t id, Status outcome)

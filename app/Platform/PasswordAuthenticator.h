@@ -36,8 +36,8 @@ class PasswordAuthenticator final : public QObject, public Authenticator {
 public:
     // Every collaborator must outlive the authenticator. `user` is the
     // login name the password belongs to.
-    PasswordAuthenticator(PasswordCheck& check, PasswordPrompt& prompt, MainQueue& mainQueue,
-                          SessionEvents& events, QString user, QObject* parent = nullptr);
+    PasswordAuthenticator(PasswordCheck& check, PasswordPrompt& prompt, MainQueue& mainQueue, SessionEvents& events,
+                          QString user, QObject* parent = nullptr);
     ~PasswordAuthenticator() override;
 
     AuthenticationAvailability availability() override;

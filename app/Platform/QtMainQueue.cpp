@@ -35,7 +35,8 @@ void QtMainQueue::post(Job job)
     QObject* context = m_context.data();
     if (!context)
         return;
-    QMetaObject::invokeMethod(context, [job = std::move(job)] { runGuarded(job); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [job = std::move(job)] { runGuarded(job); }, Qt::QueuedConnection);
 }
 
 MainQueue::Pending QtMainQueue::postAfter(Seconds delay, Job job)

@@ -82,12 +82,10 @@ std::optional<std::uint64_t> windowToFocusAfterDismiss(const std::vector<OwnWind
     return std::nullopt;
 }
 
-std::optional<std::uint64_t> previousWindow(std::optional<std::uint64_t> active,
-                                            std::optional<std::uint32_t> activePid, std::uint32_t ownPid,
-                                            const std::vector<std::uint64_t>& ownWindows)
+std::optional<std::uint64_t> previousWindow(std::optional<std::uint64_t> active, std::optional<std::uint32_t> activePid,
+                                            std::uint32_t ownPid, const std::vector<std::uint64_t>& ownWindows)
 {
-    if (!active || activePid == ownPid
-        || std::find(ownWindows.begin(), ownWindows.end(), *active) != ownWindows.end())
+    if (!active || activePid == ownPid || std::find(ownWindows.begin(), ownWindows.end(), *active) != ownWindows.end())
         return std::nullopt;
     return active;
 }
@@ -96,9 +94,6 @@ int safeAreaTopInset(const ScreenInfo&) { return 0; }
 
 int notchWidth(const ScreenInfo&) { return 0; }
 
-int topBarHeight(const ScreenInfo& screen)
-{
-    return std::max(0, screen.available.top() - screen.geometry.top());
-}
+int topBarHeight(const ScreenInfo& screen) { return std::max(0, screen.available.top() - screen.geometry.top()); }
 
 } // namespace pelk::ScreenQueries

@@ -58,9 +58,8 @@ std::optional<std::uint64_t> windowToFocusAfterDismiss(const std::vector<OwnWind
 // The window to give the keyboard back to when no window of pelk's takes
 // it: the window manager's active window when the HUD opened, unless it is
 // one of pelk's own (by its PID or its id).
-std::optional<std::uint64_t> previousWindow(std::optional<std::uint64_t> active,
-                                            std::optional<std::uint32_t> activePid, std::uint32_t ownPid,
-                                            const std::vector<std::uint64_t>& ownWindows);
+std::optional<std::uint64_t> previousWindow(std::optional<std::uint64_t> active, std::optional<std::uint32_t> activePid,
+                                            std::uint32_t ownPid, const std::vector<std::uint64_t>& ownWindows);
 
 // Whether the window is on the current workspace: on every workspace, or on
 // this one, or either number is unknown.

@@ -5,7 +5,7 @@
 namespace pelk {
 
 struct SessionEvents::Hold::Token {
-    explicit Token(std::function<void()> done) : whenLastDropped(std::move(done)) {}
+    explicit Token(std::function<void()> done) : whenLastDropped(std::move(done)) { }
     Token(const Token&) = delete;
     Token& operator=(const Token&) = delete;
     ~Token()

@@ -50,8 +50,8 @@ bool accepts(int family, const sockaddr* address, socklen_t length)
     pollfd wait{endpoint.get(), POLLOUT, 0};
     int error = 0;
     socklen_t size = sizeof error;
-    return ::poll(&wait, 1, 1000) == 1 && ::getsockopt(endpoint.get(), SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
-           error == 0;
+    return ::poll(&wait, 1, 1000) == 1 && ::getsockopt(endpoint.get(), SOL_SOCKET, SO_ERROR, &error, &size) == 0
+           && error == 0;
 }
 
 // A local socket by path, or in the abstract namespace (a leading NUL),
@@ -64,8 +64,8 @@ bool localAccepts(const std::string& path, bool abstract)
     if (path.size() + offset >= sizeof address.sun_path)
         return false;
     std::memcpy(address.sun_path + offset, path.data(), path.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() +
-                                               (abstract ? 0 : 1));
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
     return accepts(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), length);
 }
 
@@ -102,9 +102,9 @@ std::string SessionEnvironment::sessionText() const
 QtPlatformChoice QtPlatformChoice::decide(const SessionEnvironment& session,
                                           const std::function<bool(const std::string&)>& answers)
 {
-    const std::string where = session.sessionText() +
-                              (session.waylandDisplay.empty() ? "" : ", WAYLAND_DISPLAY=" + session.waylandDisplay) +
-                              (session.xDisplay.empty() ? ", DISPLAY unset" : ", DISPLAY=" + session.xDisplay);
+    const std::string where = session.sessionText()
+                              + (session.waylandDisplay.empty() ? "" : ", WAYLAND_DISPLAY=" + session.waylandDisplay)
+                              + (session.xDisplay.empty() ? ", DISPLAY unset" : ", DISPLAY=" + session.xDisplay);
     if (session.qtPlatform) {
         const bool native = firstPlatform(*session.qtPlatform).starts_with("wayland");
         std::string reason = "Qt platform " + *session.qtPlatform + " as QT_QPA_PLATFORM sets it (" + where + ")";
@@ -116,10 +116,11 @@ QtPlatformChoice QtPlatformChoice::decide(const SessionEnvironment& session,
         return {std::nullopt, false, "Qt platform: Qt's own choice, no Wayland display (" + where + ")", false};
     if (!session.xDisplay.empty() && answers(session.xDisplay))
         return {"xcb", false, "Wayland session: running on xcb through XWayland (" + where + ")", true};
-    const std::string missing = session.xDisplay.empty() ? "no X display" : "no X server answers on " + session.xDisplay;
+    const std::string missing =
+        session.xDisplay.empty() ? "no X display" : "no X server answers on " + session.xDisplay;
     return {std::nullopt, true,
-            "Wayland session with " + missing + ": Qt's own choice, a native Wayland client, where " +
-                nativeWaylandLimits + " (" + where + ")",
+            "Wayland session with " + missing + ": Qt's own choice, a native Wayland client, where "
+                + nativeWaylandLimits + " (" + where + ")",
             true};
 }
 

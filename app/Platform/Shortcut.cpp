@@ -27,7 +27,7 @@ const std::unordered_set<std::uint32_t>& ShortcutPolicy::textKeys()
         };
         range(0, 35); // letters, digits and punctuation of the main block up to P
         range(37, 47);
-        codes.insert(50); // grave accent
+        codes.insert(50);                                       // grave accent
         for (std::uint32_t code : {65, 67, 69, 71, 75, 76, 78}) // keypad . * + Clear / Enter -
             codes.insert(code);
         range(81, 89); // keypad = and 0 to 7
@@ -76,12 +76,18 @@ std::optional<QString> desktopKeyLabel(const QString& symbol)
     if (const std::optional<int> rank = desktopModifierRank(symbol))
         return QString::fromLatin1(KeyCodes::modifiers[std::size_t(*rank)].desktopName) + QLatin1Char('+');
     switch (symbol.at(0).unicode()) {
-    case 0x232B: return QStringLiteral("Backspace");
-    case 0x2326: return QStringLiteral("Delete");
-    case 0x238B: return QStringLiteral("Esc");
-    case 0x21E5: return QStringLiteral("Tab");
-    case 0x2423: return QStringLiteral("Space");
-    default: return std::nullopt;
+    case 0x232B:
+        return QStringLiteral("Backspace");
+    case 0x2326:
+        return QStringLiteral("Delete");
+    case 0x238B:
+        return QStringLiteral("Esc");
+    case 0x21E5:
+        return QStringLiteral("Tab");
+    case 0x2423:
+        return QStringLiteral("Space");
+    default:
+        return std::nullopt;
     }
 }
 

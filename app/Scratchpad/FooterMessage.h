@@ -17,7 +17,7 @@ class FooterMessage {
 public:
     using Set = std::function<void(std::optional<QString>)>;
 
-    FooterMessage(MainQueue& queue, Set set) : m_queue(queue), m_set(std::move(set)) {}
+    FooterMessage(MainQueue& queue, Set set) : m_queue(queue), m_set(std::move(set)) { }
     ~FooterMessage() { m_timer.cancel(); }
     FooterMessage(const FooterMessage&) = delete;
     FooterMessage& operator=(const FooterMessage&) = delete;

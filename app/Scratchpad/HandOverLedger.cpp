@@ -59,7 +59,7 @@ std::vector<HandOverLedger::Range> HandOverLedger::land(const std::vector<Uuid>&
         forget(id);
         const bool intact = std::all_of(pieces.begin(), pieces.end(), [&](const Piece& piece) {
             return piece.range.location >= 0 && piece.range.end() <= text.size()
-                && QStringView(text).sliced(piece.range.location, piece.range.length) == piece.text;
+                   && QStringView(text).sliced(piece.range.location, piece.range.length) == piece.text;
         });
         if (!intact)
             continue;

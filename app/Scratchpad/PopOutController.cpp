@@ -58,7 +58,8 @@ PopOutController::PopOutController(Store& store, AppLock& lock, const LockSessio
     m_editor = new FloatingEditor();
     QPointer<PopOutController> self = this;
 
-    m_panel->setKeyEquivalentHandler([self](const KeyPress& press) { return self && self->handleKeyEquivalent(press); });
+    m_panel->setKeyEquivalentHandler(
+        [self](const KeyPress& press) { return self && self->handleKeyEquivalent(press); });
     m_panel->setEscapeHandler([self] {
         if (self)
             self->close(true);
@@ -154,7 +155,7 @@ void PopOutController::applyScale()
 }
 
 std::optional<PopOutController::Refusal> PopOutController::show(const Uuid& cardID, const Uuid& fieldID,
-                                                                 std::optional<std::uint64_t> returningTo)
+                                                                std::optional<std::uint64_t> returningTo)
 {
     const std::optional<Store::FoundField> found = m_store.field(fieldID);
     if (!found || found->card->id != cardID)
@@ -164,8 +165,7 @@ std::optional<PopOutController::Refusal> PopOutController::show(const Uuid& card
     m_shown = Shown{cardID, fieldID};
     present(*found->card, found->field, false);
 
-    const std::optional<std::uint32_t> pid =
-        returningTo ? m_env.focus.windowPid(*returningTo) : std::nullopt;
+    const std::optional<std::uint32_t> pid = returningTo ? m_env.focus.windowPid(*returningTo) : std::nullopt;
     if (returningTo && pid != std::uint32_t(::getpid()))
         m_previousWindow = returningTo;
     else if (!m_panel->isVisible())

@@ -12,7 +12,7 @@ class PopOutModel final : public QObject {
     Q_OBJECT
 public:
     // `scale` is the interface scale the window is first built at.
-    explicit PopOutModel(double scale, QObject* parent = nullptr) : QObject(parent), m_scale(scale) {}
+    explicit PopOutModel(double scale, QObject* parent = nullptr) : QObject(parent), m_scale(scale) { }
 
     // The card name, or the card name, " · " and the field's name.
     const QString& title() const { return m_title; }

@@ -67,10 +67,7 @@ QString documentText(const QTextDocument& document, int from, int to)
 
 ScratchpadController::ScratchpadController(ScratchpadFile file, Preferences& preferences, Environment environment,
                                            QObject* parent)
-    : QObject(parent)
-    , m_file(std::move(file))
-    , m_preferences(preferences)
-    , m_env(std::move(environment))
+    : QObject(parent), m_file(std::move(file)), m_preferences(preferences), m_env(std::move(environment))
 {
     m_panel = std::make_unique<ScratchpadPanel>();
     m_model = new ScratchpadModel(preferences.uiScale(), this);
@@ -141,7 +138,8 @@ void ScratchpadController::buildWindow()
     const double s = m_model->scale();
     m_panel->setWindowTitle(m_env.strings.say("scratchpadWindowTitle"));
     QPointer<ScratchpadController> self = this;
-    m_panel->setKeyEquivalentHandler([self](const KeyPress& press) { return self && self->handleKeyEquivalent(press); });
+    m_panel->setKeyEquivalentHandler(
+        [self](const KeyPress& press) { return self && self->handleKeyEquivalent(press); });
     m_panel->setEscapeHandler([self] { return self && self->escape(); });
     m_panel->setCloseHandler([self] {
         if (self)
@@ -546,8 +544,8 @@ bool ScratchpadController::otherWindowCanTakeKeyboard() const
             continue;
         const Qt::WindowFlags flags = window->windowFlags();
         const Qt::WindowType type = window->windowType();
-        if (type == Qt::ToolTip || type == Qt::Popup || type == Qt::SplashScreen || (flags & Qt::WindowDoesNotAcceptFocus)
-            || (flags & Qt::X11BypassWindowManagerHint))
+        if (type == Qt::ToolTip || type == Qt::Popup || type == Qt::SplashScreen
+            || (flags & Qt::WindowDoesNotAcceptFocus) || (flags & Qt::X11BypassWindowManagerHint))
             continue;
         return true;
     }
@@ -628,11 +626,11 @@ void ScratchpadController::regainKeyboard(const Uuid& regain)
     QPointer<ScratchpadController> self = this;
     // Focus falling to another application takes the keyboard back at once;
     // one of our windows taking it gives up.
-    m_regainFocusWatch = connect(qApp, &QGuiApplication::applicationStateChanged, this,
-                                 [self, regain](Qt::ApplicationState state) {
-                                     if (self && state != Qt::ApplicationActive)
-                                         self->takeKeyboardBack(regain);
-                                 });
+    m_regainFocusWatch =
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [self, regain](Qt::ApplicationState state) {
+            if (self && state != Qt::ApplicationActive)
+                self->takeKeyboardBack(regain);
+        });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [self, regain](QWindow* window) {
         if (self && window && self->m_regainID == regain)
             self->cancelRegain();

@@ -60,8 +60,8 @@ std::string ScratchpadFile::encode(const Page& page)
 
 Result<ScratchpadFile::Page> ScratchpadFile::decode(ByteView bytes)
 {
-    PELK_TRY_ASSIGN(const Json json, JsonMember::parseObject(std::string_view(
-                                         reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    PELK_TRY_ASSIGN(const Json json, JsonMember::parseObject(
+                                         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
     PELK_TRY_ASSIGN(const std::string text, JsonMember::required(json, "text", JsonMember::text));
     PELK_TRY_ASSIGN(const std::int64_t caret, JsonMember::required(json, "caret", JsonMember::int64));
     return Page{QString::fromUtf8(text.data(), qsizetype(text.size())), caret};

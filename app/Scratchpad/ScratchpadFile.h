@@ -66,8 +66,7 @@ struct ScratchpadFile {
     // drawer folder, its key under the drawer's key account + ".scratchpad"
     // of the default service. Touches neither disk nor keychain; `keychain`
     // must outlive the value.
-    static ScratchpadFile live(Keychain& keychain, const std::filesystem::path& drawer,
-                               const std::string& keysAccount);
+    static ScratchpadFile live(Keychain& keychain, const std::filesystem::path& drawer, const std::string& keysAccount);
     static std::filesystem::path location(const std::filesystem::path& drawer);
     // "<name> unreadable yyyy-MM-dd HHmmss" beside `file`.
     static std::filesystem::path setAsideLocation(const std::filesystem::path& file, const QDateTime& when);

@@ -14,7 +14,7 @@ class ScratchpadModel final : public QObject {
     Q_OBJECT
 public:
     // `scale` is the interface scale the window is first built at.
-    explicit ScratchpadModel(double scale, QObject* parent = nullptr) : QObject(parent), m_scale(scale) {}
+    explicit ScratchpadModel(double scale, QObject* parent = nullptr) : QObject(parent), m_scale(scale) { }
 
     const std::optional<QString>& message() const { return m_message; }
     void setMessage(std::optional<QString> message)

@@ -28,8 +28,7 @@ constexpr int resizeMargin = 5;
 
 } // namespace
 
-ScratchpadPanel::ScratchpadPanel()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+ScratchpadPanel::ScratchpadPanel() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
@@ -101,11 +100,8 @@ void ScratchpadPanel::setFrameAutosave(DefaultsStore& defaults, const QString& n
 void ScratchpadPanel::rememberFrame()
 {
     if (m_defaults && !m_autosaveName.isEmpty())
-        m_defaults->setString(m_autosaveName, QStringLiteral("%1 %2 %3 %4")
-                                                  .arg(x())
-                                                  .arg(y())
-                                                  .arg(width())
-                                                  .arg(height()));
+        m_defaults->setString(m_autosaveName,
+                              QStringLiteral("%1 %2 %3 %4").arg(x()).arg(y()).arg(width()).arg(height()));
 }
 
 void ScratchpadPanel::followTheme(AppTheme theme, const DesktopAppearance* appearance)

@@ -33,8 +33,8 @@ void paintNoteSymbol(QPainter& painter, QRectF box, const QColor& colour)
     QPen pen(colour, std::max(1.0, box.width() / 11));
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    const QRectF card = box.adjusted(box.width() * 0.12, box.height() * 0.08, -box.width() * 0.12,
-                                     -box.height() * 0.08);
+    const QRectF card =
+        box.adjusted(box.width() * 0.12, box.height() * 0.08, -box.width() * 0.12, -box.height() * 0.08);
     painter.drawRoundedRect(card, box.width() * 0.12, box.width() * 0.12);
     for (int line = 1; line <= 3; ++line) {
         const double y = card.top() + card.height() * line / 4.2;
@@ -71,9 +71,7 @@ private:
     ScratchpadLayout::Note m_note;
 };
 
-FloatingBand::FloatingBand(ScratchpadPanel& panel, QWidget* parent)
-    : QWidget(parent)
-    , m_panel(panel)
+FloatingBand::FloatingBand(ScratchpadPanel& panel, QWidget* parent) : QWidget(parent), m_panel(panel)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -128,7 +126,8 @@ void FloatingBand::paintEvent(QPaintEvent*)
     const QRectF area = QRectF(rect()).adjusted(m_look.sidePadding, 0, -m_look.sidePadding, 0);
     const double symbolSide = m_look.symbol ? 13 * scale : 0;
     const double gap = m_look.symbol ? 6 * scale : 0;
-    const QString text = metrics.elidedText(m_look.text, Qt::ElideRight, std::max(0.0, area.width() - symbolSide - gap));
+    const QString text =
+        metrics.elidedText(m_look.text, Qt::ElideRight, std::max(0.0, area.width() - symbolSide - gap));
     const double textWidth = metrics.horizontalAdvance(text);
     const double total = symbolSide + gap + textWidth;
     double x = area.left() + std::max(0.0, (area.width() - total) / 2);
@@ -164,9 +163,7 @@ void FloatingEditor::setInsets(double horizontal, double vertical)
 }
 
 FindBar::FindBar(QPlainTextEdit& editor, const Strings& strings, double scale, QWidget* parent)
-    : QWidget(parent)
-    , m_editor(editor)
-    , m_field(new QLineEdit(this))
+    : QWidget(parent), m_editor(editor), m_field(new QLineEdit(this))
 {
     auto* row = new QHBoxLayout(this);
     const int margin = int(std::round(6 * scale));
@@ -330,8 +327,8 @@ void ScratchpadRootView::placeNote()
     const double width = std::max(0.0, area.width() - note.leading - note.trailing);
     const QFontMetricsF metrics(Design::font(note.fontSize, QFont::Normal));
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 10000), Qt::TextWordWrap, note.text);
-    m_note->setGeometry(QRectF(area.left() + note.leading, area.top() + note.top, width, bounds.height() + 2)
-                            .toAlignedRect());
+    m_note->setGeometry(
+        QRectF(area.left() + note.leading, area.top() + note.top, width, bounds.height() + 2).toAlignedRect());
     m_note->raise();
 }
 

@@ -12,10 +12,7 @@
 namespace pelk {
 namespace {
 
-AppLock::Recovery describedOnly(const Error& error)
-{
-    return {QString::fromStdString(error.description()), false};
-}
+AppLock::Recovery describedOnly(const Error& error) { return {QString::fromStdString(error.description()), false}; }
 
 } // namespace
 
@@ -84,7 +81,7 @@ std::optional<LockFailure> AppLock::failureFor(const Error& error)
 bool AppLock::isAnswer(const Error& error)
 {
     return error.is<AuthenticationError>(AuthenticationError::Code::authenticationFailed)
-        || error.is<AuthenticationError>(AuthenticationError::Code::userCancel);
+           || error.is<AuthenticationError>(AuthenticationError::Code::userCancel);
 }
 
 void AppLock::announce(ShutCause cause) { Q_EMIT shutting(cause); }

@@ -34,8 +34,7 @@ AttachmentActivities::~AttachmentActivities()
 }
 
 AttachmentActivityRegistry::Activity AttachmentActivities::makeActivity(const Uuid& id,
-                                                                        std::optional<Uuid> attachmentID,
-                                                                        QString name,
+                                                                        std::optional<Uuid> attachmentID, QString name,
                                                                         std::optional<std::filesystem::path> source,
                                                                         std::int64_t total,
                                                                         std::shared_ptr<AttachmentWork> work)
@@ -220,10 +219,7 @@ void AttachmentActivities::purge()
     m_nextProgress.clear();
 }
 
-void AttachmentActivities::beginIntake(Activity activity)
-{
-    insert(std::move(activity));
-}
+void AttachmentActivities::beginIntake(Activity activity) { insert(std::move(activity)); }
 
 void AttachmentActivities::intakeProgress(const Uuid& intakeID, const std::shared_ptr<AttachmentWork>& work,
                                           std::int64_t bytes)
@@ -231,10 +227,7 @@ void AttachmentActivities::intakeProgress(const Uuid& intakeID, const std::share
     progress(intakeID, work, bytes);
 }
 
-void AttachmentActivities::endIntake(const Uuid& intakeID)
-{
-    finish(intakeID);
-}
+void AttachmentActivities::endIntake(const Uuid& intakeID) { finish(intakeID); }
 
 void AttachmentActivities::recordFailure(const Error& error, const Uuid& attachmentID)
 {

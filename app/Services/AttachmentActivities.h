@@ -100,8 +100,7 @@ public:
     void purge() override;
     void cancelAttachment(const Uuid& attachmentID) override;
     void beginIntake(Activity activity) override;
-    void intakeProgress(const Uuid& intakeID, const std::shared_ptr<AttachmentWork>& work,
-                        std::int64_t bytes) override;
+    void intakeProgress(const Uuid& intakeID, const std::shared_ptr<AttachmentWork>& work, std::int64_t bytes) override;
     void endIntake(const Uuid& intakeID) override;
     SerialQueue& intakeQueue() override { return m_intakeQueue; }
 

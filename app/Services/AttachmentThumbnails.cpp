@@ -50,8 +50,7 @@ QImage renderPicture(const QByteArray& data, QSizeF points)
     if (image.isNull())
         return {};
     // Uploaded as is by the painters; premultiplied draws fastest.
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                         : QImage::Format_RGB32);
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
 QImage renderFirstPage(const QByteArray& data, QSizeF points)
@@ -74,10 +73,7 @@ QImage renderFirstPage(const QByteArray& data, QSizeF points)
 
 } // namespace
 
-AttachmentThumbnails::AttachmentThumbnails(std::shared_ptr<AttachmentStore> store)
-    : m_store(std::move(store))
-{
-}
+AttachmentThumbnails::AttachmentThumbnails(std::shared_ptr<AttachmentStore> store) : m_store(std::move(store)) { }
 
 ThumbnailCache::Factory AttachmentThumbnails::factory()
 {
@@ -102,15 +98,12 @@ bool AttachmentThumbnails::hasThumbnail(const ContentType& type)
     return type.isImage() || type.conforms(ContentType::pdf());
 }
 
-std::int64_t AttachmentThumbnails::cost(const QImage& image)
-{
-    return 4LL * image.width() * image.height();
-}
+std::int64_t AttachmentThumbnails::cost(const QImage& image) { return 4LL * image.width() * image.height(); }
 
 QImage AttachmentThumbnails::render(ByteView bytes, const ContentType& type, QSizeF points)
 {
-    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<qsizetype>(bytes.size()));
+    const QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     if (type.isImage()) {
         if (QImage picture = renderPicture(data, points); !picture.isNull())
             return picture;

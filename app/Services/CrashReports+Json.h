@@ -20,7 +20,7 @@ inline const Json* member(const Json& object, const char* key)
 inline bool isArrayOfObjects(const Json* value)
 {
     return value && value->is_array()
-        && std::all_of(value->begin(), value->end(), [](const Json& item) { return item.is_object(); });
+           && std::all_of(value->begin(), value->end(), [](const Json& item) { return item.is_object(); });
 }
 
 // `value` when it is an array of objects only, else an empty array.

@@ -70,7 +70,8 @@ std::string offsetText(const Json* value)
 void frameLines(const Json& frame, int& counter, std::vector<std::string>& lines)
 {
     lines.push_back("  " + std::to_string(counter++) + "  " + shown(frame, "binaryName", "?") + "  "
-                    + shown(frame, "binaryUUID", "?") + "  +" + offsetText(member(frame, "offsetIntoBinaryTextSegment")));
+                    + shown(frame, "binaryUUID", "?") + "  +"
+                    + offsetText(member(frame, "offsetIntoBinaryTextSegment")));
     for (const Json& sub : arrayOfObjects(member(frame, "subFrames")))
         frameLines(sub, counter, lines);
 }
@@ -100,8 +101,9 @@ QString CrashReports::text(const Json& report)
     lines.push_back("pelk " + shown(meta, "appVersion", "?") + " (" + shown(meta, "appBuildVersion", "?") + "), "
                     + shown(meta, "osVersion", "?") + ", " + shown(meta, "platformArchitecture", "?") + ", "
                     + shown(meta, "deviceType", "?"));
-    lines.push_back("exception type " + shown(meta, "exceptionType", "-") + ", code " + shown(meta, "exceptionCode", "-")
-                    + ", signal " + shown(meta, "signal", "-") + "; " + shown(meta, "terminationReason", ""));
+    lines.push_back("exception type " + shown(meta, "exceptionType", "-") + ", code "
+                    + shown(meta, "exceptionCode", "-") + ", signal " + shown(meta, "signal", "-") + "; "
+                    + shown(meta, "terminationReason", ""));
     if (const Json* reason = member(report, "exceptionReason"); reason && reason->is_object() && !reason->empty()) {
         // Json keeps its keys sorted.
         std::vector<std::string> entries;
@@ -156,7 +158,8 @@ std::optional<QUrl> CrashReports::link(const QString& text, const QUrl& page)
     if (!page.isValid())
         return std::nullopt;
     QUrl url = page;
-    url.setFragment(QStringLiteral("v1.") + QString::fromLatin1(encoded.data(), static_cast<qsizetype>(encoded.size())));
+    url.setFragment(QStringLiteral("v1.")
+                    + QString::fromLatin1(encoded.data(), static_cast<qsizetype>(encoded.size())));
     if (!url.isValid())
         return std::nullopt;
     return url;

@@ -33,8 +33,7 @@ using CrashReportsJson::isArrayOfObjects;
 using CrashReportsJson::member;
 
 // The entries of `source` whose key is listed and whose value passes.
-template <class Keep>
-Json filtered(const Json& source, const std::set<std::string>& keys, Keep keep)
+template <class Keep> Json filtered(const Json& source, const std::set<std::string>& keys, Keep keep)
 {
     Json result = Json::object();
     for (const auto& [key, value] : source.items()) {
@@ -92,7 +91,7 @@ std::string timeStamp(std::int64_t secondsSince1970)
 
 std::optional<double> modificationTime(const std::filesystem::path& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(path.c_str(), &status) != 0)
         return std::nullopt;
     return static_cast<double>(status.st_mtim.tv_sec) + static_cast<double>(status.st_mtim.tv_nsec) / 1e9;
@@ -105,7 +104,7 @@ std::optional<std::string> readRecord(const std::filesystem::path& path)
     auto opened = FileIO::openRegularFile(path, FileIO::Links::refuse);
     if (!opened)
         return std::nullopt;
-    struct stat status {};
+    struct stat status { };
     if (::fstat(opened->fd.get(), &status) != 0 || status.st_uid != ::getuid()
         || static_cast<std::uint64_t>(status.st_size) > recordLimit)
         return std::nullopt;
@@ -150,10 +149,7 @@ CrashReports::CrashReports(std::filesystem::path directory, MainQueue& queue, co
 {
 }
 
-CrashReports::~CrashReports()
-{
-    m_offerTimer.cancel();
-}
+CrashReports::~CrashReports() { m_offerTimer.cancel(); }
 
 void CrashReports::start()
 {

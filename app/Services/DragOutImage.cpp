@@ -14,8 +14,8 @@ QSize DragOutImage::sizeFor(QSizeF thumbnail, bool isImage)
 {
     if (thumbnail.isEmpty() || !isImage)
         return QSize(iconSide, iconSide);
-    const double scale = std::min(thumbnailSide / std::max(thumbnail.width(), 1.0),
-                                  thumbnailSide / std::max(thumbnail.height(), 1.0));
+    const double scale =
+        std::min(thumbnailSide / std::max(thumbnail.width(), 1.0), thumbnailSide / std::max(thumbnail.height(), 1.0));
     return QSize(std::max(1, static_cast<int>(std::lround(thumbnail.width() * scale))),
                  std::max(1, static_cast<int>(std::lround(thumbnail.height() * scale))));
 }

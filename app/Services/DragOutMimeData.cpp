@@ -17,7 +17,7 @@ QString DragOutMimeData::markerType() { return QStringLiteral("application/x-pel
 
 bool DragOutMimeData::isDragOut(const QMimeData* data) { return data && data->hasFormat(markerType()); }
 
-DragOutMimeData::DragOutMimeData(std::shared_ptr<PromisedFile> file) : m_file(std::move(file)) {}
+DragOutMimeData::DragOutMimeData(std::shared_ptr<PromisedFile> file) : m_file(std::move(file)) { }
 
 DragOutMimeData::~DragOutMimeData() = default;
 

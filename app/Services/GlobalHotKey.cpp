@@ -11,9 +11,6 @@ GlobalHotKey::GlobalHotKey(HotKeyRegistry& registry, std::uint32_t identifier, A
 {
 }
 
-GlobalHotKey::~GlobalHotKey()
-{
-    m_registry.release(*this);
-}
+GlobalHotKey::~GlobalHotKey() { m_registry.release(*this); }
 
 } // namespace pelk

@@ -14,10 +14,14 @@ std::optional<HotKeyProblem> problemOf(Status status)
 {
     switch (status) {
     case Status::ok:
-    case Status::pending: return std::nullopt;
-    case Status::exists: return HotKeyProblem::taken;
-    case Status::refused: return HotKeyProblem::refused;
-    case Status::failed: return HotKeyProblem::failed;
+    case Status::pending:
+        return std::nullopt;
+    case Status::exists:
+        return HotKeyProblem::taken;
+    case Status::refused:
+        return HotKeyProblem::refused;
+    case Status::failed:
+        return HotKeyProblem::failed;
     }
     return HotKeyProblem::failed;
 }
@@ -65,15 +69,9 @@ void HotKeyManager::keep(std::shared_ptr<GlobalHotKey> hotKey)
     m_hotKey = std::move(hotKey);
 }
 
-void HotKeyManager::unregister()
-{
-    m_hotKey.reset();
-}
+void HotKeyManager::unregister() { m_hotKey.reset(); }
 
-bool HotKeyManager::isPending() const
-{
-    return m_hotKey && m_hotKey->binding().status == Status::pending;
-}
+bool HotKeyManager::isPending() const { return m_hotKey && m_hotKey->binding().status == Status::pending; }
 
 std::optional<QString> HotKeyManager::trigger() const
 {

@@ -6,7 +6,7 @@
 
 namespace pelk {
 
-HotKeyRegistry::HotKeyRegistry(HotKeyBackend& backend, MainQueue& queue) : m_backend(backend), m_queue(queue) {}
+HotKeyRegistry::HotKeyRegistry(HotKeyBackend& backend, MainQueue& queue) : m_backend(backend), m_queue(queue) { }
 
 HotKeyRegistry::~HotKeyRegistry()
 {

@@ -34,8 +34,7 @@ public:
     // description, chord and exclusivity (its identifier is the hot key's);
     // when it is bound, or the desktop is still asking, it is recorded:
     // pressing the chord runs its action and later answers reach it.
-    HotKeyBackend::Binding registerHotKey(const std::shared_ptr<GlobalHotKey>& hotKey,
-                                          HotKeyBackend::Request request);
+    HotKeyBackend::Binding registerHotKey(const std::shared_ptr<GlobalHotKey>& hotKey, HotKeyBackend::Request request);
 
     HotKeyBackend::Kind kind() const { return m_backend.kind(); }
     std::uint32_t nextIdentifier() const { return m_nextIdentifier; }

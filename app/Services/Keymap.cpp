@@ -103,6 +103,8 @@ std::vector<KeymapEntry> block(std::initializer_list<Row> rows)
 constexpr bool yes = true;
 constexpr bool no = false;
 
+// One row a key, as the key map shows them.
+// clang-format off
 std::vector<KeymapGroup> makeTable()
 {
     using S = KeymapSection;
@@ -258,6 +260,7 @@ std::vector<KeymapGroup> makeTable()
                               }));
     return t;
 }
+// clang-format on
 
 // Modifier glyphs in their canonical order, as bits.
 constexpr std::array<char16_t, 4> modifierOrder{u'⌃', u'⌥', u'⇧', u'⌘'};
@@ -293,11 +296,16 @@ Split split(const QString& text)
 const std::map<QChar, QString>& keyNames()
 {
     static const std::map<QChar, QString> names{
-        {QChar(u'⌘'), QStringLiteral("command cmd")}, {QChar(u'⇧'), QStringLiteral("shift")},
-        {QChar(u'⌥'), QStringLiteral("option opt alt")}, {QChar(u'⌃'), QStringLiteral("control ctrl")},
-        {QChar(u'↩'), QStringLiteral("return enter")}, {QChar(u'⌫'), QStringLiteral("delete backspace")},
-        {QChar(u'⇥'), QStringLiteral("tab")}, {QChar(u'↑'), QStringLiteral("up")},
-        {QChar(u'↓'), QStringLiteral("down")}, {QChar(u'←'), QStringLiteral("left")},
+        {QChar(u'⌘'), QStringLiteral("command cmd")},
+        {QChar(u'⇧'), QStringLiteral("shift")},
+        {QChar(u'⌥'), QStringLiteral("option opt alt")},
+        {QChar(u'⌃'), QStringLiteral("control ctrl")},
+        {QChar(u'↩'), QStringLiteral("return enter")},
+        {QChar(u'⌫'), QStringLiteral("delete backspace")},
+        {QChar(u'⇥'), QStringLiteral("tab")},
+        {QChar(u'↑'), QStringLiteral("up")},
+        {QChar(u'↓'), QStringLiteral("down")},
+        {QChar(u'←'), QStringLiteral("left")},
         {QChar(u'→'), QStringLiteral("right")},
     };
     return names;
@@ -306,10 +314,10 @@ const std::map<QChar, QString>& keyNames()
 const std::map<QString, QString>& modifierWords()
 {
     static const std::map<QString, QString> words{
-        {QStringLiteral("cmd"), QStringLiteral("⌘")},     {QStringLiteral("command"), QStringLiteral("⌘")},
-        {QStringLiteral("shift"), QStringLiteral("⇧")},   {QStringLiteral("opt"), QStringLiteral("⌥")},
-        {QStringLiteral("option"), QStringLiteral("⌥")},  {QStringLiteral("alt"), QStringLiteral("⌥")},
-        {QStringLiteral("ctrl"), QStringLiteral("⌃")},    {QStringLiteral("control"), QStringLiteral("⌃")},
+        {QStringLiteral("cmd"), QStringLiteral("⌘")},    {QStringLiteral("command"), QStringLiteral("⌘")},
+        {QStringLiteral("shift"), QStringLiteral("⇧")},  {QStringLiteral("opt"), QStringLiteral("⌥")},
+        {QStringLiteral("option"), QStringLiteral("⌥")}, {QStringLiteral("alt"), QStringLiteral("⌥")},
+        {QStringLiteral("ctrl"), QStringLiteral("⌃")},   {QStringLiteral("control"), QStringLiteral("⌃")},
     };
     return words;
 }
@@ -355,8 +363,7 @@ bool keyMatches(const Split& term, const QString& shown)
         return true;
     // "+" is typed as ⌘= on the keyboard.
     const int shiftCommand = modifierBit(QChar(u'⇧')) | modifierBit(QChar(u'⌘'));
-    return term.rest == QLatin1String("+") && (term.modifiers & ~shiftCommand) == 0
-           && shown == QStringLiteral("⌘=");
+    return term.rest == QLatin1String("+") && (term.modifiers & ~shiftCommand) == 0 && shown == QStringLiteral("⌘=");
 }
 
 } // namespace
@@ -500,8 +507,8 @@ std::vector<KeymapGroup> search(const Strings& strings, const QString& query, co
 
 Display displayRule(const Strings& strings, QString hudShortcut, QString scratchpadShortcut)
 {
-    return [&strings, hud = std::move(hudShortcut), scratchpad = std::move(scratchpadShortcut)](
-               const QString& token) -> std::optional<QString> {
+    return [&strings, hud = std::move(hudShortcut),
+            scratchpad = std::move(scratchpadShortcut)](const QString& token) -> std::optional<QString> {
         if (token == QLatin1String("$hud"))
             return hud;
         if (token == QLatin1String("$scratchpad"))

@@ -2,10 +2,7 @@
 
 namespace pelk {
 
-KeymapModel::KeymapModel(QObject* parent)
-    : QObject(parent)
-{
-}
+KeymapModel::KeymapModel(QObject* parent) : QObject(parent) { }
 
 void KeymapModel::setSection(KeymapSection section)
 {

@@ -39,7 +39,7 @@ public:
     friend bool operator==(const LockFailure&, const LockFailure&) = default;
 
 private:
-    explicit LockFailure(Kind kind) : m_kind(kind) {}
+    explicit LockFailure(Kind kind) : m_kind(kind) { }
 
     Kind m_kind;
     bool m_noPassword = false;

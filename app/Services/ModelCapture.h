@@ -30,7 +30,7 @@ struct ModelCaptureError final : ErrorInfo {
     Code code;
     LanguageModelProvider::Availability availability = LanguageModelProvider::Availability::available;
 
-    explicit ModelCaptureError(Code c, LanguageModelProvider::Availability a = {}) : code(c), availability(a) {}
+    explicit ModelCaptureError(Code c, LanguageModelProvider::Availability a = {}) : code(c), availability(a) { }
     std::string description() const override;
 };
 

@@ -11,8 +11,14 @@ namespace pelk {
 
 struct ModelCaptureRead::State : std::enable_shared_from_this<State> {
     State(LanguageModelProvider& p, const Clock& c, MainQueue& q, const Strings& s, std::string n, Progress pr, Done d)
-        : provider(p), clock(c), queue(q), strings(s), note(std::move(n)), progress(std::move(pr)), done(std::move(d)),
-          last(c.uptime())
+        : provider(p)
+        , clock(c)
+        , queue(q)
+        , strings(s)
+        , note(std::move(n))
+        , progress(std::move(pr))
+        , done(std::move(d))
+        , last(c.uptime())
     {
     }
 
@@ -27,8 +33,8 @@ struct ModelCaptureRead::State : std::enable_shared_from_this<State> {
     // Shared by the worker and the main thread.
     std::mutex mutex;
     std::condition_variable reported;
-    double last;         // the heartbeat: when the latest output arrived
-    bool heard = false;  // whether any output has arrived
+    double last;        // the heartbeat: when the latest output arrived
+    bool heard = false; // whether any output has arrived
     bool stopped = false;
     std::uint64_t reportsPosted = 0;
     std::uint64_t reportsMade = 0;
@@ -69,9 +75,8 @@ struct ModelCaptureRead::State : std::enable_shared_from_this<State> {
 
     void deliver(Result<GeneratedCard> outcome)
     {
-        queue.post([self = shared_from_this(), outcome = std::move(outcome)]() mutable {
-            self->finish(std::move(outcome));
-        });
+        queue.post(
+            [self = shared_from_this(), outcome = std::move(outcome)]() mutable { self->finish(std::move(outcome)); });
     }
 
     // Main thread. The first look is made at once; later ones every step.
@@ -90,11 +95,10 @@ struct ModelCaptureRead::State : std::enable_shared_from_this<State> {
             finish(ModelCaptureError(ModelCaptureError::Code::stalled));
             return;
         }
-        watchdog = queue.postAfter(MainQueue::Seconds(ModelCapture::watchdogStep),
-                                   [weak = weak_from_this()] {
-                                       if (auto self = weak.lock())
-                                           self->look();
-                                   });
+        watchdog = queue.postAfter(MainQueue::Seconds(ModelCapture::watchdogStep), [weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->look();
+        });
     }
 
     // Worker: reports a count on the main thread and waits until it has
@@ -175,14 +179,14 @@ struct ModelCaptureRead::State : std::enable_shared_from_this<State> {
     }
 };
 
-ModelCaptureRead::ModelCaptureRead(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+ModelCaptureRead::ModelCaptureRead(std::shared_ptr<State> state) : m_state(std::move(state)) { }
 
 std::unique_ptr<ModelCaptureRead> ModelCaptureRead::start(LanguageModelProvider& provider, const Clock& clock,
                                                           MainQueue& queue, const Strings& strings, std::string note,
                                                           Progress progress, Done done)
 {
-    auto state = std::make_shared<State>(provider, clock, queue, strings, std::move(note), std::move(progress),
-                                         std::move(done));
+    auto state =
+        std::make_shared<State>(provider, clock, queue, strings, std::move(note), std::move(progress), std::move(done));
     std::unique_ptr<ModelCaptureRead> read(new ModelCaptureRead(state));
     read->m_worker = std::thread([state] { state->read(); });
     state->look();

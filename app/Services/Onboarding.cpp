@@ -132,18 +132,33 @@ bool Onboarding::advance(const Drawer& drawer)
         return false;
     std::optional<OnboardingStep> next;
     switch (*now) {
-    case OnboardingStep::showPanel: next = OnboardingStep::welcome; break;
-    case OnboardingStep::welcome: next = OnboardingStep::drawer; break;
-    case OnboardingStep::drawer: next = OnboardingStep::cards; break;
+    case OnboardingStep::showPanel:
+        next = OnboardingStep::welcome;
+        break;
+    case OnboardingStep::welcome:
+        next = OnboardingStep::drawer;
+        break;
+    case OnboardingStep::drawer:
+        next = OnboardingStep::cards;
+        break;
     case OnboardingStep::cards:
         next = drawer.cardCount > 0 ? OnboardingStep::searchAndCopy : OnboardingStep::createCard;
         break;
-    case OnboardingStep::searchAndCopy: next = OnboardingStep::createCard; break;
-    case OnboardingStep::createCard: next = OnboardingStep::tips; break;
-    case OnboardingStep::tips: next = OnboardingStep::backup; break;
-    case OnboardingStep::backup: next = OnboardingStep::finish; break;
+    case OnboardingStep::searchAndCopy:
+        next = OnboardingStep::createCard;
+        break;
+    case OnboardingStep::createCard:
+        next = OnboardingStep::tips;
+        break;
+    case OnboardingStep::tips:
+        next = OnboardingStep::backup;
+        break;
+    case OnboardingStep::backup:
+        next = OnboardingStep::finish;
+        break;
     case OnboardingStep::finish:
-    case OnboardingStep::done: return false;
+    case OnboardingStep::done:
+        return false;
     }
     setStep(next);
     if (next == OnboardingStep::finish)
@@ -158,18 +173,33 @@ bool Onboarding::back(const Drawer& drawer)
         return false;
     std::optional<OnboardingStep> previous;
     switch (*now) {
-    case OnboardingStep::welcome: previous = OnboardingStep::showPanel; break;
-    case OnboardingStep::drawer: previous = OnboardingStep::welcome; break;
-    case OnboardingStep::cards: previous = OnboardingStep::drawer; break;
-    case OnboardingStep::searchAndCopy: previous = OnboardingStep::cards; break;
+    case OnboardingStep::welcome:
+        previous = OnboardingStep::showPanel;
+        break;
+    case OnboardingStep::drawer:
+        previous = OnboardingStep::welcome;
+        break;
+    case OnboardingStep::cards:
+        previous = OnboardingStep::drawer;
+        break;
+    case OnboardingStep::searchAndCopy:
+        previous = OnboardingStep::cards;
+        break;
     case OnboardingStep::createCard:
         previous = drawer.cardCount > 0 ? OnboardingStep::searchAndCopy : OnboardingStep::cards;
         break;
-    case OnboardingStep::tips: previous = OnboardingStep::createCard; break;
-    case OnboardingStep::backup: previous = OnboardingStep::tips; break;
-    case OnboardingStep::finish: previous = OnboardingStep::backup; break;
+    case OnboardingStep::tips:
+        previous = OnboardingStep::createCard;
+        break;
+    case OnboardingStep::backup:
+        previous = OnboardingStep::tips;
+        break;
+    case OnboardingStep::finish:
+        previous = OnboardingStep::backup;
+        break;
     case OnboardingStep::showPanel:
-    case OnboardingStep::done: return false;
+    case OnboardingStep::done:
+        return false;
     }
     setStep(previous);
     return true;

@@ -6,10 +6,7 @@
 
 namespace pelk {
 
-PreviewBridge::PreviewBridge(WindowFactory makeWindow)
-    : m_makeWindow(std::move(makeWindow))
-{
-}
+PreviewBridge::PreviewBridge(WindowFactory makeWindow) : m_makeWindow(std::move(makeWindow)) { }
 
 PreviewBridge::~PreviewBridge()
 {

@@ -34,9 +34,8 @@ bool sendReadyNotice(const std::string& address)
         return false;
     static constexpr char message[] = "READY=1";
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.size());
-    return ::sendto(fd.get(), message, sizeof message - 1, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to),
-                    length)
-        == static_cast<ssize_t>(sizeof message - 1);
+    return ::sendto(fd.get(), message, sizeof message - 1, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), length)
+           == static_cast<ssize_t>(sizeof message - 1);
 }
 
 } // namespace pelk

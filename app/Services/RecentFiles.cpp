@@ -77,8 +77,8 @@ bool startsWith(const std::string& text, const std::string& prefix)
 } // namespace
 
 RecentFiles::OwnFolders::OwnFolders(const AppPaths& paths)
-    : m_data(paths.data.empty() ? std::string() : RecentFolderAccess::resolved(paths.data).string()),
-      m_temporary((RecentFolderAccess::resolved(paths.temporaryRoot) / "pelk-").string())
+    : m_data(paths.data.empty() ? std::string() : RecentFolderAccess::resolved(paths.data).string())
+    , m_temporary((RecentFolderAccess::resolved(paths.temporaryRoot) / "pelk-").string())
 {
 }
 
@@ -104,11 +104,16 @@ RecentFiles::IconName RecentFiles::iconNameFor(const fs::path& file)
     return {mime.iconName(), mime.genericIconName()};
 }
 
-RecentFiles::RecentFiles(Preferences& preferences, RecentFolderAccess& folders, RecentFileIndex& index,
-                         MainQueue& main, const Clock& clock, const AppPaths& paths, IconMaker iconMaker,
-                         QObject* parent)
-    : RecentFileList(parent), m_preferences(preferences), m_folders(folders), m_index(index), m_main(main),
-      m_clock(clock), m_own(paths), m_iconMaker(std::move(iconMaker))
+RecentFiles::RecentFiles(Preferences& preferences, RecentFolderAccess& folders, RecentFileIndex& index, MainQueue& main,
+                         const Clock& clock, const AppPaths& paths, IconMaker iconMaker, QObject* parent)
+    : RecentFileList(parent)
+    , m_preferences(preferences)
+    , m_folders(folders)
+    , m_index(index)
+    , m_main(main)
+    , m_clock(clock)
+    , m_own(paths)
+    , m_iconMaker(std::move(iconMaker))
 {
     connect(&m_preferences, &Preferences::recentFilesEnabledChanged, this, &RecentFiles::settingsWereChanged);
     connect(&m_preferences, &Preferences::recentFileSourcesChanged, this, &RecentFiles::settingsWereChanged);
@@ -277,15 +282,15 @@ bool RecentFiles::accepts(const fs::path& url, const ContentType& type, const Ow
         return false;
     if (own.contains(url))
         return false;
-    if (conformsToAny(type, {"com.apple.application", "com.apple.application-bundle", "public.unix-executable",
-                             "com.apple.systempreference.prefpane", "public.disk-image",
-                             "com.microsoft.internet-shortcut", "public.symlink", "com.apple.alias-file",
-                             "public.folder"}))
+    if (conformsToAny(type,
+                      {"com.apple.application", "com.apple.application-bundle", "public.unix-executable",
+                       "com.apple.systempreference.prefpane", "public.disk-image", "com.microsoft.internet-shortcut",
+                       "public.symlink", "com.apple.alias-file", "public.folder"}))
         return false;
-    if (conformsToAny(type, {"public.image", "com.adobe.pdf", "public.text", "public.rtf", "com.apple.rtfd",
-                             "com.apple.flat-rtfd", "public.spreadsheet", "public.presentation",
-                             "public.audiovisual-content", "public.archive", "org.idpf.epub-container",
-                             "public.vcard", "public.calendar-event"}))
+    if (conformsToAny(type,
+                      {"public.image", "com.adobe.pdf", "public.text", "public.rtf", "com.apple.rtfd",
+                       "com.apple.flat-rtfd", "public.spreadsheet", "public.presentation", "public.audiovisual-content",
+                       "public.archive", "org.idpf.epub-container", "public.vcard", "public.calendar-event"}))
         return true;
     static constexpr std::array<std::string_view, 9> documents{
         "org.openxmlformats.wordprocessingml.document",

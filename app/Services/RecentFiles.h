@@ -93,7 +93,7 @@ public:
     // folders' access and empties the list.
     void stop() override;
     // Nothing to prepare: the index keeps no state between searches.
-    void warmUp() override {}
+    void warmUp() override { }
 
     // At most 4, newest first.
     const std::vector<RecentFile>& files() const override { return m_files; }

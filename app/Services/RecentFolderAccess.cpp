@@ -88,7 +88,8 @@ RecentFolderAccess::Resolution RecentFolderAccess::resolve(RecentFileSource sour
     const auto data = m_defaults.bytes(key(source));
     if (!data)
         return {std::nullopt, State::missing};
-    const auto bookmark = FolderBookmark::decode(std::string_view(data->constData(), static_cast<std::size_t>(data->size())));
+    const auto bookmark =
+        FolderBookmark::decode(std::string_view(data->constData(), static_cast<std::size_t>(data->size())));
     if (!bookmark)
         return {std::nullopt, State::invalid};
     const auto found = bookmark->resolve();

@@ -31,8 +31,8 @@ public:
     using Log = std::function<void(std::string_view line)>;
 
     // None for `registry`: no hot key, and its problem is `failed`.
-    ShortcutHotKey(HotKeyRegistry* registry, Preferences& preferences, MainQueue& queue,
-                   ShortcutPolicy::Target target, GlobalHotKey::Action action, Log log);
+    ShortcutHotKey(HotKeyRegistry* registry, Preferences& preferences, MainQueue& queue, ShortcutPolicy::Target target,
+                   GlobalHotKey::Action action, Log log);
     ~ShortcutHotKey() override;
 
     // Registers the stored chord now (nothing while recording).

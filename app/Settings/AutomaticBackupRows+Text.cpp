@@ -18,10 +18,7 @@ using Connection = OffsiteBackup::Connection;
 
 bool is(const BackupSummary& s, Kind kind) { return s.status && s.status->kind == kind; }
 
-QDateTime local(Date date)
-{
-    return QDateTime::fromMSecsSinceEpoch(date.toMillis(), QTimeZone::systemTimeZone());
-}
+QDateTime local(Date date) { return QDateTime::fromMSecsSinceEpoch(date.toMillis(), QTimeZone::systemTimeZone()); }
 
 std::optional<std::filesystem::path> userHome()
 {

@@ -160,13 +160,15 @@ void AutomaticBackupRows::rebuild()
         warning->setPalette(palette);
         layout->addWidget(warning);
         QPointer<AutomaticBackupRows> self = this;
-        layout->addWidget(button("chooseBackupPasswordButton", [self] {
-            if (self)
-                self->turnOn([self] {
-                    if (self)
-                        self->m_automatic.refresh();
-                });
-        }), 0, Qt::AlignLeft);
+        layout->addWidget(button("chooseBackupPasswordButton",
+                                 [self] {
+                                     if (self)
+                                         self->turnOn([self] {
+                                             if (self)
+                                                 self->m_automatic.refresh();
+                                         });
+                                 }),
+                          0, Qt::AlignLeft);
         return;
     }
 

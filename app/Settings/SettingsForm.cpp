@@ -23,9 +23,7 @@ int px(double points, double scale) { return static_cast<int>(std::lround(points
 
 } // namespace
 
-Group::Group(double scale, QWidget* parent)
-    : QWidget(parent)
-    , m_scale(scale)
+Group::Group(double scale, QWidget* parent) : QWidget(parent), m_scale(scale)
 {
     setObjectName(QStringLiteral("settingsGroup"));
 }

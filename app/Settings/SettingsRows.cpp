@@ -34,10 +34,7 @@ QLabel* keyHint(const QString& keys, double scale, QWidget* parent)
 
 LockToggle::LockToggle(Preferences& preferences, const Strings& strings, AppLock* lock,
                        AuthenticationAvailability availability, QWidget* parent)
-    : QWidget(parent)
-    , m_preferences(preferences)
-    , m_strings(strings)
-    , m_lock(lock)
+    : QWidget(parent), m_preferences(preferences), m_strings(strings), m_lock(lock)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -138,9 +135,9 @@ void LoginItemRows::refresh()
         layout->addLayout(approval);
     }
     if (const auto& error = m_loginItem.error()) {
-        QLabel* failure = SettingsStyle::line(
-            m_strings.say("settingsLoginItemFailed") + u' ' + QString::fromStdString(error->description()),
-            SettingsStyle::red(), m_scale, rows);
+        QLabel* failure = SettingsStyle::line(m_strings.say("settingsLoginItemFailed") + u' '
+                                                  + QString::fromStdString(error->description()),
+                                              SettingsStyle::red(), m_scale, rows);
         failure->setObjectName(QStringLiteral("settingsLoginItemFailed"));
         layout->addWidget(failure);
     }
@@ -154,8 +151,7 @@ void LoginItemRows::refresh()
 // --- UpdateRows
 
 UpdateRows::UpdateRows(Updater& updater, const Strings& strings, double scale, QWidget* parent)
-    : QWidget(parent)
-    , m_updater(updater)
+    : QWidget(parent), m_updater(updater)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

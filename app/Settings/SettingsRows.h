@@ -28,8 +28,8 @@ class LockToggle final : public QWidget {
 public:
     // `lock` may be none: the box is then disabled and shows the stored
     // value, as it is when the owner cannot authenticate on this computer.
-    LockToggle(Preferences& preferences, const Strings& strings, AppLock* lock,
-               AuthenticationAvailability availability, QWidget* parent = nullptr);
+    LockToggle(Preferences& preferences, const Strings& strings, AppLock* lock, AuthenticationAvailability availability,
+               QWidget* parent = nullptr);
     QCheckBox* toggle() const { return m_toggle; }
     // The line that says why switching the lock off failed; hidden until then.
     QLabel* refusal() const { return m_refusal; }

@@ -17,9 +17,12 @@ ControlSize controlSize(double scale)
 double controlFontSize(ControlSize size, double scale)
 {
     switch (size) {
-    case ControlSize::small: return 11 * scale;
-    case ControlSize::regular: return 13 * scale;
-    case ControlSize::large: return 14 * scale;
+    case ControlSize::small:
+        return 11 * scale;
+    case ControlSize::regular:
+        return 13 * scale;
+    case ControlSize::large:
+        return 14 * scale;
     }
     return 13 * scale;
 }

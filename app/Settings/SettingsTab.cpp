@@ -7,10 +7,14 @@ namespace pelk::SettingsTabs {
 QString label(const Strings& strings, SettingsTab tab)
 {
     switch (tab) {
-    case SettingsTab::general: return strings.say("settingsTabGeneral");
-    case SettingsTab::appearance: return strings.say("settingsTabAppearance");
-    case SettingsTab::files: return strings.say("settingsTabFiles");
-    case SettingsTab::security: return strings.say("settingsTabSecurity");
+    case SettingsTab::general:
+        return strings.say("settingsTabGeneral");
+    case SettingsTab::appearance:
+        return strings.say("settingsTabAppearance");
+    case SettingsTab::files:
+        return strings.say("settingsTabFiles");
+    case SettingsTab::security:
+        return strings.say("settingsTabSecurity");
     }
     return {};
 }
@@ -18,10 +22,14 @@ QString label(const Strings& strings, SettingsTab tab)
 QString rawValue(SettingsTab tab)
 {
     switch (tab) {
-    case SettingsTab::general: return QStringLiteral("general");
-    case SettingsTab::appearance: return QStringLiteral("appearance");
-    case SettingsTab::files: return QStringLiteral("files");
-    case SettingsTab::security: return QStringLiteral("security");
+    case SettingsTab::general:
+        return QStringLiteral("general");
+    case SettingsTab::appearance:
+        return QStringLiteral("appearance");
+    case SettingsTab::files:
+        return QStringLiteral("files");
+    case SettingsTab::security:
+        return QStringLiteral("security");
     }
     return {};
 }
@@ -38,10 +46,14 @@ std::optional<SettingsTab> fromRaw(const QString& raw)
 QString symbol(SettingsTab tab)
 {
     switch (tab) {
-    case SettingsTab::general: return QStringLiteral("gearshape");
-    case SettingsTab::appearance: return QStringLiteral("paintbrush");
-    case SettingsTab::files: return QStringLiteral("folder");
-    case SettingsTab::security: return QStringLiteral("lock");
+    case SettingsTab::general:
+        return QStringLiteral("gearshape");
+    case SettingsTab::appearance:
+        return QStringLiteral("paintbrush");
+    case SettingsTab::files:
+        return QStringLiteral("folder");
+    case SettingsTab::security:
+        return QStringLiteral("lock");
     }
     return {};
 }

@@ -37,8 +37,7 @@ using Target = ShortcutPolicy::Target;
 // colour.
 class Badge final : public QLabel {
 public:
-    Badge(const QString& text, double scale, QWidget* parent)
-        : QLabel(text, parent)
+    Badge(const QString& text, double scale, QWidget* parent) : QLabel(text, parent)
     {
         setObjectName(QStringLiteral("syncBeta"));
         setFont(SettingsStyle::font(9, scale, QFont::DemiBold));
@@ -95,9 +94,10 @@ void SettingsView::buildGeneral(QVBoxLayout& form)
     std::vector<std::pair<QString, double>> languages{{strings.say("followTheSystem"), double(AppLanguage::system)}};
     for (const LanguageFacts& spoken : spokenLanguageFacts)
         languages.emplace_back(QString::fromUtf8(spoken.nativeName), double(spoken.language));
-    QComboBox* languagePicker = SettingsForm::picker(languages, double(preferences.language()), [&preferences](double v) {
-        preferences.setLanguage(static_cast<AppLanguage>(static_cast<int>(v)));
-    });
+    QComboBox* languagePicker =
+        SettingsForm::picker(languages, double(preferences.language()), [&preferences](double v) {
+            preferences.setLanguage(static_cast<AppLanguage>(static_cast<int>(v)));
+        });
     languagePicker->setObjectName(QStringLiteral("settingsShowPelkIn"));
     language->addWidget(labelled(strings.say("settingsShowPelkIn"), languagePicker, scale(), parent));
     language->addWidget(note(strings.say("settingsLanguageNote"), parent));
@@ -110,15 +110,16 @@ void SettingsView::buildGeneral(QVBoxLayout& form)
         recorder->setObjectName(target == Target::panel ? QStringLiteral("hudRecorder")
                                                         : QStringLiteral("scratchpadRecorder"));
         shortcuts->addWidget(labelled(strings.say(title), recorder, scale(), parent));
-        auto* notes = new ShortcutNotes(preferences, strings, m_services.layouts, m_services.systemShortcuts, target,
-                                        parent);
+        auto* notes =
+            new ShortcutNotes(preferences, strings, m_services.layouts, m_services.systemShortcuts, target, parent);
         notes->setObjectName(target == Target::panel ? QStringLiteral("hudNotes") : QStringLiteral("scratchpadNotes"));
         shortcuts->addWidget(notes);
     }
 
     QVBoxLayout* topEdge = section(form, scale(), strings.say("settingsTopEdge"));
-    QCheckBox* edge = named(SettingsForm::toggle(strings.say("settingsTopEdgeToggle"), preferences.topEdgeEnabled(),
-                                                 [&preferences](bool on) { preferences.setTopEdgeEnabled(on); }, parent),
+    QCheckBox* edge = named(SettingsForm::toggle(
+                                strings.say("settingsTopEdgeToggle"), preferences.topEdgeEnabled(),
+                                [&preferences](bool on) { preferences.setTopEdgeEnabled(on); }, parent),
                             "settingsTopEdgeToggle");
     connect(&preferences, &Preferences::topEdgeEnabledChanged, edge, [edge](bool on) {
         QSignalBlocker quiet(edge);
@@ -141,9 +142,8 @@ void SettingsView::buildGeneral(QVBoxLayout& form)
     QPushButton* restart = button(strings, "onboardingRestart", parent);
     restart->setEnabled(m_onRestartOnboarding && !(m_lock && m_lock->isLocked()));
     if (m_lock)
-        connect(m_lock.data(), &AppLock::isLockedChanged, restart, [this, restart](bool locked) {
-            restart->setEnabled(m_onRestartOnboarding && !locked);
-        });
+        connect(m_lock.data(), &AppLock::isLockedChanged, restart,
+                [this, restart](bool locked) { restart->setEnabled(m_onRestartOnboarding && !locked); });
     connect(restart, &QPushButton::clicked, this, [this] {
         if (m_onRestartOnboarding)
             m_onRestartOnboarding();
@@ -217,8 +217,8 @@ void SettingsView::buildSecurity(QVBoxLayout& form)
     lock->addWidget(labelled(strings.say("settingsLockAfter"), after, scale(), parent));
     if (available != AuthenticationAvailability::available) {
         QLabel* warning = SettingsStyle::line(strings.say(available == AuthenticationAvailability::noPassword
-                                                               ? "settingsLockUnavailable"
-                                                               : "lockAuthenticationUnavailable"),
+                                                              ? "settingsLockUnavailable"
+                                                              : "lockAuthenticationUnavailable"),
                                               SettingsStyle::red(), scale(), parent);
         warning->setObjectName(QStringLiteral("lockUnavailable"));
         lock->addWidget(warning);
@@ -226,18 +226,18 @@ void SettingsView::buildSecurity(QVBoxLayout& form)
     lock->addWidget(note(strings.say("settingsLockNote"), parent));
 
     QVBoxLayout* clipboard = section(form, scale(), strings.say("settingsClipboard"));
-    QCheckBox* clear = named(SettingsForm::toggle(strings.say("settingsClipboardToggle"), preferences.clipboardAutoClear(),
-                                                  [&preferences](bool on) { preferences.setClipboardAutoClear(on); },
-                                                  parent),
+    QCheckBox* clear = named(SettingsForm::toggle(
+                                 strings.say("settingsClipboardToggle"), preferences.clipboardAutoClear(),
+                                 [&preferences](bool on) { preferences.setClipboardAutoClear(on); }, parent),
                              "settingsClipboardToggle");
     clipboard->addWidget(clear);
     const std::vector<std::pair<QString, double>> clearing{{strings.say("seconds", 15), 15},
                                                            {strings.say("seconds", 30), 30},
                                                            {strings.say("minutes", Strings::Count{1}), 60},
                                                            {strings.say("minutes", Strings::Count{2}), 120}};
-    QComboBox* clearAfter = SettingsForm::picker(clearing, preferences.clipboardAutoClearSeconds(), [&preferences](double v) {
-        preferences.setClipboardAutoClearSeconds(v);
-    });
+    QComboBox* clearAfter =
+        SettingsForm::picker(clearing, preferences.clipboardAutoClearSeconds(),
+                             [&preferences](double v) { preferences.setClipboardAutoClearSeconds(v); });
     clearAfter->setObjectName(QStringLiteral("settingsAfter"));
     clearAfter->setEnabled(preferences.clipboardAutoClear());
     connect(&preferences, &Preferences::clipboardAutoClearChanged, clearAfter, [clear, clearAfter](bool on) {
@@ -270,8 +270,7 @@ QWidget* SettingsView::recentSources(QWidget* parent)
             box->setChecked(source(which));
         });
         layout->addWidget(box);
-        if (which != RecentFileSource::downloads && source(which) &&
-            !m_services.recentFolders.resolve(which).url) {
+        if (which != RecentFileSource::downloads && source(which) && !m_services.recentFolders.resolve(which).url) {
             auto* line = new QWidget(stack);
             line->setObjectName(QStringLiteral("reauthorize:") + rawValue(which));
             auto* row = new QHBoxLayout(line);
@@ -296,9 +295,9 @@ void SettingsView::buildFiles(QVBoxLayout& form)
     Preferences& preferences = m_preferences;
 
     QVBoxLayout* recent = section(form, scale(), strings.say("settingsRecentFiles"));
-    QCheckBox* enabled = named(SettingsForm::toggle(strings.say("settingsRecentFilesToggle"), preferences.recentFilesEnabled(),
-                                                    [&preferences](bool on) { preferences.setRecentFilesEnabled(on); },
-                                                    parent),
+    QCheckBox* enabled = named(SettingsForm::toggle(
+                                   strings.say("settingsRecentFilesToggle"), preferences.recentFilesEnabled(),
+                                   [&preferences](bool on) { preferences.setRecentFilesEnabled(on); }, parent),
                                "settingsRecentFilesToggle");
     recent->addWidget(enabled);
     auto* where = new QWidget(parent);

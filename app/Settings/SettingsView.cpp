@@ -101,10 +101,18 @@ void SettingsView::rebuild()
     layout->setContentsMargins(margin, margin, margin, static_cast<int>(std::lround(24 * scale)));
     layout->setSpacing(static_cast<int>(std::lround(6 * scale)));
     switch (m_tab) {
-    case Tab::general: buildGeneral(*layout); break;
-    case Tab::appearance: buildAppearance(*layout); break;
-    case Tab::files: buildFiles(*layout); break;
-    case Tab::security: buildSecurity(*layout); break;
+    case Tab::general:
+        buildGeneral(*layout);
+        break;
+    case Tab::appearance:
+        buildAppearance(*layout);
+        break;
+    case Tab::files:
+        buildFiles(*layout);
+        break;
+    case Tab::security:
+        buildSecurity(*layout);
+        break;
     }
     layout->addStretch(1);
     SettingsForm::applyControlSize(*form, scale);
@@ -200,11 +208,7 @@ void SettingsView::exportDrawer()
 
 SettingsSidebar::SettingsSidebar(Preferences& preferences, const Strings& strings, SettingsTab tab,
                                  std::function<void(SettingsTab)> onSelect, QWidget* parent)
-    : QWidget(parent)
-    , m_preferences(preferences)
-    , m_strings(strings)
-    , m_tab(tab)
-    , m_onSelect(std::move(onSelect))
+    : QWidget(parent), m_preferences(preferences), m_strings(strings), m_tab(tab), m_onSelect(std::move(onSelect))
 {
     setObjectName(QStringLiteral("settingsSidebar"));
     auto* layout = new QVBoxLayout(this);
@@ -227,9 +231,8 @@ QSize SettingsSidebar::sizeHint() const
 
 void SettingsSidebar::rebuild()
 {
-    const QString identity = QStringLiteral("%1-%2")
-                                 .arg(static_cast<int>(m_preferences.language()))
-                                 .arg(m_preferences.uiScale());
+    const QString identity =
+        QStringLiteral("%1-%2").arg(static_cast<int>(m_preferences.language())).arg(m_preferences.uiScale());
     if (m_list && identity == m_identity)
         return;
     m_identity = identity;
@@ -248,9 +251,9 @@ void SettingsSidebar::rebuild()
     m_list->setSpacing(static_cast<int>(std::lround(2 * scale)));
     const QColor colour = palette().color(QPalette::Highlight);
     for (SettingsTab tab : SettingsTabs::all) {
-        auto* item = new QListWidgetItem(SettingsIcons::icon(SettingsTabs::symbol(tab), colour,
-                                                             palette().color(QPalette::HighlightedText)),
-                                         SettingsTabs::label(m_strings, tab), m_list);
+        auto* item = new QListWidgetItem(
+            SettingsIcons::icon(SettingsTabs::symbol(tab), colour, palette().color(QPalette::HighlightedText)),
+            SettingsTabs::label(m_strings, tab), m_list);
         item->setData(Qt::UserRole, SettingsTabs::rawValue(tab));
         item->setSizeHint(QSize(0, static_cast<int>(std::lround(32 * scale))));
     }

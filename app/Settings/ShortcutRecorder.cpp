@@ -40,14 +40,19 @@ int px(double points, double scale) { return static_cast<int>(std::lround(points
 std::uint32_t modifierBit(int key)
 {
     switch (key) {
-    case Qt::Key_Control: return KeyCodes::command;
+    case Qt::Key_Control:
+        return KeyCodes::command;
     case Qt::Key_Alt:
-    case Qt::Key_AltGr: return KeyCodes::option;
-    case Qt::Key_Shift: return KeyCodes::shift;
+    case Qt::Key_AltGr:
+        return KeyCodes::option;
+    case Qt::Key_Shift:
+        return KeyCodes::shift;
     case Qt::Key_Meta:
     case Qt::Key_Super_L:
-    case Qt::Key_Super_R: return KeyCodes::control;
-    default: return 0;
+    case Qt::Key_Super_R:
+        return KeyCodes::control;
+    default:
+        return 0;
     }
 }
 
@@ -58,12 +63,7 @@ bool isModifierKey(int key) { return modifierBit(key) != 0 || key == Qt::Key_Cap
 // --- RecorderKeyCap
 
 RecorderKeyCap::RecorderKeyCap(QString label, bool lit, bool wide, bool small, double scale, QWidget* parent)
-    : QWidget(parent)
-    , m_label(std::move(label))
-    , m_lit(lit)
-    , m_wide(wide)
-    , m_small(small)
-    , m_scale(scale)
+    : QWidget(parent), m_label(std::move(label)), m_lit(lit), m_wide(wide), m_small(small), m_scale(scale)
 {
     setFont(SettingsStyle::font(m_small ? 10 : 13, m_scale, QFont::Medium));
 }
@@ -113,17 +113,13 @@ Shortcut ShortcutRecorder::defaultShortcut(Target target)
 
 bool ShortcutRecorder::isDefault(Shortcut shortcut, Target target)
 {
-    return shortcut.keyCode == KeyCodes::space &&
-           (shortcut.modifiers & KeyCodes::chordModifiers) == defaultShortcut(target).modifiers;
+    return shortcut.keyCode == KeyCodes::space
+           && (shortcut.modifiers & KeyCodes::chordModifiers) == defaultShortcut(target).modifiers;
 }
 
 ShortcutRecorder::ShortcutRecorder(Preferences& preferences, const Strings& strings, const KeyboardLayouts& layouts,
                                    Target target, QWidget* parent)
-    : QWidget(parent)
-    , m_preferences(preferences)
-    , m_strings(strings)
-    , m_layouts(layouts)
-    , m_target(target)
+    : QWidget(parent), m_preferences(preferences), m_strings(strings), m_layouts(layouts), m_target(target)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -136,7 +132,8 @@ ShortcutRecorder::ShortcutRecorder(Preferences& preferences, const Strings& stri
     m_reset = new QToolButton(this);
     m_reset->setObjectName(QStringLiteral("resetButton"));
     m_reset->setAutoRaise(true);
-    m_reset->setIcon(SettingsIcons::icon(QStringLiteral("arrow.counterclockwise"), palette().color(QPalette::WindowText)));
+    m_reset->setIcon(
+        SettingsIcons::icon(QStringLiteral("arrow.counterclockwise"), palette().color(QPalette::WindowText)));
     m_reset->setIconSize(QSize(px(13, scale()), px(13, scale())));
     QSizePolicy keepPlace = m_reset->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
@@ -180,7 +177,7 @@ QString ShortcutRecorder::resetHelp() const
         return m_strings.shortcutRefusal(*refusal);
     const Shortcut chord = defaultShortcut(m_target);
     return m_strings.say("settingsResetShortcut", desktopChordText(KeyName::modifierGlyphs(chord.modifiers)
-                                                                  + KeyName::keyLabel(chord.keyCode, m_layouts)));
+                                                                   + KeyName::keyLabel(chord.keyCode, m_layouts)));
 }
 
 void ShortcutRecorder::refresh()
@@ -201,8 +198,8 @@ void ShortcutRecorder::refresh()
     // room on both sides: the style's own margins are a few pixels at any
     // size.
     const int chord = m_record->fontMetrics().horizontalAdvance(m_record->text());
-    m_record->setMinimumWidth(std::max({px(130, scale()), m_record->sizeHint().width(),
-                                        chord + 2 * px(recordPadding, scale())}));
+    m_record->setMinimumWidth(
+        std::max({px(130, scale()), m_record->sizeHint().width(), chord + 2 * px(recordPadding, scale())}));
     m_record->setEnabled(!(m_preferences.isRecordingShortcut() && !m_isRecording));
 
     const bool onDefault = isDefault(stored, m_target);
@@ -266,7 +263,8 @@ void ShortcutRecorder::handle(const KeyPress& event)
         return refuse(event, mods, Refusal::needsModifier);
     if (event.keyCode == other.keyCode && mods == (other.modifiers & KeyCodes::chordModifiers))
         return refuse(event, mods, m_target == Target::panel ? Refusal::sameAsScratchpad : Refusal::sameAsPanel);
-    if ((mods & commandOptionControl) == KeyCodes::command && !ShortcutPolicy::commandFriendly().contains(event.keyCode))
+    if ((mods & commandOptionControl) == KeyCodes::command
+        && !ShortcutPolicy::commandFriendly().contains(event.keyCode))
         return refuse(event, mods, Refusal::commandKey);
     if (mods == (KeyCodes::command | KeyCodes::option) && character == QStringLiteral("c"))
         return refuse(event, mods, Refusal::copyAll);
@@ -303,8 +301,8 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (isModifierKey(key->key())) {
-            modifierChanged((KeyName::storedModifiers(key->modifiers()) | modifierBit(key->key())) &
-                            KeyCodes::chordModifiers);
+            modifierChanged((KeyName::storedModifiers(key->modifiers()) | modifierBit(key->key()))
+                            & KeyCodes::chordModifiers);
             return false;
         }
         handle(KeyEvent::keyPress(*key));
@@ -313,11 +311,12 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (isModifierKey(key->key()))
-            modifierChanged(KeyName::storedModifiers(key->modifiers()) & ~modifierBit(key->key()) &
-                            KeyCodes::chordModifiers);
+            modifierChanged(KeyName::storedModifiers(key->modifiers()) & ~modifierBit(key->key())
+                            & KeyCodes::chordModifiers);
         return true;
     }
-    default: return QWidget::eventFilter(watched, event);
+    default:
+        return QWidget::eventFilter(watched, event);
     }
 }
 
@@ -330,8 +329,7 @@ namespace {
 class RecorderPopover final : public QWidget {
 public:
     RecorderPopover(QWidget* anchor, std::function<void()> dismissed)
-        : QWidget(anchor, Qt::Popup)
-        , m_dismissed(std::move(dismissed))
+        : QWidget(anchor, Qt::Popup), m_dismissed(std::move(dismissed))
     {
         setObjectName(QStringLiteral("recorderPopover"));
         // The click that closes the popover must not reach the record
@@ -492,8 +490,7 @@ std::optional<QString> ShortcutNotes::commandCharacter(std::uint32_t keyCode, co
 }
 
 std::vector<ShortcutNotes::Line> ShortcutNotes::lines(const Strings& strings, std::optional<HotKeyProblem> problem,
-                                                      Shortcut shortcut,
-                                                      const std::unordered_set<Shortcut>& system,
+                                                      Shortcut shortcut, const std::unordered_set<Shortcut>& system,
                                                       const std::optional<QString>& commandCharacter,
                                                       const DesktopShortcutBinding& desktop)
 {

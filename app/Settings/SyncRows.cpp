@@ -26,7 +26,7 @@ using Kind = SyncService::State::Kind;
 // The service behind the rows, read afresh at each evaluation.
 class ServiceSource final : public SyncRowsSource {
 public:
-    explicit ServiceSource(SyncService& service) : m_service(&service) {}
+    explicit ServiceSource(SyncService& service) : m_service(&service) { }
 
     Facts facts() const override
     {
@@ -55,12 +55,11 @@ public:
         if (!m_service)
             return;
         SyncService* s = m_service;
-        for (auto signal : {&SyncService::recordChanged, &SyncService::stateChanged, &SyncService::lastSyncedAtChanged,
-                            &SyncService::heldBackChanged, &SyncService::problemsChanged,
-                            &SyncService::pendingDownloadsChanged,
-                            &SyncService::deviceNamesChanged, &SyncService::deviceCountChanged,
-                            &SyncService::waitingForBackupChanged, &SyncService::restoreStatusChanged,
-                            &SyncService::hasEventsChanged})
+        for (auto signal :
+             {&SyncService::recordChanged, &SyncService::stateChanged, &SyncService::lastSyncedAtChanged,
+              &SyncService::heldBackChanged, &SyncService::problemsChanged, &SyncService::pendingDownloadsChanged,
+              &SyncService::deviceNamesChanged, &SyncService::deviceCountChanged, &SyncService::waitingForBackupChanged,
+              &SyncService::restoreStatusChanged, &SyncService::hasEventsChanged})
             QObject::connect(s, signal, context, changed);
     }
 
@@ -125,11 +124,7 @@ std::shared_ptr<SyncRowsSource> SyncRowsSource::of(SyncService& service)
 
 SyncRows::SyncRows(std::shared_ptr<SyncRowsSource> sync, const Strings& strings, MainQueue& mainQueue, double scale,
                    QWidget* parent)
-    : QWidget(parent)
-    , m_sync(std::move(sync))
-    , m_strings(strings)
-    , m_mainQueue(mainQueue)
-    , m_scale(scale)
+    : QWidget(parent), m_sync(std::move(sync)), m_strings(strings), m_mainQueue(mainQueue), m_scale(scale)
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -150,8 +145,8 @@ SyncRows* SyncRows::over(SyncService& service, const Strings& strings, MainQueue
 QString SyncRows::folderTitle(const SyncService::Record& record)
 {
     const std::string name = OffsiteBackup::displayName(record.path.toStdString(), record.volumePath.toStdString());
-    return QString::fromStdString(name) + QStringLiteral(" \u203A ") +
-           QString::fromUtf8(SyncEngine::directoryName.data(), qsizetype(SyncEngine::directoryName.size()));
+    return QString::fromStdString(name) + QStringLiteral(" \u203A ")
+           + QString::fromUtf8(SyncEngine::directoryName.data(), qsizetype(SyncEngine::directoryName.size()));
 }
 
 QString SyncRows::when(Date date, Date now) { return AutomaticBackupRows::when(date, now); }
@@ -166,8 +161,7 @@ QString SyncRows::state(const Strings& strings, const Facts& facts, Date now)
         // that held this computer's changes back it would claim too much.
         if (facts.heldBack)
             return strings.say("syncStateHeldBack");
-        return strings.syncStateDone(facts.lastSyncedAt ? std::optional(when(*facts.lastSyncedAt, now))
-                                                         : std::nullopt);
+        return strings.syncStateDone(facts.lastSyncedAt ? std::optional(when(*facts.lastSyncedAt, now)) : std::nullopt);
     case Kind::syncing:
         return strings.say("syncStateSyncing");
     case Kind::disconnected:

@@ -31,8 +31,12 @@ struct Bench {
 
     BackupScheduler::Services services()
     {
-        return {.session = session, .clock = clock, .mainQueue = mainQueue, .pool = pool,
-                .ticker = ticker, .quitPool = pool};
+        return {.session = session,
+                .clock = clock,
+                .mainQueue = mainQueue,
+                .pool = pool,
+                .ticker = ticker,
+                .quitPool = pool};
     }
 };
 
@@ -58,7 +62,10 @@ void BM_SchedulerTickTwoDestinations(benchmark::State& state)
     }
     BackupScheduler scheduler(
         bench.services(), [&] { return destinations; },
-        [] { return std::optional<BackupKeys>(BackupKeys{VaultArchive::BackupKey{}, {}}); }, BackupPolicy{});
+        [] {
+            return std::optional<BackupKeys>(BackupKeys{VaultArchive::BackupKey{}, {}});
+        },
+        BackupPolicy{});
     scheduler.tick();
     for (auto _ : state)
         scheduler.tick();
@@ -76,10 +83,12 @@ void refreshTwoDestinations(benchmark::State& state, Keychain& keychain)
     if (!BackupKeychain(keys).save({VaultArchive::BackupKey{SecretBytes(Bytes(32, 1)), Bytes(32, 2), 1000, 1}}))
         std::abort();
 
-    std::vector<std::shared_ptr<BackupScheduler::Destination>> destinations{bench.folders.make("one"), bench.folders.make("two")};
+    std::vector<std::shared_ptr<BackupScheduler::Destination>> destinations{bench.folders.make("one"),
+                                                                            bench.folders.make("two")};
     const Strings strings{AppLanguage::english};
-    AutomaticBackup backup(bench.services(), strings, true, [](bool) {}, BackupKeychain(keys), [&] { return destinations; },
-                           BackupPolicy{}, nullptr);
+    AutomaticBackup backup(
+        bench.services(), strings, true, [](bool) {}, BackupKeychain(keys), [&] { return destinations; },
+        BackupPolicy{}, nullptr);
     for (auto _ : state)
         backup.refresh();
     (void)BackupKeychain(keys).deleteKeys();

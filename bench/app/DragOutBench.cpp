@@ -88,8 +88,8 @@ void BM_DragOutStart16MiB(benchmark::State& state)
     panel.resize(300, 60);
     auto* overlay = new DragOutOverlay(drag.context, &panel);
     overlay->setGeometry(0, 0, 300, 60);
-    overlay->configure({.attachment = drag.attachment, .store = drag.store, .onDragging = {}, .onClick = {},
-                        .reorder = {}});
+    overlay->configure(
+        {.attachment = drag.attachment, .store = drag.store, .onDragging = {}, .onClick = {}, .reorder = {}});
     const QPointF at(20, 20);
     for (auto _ : state) {
         QMouseEvent press(QEvent::MouseButtonPress, at, overlay->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,

@@ -37,7 +37,7 @@ namespace {
 
 using bench::check;
 
-const char* const titleWords[] = {"Bank", "Mail", "Café", "Résumé", "Visa", "Router", "Ｐａｓｓ", "Gym",
+const char* const titleWords[] = {"Bank",    "Mail",  "Café",    "Résumé",  "Visa",   "Router",    "Ｐａｓｓ", "Gym",
                                   "Library", "Hotel", "Airline", "Pension", "Doctor", "Insurance", "Wifi"};
 
 struct Drop {
@@ -88,7 +88,7 @@ void BM_DropFilterKeystrokeAt10000Cards(benchmark::State& state)
     drop.controller->drops().receiveDrop(QStringLiteral("a note"));
     // The titles are folded once per change of the store, before typing.
     (void)drop.controller->drops().dropChoices();
-    const QString typed[] = {QStringLiteral("b"), QStringLiteral("ba"), QStringLiteral("ban"),
+    const QString typed[] = {QStringLiteral("b"),    QStringLiteral("ba"),       QStringLiteral("ban"),
                              QStringLiteral("cafe"), QStringLiteral("résumé 1"), QStringLiteral("pass")};
     std::vector<double> times;
     std::size_t next = 0;
@@ -133,7 +133,7 @@ void BM_DropScreenFilterKeystrokeAt10000Cards(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     };
     paint();
-    const QString typed[] = {QStringLiteral("b"), QStringLiteral("ba"), QStringLiteral("ban"),
+    const QString typed[] = {QStringLiteral("b"),    QStringLiteral("ba"),       QStringLiteral("ban"),
                              QStringLiteral("cafe"), QStringLiteral("résumé 1"), QStringLiteral("pass")};
     std::vector<double> times;
     std::size_t next = 0;

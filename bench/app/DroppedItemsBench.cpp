@@ -78,9 +78,11 @@ void BM_DroppedRtfOfBraces(benchmark::State& state, qsizetype size, bool whole)
     });
 }
 BENCHMARK_CAPTURE(BM_DroppedRtfOfBraces, AtTheMarkupBound, DroppedItems::largestMarkupBytes, true)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DroppedRtfOfBraces, ReaderAlone100MB, hundredMB, false)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A 100 MB drag carried over a drop target: each move is judged by types.
 void BM_DragEvents(benchmark::State& state)

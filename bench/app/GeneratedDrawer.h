@@ -8,11 +8,10 @@
 
 namespace pelk::bench {
 
-
 inline const char* const words[] = {
-    "bank", "mail", "home",  "work",   "travel", "visa",    "master", "insurance", "car",     "health",
-    "doctor", "school", "wifi", "router", "server", "cloud", "github", "amazon",  "energy",  "water",
-    "phone", "mobile", "tax",  "pension", "gym",  "library", "airline", "hotel",   "passport", "licence",
+    "bank",   "mail",   "home", "work",    "travel", "visa",    "master",  "insurance", "car",      "health",
+    "doctor", "school", "wifi", "router",  "server", "cloud",   "github",  "amazon",    "energy",   "water",
+    "phone",  "mobile", "tax",  "pension", "gym",    "library", "airline", "hotel",     "passport", "licence",
 };
 inline const char* const fieldNames[] = {
     "Username", "Password", "Email", "URL", "PIN", "Account number", "IBAN", "Notes", "Phone", "Customer ID",
@@ -32,10 +31,7 @@ struct Drawer {
 };
 
 // A word of the list, picked by a number.
-inline std::string wordFor(std::size_t n)
-{
-    return words[n % std::size(words)];
-}
+inline std::string wordFor(std::size_t n) { return words[n % std::size(words)]; }
 
 // How many favourites a drawer has: one card in `cardEvery` and one field
 // in `fieldEvery`.
@@ -67,13 +63,18 @@ inline Drawer makeDrawer(std::size_t count, Favorites favorites)
         c.createdAt = now.addingSeconds(-static_cast<double>(rng() % (730 * 86400)));
         const std::string n = std::to_string(i);
         const std::string values[] = {
-            wordFor(i + 3) + "." + n + "@example.com", "pw-" + std::to_string(rng()) + "-" + n,
-            "https://" + wordFor(i + 5) + ".example.org/login", std::to_string(rng() % 100000000),
-            wordFor(i + 11) + " member " + n, wordFor(i + 17) + " note " + std::to_string(rng() % 997),
+            wordFor(i + 3) + "." + n + "@example.com",
+            "pw-" + std::to_string(rng()) + "-" + n,
+            "https://" + wordFor(i + 5) + ".example.org/login",
+            std::to_string(rng() % 100000000),
+            wordFor(i + 11) + " member " + n,
+            wordFor(i + 17) + " note " + std::to_string(rng() % 997),
         };
         for (std::size_t f = 0; f < std::size(values); ++f) {
-            StashField field{.name = fieldNames[(i + f) % std::size(fieldNames)], .value = values[f],
-                             .isSensitive = f == 1, .isFavorite = rng() % favorites.fieldEvery == 0};
+            StashField field{.name = fieldNames[(i + f) % std::size(fieldNames)],
+                             .value = values[f],
+                             .isSensitive = f == 1,
+                             .isFavorite = rng() % favorites.fieldEvery == 0};
             if (field.isFavorite)
                 d.favoriteOrder[field.id] = favoritePosition++;
             if (rng() % 10 == 0)

@@ -41,7 +41,8 @@ struct HUD {
     {
         std::vector<StashCard> cards;
         for (int i = 0; i < rowCount; ++i) {
-            StashCard card{.id = Uuid::random(), .title = "Card number " + std::to_string(i),
+            StashCard card{.id = Uuid::random(),
+                           .title = "Card number " + std::to_string(i),
                            .createdAt = SystemClock::shared().now()};
             card.fields.push_back(StashField{.id = Uuid::random(), .name = "Field", .value = std::to_string(i)});
             cards.push_back(std::move(card));
@@ -54,7 +55,8 @@ struct HUD {
         }
         if (!store.load(drawer.repository, drawer.attachments()))
             std::abort();
-        desktop.screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
+        desktop.screens.setScreens(
+            {ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
         session.unlocked = true;
         lock = std::make_unique<AppLock>(session, preferences, strings, authenticator, queue);
         controller = std::make_unique<HUDController>(

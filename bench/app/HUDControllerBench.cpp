@@ -57,10 +57,12 @@ struct Drawer : bench::UnlockedDrawer {
     {
         std::vector<StashCard> cards;
         for (int i = 0; i < count; ++i) {
-            StashCard card{.id = Uuid::random(), .title = "Card number " + std::to_string(i),
+            StashCard card{.id = Uuid::random(),
+                           .title = "Card number " + std::to_string(i),
                            .createdAt = SystemClock::shared().now()};
             for (int f = 0; f < 6; ++f)
-                card.fields.push_back(StashField{.id = Uuid::random(), .name = "Field " + std::to_string(f),
+                card.fields.push_back(StashField{.id = Uuid::random(),
+                                                 .name = "Field " + std::to_string(f),
                                                  .value = "value " + std::to_string(f) + " of " + std::to_string(i)});
             cards.push_back(std::move(card));
         }
@@ -79,16 +81,17 @@ struct HUD {
     {
         if (!store.load(drawer.repository, drawer.attachments()))
             std::abort();
-        desktop.screens.setScreens({ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
+        desktop.screens.setScreens(
+            {ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}});
         desktop.screens.setPointer({800, 500});
         session.unlocked = true;
         lock = std::make_unique<AppLock>(session, preferences, strings, authenticator, queue);
         panel = std::make_unique<HUDPanel>(desktop.focus, shape, appearance, queue);
         window = std::make_unique<HUDPanelWindow>(*panel, appearance);
-        controller = std::make_unique<HUDController>(
-            store, *lock, noLessons,
-            desktop.environment(strings, queue, SystemClock::shared(), preferences, nullptr,
-                                {.window = window.get(), .hotKeys = hotKeys}));
+        controller =
+            std::make_unique<HUDController>(store, *lock, noLessons,
+                                            desktop.environment(strings, queue, SystemClock::shared(), preferences,
+                                                                nullptr, {.window = window.get(), .hotKeys = hotKeys}));
         services = std::make_unique<test::ViewServices>(queue, strings);
         root = new HUDRootView(controller->state(), controller->actions(), factory,
                                services->context({.store = &store, .preferences = &preferences}));
@@ -388,7 +391,8 @@ void BM_HotKeyToFirstPaint(benchmark::State& state)
         return;
     }
     hud.closeAtOnce();
-    timeKeyOpenings(state, [&]() -> HUD& { return hud; }, x.keyboard);
+    timeKeyOpenings(
+        state, [&]() -> HUD& { return hud; }, x.keyboard);
 }
 BENCHMARK(BM_HotKeyToFirstPaint)
     ->ArgName("cards")

@@ -38,12 +38,14 @@ struct Intakes : bench::UnlockedDrawer {
             auto& card = cards[static_cast<std::size_t>(i)];
             card.title = "Card " + std::to_string(i);
             for (int f = 0; f < 4; ++f)
-                card.fields.push_back(StashField{.name = "Field " + std::to_string(f), .value = "value " + std::to_string(i)});
+                card.fields.push_back(
+                    StashField{.name = "Field " + std::to_string(f), .value = "value " + std::to_string(i)});
         }
         check(repository->insert(cards, {}));
         check(repository->markSeeded());
 
-        store = std::make_unique<Store>(SystemClock::shared(), strings, mainQueue, activities.get(), ThumbnailCache::none());
+        store = std::make_unique<Store>(SystemClock::shared(), strings, mainQueue, activities.get(),
+                                        ThumbnailCache::none());
         check(store->load(repository, attachments()));
         test::writeFile(dir / "note.txt", "a short note to attach");
         file = PendingAttachment::make(dir / "note.txt", nullptr, *securityScopes);
@@ -59,7 +61,10 @@ struct Intakes : bench::UnlockedDrawer {
         });
     }
     // Returns once the admitted files are copied and sealed.
-    void copy() { activities->intakeQueue().sync([] {}); }
+    void copy()
+    {
+        activities->intakeQueue().sync([] {});
+    }
 };
 
 // Settling one copied file on the main thread: publishing its blob, adding

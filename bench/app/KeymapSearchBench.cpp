@@ -15,9 +15,9 @@ void BM_KeymapSearchPerKeystroke(benchmark::State& state)
     const Strings strings{AppLanguage(state.range(0))};
     const auto display = Keymap::displayRule(strings, QStringLiteral("⌥Space"), QStringLiteral("⌥⇧Space"));
     // The queries a user types letter by letter, words and chords.
-    const QString queries[] = {QStringLiteral("c"),      QStringLiteral("co"),     QStringLiteral("cop"),
-                               QStringLiteral("copy"),   QStringLiteral("cmd"),    QStringLiteral("cmd e"),
-                               QStringLiteral("shift t"), QStringLiteral("esc"),   QStringLiteral("cmd++")};
+    const QString queries[] = {QStringLiteral("c"),       QStringLiteral("co"),  QStringLiteral("cop"),
+                               QStringLiteral("copy"),    QStringLiteral("cmd"), QStringLiteral("cmd e"),
+                               QStringLiteral("shift t"), QStringLiteral("esc"), QStringLiteral("cmd++")};
     std::size_t i = 0;
     for (auto _ : state) {
         auto groups = Keymap::search(strings, queries[i++ % std::size(queries)], display);

@@ -23,7 +23,7 @@ namespace {
 // write-back does.
 class ForgetfulQueue final : public MainQueue {
 public:
-    explicit ForgetfulQueue(MainQueue& inner) : m_inner(inner) {}
+    explicit ForgetfulQueue(MainQueue& inner) : m_inner(inner) { }
     void post(Job job) override { m_inner.post(std::move(job)); }
     Pending postAfter(Seconds delay, Job job) override
     {
@@ -48,8 +48,7 @@ struct Settings {
     QtMainQueue qtQueue{&context};
     ForgetfulQueue forgetful{qtQueue};
     MainQueue& queue;
-    std::unique_ptr<IniDefaultsStore> store =
-        std::make_unique<IniDefaultsStore>(folder.path().toStdString(), queue);
+    std::unique_ptr<IniDefaultsStore> store = std::make_unique<IniDefaultsStore>(folder.path().toStdString(), queue);
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
     Strings strings{AppLanguage::english};
     Preferences preferences{*store, *layouts, strings, {QStringLiteral("en-US")}};
@@ -95,8 +94,7 @@ void BM_AssignRecentSources(benchmark::State& state)
 {
     Settings settings;
     const RecentFileSources one{RecentFileSource::downloads};
-    const RecentFileSources three{RecentFileSource::downloads, RecentFileSource::desktop,
-                                  RecentFileSource::documents};
+    const RecentFileSources three{RecentFileSource::downloads, RecentFileSource::desktop, RecentFileSource::documents};
     bool all = false;
     for (auto _ : state) {
         settings.preferences.setRecentFileSources(all ? three : one);

@@ -42,8 +42,8 @@ struct Folders {
             scopes.push_back(root / scope);
             for (int folder = 0; folder < 100; ++folder) {
                 // Half the folders one level down, half two.
-                const fs::path where = root / scope / ("group" + std::to_string(folder % 10)) /
-                                       (folder % 2 ? "sub" + std::to_string(folder) : std::string());
+                const fs::path where = root / scope / ("group" + std::to_string(folder % 10))
+                                       / (folder % 2 ? "sub" + std::to_string(folder) : std::string());
                 fs::create_directories(where);
                 for (int file = 0; file < 17 && made < 5000; ++file, ++made)
                     std::ofstream(where / ("file" + std::to_string(made) + extensions[made % 5])) << "x";
@@ -82,9 +82,9 @@ public:
 private:
     class Query final : public RecentFileQuery {
     public:
-        explicit Query(const std::vector<RecentFileItem>& items) : m_items(items) {}
+        explicit Query(const std::vector<RecentFileItem>& items) : m_items(items) { }
         bool start() override { return true; }
-        void stop() override {}
+        void stop() override { }
         std::size_t resultCount() const override { return m_items.size(); }
         RecentFileItem result(std::size_t index) const override { return m_items[index]; }
 

@@ -2,7 +2,6 @@
 #include "app/Model/HUDRows.h"
 #include "bench/app/GeneratedDrawer.h"
 
-
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -82,8 +81,11 @@ void BM_IndexOf(benchmark::State& state)
         id = list.at(i).id();
         break;
     }
-    case 1: id = list.at(list.size() - 1).id(); break;
-    default: id = QStringLiteral("field:00000000-0000-4000-8000-000000000000:00000000-0000-4000-8000-000000000001");
+    case 1:
+        id = list.at(list.size() - 1).id();
+        break;
+    default:
+        id = QStringLiteral("field:00000000-0000-4000-8000-000000000000:00000000-0000-4000-8000-000000000001");
     }
     for (auto _ : state) {
         auto at = list.indexOf(id);
@@ -109,10 +111,7 @@ void timeDefaultRows(benchmark::State& state, const RowSources& sources)
 
 // Arguments: 0 for the typical drawer, 1 for the one with many favourites.
 // The entries made afresh, as after every change.
-void BM_DefaultRows(benchmark::State& state)
-{
-    timeDefaultRows(state, sourcesOf(drawer(state.range(0) == 1)));
-}
+void BM_DefaultRows(benchmark::State& state) { timeDefaultRows(state, sourcesOf(drawer(state.range(0) == 1))); }
 BENCHMARK(BM_DefaultRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The default list as the store hands it out between changes: its entries
@@ -126,9 +125,14 @@ void BM_DefaultRowsKept(benchmark::State& state)
     sources.defaultEntries = [&kept]() -> const DefaultEntries& { return kept; };
     timeDefaultRows(state, sources);
     // Seconds per list over 2 ms.
-    state.counters["vs_target"]
-        = benchmark::Counter(2e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["vs_target"] =
+        benchmark::Counter(2e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DefaultRowsKept)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DefaultRowsKept)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -42,8 +42,8 @@ using bench::check;
 
 class QuietClipboard final : public PlaintextClipboard {
 public:
-    void releaseFile() override {}
-    void purgeText() override {}
+    void releaseFile() override { }
+    void purgeText() override { }
 };
 
 // A drawer of 10,000 cards of six fields, closed again, and a session over
@@ -65,8 +65,8 @@ struct Session {
     explicit Session(Keychain* chosen = nullptr) : keychain(chosen ? *chosen : memoryKeychain)
     {
         {
-            Vault vault(dir / "pelk", keys(), VaultSchema::Plan::current(test::systemClock()),
-                        connections, SystemClock::shared());
+            Vault vault(dir / "pelk", keys(), VaultSchema::Plan::current(test::systemClock()), connections,
+                        SystemClock::shared());
             auto opened = check(vault.open());
             auto repository = check(test::makeRepository(opened.queue()));
             std::vector<StashCard> cards(cardCount);
@@ -87,8 +87,8 @@ struct Session {
                                     .schema = VaultSchema::Plan::current(test::systemClock()),
                                     .connections = connections,
                                     .temporaryRoot = dir / "tmp"};
-        session = std::make_unique<VaultSession>(std::move(drawer), SystemClock::shared(), strings, store, clipboard, events,
-                                                 activities.get());
+        session = std::make_unique<VaultSession>(std::move(drawer), SystemClock::shared(), strings, store, clipboard,
+                                                 events, activities.get());
     }
     ~Session() { session->lock(LockReason::termination); }
 
@@ -177,8 +177,8 @@ BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Where an unlock finds what it reads.
 enum class Unlock {
-    warm, // the root key in memory, the drawer's pages in the page cache
-    cold, // the drawer's files dropped from the page cache before each unlock
+    warm,    // the root key in memory, the drawer's pages in the page cache
+    cold,    // the drawer's files dropped from the page cache before each unlock
     keyring, // the root key read from gnome-keyring over D-Bus, pages cached
 };
 
@@ -263,13 +263,13 @@ void BM_OpenAndLoad(benchmark::State& state)
 {
     Session s;
     for (auto _ : state) {
-        Vault vault(s.dir / "pelk", s.keys(), VaultSchema::Plan::current(test::systemClock()),
-                    s.connections, SystemClock::shared());
+        Vault vault(s.dir / "pelk", s.keys(), VaultSchema::Plan::current(test::systemClock()), s.connections,
+                    SystemClock::shared());
         auto opened = check(vault.open());
         auto repository = check(test::makeRepository(opened.queue()));
         auto key = check(opened.attachmentKey());
-        check(s.store.load(repository, VaultAttachmentStore::make(s.dir / "pelk", s.connections, key, repository,
-                                                                  s.dir / "tmp")));
+        check(s.store.load(repository,
+                           VaultAttachmentStore::make(s.dir / "pelk", s.connections, key, repository, s.dir / "tmp")));
         state.PauseTiming();
         s.store.close();
         repository.reset();

@@ -40,14 +40,19 @@ struct Drawer : bench::UnlockedDrawer {
         std::vector<StashCard> cards;
         cards.reserve(cardCount);
         for (int i = 0; i < cardCount; ++i) {
-            StashCard card{.id = Uuid::random(), .title = "Card number " + std::to_string(i),
+            StashCard card{.id = Uuid::random(),
+                           .title = "Card number " + std::to_string(i),
                            .subtitle = i % 3 == 0 ? std::optional<std::string>("subtitle") : std::nullopt,
-                           .isFavorite = i % 50 == 0, .createdAt = SystemClock::shared().now()};
+                           .isFavorite = i % 50 == 0,
+                           .createdAt = SystemClock::shared().now()};
             for (int f = 0; f < fieldsPerCard; ++f) {
-                card.fields.push_back(StashField{
-                    .id = Uuid::random(), .name = "Field " + std::to_string(f),
-                    .value = "a value of moderate length for field " + std::to_string(f) + " of card " + std::to_string(i),
-                    .type = allFieldTypes[static_cast<std::size_t>(f) % allFieldTypes.size()], .isSensitive = f == 2});
+                card.fields.push_back(
+                    StashField{.id = Uuid::random(),
+                               .name = "Field " + std::to_string(f),
+                               .value = "a value of moderate length for field " + std::to_string(f) + " of card "
+                                        + std::to_string(i),
+                               .type = allFieldTypes[static_cast<std::size_t>(f) % allFieldTypes.size()],
+                               .isSensitive = f == 2});
             }
             if (i % (cardCount / attachmentCount) == 0) {
                 const std::string bytes(1024, static_cast<char>('a' + i % 26));

@@ -1,6 +1,5 @@
 #include "app/Design/Strings.h"
 
-
 #include <benchmark/benchmark.h>
 
 using namespace pelk;
@@ -19,10 +18,7 @@ void BM_SayWithTwoArguments(benchmark::State& state)
         benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK(BM_SayWithTwoArguments)
-    ->ArgName("language")
-    ->Arg(int(AppLanguage::english))
-    ->Arg(int(AppLanguage::japanese));
+BENCHMARK(BM_SayWithTwoArguments)->ArgName("language")->Arg(int(AppLanguage::english))->Arg(int(AppLanguage::japanese));
 
 void BM_SayPlural(benchmark::State& state)
 {

@@ -26,8 +26,13 @@ void BM_TickRevisionRead(benchmark::State& state)
     SyncTestDevice device;
     std::vector<StashCard> cards;
     for (int i = 0; i < 10'000; ++i)
-        cards.push_back(StashCard{.id = Uuid::random(), .title = "Card " + std::to_string(i), .subtitle = {},
-                                  .isFavorite = false, .aliases = {}, .fields = {}, .attachments = {},
+        cards.push_back(StashCard{.id = Uuid::random(),
+                                  .title = "Card " + std::to_string(i),
+                                  .subtitle = {},
+                                  .isFavorite = false,
+                                  .aliases = {},
+                                  .fields = {},
+                                  .attachments = {},
                                   .createdAt = device.clock.now()});
     if (!device.repository->insert(cards, {}))
         state.SkipWithError("insert");

@@ -34,9 +34,9 @@ struct Photo {
         QBuffer buffer(&data);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter(&buffer, "jpeg").write(image);
-        auto kept = files.store->keep(ByteView(reinterpret_cast<const std::uint8_t*>(data.constData()),
-                                               static_cast<std::size_t>(data.size())),
-                                      "photo.jpg", ContentType::jpeg(), "Photo");
+        auto kept = files.store->keep(
+            ByteView(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())),
+            "photo.jpg", ContentType::jpeg(), "Photo");
         if (!kept)
             std::abort();
         files.keyring->record(*kept);

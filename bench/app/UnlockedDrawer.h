@@ -49,9 +49,9 @@ struct UnlockedDrawer {
 
     UnlockedDrawer()
     {
-        vault = std::make_unique<Vault>(dir / "pelk", KeyManager(keychain),
-                                        VaultSchema::Plan::current(test::systemClock()), connections,
-                                        SystemClock::shared());
+        vault =
+            std::make_unique<Vault>(dir / "pelk", KeyManager(keychain), VaultSchema::Plan::current(test::systemClock()),
+                                    connections, SystemClock::shared());
         opened.emplace(check(vault->open()));
         repository = check(test::makeRepository(opened->queue()));
         attachmentKey = check(opened->attachmentKey());

@@ -50,14 +50,14 @@ public:
     int descriptor() const { return m_fd.get(); }
 
 private:
-    FileHandle(FileIO::Descriptor fd, std::filesystem::path path) : m_fd(std::move(fd)), m_path(std::move(path)) {}
+    FileHandle(FileIO::Descriptor fd, std::filesystem::path path) : m_fd(std::move(fd)), m_path(std::move(path)) { }
     FileIO::Descriptor m_fd;
     std::filesystem::path m_path;
 };
 
 class MemoryInput final : public ArchiveInput {
 public:
-    explicit MemoryInput(ByteView data) : m_data(data) {}
+    explicit MemoryInput(ByteView data) : m_data(data) { }
     Result<std::size_t> read(std::uint8_t* out, std::size_t size) override;
 
 private:

@@ -155,10 +155,7 @@ Result<bool> readChunk(ArchiveInput& input, Bytes& record)
 // ---- Sealer ---------------------------------------------------------------
 
 Sealer::Sealer(AesGcm cipher, Bytes manifest, const Digest& manifestDigest, ArchiveOutput& output)
-    : m_cipher(std::move(cipher))
-    , m_manifest(std::move(manifest))
-    , m_manifestDigest(manifestDigest)
-    , m_output(&output)
+    : m_cipher(std::move(cipher)), m_manifest(std::move(manifest)), m_manifestDigest(manifestDigest), m_output(&output)
 {
 }
 
@@ -224,7 +221,7 @@ struct Unsealer::State {
         Entry entry;
         std::int64_t written = 0;
         Sha256 hash;
-        explicit OpenFile(FileHandle h, Entry e) : handle(std::move(h)), entry(std::move(e)) {}
+        explicit OpenFile(FileHandle h, Entry e) : handle(std::move(h)), entry(std::move(e)) { }
     };
 
     State(AesGcm c, Manifest p, Bytes m, const Digest& digest, std::filesystem::path dir)
@@ -285,7 +282,7 @@ struct Unsealer::State {
     ~State() { secureWipe(pending.data(), pending.size()); }
 };
 
-Unsealer::Unsealer(std::unique_ptr<State> state) : d(std::move(state)) {}
+Unsealer::Unsealer(std::unique_ptr<State> state) : d(std::move(state)) { }
 Unsealer::Unsealer(Unsealer&&) noexcept = default;
 Unsealer& Unsealer::operator=(Unsealer&&) noexcept = default;
 Unsealer::~Unsealer() = default;

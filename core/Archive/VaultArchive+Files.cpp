@@ -79,9 +79,9 @@ Result<ReplacementDirectory> makeReplacementDirectory(const std::filesystem::pat
     });
     PELK_TRY_ASSIGN(const FileIO::Descriptor folder, FileTree::openDirectory(directory));
     const std::filesystem::path record = directory / replacementRecord;
-    auto claim = std::make_shared<FileIO::Descriptor>(
-        ::openat(folder.get(), std::string(replacementRecord).c_str(),
-                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    auto claim =
+        std::make_shared<FileIO::Descriptor>(::openat(folder.get(), std::string(replacementRecord).c_str(),
+                                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!claim->valid())
         return posixError("openat", record.string());
     // Taken before the record says anything: a sweep that locks it first
@@ -106,8 +106,8 @@ std::optional<std::string> recordedFile(const std::string& text)
     if (file == json->end() || !file->is_string())
         return std::nullopt;
     std::string name = file->get<std::string>();
-    if (name.empty() || name == "." || name == ".." || name == replacementRecord
-        || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
+    if (name.empty() || name == "." || name == ".." || name == replacementRecord || name.find('/') != std::string::npos
+        || name.find('\0') != std::string::npos)
         return std::nullopt;
     return name;
 }
@@ -115,7 +115,7 @@ std::optional<std::string> recordedFile(const std::string& text)
 void sweepReplacementDirectory(int parentFd, const std::string& name, const std::filesystem::path& shown)
 {
     Result<FileIO::Descriptor> folder = FileTree::openDirectoryAt(parentFd, name, shown);
-    struct stat status{};
+    struct stat status { };
     if (!folder || ::fstat(folder->get(), &status) != 0 || !FileTree::isOwnDirectory(status))
         return;
     // Holding the record's lock is the proof that its writer is gone; a
@@ -128,7 +128,7 @@ void sweepReplacementDirectory(int parentFd, const std::string& name, const std:
     const std::optional<std::string> file = text ? recordedFile(*text) : std::nullopt;
     if (!file)
         return;
-    struct stat written{};
+    struct stat written { };
     if (::fstatat(folder->get(), file->c_str(), &written, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISREG(written.st_mode) || ::unlinkat(folder->get(), file->c_str(), 0) != 0)
             return;
@@ -185,7 +185,7 @@ Result<PartialFile> partialFile(const std::filesystem::path& destination, const 
 
 Result<std::int64_t> size(const std::filesystem::path& url)
 {
-    struct stat st{};
+    struct stat st { };
     if (::stat(url.c_str(), &st) != 0)
         return posixError("stat", url.string());
     // Only a regular file has a byte size to archive.
@@ -305,8 +305,7 @@ Status writeSealed(const std::filesystem::path& destination, const FileMover& mo
         if (Status moved = mover.replace(partial.file, destination); !moved) {
             if (posixCode(moved.error()) != EXDEV)
                 return VaultArchiveError::cannotWrite(destination);
-            if (!moveAcrossVolumes(partial.file, destination).ok()
-                || !DurableFile::synchronizeFile(destination).ok())
+            if (!moveAcrossVolumes(partial.file, destination).ok() || !DurableFile::synchronizeFile(destination).ok())
                 return VaultArchiveError::cannotWrite(destination);
         }
         placed = true;
@@ -331,8 +330,7 @@ Result<Manifest> inspect(const std::filesystem::path& archive)
 }
 
 Result<Restored> open(const std::filesystem::path& archive, const std::filesystem::path& directory,
-                      const CreateDirectory& createDirectory, const IsCancelled& isCancelled,
-                      const KeyChooser& key)
+                      const CreateDirectory& createDirectory, const IsCancelled& isCancelled, const KeyChooser& key)
 {
     PELK_TRY_ASSIGN(FileHandle file, FileHandle::openForReading(archive));
     if (isCancelled())

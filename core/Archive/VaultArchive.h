@@ -287,11 +287,11 @@ Result<Manifest> inspect(const std::filesystem::path& archive);
 // Unpacks into `directory` with the key the chooser picks from the manifest.
 // On failure the files this call created are removed again.
 Result<Restored> open(const std::filesystem::path& archive, const std::filesystem::path& directory,
-                      const CreateDirectory& createDirectory, const IsCancelled& isCancelled,
-                      const KeyChooser& key);
+                      const CreateDirectory& createDirectory, const IsCancelled& isCancelled, const KeyChooser& key);
 // A whole-drawer archive (format 1) opened with its password.
 Result<Restored> read(const std::filesystem::path& archive, std::string_view password,
-                      const std::filesystem::path& directory, const CreateDirectory& createDirectory = createDirectories,
+                      const std::filesystem::path& directory,
+                      const CreateDirectory& createDirectory = createDirectories,
                       const IsCancelled& isCancelled = neverCancelled);
 
 // ---- Snapshots ------------------------------------------------------------

@@ -69,11 +69,11 @@ std::string VaultArchiveError::description() const
     switch (code) {
     case Code::unsupportedFormat:
         return "that archive was written by a newer version of pelk (format " + std::to_string(format)
-            + "; this build understands 3). Update pelk to restore from it.";
+               + "; this build understands 3). Update pelk to restore from it.";
     case Code::unsupportedKDF:
         return "this backup requests " + std::to_string(rounds)
-            + " password derivation rounds; this build supports up to 6000000. Update pelk to read backups "
-              "using a newer policy.";
+               + " password derivation rounds; this build supports up to 6000000. Update pelk to read backups "
+                 "using a newer policy.";
     case Code::damaged:
         return "that archive is damaged: " + reason;
     case Code::unexpectedContent:
@@ -83,8 +83,7 @@ std::string VaultArchiveError::description() const
     case Code::cannotWrite:
         return "cannot write " + lastPathComponent(url);
     case Code::otherGeneration:
-        return "that snapshot was made with an earlier backup password (generation " + std::to_string(generation)
-            + ")";
+        return "that snapshot was made with an earlier backup password (generation " + std::to_string(generation) + ")";
     case Code::notAnArchive:
         return "that file is not a pelk archive";
     case Code::wrongPassword:

@@ -25,14 +25,14 @@ struct VaultArchiveError final : ErrorInfo {
         notASnapshot,
     };
     Code code;
-    std::int64_t format = 0;      // unsupportedFormat
-    std::uint32_t rounds = 0;     // unsupportedKDF
-    std::string reason;           // damaged
-    std::string name;             // unexpectedContent
-    std::filesystem::path url;    // cannotRead, cannotWrite
-    std::int64_t generation = 0;  // otherGeneration
+    std::int64_t format = 0;     // unsupportedFormat
+    std::uint32_t rounds = 0;    // unsupportedKDF
+    std::string reason;          // damaged
+    std::string name;            // unexpectedContent
+    std::filesystem::path url;   // cannotRead, cannotWrite
+    std::int64_t generation = 0; // otherGeneration
 
-    explicit VaultArchiveError(Code c) : code(c) {}
+    explicit VaultArchiveError(Code c) : code(c) { }
 
     static VaultArchiveError unsupportedFormat(std::int64_t format);
     static VaultArchiveError unsupportedKDF(std::uint32_t rounds);

@@ -45,7 +45,7 @@ struct AttachmentStoreError final : ErrorInfo {
     Code code;
     Uuid attachmentID; // missingKey
 
-    explicit AttachmentStoreError(Code c, Uuid id = {}) : code(c), attachmentID(id) {}
+    explicit AttachmentStoreError(Code c, Uuid id = {}) : code(c), attachmentID(id) { }
 
     static AttachmentStoreError missingKey(const Uuid& id) { return AttachmentStoreError(Code::missingKey, id); }
     static AttachmentStoreError sourceGrew() { return AttachmentStoreError(Code::sourceGrew); }

@@ -40,7 +40,7 @@ void AttachmentHold::release()
 std::string AttachmentReconciliation::summary() const
 {
     return std::to_string(orphanedBlobs.size()) + " orphaned blob(s) removed, " + std::to_string(missingBlobs.size())
-        + " attachment(s) with no file";
+           + " attachment(s) with no file";
 }
 
 } // namespace pelk

@@ -77,10 +77,10 @@ public:
 
 private:
     friend class VaultAttachmentStore;
-    struct Passkey {};
+    struct Passkey { };
 
 public:
-    AttachmentHold(Passkey, std::weak_ptr<VaultAttachmentStore> store) : m_store(std::move(store)) {}
+    AttachmentHold(Passkey, std::weak_ptr<VaultAttachmentStore> store) : m_store(std::move(store)) { }
 
 private:
     std::weak_ptr<VaultAttachmentStore> m_store;

@@ -13,15 +13,15 @@ namespace AttachmentLimits {
 
 // Largest attachment: refused at intake; the blob writer and reader enforce
 // the same bound.
-constexpr std::int64_t singleBytes = 4294967296;      // 4 GiB
+constexpr std::int64_t singleBytes = 4294967296; // 4 GiB
 // Most attachment bytes in one drawer.
-constexpr std::int64_t totalBytes = 274877906944;     // 256 GiB
+constexpr std::int64_t totalBytes = 274877906944; // 256 GiB
 // Above this an attachment is handled as tracked work with progress.
-constexpr std::int64_t progressBytes = 16777216;      // 16 MiB
+constexpr std::int64_t progressBytes = 16777216; // 16 MiB
 // Thumbnails are made only of attachments up to this size.
-constexpr std::int64_t thumbnailBytes = 33554432;     // 32 MiB
+constexpr std::int64_t thumbnailBytes = 33554432; // 32 MiB
 // Budget of the thumbnail cache.
-constexpr std::int64_t cacheBytes = 67108864;         // 64 MiB
+constexpr std::int64_t cacheBytes = 67108864; // 64 MiB
 
 } // namespace AttachmentLimits
 

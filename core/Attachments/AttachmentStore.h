@@ -53,9 +53,10 @@ public:
     // Moves a prepared blob to its final name. Does not finish the work.
     [[nodiscard]] virtual Result<KeptAttachment> publish(const PreparedAttachment& prepared) = 0;
     // A decrypted copy, made inside a plaintext work.
-    [[nodiscard]] virtual Result<std::shared_ptr<AttachmentLease>>
-    lease(const StashAttachment& attachment, AttachmentPurpose purpose, AttachmentWork& work,
-          const AttachmentProgress& progress) = 0;
+    [[nodiscard]] virtual Result<std::shared_ptr<AttachmentLease>> lease(const StashAttachment& attachment,
+                                                                         AttachmentPurpose purpose,
+                                                                         AttachmentWork& work,
+                                                                         const AttachmentProgress& progress) = 0;
     // A decrypted copy, made inside a plaintext work of its own.
     [[nodiscard]] virtual Result<std::shared_ptr<AttachmentLease>> lease(const StashAttachment& attachment,
                                                                          AttachmentPurpose purpose) = 0;

@@ -53,7 +53,7 @@ public:
 
 private:
     friend class VaultAttachmentStore;
-    struct Passkey {};
+    struct Passkey { };
 
 public:
     AttachmentWork(Passkey, std::weak_ptr<VaultAttachmentStore> store, Kind kind, std::uint64_t plaintextEpoch,

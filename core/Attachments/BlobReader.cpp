@@ -134,7 +134,9 @@ Result<BlobReadResult> read(const std::filesystem::path& path, ByteView key, std
         return static_cast<std::size_t>(i == layout.records - 1 ? layout.lastRecord : recordSize);
     };
     const auto sealed = [&](std::int64_t i) { return buffers[i % 2].get(); };
-    const auto readRecord = [&, fd](std::int64_t i) { return exact(fd, sealed(i), static_cast<std::int64_t>(recordBytes(i)), path); };
+    const auto readRecord = [&, fd](std::int64_t i) {
+        return exact(fd, sealed(i), static_cast<std::int64_t>(recordBytes(i)), path);
+    };
     // The digest names the bytes as stored, so it is taken before the
     // record is authenticated and from the bytes as read.
     const auto digestRecord = [&](std::int64_t i) -> Status {

@@ -61,8 +61,7 @@ Status VaultAttachmentStore::makeLeaseDirectory(const std::filesystem::path& dir
 }
 
 Result<std::shared_ptr<AttachmentLease>> VaultAttachmentStore::leaseIn(const StashAttachment& attachment,
-                                                                       AttachmentPurpose purpose,
-                                                                       AttachmentWork& work,
+                                                                       AttachmentPurpose purpose, AttachmentWork& work,
                                                                        const AttachmentProgress& progress)
 {
     if (work.kind() != AttachmentWork::Kind::plaintext)
@@ -247,8 +246,7 @@ std::set<Uuid> VaultAttachmentStore::storedBlobs(const std::set<Uuid>& knownIDs,
             continue;
         }
         const std::string proper = id.upper();
-        if (std::find(names.begin(), names.end(), proper) != names.end()
-            || FileTree::existsNoFollow(m_root / proper)) {
+        if (std::find(names.begin(), names.end(), proper) != names.end() || FileTree::existsNoFollow(m_root / proper)) {
             stored.insert(id);
             continue;
         }

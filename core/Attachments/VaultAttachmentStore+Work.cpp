@@ -18,8 +18,8 @@ Result<std::shared_ptr<AttachmentWork>> VaultAttachmentStore::beginWork(Attachme
     {
         std::lock_guard guard(m_lock);
         if (m_wrappingKey) {
-            work = std::make_shared<AttachmentWork>(AttachmentWork::Passkey{}, weak_from_this(), kind,
-                                                    m_plaintextEpoch, m_epoch, *m_wrappingKey, admission);
+            work = std::make_shared<AttachmentWork>(AttachmentWork::Passkey{}, weak_from_this(), kind, m_plaintextEpoch,
+                                                    m_epoch, *m_wrappingKey, admission);
             m_workPaths[work->id()] = {};
             m_workKinds[work->id()] = kind;
         }

@@ -44,16 +44,13 @@ Error unsafeFileName() { return PortableError::invalid("unsafe attachment file n
 
 } // namespace
 
-std::shared_ptr<VaultAttachmentStore> VaultAttachmentStore::make(const std::filesystem::path& directory,
-                                                                 SourceConnections::Registry connections,
-                                                                 SecretBytes wrappingKey,
-                                                                 std::shared_ptr<AttachmentKeyring> keyring,
-                                                                 std::filesystem::path temporaryRoot,
-                                                                 TransferSpace::CapacityProbe capacity)
+std::shared_ptr<VaultAttachmentStore>
+VaultAttachmentStore::make(const std::filesystem::path& directory, SourceConnections::Registry connections,
+                           SecretBytes wrappingKey, std::shared_ptr<AttachmentKeyring> keyring,
+                           std::filesystem::path temporaryRoot, TransferSpace::CapacityProbe capacity)
 {
     return std::make_shared<VaultAttachmentStore>(Passkey{}, directory, std::move(connections), std::move(wrappingKey),
-                                                  std::move(keyring),
-                                                  std::move(temporaryRoot), std::move(capacity));
+                                                  std::move(keyring), std::move(temporaryRoot), std::move(capacity));
 }
 
 VaultAttachmentStore::VaultAttachmentStore(Passkey, const std::filesystem::path& directory,
@@ -206,7 +203,8 @@ Result<PreparedAttachment> VaultAttachmentStore::prepare(const PendingAttachment
 
     Bytes piece(pieceBytes);
     for (;;) {
-        PELK_TRY_ASSIGN(const std::size_t count, FileIO::readUpTo(source.get(), piece.data(), piece.size(), pending.sourceURL));
+        PELK_TRY_ASSIGN(const std::size_t count,
+                        FileIO::readUpTo(source.get(), piece.data(), piece.size(), pending.sourceURL));
         if (count == 0)
             break;
         if (work.isCancelled())
@@ -231,7 +229,10 @@ Result<PreparedAttachment> VaultAttachmentStore::prepare(const PendingAttachment
     return PreparedAttachment{KeptAttachment{attachment, std::move(wrapped)}, temporary, work.shared_from_this()};
 }
 
-Result<KeptAttachment> VaultAttachmentStore::publish(const PreparedAttachment& prepared) { return publishStep(prepared); }
+Result<KeptAttachment> VaultAttachmentStore::publish(const PreparedAttachment& prepared)
+{
+    return publishStep(prepared);
+}
 
 Result<KeptAttachment> VaultAttachmentStore::publishStep(const PreparedAttachment& prepared)
 {
@@ -271,7 +272,8 @@ Result<Bytes> VaultAttachmentStore::decryptedData(const StashAttachment& attachm
         [&plaintext](ByteView chunk) -> Status {
             plaintext.insert(plaintext.end(), chunk.begin(), chunk.end());
             return success();
-        }, BlobDigest::skip);
+        },
+        BlobDigest::skip);
     if (!read)
         return read.error();
     return plaintext;
@@ -297,8 +299,8 @@ Result<Digest> VaultAttachmentStore::verifiedDigest(const std::filesystem::path&
 {
     PELK_TRY_ASSIGN(const SecretBytes key, unwrapKey(wrappedKey, wrapping));
     const BlobReader::CancellationPoll poll = isCancelled ? isCancelled : [] { return false; };
-    PELK_TRY_ASSIGN(BlobReadResult read, BlobReader::read(blob, key, expectedSize, poll,
-                                                          [](ByteView) -> Status { return success(); }));
+    PELK_TRY_ASSIGN(BlobReadResult read,
+                    BlobReader::read(blob, key, expectedSize, poll, [](ByteView) -> Status { return success(); }));
     return read.digest;
 }
 
@@ -307,7 +309,7 @@ Result<Digest> VaultAttachmentStore::verifiedDigest(const std::filesystem::path&
 std::optional<std::filesystem::path> VaultAttachmentStore::sealedBlob(const Uuid& attachmentID)
 {
     const std::filesystem::path path = blobPath(attachmentID);
-    struct stat st {};
+    struct stat st { };
     // Only a regular file is handed out: a link would be uploaded through.
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;

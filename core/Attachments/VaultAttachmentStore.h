@@ -100,13 +100,12 @@ public:
     void end(const AttachmentWork& work);
 
 private:
-    struct Passkey {};
+    struct Passkey { };
 
 public:
     VaultAttachmentStore(Passkey, const std::filesystem::path& directory, SourceConnections::Registry connections,
-                         SecretBytes wrappingKey,
-                         std::shared_ptr<AttachmentKeyring> keyring, std::filesystem::path temporaryRoot,
-                         TransferSpace::CapacityProbe capacity);
+                         SecretBytes wrappingKey, std::shared_ptr<AttachmentKeyring> keyring,
+                         std::filesystem::path temporaryRoot, TransferSpace::CapacityProbe capacity);
 
 private:
     friend class AttachmentLease;

@@ -27,7 +27,7 @@ void configure(icu::Calendar& calendar)
 
 } // namespace
 
-IcuBackupCalendar::IcuBackupCalendar(std::unique_ptr<Private> p) : d(std::move(p)) {}
+IcuBackupCalendar::IcuBackupCalendar(std::unique_ptr<Private> p) : d(std::move(p)) { }
 IcuBackupCalendar::~IcuBackupCalendar() = default;
 
 std::unique_ptr<IcuBackupCalendar> IcuBackupCalendar::user()

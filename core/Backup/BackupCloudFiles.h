@@ -28,7 +28,7 @@ namespace BackupCloudFiles {
 struct Failure final : ErrorInfo {
     enum class Code { disconnected, download };
     Code code;
-    explicit Failure(Code c) : code(c) {}
+    explicit Failure(Code c) : code(c) { }
     static Failure disconnected() { return Failure(Code::disconnected); }
     static Failure download() { return Failure(Code::download); }
     std::string description() const override;
@@ -80,8 +80,9 @@ public:
     Result<T> value(double timeout, const std::function<bool()>& isCancelled = {})
     {
         using Clock = std::chrono::steady_clock;
-        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                 std::chrono::duration<double>(std::max(timeout, 0.0)));
+        const auto deadline =
+            Clock::now()
+            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(timeout, 0.0)));
         for (;;) {
             if (std::optional<Result<T>> stored = result())
                 return std::move(*stored);

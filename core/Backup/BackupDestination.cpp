@@ -8,11 +8,10 @@
 
 namespace pelk {
 
-BackupDestination::Registry::Registry(MainQueue& mainQueue) : Registry(mainQueue, Cloud{}) {}
+BackupDestination::Registry::Registry(MainQueue& mainQueue) : Registry(mainQueue, Cloud{}) { }
 
 BackupDestination::Registry::Registry(MainQueue& mainQueue, Cloud cloud)
-    : m_mainQueue(&mainQueue)
-    , m_cloud(std::move(cloud))
+    : m_mainQueue(&mainQueue), m_cloud(std::move(cloud))
 {
 }
 
@@ -152,7 +151,7 @@ bool BackupDestination::snapshotIsGone(const std::optional<std::string>& name) c
     if (!FileTree::isDirectoryNoFollow(m_folder.directory().parent_path()))
         return false;
     if (name) {
-        struct stat status{};
+        struct stat status { };
         if (::lstat((m_folder.snapshots() / *name).c_str(), &status) == 0)
             return false;
         return isNoSuchFile(posixError("lstat", (m_folder.snapshots() / *name).string()));

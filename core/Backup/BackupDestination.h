@@ -60,8 +60,7 @@ public:
         // `renewLedger` and another ledger file, a new object replaces the
         // registered one and shares its queue; whoever holds the old one
         // keeps it working with its own ledger file.
-        std::shared_ptr<BackupDestination> forFolder(const BackupFolder& folder,
-                                                     const std::filesystem::path& ledgerURL,
+        std::shared_ptr<BackupDestination> forFolder(const BackupFolder& folder, const std::filesystem::path& ledgerURL,
                                                      bool renewLedger = false);
         // The registered destination, or none; makes nothing.
         std::shared_ptr<BackupDestination> existing(const BackupFolder& folder) const;

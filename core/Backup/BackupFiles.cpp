@@ -17,11 +17,11 @@ namespace pelk::BackupFiles {
 
 std::optional<Identity> identity(const std::filesystem::path& url)
 {
-    struct stat status{};
+    struct stat status { };
     if (::lstat(url.c_str(), &status) != 0)
         return std::nullopt;
     const std::int64_t modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000
-        + static_cast<std::int64_t>(status.st_mtim.tv_nsec) / 1000000;
+                                  + static_cast<std::int64_t>(status.st_mtim.tv_nsec) / 1000000;
     return Identity{static_cast<std::int64_t>(status.st_size), modified};
 }
 
@@ -80,8 +80,8 @@ Result<FileIO::Descriptor> reopenForReading(const FileIO::Descriptor& written, c
     FileIO::Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid())
         return posixError("open", path.string());
-    struct stat a{};
-    struct stat b{};
+    struct stat a { };
+    struct stat b { };
     if (::fstat(written.get(), &a) != 0 || ::fstat(fd.get(), &b) != 0)
         return posixError("stat", path.string());
     if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) {

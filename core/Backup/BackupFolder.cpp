@@ -27,14 +27,14 @@ bool endsWith(std::string_view text, std::string_view suffix)
 bool isLeftover(std::string_view name)
 {
     return (startsWith(name, ".") && endsWith(name, BackupFolder::partialSuffix))
-        || startsWith(name, BackupFolder::replacementPrefix);
+           || startsWith(name, BackupFolder::replacementPrefix);
 }
 
 // Removes the entry `name` of the folder open at `directoryFd`, working from
 // the descriptor so that a link is removed as a link and never entered.
 void removeEntryAt(int directoryFd, const std::string& name, const std::filesystem::path& shown)
 {
-    struct stat status{};
+    struct stat status { };
     if (::fstatat(directoryFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return;
     if (!S_ISDIR(status.st_mode)) {

@@ -68,7 +68,7 @@ public:
     friend bool operator==(const BackupFolder&, const BackupFolder&) = default;
 
 private:
-    explicit BackupFolder(std::filesystem::path directory) : m_directory(std::move(directory)) {}
+    explicit BackupFolder(std::filesystem::path directory) : m_directory(std::move(directory)) { }
     std::filesystem::path m_directory;
 };
 

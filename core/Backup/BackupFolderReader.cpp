@@ -63,8 +63,7 @@ Result<std::vector<BackupSnapshotListing>> snapshots(const std::filesystem::path
     }
     if (found.empty())
         return BackupError::notABackupFolder(folder);
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto& a, const auto& b) { return a.created > b.created; });
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.created > b.created; });
     return found;
 }
 

@@ -75,8 +75,7 @@ public:
         if (m_generationError)
             return *m_generationError;
         index.generations = std::move(m_generations);
-        PELK_TRY_ASSIGN(index.currentGeneration,
-                        JsonMember::required(m_root, "currentGeneration", JsonMember::int64));
+        PELK_TRY_ASSIGN(index.currentGeneration, JsonMember::required(m_root, "currentGeneration", JsonMember::int64));
         if (m_rewrapObject) {
             PELK_TRY_ASSIGN(BackupIndex::Rewrap r, decodeRewrap(m_rewrap, std::move(m_done)));
             index.rewrapping = std::move(r);
@@ -102,8 +101,7 @@ private:
                 m_rewrapObject = true;
                 return rewrap;
             }
-            return isOneOf(key, rootKeys) ? asValue
-                                                                                                      : skipped;
+            return isOneOf(key, rootKeys) ? asValue : skipped;
         case generationList:
             if (!object)
                 return asValue;
@@ -184,9 +182,8 @@ std::string BackupIndex::encoded() const
                    {"generations", std::move(generationList)},
                    {"writerID", writerID.upper()}};
     if (rewrapping)
-        object["rewrapping"] = {{"done", BackupJson::uuids(rewrapping->done)},
-                                {"from", rewrapping->from},
-                                {"to", rewrapping->to}};
+        object["rewrapping"] = {
+            {"done", BackupJson::uuids(rewrapping->done)}, {"from", rewrapping->from}, {"to", rewrapping->to}};
     return dumpJson(object);
 }
 
@@ -211,9 +208,6 @@ Result<std::optional<BackupIndex>> BackupIndex::load(const std::filesystem::path
     return std::optional<BackupIndex>(std::move(index).value());
 }
 
-Status BackupIndex::save(const std::filesystem::path& url) const
-{
-    return DurableFile::write(asBytes(encoded()), url);
-}
+Status BackupIndex::save(const std::filesystem::path& url) const { return DurableFile::write(asBytes(encoded()), url); }
 
 } // namespace pelk

@@ -42,9 +42,9 @@ Result<ScannedSnapshot> scanSnapshot(const ProcessScratch& scratch, const std::f
         PELK_TRY_ASSIGN(const std::filesystem::path directory, scratch.url("scan"));
         auto read = [&]() -> Result<ScannedSnapshot> {
             PELK_TRY_ASSIGN(VaultArchive::Restored restored,
-                            VaultArchive::readSnapshot(url, *chosen, directory,
-                                                       isCancelled ? isCancelled : VaultArchive::IsCancelled(
-                                                                                       VaultArchive::neverCancelled)));
+                            VaultArchive::readSnapshot(
+                                url, *chosen, directory,
+                                isCancelled ? isCancelled : VaultArchive::IsCancelled(VaultArchive::neverCancelled)));
             PELK_TRY_ASSIGN(const Bytes text, FileIO::readRegularFile(directory / SnapshotRefs::fileName, refsLimit,
                                                                       FileIO::Links::refuse));
             PELK_TRY_ASSIGN(SnapshotRefs refs, SnapshotRefs::decode(asText(text)));
@@ -89,7 +89,8 @@ Result<CleanupReport> BackupJobs::cleanUp(const std::vector<VaultArchive::Backup
 {
     return m_destination->serially([&]() -> Result<CleanupReport> {
         VerificationLedger ledger = VerificationLedger::load(m_destination->ledgerURL());
-        Result<CleanupReport> report = cleanUpOnQueue(keys, ledger, m_services.clock->now(), VaultArchive::neverCancelled);
+        Result<CleanupReport> report =
+            cleanUpOnQueue(keys, ledger, m_services.clock->now(), VaultArchive::neverCancelled);
         (void)ledger.save(m_destination->ledgerURL());
         return report;
     });
@@ -128,19 +129,18 @@ Result<CleanupReport> BackupJobs::cleanUpOnQueue(const std::vector<VaultArchive:
         auto& reads = m_destination->cloudReads()->reads;
         const std::optional<BackupFiles::Identity> identity = BackupFiles::identity(file);
         const auto found = reads.find(file);
-        if (found != reads.end() && !found->second.read->isFinished() && identity &&
-            found->second.identity == identity)
+        if (found != reads.end() && !found->second.read->isFinished() && identity && found->second.identity == identity)
             continue; // an earlier clean-up's read of the same file is still running: join it
         // A download may hang in the kernel on a network mount: it gets a
         // thread of its own rather than one of a shared pool.
         const BackupDestination::Download download = m_destination->downloadSnapshot();
-        std::shared_ptr<DownloadRead> downloading = DownloadRead::start(
-            [](std::function<void()> job) { std::thread(std::move(job)).detach(); },
-            [download, file]() -> Result<bool> {
-                if (download)
-                    PELK_TRY(download(file));
-                return true;
-            });
+        std::shared_ptr<DownloadRead> downloading =
+            DownloadRead::start([](std::function<void()> job) { std::thread(std::move(job)).detach(); },
+                                [download, file]() -> Result<bool> {
+                                    if (download)
+                                        PELK_TRY(download(file));
+                                    return true;
+                                });
         reads[file].identity = identity;
         reads[file].read = CloudRead::start(
             m_destination->cloudReads()->queue,
@@ -178,8 +178,7 @@ Result<CleanupReport> BackupJobs::cleanUpOnQueue(const std::vector<VaultArchive:
                 return scan(file, keys, ledger, now, isCancelled);
             auto& reads = m_destination->cloudReads()->reads;
             std::shared_ptr<CloudRead> cloud = reads[file].read;
-            PELK_TRY_ASSIGN(CloudScan value,
-                            cloud->value(std::max(deadline - monotonicSeconds(), 0.0), isCancelled));
+            PELK_TRY_ASSIGN(CloudScan value, cloud->value(std::max(deadline - monotonicSeconds(), 0.0), isCancelled));
             reads.erase(file);
             if (value.second)
                 ledger.snapshots[name] = *value.second;

@@ -158,8 +158,7 @@ Result<bool> BackupJobs::canRetire(const std::set<std::int64_t>& generations, co
             return BackupCloudFiles::Failure::disconnected();
         const BackupFolder& folder = m_destination->folder();
         PELK_TRY_ASSIGN(std::optional<BackupIndex> index, BackupIndex::load(folder.index()));
-        if (!index || index->currentGeneration != current.generation || !knows(*index, current) ||
-            index->rewrapping)
+        if (!index || index->currentGeneration != current.generation || !knows(*index, current) || index->rewrapping)
             return false;
         PELK_TRY_ASSIGN(const std::vector<std::filesystem::path> snapshots, folder.checkedSnapshotFiles());
         for (const std::filesystem::path& snapshot : snapshots) {

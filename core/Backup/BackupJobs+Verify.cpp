@@ -89,8 +89,8 @@ std::int64_t BackupJobs::unverifiedBytes()
 }
 
 Result<VerificationReport> BackupJobs::verify(const BackupSource& source,
-                                              const std::vector<VaultArchive::BackupKey>& keys,
-                                              std::int64_t byteBudget, const IsCancelled& isCancelled)
+                                              const std::vector<VaultArchive::BackupKey>& keys, std::int64_t byteBudget,
+                                              const IsCancelled& isCancelled)
 {
     return m_destination->serially([&]() -> Result<VerificationReport> {
         const Date now = m_services.clock->now();

@@ -131,8 +131,7 @@ Result<BackupOutcome> BackupJobs::backUpOnQueue(Job& job)
 
     const JobConnection& connection = *job.connection;
     const auto verify = [&](const Uuid& id) { return connection.verifiedBlobDigest(id, job.isCancelled); };
-    PELK_TRY_ASSIGN(BlobDigestReport recorded,
-                    BlobDigests::record(connection.repository(), verify, job.isCancelled));
+    PELK_TRY_ASSIGN(BlobDigestReport recorded, BlobDigests::record(connection.repository(), verify, job.isCancelled));
     std::set<Uuid> damaged(recorded.damaged.begin(), recorded.damaged.end());
     const std::set<Uuid> foundMissing(recorded.missing.begin(), recorded.missing.end());
 
@@ -220,8 +219,8 @@ Result<BackupOutcome> BackupJobs::backUpOnQueue(Job& job)
             if (verdict == BlobVerdict::reread) {
                 outcome.reread.push_back(id);
             } else if (verdict == BlobVerdict::mismatch) {
-                PELK_TRY(copyBlob(id, digest, source, job.ledger, job.now, job.isCancelled,
-                                  BackupFiles::Flush::byCaller));
+                PELK_TRY(
+                    copyBlob(id, digest, source, job.ledger, job.now, job.isCancelled, BackupFiles::Flush::byCaller));
                 job.unflushed.push_back(id);
                 outcome.repaired.push_back(id);
             }
@@ -229,8 +228,7 @@ Result<BackupOutcome> BackupJobs::backUpOnQueue(Job& job)
             missing.push_back(id);
             continue;
         } else {
-            PELK_TRY(copyBlob(id, digest, source, job.ledger, job.now, job.isCancelled,
-                              BackupFiles::Flush::byCaller));
+            PELK_TRY(copyBlob(id, digest, source, job.ledger, job.now, job.isCancelled, BackupFiles::Flush::byCaller));
             job.unflushed.push_back(id);
             outcome.copied.push_back(id);
         }
@@ -258,15 +256,14 @@ Result<BackupOutcome> BackupJobs::backUpOnQueue(Job& job)
         .id = Uuid::random(),
         .createdAt = job.now.toMillis(),
         .revision = copy.revision,
-        .reason = job.reason ? std::optional<std::string>(std::string(VaultArchive::rawValue(*job.reason)))
-                             : std::nullopt};
+        .reason =
+            job.reason ? std::optional<std::string>(std::string(VaultArchive::rawValue(*job.reason))) : std::nullopt};
     const std::filesystem::path snapshot = folder.snapshots() / BackupFolder::snapshotName(job.now, identity.id);
     const std::filesystem::path partial = BackupFolder::partialURL(snapshot);
     job.snapshotPartial = partial;
-    PELK_TRY(VaultArchive::writeSnapshot({{std::string(DrawerFiles::database), copy.url},
-                                          {std::string(SnapshotRefs::fileName), refsURL}},
-                                         job.source.rootKey.view(), 1, identity, job.key, std::nullopt,
-                                         job.isCancelled, partial));
+    PELK_TRY(VaultArchive::writeSnapshot(
+        {{std::string(DrawerFiles::database), copy.url}, {std::string(SnapshotRefs::fileName), refsURL}},
+        job.source.rootKey.view(), 1, identity, job.key, std::nullopt, job.isCancelled, partial));
     m_services.hooks.reach(BackupJobHooks::Point::snapshotPartialWritten);
     if (job.cancelled())
         return BackupError::cancelled();
@@ -307,13 +304,13 @@ Result<BackupOutcome> BackupJobs::backUpOnQueue(Job& job)
         return BackupError::cancelled();
 
     const bool dropped = recordedSnapshot && job.ledger.snapshots.count(snapshotName) == 0;
-    job.ledger.lastBackup = VerificationLedger::Status{
-        .revision = copy.revision,
-        .at = job.now.toMillis(),
-        .totalSize = folder.totalSize(),
-        .missing = outcome.missing,
-        .damaged = outcome.damaged,
-        .snapshot = dropped ? std::nullopt : std::optional<std::string>(snapshotName)};
+    job.ledger.lastBackup =
+        VerificationLedger::Status{.revision = copy.revision,
+                                   .at = job.now.toMillis(),
+                                   .totalSize = folder.totalSize(),
+                                   .missing = outcome.missing,
+                                   .damaged = outcome.damaged,
+                                   .snapshot = dropped ? std::nullopt : std::optional<std::string>(snapshotName)};
     return outcome;
 }
 
@@ -334,9 +331,9 @@ Result<BackupJobs::BlobVerdict> BackupJobs::checkBlob(const Uuid& id, ByteView d
         const std::optional<std::int64_t> size = identity ? std::optional(identity->size) : std::nullopt;
         return size == known ? BlobVerdict::sound : BlobVerdict::mismatch;
     }
-    if (found != ledger.blobs.end() && found->second.state == VerificationLedger::State::ok &&
-        found->second.digest == expected && identity && identity->size == found->second.size &&
-        identity->modified == found->second.modified)
+    if (found != ledger.blobs.end() && found->second.state == VerificationLedger::State::ok
+        && found->second.digest == expected && identity && identity->size == found->second.size
+        && identity->modified == found->second.modified)
         return BlobVerdict::sound;
     PELK_TRY_ASSIGN(BackupFiles::Streamed read, BackupFiles::stream(url, std::nullopt, isCancelled));
     if (!std::equal(read.digest.begin(), read.digest.end(), digest.begin(), digest.end()))

@@ -134,8 +134,8 @@ private:
     // Whether the folder's copy of a blob matches `digest`: by the ledger's
     // record when the file looks unchanged, else by reading it in full.
     [[nodiscard]] Result<BlobVerdict> checkBlob(const Uuid& id, ByteView digest,
-                                                std::optional<std::int64_t> expectedSize,
-                                                VerificationLedger& ledger, Date now, const IsCancelled& isCancelled);
+                                                std::optional<std::int64_t> expectedSize, VerificationLedger& ledger,
+                                                Date now, const IsCancelled& isCancelled);
     // Streams the drawer's blob into its partial sibling in "blobs", proves
     // its digest, then renames it into place and records it. With
     // `Flush::byCaller` the copy is not yet durable: the caller flushes it
@@ -158,6 +158,5 @@ private:
     std::shared_ptr<BackupDestination> m_destination;
     Services m_services;
 };
-
 
 } // namespace pelk

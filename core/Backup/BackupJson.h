@@ -87,7 +87,7 @@ private:
     struct Frame {
         Role role;
         std::string inKey; // the key it is under in its parent
-        std::string key;    // an object's member being read; an array's own key
+        std::string key;   // an object's member being read; an array's own key
     };
     bool scalar(Json&& value);
     bool open(bool object);

@@ -17,7 +17,7 @@ public:
     // The suffix of the item's account after the drawer's key account.
     static constexpr std::string_view accountSuffix = ".backup-keys";
 
-    explicit BackupKeychain(KeyManager keys) : m_keys(std::move(keys)) {}
+    explicit BackupKeychain(KeyManager keys) : m_keys(std::move(keys)) { }
 
     // Ascending by generation, equal generations in stored order; empty when
     // nothing (or a deleted item) is stored. Undecodable data, or a key that

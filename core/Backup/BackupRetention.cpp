@@ -28,8 +28,8 @@ std::optional<BackupCalendar::Component> band(double age)
 
 bool earlier(const Entry& a, const Entry& b)
 {
-    return a.created.secondsSince1970 < b.created.secondsSince1970 ||
-           (a.created.secondsSince1970 == b.created.secondsSince1970 && a.name < b.name);
+    return a.created.secondsSince1970 < b.created.secondsSince1970
+           || (a.created.secondsSince1970 == b.created.secondsSince1970 && a.name < b.name);
 }
 
 } // namespace

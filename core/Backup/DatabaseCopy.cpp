@@ -140,7 +140,7 @@ Result<DatabaseCopy> copyDatabase(const SourceConnections::Registry& connections
         removeDatabase(destination);
         return std::move(copy).error();
     }
-    struct stat st{};
+    struct stat st { };
     if (::stat(sibling(destination, DrawerFiles::writeAheadLogSuffix).c_str(), &st) == 0 && st.st_size >= 1) {
         removeDatabase(destination);
         return DatabaseCopyError::leftAWriteAheadLog();

@@ -42,7 +42,7 @@ using CopyCancellationTest = std::function<bool()>;
 // cancelled when the caller cancels.
 class DatabaseCopyProgress {
 public:
-    explicit DatabaseCopyProgress(CopyCancellationTest isCancelled) : m_isCancelled(std::move(isCancelled)) {}
+    explicit DatabaseCopyProgress(CopyCancellationTest isCancelled) : m_isCancelled(std::move(isCancelled)) { }
 
     Status afterStep(int remaining, bool done);
     int steps() const { return m_steps; }
@@ -65,8 +65,7 @@ private:
 // nothing is left at the destination. `isCancelled` is polled after each
 // step that did not finish the copy.
 Result<DatabaseCopy> copyDatabase(const SourceConnections::Registry& connections, const std::filesystem::path& vault,
-                                  const SecretBytes& passphrase,
-                                  const std::filesystem::path& destination,
+                                  const SecretBytes& passphrase, const std::filesystem::path& destination,
                                   std::int32_t pagesPerStep = DatabaseCopy::defaultPagesPerStep,
                                   const CopyCancellationTest& isCancelled = {});
 

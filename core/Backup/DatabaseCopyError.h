@@ -17,7 +17,7 @@ struct DatabaseCopyError final : ErrorInfo {
     };
     Code code;
 
-    explicit DatabaseCopyError(Code c) : code(c) {}
+    explicit DatabaseCopyError(Code c) : code(c) { }
     static DatabaseCopyError cancelled() { return DatabaseCopyError(Code::cancelled); }
     static DatabaseCopyError restoring() { return DatabaseCopyError(Code::restoring); }
     static DatabaseCopyError keptRestarting() { return DatabaseCopyError(Code::keptRestarting); }

@@ -54,11 +54,11 @@ Result<std::unique_ptr<JobConnection>> BackupSource::connect(const SourceConnect
 JobConnection::JobConnection(std::shared_ptr<CardRepository> repository, std::shared_ptr<DatabaseQueue> queue,
                              std::shared_ptr<SourceConnections::Admission> admission, SecretBytes wrappingKey,
                              BackupSource source)
-    : m_repository(std::move(repository)),
-      m_queue(std::move(queue)),
-      m_admission(std::move(admission)),
-      m_wrappingKey(std::move(wrappingKey)),
-      m_source(std::move(source))
+    : m_repository(std::move(repository))
+    , m_queue(std::move(queue))
+    , m_admission(std::move(admission))
+    , m_wrappingKey(std::move(wrappingKey))
+    , m_source(std::move(source))
 {
 }
 
@@ -71,16 +71,15 @@ JobConnection::~JobConnection()
         m_queue->retainUntilDestroyed(std::move(m_admission));
 }
 
-Result<Bytes> JobConnection::verifiedBlobDigest(const Uuid& attachment,
-                                                const std::function<bool()>& isCancelled) const
+Result<Bytes> JobConnection::verifiedBlobDigest(const Uuid& attachment, const std::function<bool()>& isCancelled) const
 {
     PELK_TRY_ASSIGN(std::optional<Bytes> wrapped, m_repository->wrappedKey(attachment));
     if (!wrapped)
         return AttachmentStoreError::missingKey(attachment);
     const std::filesystem::path blob = m_source.directory / DrawerFiles::attachments / attachment.upper();
     PELK_TRY_ASSIGN(std::optional<std::int64_t> size, m_repository->attachmentByteSize(attachment));
-    PELK_TRY_ASSIGN(Digest digest, VaultAttachmentStore::verifiedDigest(blob, *wrapped, m_wrappingKey.view(), size,
-                                                                        isCancelled));
+    PELK_TRY_ASSIGN(Digest digest,
+                    VaultAttachmentStore::verifiedDigest(blob, *wrapped, m_wrappingKey.view(), size, isCancelled));
     return Bytes(digest.begin(), digest.end());
 }
 

@@ -20,8 +20,8 @@ struct SnapshotRefs {
 
     struct Blob {
         Uuid id;
-        std::int64_t size = 0;  // 0 when unreadable
-        std::string digest;     // SHA-256 of the blob file, lower-case hex
+        std::int64_t size = 0; // 0 when unreadable
+        std::string digest;    // SHA-256 of the blob file, lower-case hex
         friend bool operator==(const Blob&, const Blob&) = default;
     };
 

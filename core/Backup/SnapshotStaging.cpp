@@ -67,7 +67,7 @@ Status copyFile(const std::filesystem::path& from, const std::filesystem::path& 
 
 bool isRegularNoFollow(const std::filesystem::path& path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
@@ -81,9 +81,8 @@ Result<std::shared_ptr<StagedRestore>> stage(const Vault& vault, const std::file
                                              const BackupFolder& folder, const IsCancelled& isCancelled,
                                              const Progress& progress, const Unpack& unpack)
 {
-    PELK_TRY_ASSIGN(VaultTemporary temporary, VaultTemporary::create(vault.directory(),
-                                                                      vault.directory().parent_path(),
-                                                                      VaultTemporary::restorePrefix));
+    PELK_TRY_ASSIGN(VaultTemporary temporary, VaultTemporary::create(vault.directory(), vault.directory().parent_path(),
+                                                                     VaultTemporary::restorePrefix));
     // Until the staged restore owns it, the temporary removes the directory
     // on every way out.
     const std::filesystem::path directory = temporary.directory();
@@ -156,8 +155,8 @@ Result<std::shared_ptr<StagedRestore>> stage(const Vault& vault, const std::file
     std::int64_t cardCount = 0;
     const Status readRows = queue->read([&](Database& db) -> Status {
         PELK_TRY(db.query("SELECT id, fileName, blobDigest FROM attachment", [&](pelk::Row& row) {
-            rows.push_back({row.text(0), row.optionalText(1),
-                            row.isNull(2) ? std::nullopt : std::optional<Bytes>(row.blob(2))});
+            rows.push_back(
+                {row.text(0), row.optionalText(1), row.isNull(2) ? std::nullopt : std::optional<Bytes>(row.blob(2))});
         }));
         PELK_TRY_ASSIGN(std::optional<std::int64_t> count,
                         db.scalarInt64("SELECT count(*) FROM card WHERE deletedAt IS NULL"));
@@ -182,8 +181,8 @@ Result<std::shared_ptr<StagedRestore>> stage(const Vault& vault, const std::file
         if (!digests.empty()) {
             const auto expected = digests.find(*id);
             if (expected != digests.end() && (!row.digest || BackupFiles::hex(*row.digest) != expected->second))
-                return BackupError::inconsistentSnapshot("attachment " + id->upper() +
-                                                         " has another digest in the database");
+                return BackupError::inconsistentSnapshot("attachment " + id->upper()
+                                                         + " has another digest in the database");
         }
     }
     std::set<Uuid> named;
@@ -244,22 +243,18 @@ Result<std::shared_ptr<StagedRestore>> unsealedWith(const Vault& vault, const Ba
 
 } // namespace
 
-Result<std::shared_ptr<StagedRestore>> prepareRestoreFromSnapshot(const Vault& vault,
-                                                                  const BackupDestination::Registry* destinations,
-                                                                  const std::filesystem::path& snapshot,
-                                                                  std::string_view password,
-                                                                  const IsCancelled& isCancelled,
-                                                                  const Progress& progress)
+Result<std::shared_ptr<StagedRestore>>
+prepareRestoreFromSnapshot(const Vault& vault, const BackupDestination::Registry* destinations,
+                           const std::filesystem::path& snapshot, std::string_view password,
+                           const IsCancelled& isCancelled, const Progress& progress)
 {
     return unsealedWith(vault, destinations, snapshot, password, isCancelled, progress);
 }
 
-Result<std::shared_ptr<StagedRestore>> prepareRestoreFromSnapshot(const Vault& vault,
-                                                                  const BackupDestination::Registry* destinations,
-                                                                  const std::filesystem::path& snapshot,
-                                                                  const VaultArchive::BackupKey& backupKey,
-                                                                  const IsCancelled& isCancelled,
-                                                                  const Progress& progress)
+Result<std::shared_ptr<StagedRestore>>
+prepareRestoreFromSnapshot(const Vault& vault, const BackupDestination::Registry* destinations,
+                           const std::filesystem::path& snapshot, const VaultArchive::BackupKey& backupKey,
+                           const IsCancelled& isCancelled, const Progress& progress)
 {
     return unsealedWith(vault, destinations, snapshot, backupKey, isCancelled, progress);
 }

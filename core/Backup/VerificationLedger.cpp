@@ -92,10 +92,9 @@ Result<VerificationLedger::Status> decodeStatus(const Json& value, BackupJson::U
 constexpr std::array<std::string_view, 6> rootKeys = {
     "blobs", "snapshots", "cycleStartedAt", "lastCycleStartedAt", "lastFullCycleAt", "lastBackup"};
 constexpr std::array<std::string_view, 5> blobKeys = {"digest", "size", "modified", "verifiedAt", "state"};
-constexpr std::array<std::string_view, 5> snapshotKeys = {"size", "modified", "verifiedAt", "readable",
-                                                                   "failure"};
+constexpr std::array<std::string_view, 5> snapshotKeys = {"size", "modified", "verifiedAt", "readable", "failure"};
 constexpr std::array<std::string_view, 6> statusKeys = {"revision", "at",      "totalSize",
-                                                                 "missing",  "damaged", "snapshot"};
+                                                        "missing",  "damaged", "snapshot"};
 
 // The ledger read from the JSON library's events: a record at a time into its
 // map, the last backup's lists a UUID at a time. Each object's known scalar
@@ -114,7 +113,8 @@ public:
                         JsonMember::optional(m_root, "lastCycleStartedAt", JsonMember::int64));
         PELK_TRY_ASSIGN(ledger.lastFullCycleAt, JsonMember::optional(m_root, "lastFullCycleAt", JsonMember::int64));
         if (m_statusObject) {
-            PELK_TRY_ASSIGN(VerificationLedger::Status s, decodeStatus(m_status, std::move(m_missing), std::move(m_damaged)));
+            PELK_TRY_ASSIGN(VerificationLedger::Status s,
+                            decodeStatus(m_status, std::move(m_missing), std::move(m_damaged)));
             ledger.lastBackup = std::move(s);
         } else if (const Json* member = JsonMember::optional(m_root, "lastBackup")) {
             PELK_TRY_ASSIGN(VerificationLedger::Status s, decodeStatus(*member));

@@ -144,8 +144,8 @@ Status StatementHandle::bind(const DatabaseValue* values, int count)
     sqlite3_clear_bindings(stmt);
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (count != expected)
-        return rangeError(*this, "wrong number of statement arguments: expected " + std::to_string(expected)
-                              + ", got " + std::to_string(count));
+        return rangeError(*this, "wrong number of statement arguments: expected " + std::to_string(expected) + ", got "
+                                     + std::to_string(count));
     for (int i = 0; i < count; ++i) {
         const DatabaseValue& v = values[i];
         const int index = i + 1;
@@ -223,7 +223,7 @@ Status StatementHandle::run(const RowHandler* body)
 
 // MARK: Statement
 
-Statement::Statement(std::unique_ptr<StatementHandle> handle) : m_handle(std::move(handle)) {}
+Statement::Statement(std::unique_ptr<StatementHandle> handle) : m_handle(std::move(handle)) { }
 Statement::Statement(Statement&& other) noexcept = default;
 Statement& Statement::operator=(Statement&& other) noexcept = default;
 Statement::~Statement() = default;

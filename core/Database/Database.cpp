@@ -72,16 +72,13 @@ DatabaseConfiguration DatabaseConfiguration::drawer(SecretBytes passphrase)
     c.passphrase = std::move(passphrase);
     c.busyTimeout = std::chrono::milliseconds(5000);
     c.setupStatements = {
-        "PRAGMA journal_mode = WAL",
-        "PRAGMA foreign_keys = ON",
-        "PRAGMA synchronous = FULL",
-        "PRAGMA fullfsync = ON",
-        "PRAGMA checkpoint_fullfsync = ON",
+        "PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON",         "PRAGMA synchronous = FULL",
+        "PRAGMA fullfsync = ON",     "PRAGMA checkpoint_fullfsync = ON",
     };
     return c;
 }
 
-Database::Database(std::unique_ptr<Private> p) : d(std::move(p)) {}
+Database::Database(std::unique_ptr<Private> p) : d(std::move(p)) { }
 
 Database::~Database()
 {
@@ -98,8 +95,7 @@ Database::~Database()
     }
 }
 
-Result<std::unique_ptr<Database>> Database::open(const std::filesystem::path& path,
-                                                 DatabaseConfiguration configuration)
+Result<std::unique_ptr<Database>> Database::open(const std::filesystem::path& path, DatabaseConfiguration configuration)
 {
     configureEngineOnce();
     auto p = std::make_unique<Private>();

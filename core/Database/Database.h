@@ -51,7 +51,7 @@ struct DatabaseConfiguration {
 // delivered the row with a `range` database error rather than crashing.
 class Row {
 public:
-    explicit Row(StatementHandle& handle) : m_handle(&handle) {}
+    explicit Row(StatementHandle& handle) : m_handle(&handle) { }
 
     int columnCount() const;
     std::string columnName(int index) const;
@@ -93,7 +93,7 @@ public:
     std::optional<Bytes> optionalBlob(std::string_view name) const;
 
 private:
-    int checkedIndex(int index) const;        // -1 (and the miss recorded) when out of range
+    int checkedIndex(int index) const; // -1 (and the miss recorded) when out of range
     int checkedIndex(std::string_view name) const;
 
     StatementHandle* m_handle;
@@ -234,8 +234,8 @@ public:
     // Runs `body(db)` in a transaction: committed when it succeeds, rolled
     // back on any failure (the body's or the commit's). Inside a transaction
     // already, it becomes a savepoint of the outer one.
-    template <class F> auto transaction(F&& body, TransactionKind kind = TransactionKind::immediate)
-        -> std::invoke_result_t<F&, Database&>
+    template <class F>
+    auto transaction(F&& body, TransactionKind kind = TransactionKind::immediate) -> std::invoke_result_t<F&, Database&>
     {
         PELK_TRY_ASSIGN(const bool nested, beginTransaction(kind));
         auto result = body(*this);

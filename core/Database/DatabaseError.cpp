@@ -11,10 +11,7 @@ DatabaseError::DatabaseError(int extended, std::string msg, std::string statemen
 }
 
 DatabaseError::DatabaseError(Code c, int extended, std::string msg, std::string statement)
-    : code(c)
-    , extendedCode(extended)
-    , message(std::move(msg))
-    , sql(std::move(statement))
+    : code(c), extendedCode(extended), message(std::move(msg)), sql(std::move(statement))
 {
 }
 

@@ -33,13 +33,11 @@ std::vector<std::string> DatabaseMigrator::identifiers() const
 Result<std::set<std::string>> DatabaseMigrator::appliedIdentifiers(Database& db)
 {
     std::set<std::string> applied;
-    PELK_TRY_ASSIGN(auto exists,
-                    db.scalarInt64("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
-                                   recordTableName()));
+    PELK_TRY_ASSIGN(auto exists, db.scalarInt64("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
+                                                recordTableName()));
     if (exists.value_or(0) == 0)
         return applied;
-    PELK_TRY(db.query("SELECT identifier FROM " + recordTableName(),
-                      [&](Row& row) { applied.insert(row.text(0)); }));
+    PELK_TRY(db.query("SELECT identifier FROM " + recordTableName(), [&](Row& row) { applied.insert(row.text(0)); }));
     return applied;
 }
 
@@ -66,8 +64,8 @@ Status DatabaseMigrator::apply(Database& db, const Migration& migration)
             PELK_TRY(db.execute("PRAGMA foreign_keys = OFF"));
     }
     Status result = db.transaction([&](Database& tx) -> Status {
-        PELK_TRY(tx.execute("CREATE TABLE IF NOT EXISTS " + recordTableName()
-                            + " (identifier TEXT NOT NULL PRIMARY KEY)"));
+        PELK_TRY(
+            tx.execute("CREATE TABLE IF NOT EXISTS " + recordTableName() + " (identifier TEXT NOT NULL PRIMARY KEY)"));
         PELK_TRY(migration.body(tx));
         if (relaxForeignKeys) {
             bool violated = false;

@@ -33,8 +33,7 @@ public:
     // `identifier`, created by the first step.
     static constexpr std::string_view recordTable = "pelk_migrations";
 
-    void registerMigration(std::string identifier, Body body,
-                           ForeignKeyChecks checks = ForeignKeyChecks::deferred);
+    void registerMigration(std::string identifier, Body body, ForeignKeyChecks checks = ForeignKeyChecks::deferred);
 
     const std::vector<Migration>& migrations() const { return m_migrations; }
     std::vector<std::string> identifiers() const;

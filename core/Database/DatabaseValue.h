@@ -20,23 +20,20 @@ public:
     enum class Type { null, integer, real, text, blob };
 
     DatabaseValue() = default;
-    DatabaseValue(std::nullptr_t) {} // NOLINT: implicit, values are written inline
-    DatabaseValue(std::nullopt_t) {} // NOLINT
-    template <std::integral I>
-    DatabaseValue(I value) : m_value(static_cast<std::int64_t>(value)) // NOLINT
+    DatabaseValue(std::nullptr_t) { } // NOLINT: implicit, values are written inline
+    DatabaseValue(std::nullopt_t) { } // NOLINT
+    template <std::integral I> DatabaseValue(I value) : m_value(static_cast<std::int64_t>(value)) // NOLINT
     {
     }
-    template <std::floating_point F>
-    DatabaseValue(F value) : m_value(static_cast<double>(value)) // NOLINT
+    template <std::floating_point F> DatabaseValue(F value) : m_value(static_cast<double>(value)) // NOLINT
     {
     }
-    DatabaseValue(std::string text) : m_value(std::move(text)) {}           // NOLINT
-    DatabaseValue(std::string_view text) : m_value(std::string(text)) {}    // NOLINT
-    DatabaseValue(const char* text) : m_value(std::string(text)) {}        // NOLINT
-    DatabaseValue(Bytes blob) : m_value(std::move(blob)) {}                 // NOLINT
-    DatabaseValue(ByteView blob) : m_value(Bytes(blob.begin(), blob.end())) {} // NOLINT
-    template <class T>
-    DatabaseValue(const std::optional<T>& value) // NOLINT
+    DatabaseValue(std::string text) : m_value(std::move(text)) { }              // NOLINT
+    DatabaseValue(std::string_view text) : m_value(std::string(text)) { }       // NOLINT
+    DatabaseValue(const char* text) : m_value(std::string(text)) { }            // NOLINT
+    DatabaseValue(Bytes blob) : m_value(std::move(blob)) { }                    // NOLINT
+    DatabaseValue(ByteView blob) : m_value(Bytes(blob.begin(), blob.end())) { } // NOLINT
+    template <class T> DatabaseValue(const std::optional<T>& value)             // NOLINT
     {
         if (value)
             *this = DatabaseValue(*value);

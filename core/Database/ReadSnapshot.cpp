@@ -36,7 +36,7 @@ public:
     }
 };
 
-ReadSnapshot::ReadSnapshot(std::unique_ptr<Private> p) : d(std::move(p)) {}
+ReadSnapshot::ReadSnapshot(std::unique_ptr<Private> p) : d(std::move(p)) { }
 ReadSnapshot::~ReadSnapshot() = default;
 
 Result<std::unique_ptr<Database>> ReadSnapshot::openReader() const

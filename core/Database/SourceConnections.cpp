@@ -38,7 +38,7 @@ struct SourceConnections::Registry::Table {
     std::map<std::string, std::shared_ptr<SourceConnections>> entries;
 };
 
-SourceConnections::Registry::Registry() : m_table(std::make_shared<Table>()) {}
+SourceConnections::Registry::Registry() : m_table(std::make_shared<Table>()) { }
 
 std::shared_ptr<SourceConnections> SourceConnections::Registry::forFolder(const std::filesystem::path& folder) const
 {
@@ -83,7 +83,8 @@ bool SourceConnections::closeAndDrain(double timeoutSeconds)
         m_condition.wait(lock, drained);
         return true;
     }
-    const auto deadline = std::chrono::steady_clock::now()
+    const auto deadline =
+        std::chrono::steady_clock::now()
         + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     if (m_condition.wait_until(lock, deadline, drained))
         return true;

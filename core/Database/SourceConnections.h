@@ -24,7 +24,7 @@ public:
     // One granted admission, released by `release()` or when dropped.
     class Admission {
     public:
-        explicit Admission(std::shared_ptr<SourceConnections> owner) : m_owner(std::move(owner)) {}
+        explicit Admission(std::shared_ptr<SourceConnections> owner) : m_owner(std::move(owner)) { }
         ~Admission() { release(); }
         Admission(const Admission&) = delete;
         Admission& operator=(const Admission&) = delete;

@@ -2,7 +2,6 @@
 
 #include "core/Platform/Unicode.h"
 
-
 namespace pelk::AttachmentMeta {
 
 namespace {
@@ -53,8 +52,8 @@ std::string formatByteCount(std::int64_t byteCount)
         return "Zero KB";
     const std::string sign = byteCount < 0 ? "-" : "";
     // Magnitude as unsigned so the most negative count does not overflow.
-    const std::uint64_t bytes = byteCount < 0 ? 0 - static_cast<std::uint64_t>(byteCount)
-                                              : static_cast<std::uint64_t>(byteCount);
+    const std::uint64_t bytes =
+        byteCount < 0 ? 0 - static_cast<std::uint64_t>(byteCount) : static_cast<std::uint64_t>(byteCount);
     // Kilobytes without fraction digits, at least 1 so a small file never
     // reads as empty; from what would round to 1,000 KB on, megabytes with
     // one fraction digit (dropped when it is zero).

@@ -45,7 +45,7 @@ std::string BackupError::description() const
         return "attachment " + attachmentId.upper() + " could not be copied to the backup intact";
     case Code::olderGeneration:
         return "backup password generation " + std::to_string(generation) + " is older than this folder's "
-            + std::to_string(current);
+               + std::to_string(current);
     case Code::damagedIndex:
         return "the backup index at " + url.string() + " cannot be read";
     case Code::inconsistentSnapshot:

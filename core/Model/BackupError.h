@@ -23,13 +23,13 @@ struct BackupError final : ErrorInfo {
         attachmentsKeptChanging,
     };
     Code code;
-    Uuid attachmentId;            // blobUnavailable
-    std::int64_t generation = 0;  // olderGeneration
-    std::int64_t current = 0;     // olderGeneration
-    std::filesystem::path url;    // damagedIndex, notABackupFolder
-    std::string detail;           // inconsistentSnapshot
+    Uuid attachmentId;           // blobUnavailable
+    std::int64_t generation = 0; // olderGeneration
+    std::int64_t current = 0;    // olderGeneration
+    std::filesystem::path url;   // damagedIndex, notABackupFolder
+    std::string detail;          // inconsistentSnapshot
 
-    explicit BackupError(Code c) : code(c) {}
+    explicit BackupError(Code c) : code(c) { }
 
     static BackupError cancelled() { return BackupError(Code::cancelled); }
     static BackupError blobUnavailable(Uuid id);

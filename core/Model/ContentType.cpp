@@ -58,7 +58,10 @@ const std::vector<TypeEntry>& entries()
         {"public.script", {"public.source-code"}, {}, {}},
         {"public.shell-script", {"public.script"}, {"sh", "command"}, {"application/x-sh"}},
         {"public.python-script", {"public.script"}, {"py"}, {"text/x-python"}},
-        {"com.netscape.javascript-source", {"public.script"}, {"js", "mjs"}, {"text/javascript", "application/javascript"}},
+        {"com.netscape.javascript-source",
+         {"public.script"},
+         {"js", "mjs"},
+         {"text/javascript", "application/javascript"}},
         {"public.css", {"public.text"}, {"css"}, {"text/css"}},
 
         // Images.
@@ -85,19 +88,33 @@ const std::vector<TypeEntry>& entries()
         {"public.presentation", {"public.composite-content"}, {}, {}},
         {"com.microsoft.word.doc", {"public.data", "public.composite-content"}, {"doc"}, {"application/msword"}},
         {"com.microsoft.excel.xls", {"public.data", "public.spreadsheet"}, {"xls"}, {"application/vnd.ms-excel"}},
-        {"com.microsoft.powerpoint.ppt", {"public.data", "public.presentation"}, {"ppt"},
+        {"com.microsoft.powerpoint.ppt",
+         {"public.data", "public.presentation"},
+         {"ppt"},
          {"application/vnd.ms-powerpoint"}},
-        {"org.openxmlformats.wordprocessingml.document", {"public.data", "public.composite-content"}, {"docx"},
+        {"org.openxmlformats.wordprocessingml.document",
+         {"public.data", "public.composite-content"},
+         {"docx"},
          {"application/vnd.openxmlformats-officedocument.wordprocessingml.document"}},
-        {"org.openxmlformats.spreadsheetml.sheet", {"public.data", "public.spreadsheet"}, {"xlsx"},
+        {"org.openxmlformats.spreadsheetml.sheet",
+         {"public.data", "public.spreadsheet"},
+         {"xlsx"},
          {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"}},
-        {"org.openxmlformats.presentationml.presentation", {"public.data", "public.presentation"}, {"pptx"},
+        {"org.openxmlformats.presentationml.presentation",
+         {"public.data", "public.presentation"},
+         {"pptx"},
          {"application/vnd.openxmlformats-officedocument.presentationml.presentation"}},
-        {"org.oasis-open.opendocument.text", {"public.data", "public.composite-content"}, {"odt"},
+        {"org.oasis-open.opendocument.text",
+         {"public.data", "public.composite-content"},
+         {"odt"},
          {"application/vnd.oasis.opendocument.text"}},
-        {"org.oasis-open.opendocument.spreadsheet", {"public.data", "public.spreadsheet"}, {"ods"},
+        {"org.oasis-open.opendocument.spreadsheet",
+         {"public.data", "public.spreadsheet"},
+         {"ods"},
          {"application/vnd.oasis.opendocument.spreadsheet"}},
-        {"org.oasis-open.opendocument.presentation", {"public.data", "public.presentation"}, {"odp"},
+        {"org.oasis-open.opendocument.presentation",
+         {"public.data", "public.presentation"},
+         {"odp"},
          {"application/vnd.oasis.opendocument.presentation"}},
         {"org.idpf.epub-container", {"public.data", "public.composite-content"}, {"epub"}, {"application/epub+zip"}},
 
@@ -128,18 +145,26 @@ const std::vector<TypeEntry>& entries()
         {"org.7-zip.7-zip-archive", {"public.archive"}, {"7z"}, {"application/x-7z-compressed"}},
         {"public.disk-image", {"public.data"}, {"img"}, {"application/x-raw-disk-image"}},
         {"public.iso-image", {"public.disk-image"}, {"iso"}, {"application/x-cd-image", "application/x-iso9660-image"}},
-        {"com.apple.disk-image-udif", {"public.archive", "public.disk-image"}, {"dmg"},
+        {"com.apple.disk-image-udif",
+         {"public.archive", "public.disk-image"},
+         {"dmg"},
          {"application/x-apple-diskimage"}},
 
         // Programs and pointers to other things: a recent-files list leaves
         // them out. A desktop entry launches a program (or opens a link), so
         // it counts as an application.
-        {"com.apple.application", {"public.data", "public.executable"}, {"desktop", "appimage"},
+        {"com.apple.application",
+         {"public.data", "public.executable"},
+         {"desktop", "appimage"},
          {"application/x-desktop", "application/vnd.appimage", "application/x-iso9660-appimage"}},
         {"com.apple.application-bundle", {"com.apple.application"}, {"app"}, {}},
-        {"public.unix-executable", {"public.data", "public.executable"}, {},
+        {"public.unix-executable",
+         {"public.data", "public.executable"},
+         {},
          {"application/x-executable", "application/x-pie-executable", "application/x-sharedlib"}},
-        {"com.microsoft.windows-executable", {"public.data", "public.executable"}, {"exe"},
+        {"com.microsoft.windows-executable",
+         {"public.data", "public.executable"},
+         {"exe"},
          {"application/x-msdos-program", "application/x-ms-dos-executable"}},
         {"com.apple.alias-file", {"public.data"}, {}, {}},
         {"com.microsoft.internet-shortcut", {"public.data"}, {"url"}, {"application/x-mswinurl"}},
@@ -207,7 +232,7 @@ std::uint16_t indexOf(std::string_view identifier)
 
 } // namespace
 
-ContentType::ContentType() : m_index(indexOf("public.data")) {}
+ContentType::ContentType() : m_index(indexOf("public.data")) { }
 
 ContentType ContentType::fromIdentifier(std::string_view identifier) { return ContentType(indexOf(identifier)); }
 

@@ -70,7 +70,7 @@ public:
     friend bool operator==(const ContentType&, const ContentType&) = default;
 
 private:
-    explicit ContentType(std::uint16_t index) : m_index(index) {}
+    explicit ContentType(std::uint16_t index) : m_index(index) { }
     friend struct std::hash<ContentType>;
     std::uint16_t m_index;
 };

@@ -21,7 +21,7 @@ struct FileFacts {
 // size, and a failed request leaves both facts missing.
 FileFacts readFileFacts(const std::filesystem::path& url)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(url.c_str(), &st) != 0)
         return {};
     FileFacts facts;

@@ -28,8 +28,7 @@ struct PendingAttachment {
     // fails: refused access leaves `access` null, and facts that cannot be
     // read fall back to the type of the extension (or the generic data type)
     // and size 0.
-    static PendingAttachment make(std::filesystem::path sourceURL,
-                                  std::shared_ptr<const SecurityScopedAccess> access,
+    static PendingAttachment make(std::filesystem::path sourceURL, std::shared_ptr<const SecurityScopedAccess> access,
                                   SecurityScopeRegistry& registry);
 
     // "<KIND> · <size>" for the chooser.
@@ -42,7 +41,7 @@ struct PendingAttachment {
     friend bool operator==(const PendingAttachment& a, const PendingAttachment& b)
     {
         return sameAccess(a.access, b.access) && a.sourceURL.native() == b.sourceURL.native()
-            && a.fileName == b.fileName && a.contentType == b.contentType && a.byteSize == b.byteSize;
+               && a.fileName == b.fileName && a.contentType == b.contentType && a.byteSize == b.byteSize;
     }
 };
 

@@ -13,7 +13,7 @@ struct PortableError final : ErrorInfo {
     Code code;
     std::string detail;
 
-    PortableError(Code c, std::string d) : code(c), detail(std::move(d)) {}
+    PortableError(Code c, std::string d) : code(c), detail(std::move(d)) { }
     static PortableError invalid(std::string d) { return {Code::invalid, std::move(d)}; }
     static PortableError newer(std::string d) { return {Code::newer, std::move(d)}; }
     static PortableError limit(std::string d) { return {Code::limit, std::move(d)}; }

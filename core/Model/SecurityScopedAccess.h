@@ -80,10 +80,10 @@ public:
 
 private:
     friend class SecurityScopedAccess;
-    struct Passkey {};
+    struct Passkey { };
 
 public:
-    SecurityScopeRegistry(Passkey, std::shared_ptr<SecurityScope> platform) : m_platform(std::move(platform)) {}
+    SecurityScopeRegistry(Passkey, std::shared_ptr<SecurityScope> platform) : m_platform(std::move(platform)) { }
 
 private:
     void release(const std::filesystem::path& url);

@@ -18,7 +18,8 @@ bool StashCard::hasSensitiveField() const
 std::vector<StashField> StashCard::favoriteFields() const
 {
     std::vector<StashField> out;
-    std::copy_if(fields.begin(), fields.end(), std::back_inserter(out), [](const StashField& f) { return f.isFavorite; });
+    std::copy_if(fields.begin(), fields.end(), std::back_inserter(out),
+                 [](const StashField& f) { return f.isFavorite; });
     return out;
 }
 

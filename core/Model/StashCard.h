@@ -18,10 +18,10 @@ struct StashCard {
     std::string title{};
     std::optional<std::string> subtitle{};
     bool isFavorite = false;
-    std::vector<std::string> aliases{}; // other names search finds the card by
-    std::vector<StashField> fields{};   // in display order
+    std::vector<std::string> aliases{};         // other names search finds the card by
+    std::vector<StashField> fields{};           // in display order
     std::vector<StashAttachment> attachments{}; // in display order
-    Date createdAt{}; // set by whoever makes the card, from its clock
+    Date createdAt{};                           // set by whoever makes the card, from its clock
 
     // The fixed identifier of the scratch card,
     // "B1E5B1E5-0000-4000-8000-5C2A7C400001".

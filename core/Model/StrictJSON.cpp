@@ -48,7 +48,7 @@ constexpr std::int64_t largestScannedInput = 0x7FFFFFFF;
 // the depth limit allows, whatever the input.
 class Scanner {
 public:
-    Scanner(ByteView input, std::int64_t maximum) : m_input(input), m_maximumValues(maximum) {}
+    Scanner(ByteView input, std::int64_t maximum) : m_input(input), m_maximumValues(maximum) { }
 
     Status scanValue(std::int64_t depth)
     {
@@ -59,8 +59,7 @@ public:
         if (atEnd())
             return PortableError::invalid("incomplete JSON");
         switch (peek()) {
-        case '"':
-        {
+        case '"': {
             std::string decoded;
             auto token = scanString(decoded);
             if (!token)
@@ -160,7 +159,8 @@ private:
         std::string decoded;
         PELK_TRY_ASSIGN(const Token token, scanString(decoded));
         if (token.plain) {
-            m_keys.push_back({static_cast<std::uint32_t>(token.start + 1), static_cast<std::uint32_t>(token.length - 2)});
+            m_keys.push_back(
+                {static_cast<std::uint32_t>(token.start + 1), static_cast<std::uint32_t>(token.length - 2)});
             return success();
         }
         if (!isAscii(decoded))

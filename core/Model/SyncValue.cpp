@@ -12,11 +12,16 @@ namespace pelk {
 SyncValue::Kind SyncValue::kind() const
 {
     switch (m_payload.index()) {
-    case 1: return Kind::boolean;
-    case 2: return Kind::integer;
-    case 3: return Kind::string;
-    case 4: return Kind::strings;
-    default: return Kind::null;
+    case 1:
+        return Kind::boolean;
+    case 2:
+        return Kind::integer;
+    case 3:
+        return Kind::string;
+    case 4:
+        return Kind::strings;
+    default:
+        return Kind::null;
     }
 }
 
@@ -34,13 +39,27 @@ void SyncValue::appendJsonString(std::string& out, std::string_view text)
     out += '"';
     for (const char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 out += "\\u00";
@@ -57,9 +76,15 @@ void SyncValue::appendJsonString(std::string& out, std::string_view text)
 void SyncValue::appendJson(std::string& out) const
 {
     switch (m_payload.index()) {
-    case 1: out += std::get<1>(m_payload) ? "true" : "false"; break;
-    case 2: out += std::to_string(std::get<2>(m_payload)); break;
-    case 3: appendJsonString(out, std::get<3>(m_payload)); break;
+    case 1:
+        out += std::get<1>(m_payload) ? "true" : "false";
+        break;
+    case 2:
+        out += std::to_string(std::get<2>(m_payload));
+        break;
+    case 3:
+        appendJsonString(out, std::get<3>(m_payload));
+        break;
     case 4: {
         out += '[';
         bool first = true;
@@ -72,7 +97,9 @@ void SyncValue::appendJson(std::string& out) const
         out += ']';
         break;
     }
-    default: out += "null"; break;
+    default:
+        out += "null";
+        break;
     }
 }
 
@@ -200,13 +227,18 @@ bool SyncValue::precedes(const SyncValue& a, const SyncValue& b)
     if (a.m_payload.index() != b.m_payload.index())
         return a.m_payload.index() < b.m_payload.index();
     switch (a.m_payload.index()) {
-    case 1: return !std::get<1>(a.m_payload) && std::get<1>(b.m_payload);
-    case 2: return std::get<2>(a.m_payload) < std::get<2>(b.m_payload);
+    case 1:
+        return !std::get<1>(a.m_payload) && std::get<1>(b.m_payload);
+    case 2:
+        return std::get<2>(a.m_payload) < std::get<2>(b.m_payload);
     // std::string compares as unsigned bytes, a proper prefix first; a list
     // element by element, a proper prefix first.
-    case 3: return std::get<3>(a.m_payload) < std::get<3>(b.m_payload);
-    case 4: return std::get<4>(a.m_payload) < std::get<4>(b.m_payload);
-    default: return false;
+    case 3:
+        return std::get<3>(a.m_payload) < std::get<3>(b.m_payload);
+    case 4:
+        return std::get<4>(a.m_payload) < std::get<4>(b.m_payload);
+    default:
+        return false;
     }
 }
 
@@ -217,15 +249,22 @@ std::size_t std::hash<pelk::SyncValue>::operator()(const pelk::SyncValue& value)
     const auto& payload = value.m_payload;
     std::size_t seed = payload.index();
     switch (payload.index()) {
-    case 1: pelk::hashCombine(seed, std::hash<bool>{}(std::get<1>(payload))); break;
-    case 2: pelk::hashCombine(seed, std::hash<std::int64_t>{}(std::get<2>(payload))); break;
-    case 3: pelk::hashCombine(seed, std::hash<std::string>{}(std::get<3>(payload))); break;
+    case 1:
+        pelk::hashCombine(seed, std::hash<bool>{}(std::get<1>(payload)));
+        break;
+    case 2:
+        pelk::hashCombine(seed, std::hash<std::int64_t>{}(std::get<2>(payload)));
+        break;
+    case 3:
+        pelk::hashCombine(seed, std::hash<std::string>{}(std::get<3>(payload)));
+        break;
     case 4:
         pelk::hashCombine(seed, std::get<4>(payload).size());
         for (const std::string& item : std::get<4>(payload))
             pelk::hashCombine(seed, std::hash<std::string>{}(item));
         break;
-    default: break;
+    default:
+        break;
     }
     return seed;
 }

@@ -63,7 +63,7 @@ public:
 
 private:
     using Payload = std::variant<std::monostate, bool, std::int64_t, std::string, std::vector<std::string>>;
-    explicit SyncValue(Payload payload) : m_payload(std::move(payload)) {}
+    explicit SyncValue(Payload payload) : m_payload(std::move(payload)) { }
     Payload m_payload;
 
     friend struct std::hash<SyncValue>;

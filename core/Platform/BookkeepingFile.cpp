@@ -31,7 +31,7 @@ FileIO::Descriptor openForReading(const std::filesystem::path& path)
 
 std::optional<std::string> readText(int fd)
 {
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || st.st_size < smallestBytes
         || st.st_size > largestBytes)
         return std::nullopt;

@@ -16,10 +16,7 @@ inline ByteView asBytes(std::string_view text)
 {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
-inline std::string_view asText(ByteView bytes)
-{
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
+inline std::string_view asText(ByteView bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 inline Bytes toBytes(std::string_view text)
 {
     ByteView v = asBytes(text);
@@ -47,8 +44,8 @@ void secureWipe(void* data, std::size_t size);
 class SecretBytes {
 public:
     SecretBytes() = default;
-    explicit SecretBytes(std::size_t size) : m_bytes(size, 0) {}
-    explicit SecretBytes(ByteView bytes) : m_bytes(bytes.begin(), bytes.end()) {}
+    explicit SecretBytes(std::size_t size) : m_bytes(size, 0) { }
+    explicit SecretBytes(ByteView bytes) : m_bytes(bytes.begin(), bytes.end()) { }
     SecretBytes(const SecretBytes&) = default;
     SecretBytes(SecretBytes&& other) noexcept : m_bytes(std::move(other.m_bytes)) { other.m_bytes.clear(); }
     SecretBytes& operator=(const SecretBytes& other);

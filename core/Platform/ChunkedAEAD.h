@@ -15,7 +15,7 @@ struct ChunkedBlobError final : ErrorInfo {
     static constexpr std::int64_t attachmentLimit = std::int64_t{4} << 30;
     Code code;
     std::int64_t limit = attachmentLimit; // tooLarge: the bound that applied, in bytes
-    explicit ChunkedBlobError(Code c, std::int64_t l = attachmentLimit) : code(c), limit(l) {}
+    explicit ChunkedBlobError(Code c, std::int64_t l = attachmentLimit) : code(c), limit(l) { }
     static ChunkedBlobError invalid() { return ChunkedBlobError(Code::invalid); }
     // Past an attachment's own limit, or past `limit`, the bound of a read
     // that holds the whole plaintext in memory.

@@ -35,10 +35,7 @@ namespace {
 
 CryptoError libraryFailure() { return CryptoError(CryptoError::Code::underlyingCoreCryptoError); }
 
-int toInt(std::size_t n)
-{
-    return n > static_cast<std::size_t>(INT_MAX) ? -1 : static_cast<int>(n);
-}
+int toInt(std::size_t n) { return n > static_cast<std::size_t>(INT_MAX) ? -1 : static_cast<int>(n); }
 
 // Owners for the library's fetched algorithms and their contexts.
 template <auto release> struct Releasing {
@@ -134,16 +131,14 @@ Result<SecretBytes> hkdfSha256(ByteView inputKey, ByteView salt, ByteView info, 
     return out;
 }
 
-Result<SecretBytes> pbkdf2Sha256(std::string_view password, ByteView salt, std::uint32_t rounds,
-                                 std::size_t length)
+Result<SecretBytes> pbkdf2Sha256(std::string_view password, ByteView salt, std::uint32_t rounds, std::size_t length)
 {
-    if (rounds == 0 || rounds > static_cast<std::uint32_t>(INT_MAX) || toInt(length) <= 0
-        || toInt(password.size()) < 0 || toInt(salt.size()) < 0)
+    if (rounds == 0 || rounds > static_cast<std::uint32_t>(INT_MAX) || toInt(length) <= 0 || toInt(password.size()) < 0
+        || toInt(salt.size()) < 0)
         return CryptoError(CryptoError::Code::incorrectParameterSize);
     SecretBytes out(length);
-    if (pelk_pbkdf2_hmac(password.data(), static_cast<int>(password.size()), salt.data(),
-                         static_cast<int>(salt.size()), static_cast<int>(rounds), EVP_sha256(),
-                         static_cast<int>(length), out.data())
+    if (pelk_pbkdf2_hmac(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                         static_cast<int>(rounds), EVP_sha256(), static_cast<int>(length), out.data())
         != 1)
         return libraryFailure();
     return out;
@@ -230,7 +225,7 @@ struct AesGcm::Private {
     }
 };
 
-AesGcm::AesGcm() : d(std::make_unique<Private>()) {}
+AesGcm::AesGcm() : d(std::make_unique<Private>()) { }
 AesGcm::AesGcm(AesGcm&&) noexcept = default;
 AesGcm& AesGcm::operator=(AesGcm&&) noexcept = default;
 AesGcm::~AesGcm() = default;
@@ -249,8 +244,7 @@ Result<AesGcm> AesGcm::create(ByteView key)
     return gcm;
 }
 
-Status AesGcm::seal(const GcmNonce& nonce, ByteView aad, ByteView plaintext, std::uint8_t* ciphertext,
-                    GcmTag& tag)
+Status AesGcm::seal(const GcmNonce& nonce, ByteView aad, ByteView plaintext, std::uint8_t* ciphertext, GcmTag& tag)
 {
     EVP_CIPHER_CTX* ctx = d->encrypt;
     int len = 0;

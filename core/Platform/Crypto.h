@@ -21,7 +21,7 @@ struct CryptoError final : ErrorInfo {
         underlyingCoreCryptoError,
     };
     Code code;
-    explicit CryptoError(Code c) : code(c) {}
+    explicit CryptoError(Code c) : code(c) { }
     std::string description() const override;
 };
 
@@ -51,15 +51,13 @@ Result<Digest> hmacSha256(ByteView key, ByteView data);
 // 0 or over 255 digests is an incorrectParameterSize.
 Result<SecretBytes> hkdfSha256(ByteView inputKey, ByteView salt, ByteView info, std::size_t length);
 // PBKDF2-HMAC-SHA256; fails only on parameters the library refuses.
-Result<SecretBytes> pbkdf2Sha256(std::string_view password, ByteView salt, std::uint32_t rounds,
-                                 std::size_t length);
+Result<SecretBytes> pbkdf2Sha256(std::string_view password, ByteView salt, std::uint32_t rounds, std::size_t length);
 
 bool constantTimeEqual(ByteView a, ByteView b);
 
 // AES-256-GCM in the combined form: nonce ‖ ciphertext ‖ tag. `nonce` is
 // random when not given.
-Result<Bytes> seal(ByteView key, ByteView plaintext, ByteView aad = {},
-                   std::optional<GcmNonce> nonce = std::nullopt);
+Result<Bytes> seal(ByteView key, ByteView plaintext, ByteView aad = {}, std::optional<GcmNonce> nonce = std::nullopt);
 // Opens the combined form; a wrong key, tag or aad fails with
 // CryptoError::authenticationFailure.
 Result<Bytes> open(ByteView key, ByteView combined, ByteView aad = {});
@@ -94,11 +92,9 @@ public:
     ~AesGcm();
 
     // Encrypts `plaintext` into `ciphertext` (same size; may alias).
-    Status seal(const GcmNonce& nonce, ByteView aad, ByteView plaintext, std::uint8_t* ciphertext,
-                GcmTag& tag);
+    Status seal(const GcmNonce& nonce, ByteView aad, ByteView plaintext, std::uint8_t* ciphertext, GcmTag& tag);
     // Decrypts and verifies; authenticationFailure when the tag does not match.
-    Status open(const GcmNonce& nonce, ByteView aad, ByteView ciphertext, const GcmTag& tag,
-                std::uint8_t* plaintext);
+    Status open(const GcmNonce& nonce, ByteView aad, ByteView ciphertext, const GcmTag& tag, std::uint8_t* plaintext);
 
 private:
     AesGcm();

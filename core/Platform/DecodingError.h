@@ -24,7 +24,7 @@ struct DecodingError final : ErrorInfo {
     // description, which is the whole text ("not a UUID", "seq").
     std::string detail;
 
-    DecodingError(Code c, std::string k, std::string d) : code(c), key(std::move(k)), detail(std::move(d)) {}
+    DecodingError(Code c, std::string k, std::string d) : code(c), key(std::move(k)), detail(std::move(d)) { }
     static DecodingError keyNotFound(std::string key) { return {Code::keyNotFound, std::move(key), {}}; }
     static DecodingError typeMismatch(std::string key, std::string expected)
     {
@@ -61,8 +61,7 @@ Result<Bytes> base64(const Json& value, std::string_view key);
 Result<Uuid> uuid(const Json& value, std::string_view key);
 
 // The member read by `read` (one of the readers above), or keyNotFound.
-template <class Read>
-auto required(const Json& object, std::string_view key, Read read) -> decltype(read(object, key))
+template <class Read> auto required(const Json& object, std::string_view key, Read read) -> decltype(read(object, key))
 {
     auto value = required(object, key);
     if (!value)

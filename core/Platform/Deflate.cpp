@@ -89,7 +89,7 @@ struct Deflater::Private {
     }
 };
 
-Deflater::Deflater() : d(std::make_unique<Private>()) {}
+Deflater::Deflater() : d(std::make_unique<Private>()) { }
 Deflater::Deflater(Deflater&&) noexcept = default;
 Deflater& Deflater::operator=(Deflater&&) noexcept = default;
 Deflater::~Deflater() = default;
@@ -161,7 +161,7 @@ struct Inflater::Private {
     bool inputLeft() const { return stream.avail_in > 0 || fed < input.size(); }
 };
 
-Inflater::Inflater() : d(std::make_unique<Private>()) {}
+Inflater::Inflater() : d(std::make_unique<Private>()) { }
 Inflater::Inflater(Inflater&&) noexcept = default;
 Inflater& Inflater::operator=(Inflater&&) noexcept = default;
 Inflater::~Inflater() = default;

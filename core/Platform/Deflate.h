@@ -21,7 +21,7 @@ struct DeflateError final : ErrorInfo {
     Code code;
     std::size_t limit = 0; // tooLarge
 
-    explicit DeflateError(Code c, std::size_t l = 0) : code(c), limit(l) {}
+    explicit DeflateError(Code c, std::size_t l = 0) : code(c), limit(l) { }
     std::string description() const override;
 };
 

@@ -72,7 +72,7 @@ private:
 // guard rails, third-party failures without a typed case).
 struct GenericError final : ErrorInfo {
     std::string message;
-    explicit GenericError(std::string m) : message(std::move(m)) {}
+    explicit GenericError(std::string m) : message(std::move(m)) { }
     std::string description() const override { return message; }
 };
 
@@ -81,13 +81,13 @@ public:
     using ValueType = T;
 
     template <class U = T>
-        requires std::constructible_from<T, U&&> && (!std::same_as<std::decay_t<U>, Error>)
-        && (!std::same_as<std::decay_t<U>, Result>)
+        requires std::constructible_from<T, U&&>
+                 && (!std::same_as<std::decay_t<U>, Error>) && (!std::same_as<std::decay_t<U>, Result>)
     Result(U&& value) // NOLINT: implicit, like Swift's `return value`
         : m_state(std::in_place_index<0>, std::forward<U>(value))
     {
     }
-    Result(Error error) : m_state(std::in_place_index<1>, std::move(error)) {} // NOLINT
+    Result(Error error) : m_state(std::in_place_index<1>, std::move(error)) { } // NOLINT
     template <class E>
         requires std::derived_from<std::decay_t<E>, ErrorInfo>
     Result(E&& info) : m_state(std::in_place_index<1>, Error(std::forward<E>(info))) // NOLINT
@@ -119,7 +119,7 @@ public:
     using ValueType = void;
 
     Result() = default;
-    Result(Error error) : m_error(std::move(error)) {} // NOLINT
+    Result(Error error) : m_error(std::move(error)) { } // NOLINT
     template <class E>
         requires std::derived_from<std::decay_t<E>, ErrorInfo>
     Result(E&& info) : m_error(Error(std::forward<E>(info))) // NOLINT
@@ -145,17 +145,17 @@ inline Status success() { return {}; }
 #define PELK_CONCAT(a, b) PELK_CONCAT_INNER(a, b)
 
 // Returns the error of a failed Result from the enclosing function.
-#define PELK_TRY(expr)                                                                             \
-    do {                                                                                           \
-        auto&& pelk_try_result_ = (expr);                                                          \
-        if (!pelk_try_result_)                                                                     \
-            return std::move(pelk_try_result_).error();                                            \
+#define PELK_TRY(expr)                                                                                                 \
+    do {                                                                                                               \
+        auto&& pelk_try_result_ = (expr);                                                                              \
+        if (!pelk_try_result_)                                                                                         \
+            return std::move(pelk_try_result_).error();                                                                \
     } while (0)
 
 // `PELK_TRY_ASSIGN(auto x, f());` or `PELK_TRY_ASSIGN(x, f());`
 #define PELK_TRY_ASSIGN(lhs, expr) PELK_TRY_ASSIGN_IMPL(PELK_CONCAT(pelk_try_, __LINE__), lhs, expr)
-#define PELK_TRY_ASSIGN_IMPL(tmp, lhs, expr)                                                       \
-    auto tmp = (expr);                                                                             \
-    if (!tmp)                                                                                      \
-        return std::move(tmp).error();                                                             \
+#define PELK_TRY_ASSIGN_IMPL(tmp, lhs, expr)                                                                           \
+    auto tmp = (expr);                                                                                                 \
+    if (!tmp)                                                                                                          \
+        return std::move(tmp).error();                                                                                 \
     lhs = std::move(tmp).value()

@@ -19,7 +19,7 @@ constexpr std::size_t readStepBytes = 65536;
 
 } // namespace
 
-Descriptor::Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+Descriptor::Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
 {
@@ -86,7 +86,7 @@ Result<RegularFile> openRegularFile(const std::filesystem::path& path, Links lin
     Descriptor fd(::open(path.c_str(), flags));
     if (!fd.valid())
         return posixError("open", path.string());
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd.get(), &info) != 0)
         return posixError("fstat", path.string());
     if (!S_ISREG(info.st_mode))

@@ -14,7 +14,7 @@ namespace pelk::FileIO {
 class Descriptor {
 public:
     Descriptor() = default;
-    explicit Descriptor(int fd) noexcept : m_fd(fd) {}
+    explicit Descriptor(int fd) noexcept : m_fd(fd) { }
     Descriptor(Descriptor&& other) noexcept;
     Descriptor& operator=(Descriptor&& other) noexcept;
     Descriptor(const Descriptor&) = delete;
@@ -69,8 +69,7 @@ struct RegularFile {
 // links are refused), FileError::fileReadCorruptFile when it is not a regular
 // file, FileError::fileReadTooLarge when it holds more than `maximumBytes`,
 // else the fstat or read error.
-[[nodiscard]] Result<Bytes> readRegularFile(const std::filesystem::path& path, std::size_t maximumBytes,
-                                            Links links);
+[[nodiscard]] Result<Bytes> readRegularFile(const std::filesystem::path& path, std::size_t maximumBytes, Links links);
 
 // What a file system that cannot hold the exact mode (FAT) means for
 // createExclusive: a failure, or only that the mode it was created with

@@ -19,7 +19,7 @@ Status withoutReplacing(const std::filesystem::path& from, const std::filesystem
         return success();
     if (errno != EINVAL && errno != ENOSYS)
         return posixError("rename", to.string());
-    struct stat st {};
+    struct stat st { };
     if (::lstat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         if (FileTree::existsNoFollow(to))
             return posixError(EEXIST, "rename", to.string());

@@ -32,19 +32,19 @@ fs::path standardized(const fs::path& path)
 
 bool existsNoFollow(const fs::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool isDirectoryNoFollow(const fs::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 Standing standing(const fs::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(path.c_str(), &st) != 0)
         return errno == ENOENT ? Standing::missing : Standing::other;
     return isOwnDirectory(st) ? Standing::ownDirectory : Standing::other;
@@ -60,7 +60,7 @@ Status makePrivateDirectory(const std::filesystem::path& path)
         return success();
     if (errno != EEXIST)
         return posixError("mkdir", path.string());
-    struct stat st {};
+    struct stat st { };
     if (::lstat(path.c_str(), &st) != 0)
         return posixError("lstat", path.string());
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
@@ -135,7 +135,7 @@ Status walk(int directoryFd, const fs::path& shown, const Visitor& visit, Unread
         return skip ? success() : std::move(names).error();
     for (const std::string& name : *names) {
         const fs::path child = shown / name;
-        struct stat st {};
+        struct stat st { };
         if (::fstatat(directoryFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT || skip)
                 continue;
@@ -165,14 +165,11 @@ Status removeEntry(const Entry& entry)
     return success();
 }
 
-Status removeContents(int directoryFd, const fs::path& shown)
-{
-    return walk(directoryFd, shown, removeEntry);
-}
+Status removeContents(int directoryFd, const fs::path& shown) { return walk(directoryFd, shown, removeEntry); }
 
 Status removeTree(const fs::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT)
             return success();

@@ -27,7 +27,7 @@ std::optional<FolderBookmark> lookUp(const fs::path& path)
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     if (!real)
         return std::nullopt;
-    struct stat status {};
+    struct stat status { };
     if (::stat(real.get(), &status) != 0)
         return std::nullopt;
     if (!S_ISDIR(status.st_mode)) {

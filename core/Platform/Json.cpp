@@ -11,9 +11,6 @@ Result<Json> parseJson(std::string_view text)
     }
 }
 
-std::string dumpJson(const Json& value)
-{
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string dumpJson(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 } // namespace pelk

@@ -9,13 +9,13 @@
 
 namespace pelk {
 
-using Json = nlohmann::json;             // keys sorted when written
+using Json = nlohmann::json;                // keys sorted when written
 using OrderedJson = nlohmann::ordered_json; // keys in insertion order
 
 // The JSON library's parse failure, wrapped so no exception escapes.
 struct JsonError final : ErrorInfo {
     std::string message;
-    explicit JsonError(std::string m) : message(std::move(m)) {}
+    explicit JsonError(std::string m) : message(std::move(m)) { }
     std::string description() const override { return "invalid JSON: " + message; }
 };
 

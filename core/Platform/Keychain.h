@@ -33,7 +33,7 @@ struct KeychainError final : ErrorInfo {
     KeychainStatus status;
     std::string message;
 
-    explicit KeychainError(KeychainStatus s, std::string m = {}) : status(s), message(std::move(m)) {}
+    explicit KeychainError(KeychainStatus s, std::string m = {}) : status(s), message(std::move(m)) { }
     // The status alone, for failures we find ourselves rather than libsecret.
     static KeychainError withStatus(KeychainStatus status) { return KeychainError(status); }
     std::string description() const override { return keyringFailureText(status, message); }

@@ -32,7 +32,7 @@ public:
         static Pending make() { return Pending(std::make_shared<std::atomic<bool>>(false)); }
 
     private:
-        explicit Pending(std::shared_ptr<std::atomic<bool>> flag) : m_cancelled(std::move(flag)) {}
+        explicit Pending(std::shared_ptr<std::atomic<bool>> flag) : m_cancelled(std::move(flag)) { }
         std::shared_ptr<std::atomic<bool>> m_cancelled;
     };
 

@@ -29,8 +29,8 @@ int pelk_page_crypto_hmac_sha512(pelk_page_crypto* state, const unsigned char* k
 
 // AES-256-CBC of whole blocks, no padding: `encrypt` 1 to encrypt, 0 to
 // decrypt; a 32-byte key and a 16-byte IV.
-int pelk_page_crypto_aes256_cbc(pelk_page_crypto* state, int encrypt, const unsigned char* key,
-                                const unsigned char* iv, const unsigned char* in, int inBytes, unsigned char* out);
+int pelk_page_crypto_aes256_cbc(pelk_page_crypto* state, int encrypt, const unsigned char* key, const unsigned char* iv,
+                                const unsigned char* in, int inBytes, unsigned char* out);
 
 #ifdef __cplusplus
 }

@@ -35,8 +35,7 @@ struct Sha512 {
     static void digest(const unsigned char* data, std::size_t size, unsigned char* out) { SHA512(data, size, out); }
 };
 
-template <typename Hash>
-class Pbkdf2 {
+template <typename Hash> class Pbkdf2 {
 public:
     Pbkdf2(const char* pass, std::size_t passBytes)
     {

@@ -16,7 +16,7 @@ Status make(const std::filesystem::path& path, std::vector<std::filesystem::path
     std::vector<fs::path> missing;
     for (fs::path p = path.lexically_normal(); !p.empty(); p = p.parent_path()) {
         if (p.has_filename() || p == p.root_path()) {
-            struct stat st {};
+            struct stat st { };
             if (::stat(p.c_str(), &st) == 0) {
                 if (!S_ISDIR(st.st_mode))
                     return posixError(ENOTDIR, "mkdir", p.string());

@@ -8,7 +8,7 @@ namespace pelk {
 // a function took (reopening admissions, say) on every way out.
 template <class F> class [[nodiscard]] ScopeExit {
 public:
-    explicit ScopeExit(F f) : m_f(std::move(f)) {}
+    explicit ScopeExit(F f) : m_f(std::move(f)) { }
     ~ScopeExit() { m_f(); }
     ScopeExit(const ScopeExit&) = delete;
     ScopeExit& operator=(const ScopeExit&) = delete;

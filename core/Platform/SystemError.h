@@ -42,7 +42,7 @@ struct FileError final : ErrorInfo {
     Code code;
     std::string path;
 
-    FileError(Code c, std::string p = {}) : code(c), path(std::move(p)) {}
+    FileError(Code c, std::string p = {}) : code(c), path(std::move(p)) { }
     std::string description() const override;
 };
 

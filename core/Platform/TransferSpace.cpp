@@ -12,7 +12,7 @@ namespace pelk {
 std::string TransferSpaceError::description() const
 {
     return "not enough disk space: need " + std::to_string(required) + " bytes for staging; "
-        + std::to_string(available) + " bytes available";
+           + std::to_string(available) + " bytes available";
 }
 
 namespace TransferSpace {
@@ -23,7 +23,7 @@ namespace {
 // leads to.
 bool entryExists(const std::filesystem::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(path.c_str(), &info) == 0;
 }
 
@@ -48,7 +48,7 @@ std::filesystem::path nearestExisting(const std::filesystem::path& path)
 
 std::optional<VolumeCapacity> volumeCapacity(const std::filesystem::path& existingPath)
 {
-    struct statvfs info {};
+    struct statvfs info { };
     if (::statvfs(existingPath.c_str(), &info) != 0)
         return std::nullopt;
     // Linux has no separate figure for "important" use; what an unprivileged
@@ -57,9 +57,8 @@ std::optional<VolumeCapacity> volumeCapacity(const std::filesystem::path& existi
     const unsigned long long blockSize = info.f_frsize;
     constexpr auto maximum = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
     VolumeCapacity capacity;
-    capacity.available = blockSize != 0 && blocks > maximum / blockSize
-        ? std::numeric_limits<std::int64_t>::max()
-        : static_cast<std::int64_t>(blocks * blockSize);
+    capacity.available = blockSize != 0 && blocks > maximum / blockSize ? std::numeric_limits<std::int64_t>::max()
+                                                                        : static_cast<std::int64_t>(blocks * blockSize);
     return capacity;
 }
 

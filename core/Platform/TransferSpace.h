@@ -17,7 +17,7 @@ struct TransferSpaceError final : ErrorInfo {
     std::int64_t required = 0;
     std::int64_t available = 0;
 
-    TransferSpaceError(std::int64_t req, std::int64_t avail) : required(req), available(avail) {}
+    TransferSpaceError(std::int64_t req, std::int64_t avail) : required(req), available(avail) { }
     static TransferSpaceError insufficient(std::int64_t required, std::int64_t available)
     {
         return {required, available};

@@ -82,15 +82,9 @@ std::size_t characterCount(std::string_view text, std::size_t limit)
     return boundaries(text, limit + 1).size() - 1;
 }
 
-bool isSpaceOrTab(char32_t c)
-{
-    return c == 0x09 || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
-}
+bool isSpaceOrTab(char32_t c) { return c == 0x09 || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; }
 
-bool isLineBreak(char32_t c)
-{
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
+bool isLineBreak(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 namespace {
 
@@ -126,10 +120,7 @@ template <class Drop> std::string_view trimmed(std::string_view text, Drop drop)
 
 } // namespace
 
-std::string_view trimmingSpaces(std::string_view text)
-{
-    return trimmed(text, isSpaceOrTab);
-}
+std::string_view trimmingSpaces(std::string_view text) { return trimmed(text, isSpaceOrTab); }
 
 std::string_view trimmingSpacesAndLineBreaks(std::string_view text)
 {
@@ -198,7 +189,8 @@ std::string nfc(std::string_view text)
     const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))
         return std::string(text);
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString s =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     if (n->isNormalized(s, status) && U_SUCCESS(status))
         return std::string(text);
     status = U_ZERO_ERROR;
@@ -210,14 +202,12 @@ std::string nfc(std::string_view text)
     return result;
 }
 
-bool canonicallyEquivalent(std::string_view a, std::string_view b)
-{
-    return a == b || nfc(a) == nfc(b);
-}
+bool canonicallyEquivalent(std::string_view a, std::string_view b) { return a == b || nfc(a) == nfc(b); }
 
 std::string foldCase(std::string_view text)
 {
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString s =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     s.foldCase(U_FOLD_CASE_DEFAULT);
     std::string result;
     s.toUTF8String(result);
@@ -226,7 +216,8 @@ std::string foldCase(std::string_view text)
 
 std::string upperCase(std::string_view text)
 {
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString s =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     s.toUpper(icu::Locale::getRoot());
     std::string result;
     s.toUTF8String(result);

@@ -136,8 +136,8 @@ std::optional<Uuid> Uuid::parse(std::string_view text)
         const __m128i value = _mm_or_si128(_mm_and_si128(isDigit, digit),
                                            _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
         // Each pair of digits, low byte first in its 16-bit lane, to one byte.
-        packed[half] = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00ff)), 4),
-                                    _mm_srli_epi16(value, 8));
+        packed[half] =
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00ff)), 4), _mm_srli_epi16(value, 8));
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(b.data()), _mm_packus_epi16(packed[0], packed[1]));
 #else

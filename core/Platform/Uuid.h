@@ -17,7 +17,7 @@ namespace pelk {
 class Uuid {
 public:
     Uuid() = default; // the nil UUID
-    explicit Uuid(const std::array<std::uint8_t, 16>& bytes) : m_bytes(bytes) {}
+    explicit Uuid(const std::array<std::uint8_t, 16>& bytes) : m_bytes(bytes) { }
 
     static Uuid random(); // version 4
     // `count` version-4 identifiers from one draw of the random source, for

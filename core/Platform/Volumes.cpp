@@ -26,8 +26,8 @@ std::string unescape(std::string_view field)
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 3 < field.size()) {
             const std::string_view digits = field.substr(i + 1, 3);
-            if (digits[0] >= '0' && digits[0] <= '3' && digits[1] >= '0' && digits[1] <= '7'
-                && digits[2] >= '0' && digits[2] <= '7') {
+            if (digits[0] >= '0' && digits[0] <= '3' && digits[1] >= '0' && digits[1] <= '7' && digits[2] >= '0'
+                && digits[2] <= '7') {
                 out.push_back(static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0')));
                 i += 3;
                 continue;
@@ -210,7 +210,7 @@ Result<VolumeFolder> Volumes::record(const std::filesystem::path& folder) const
     const std::filesystem::path real = std::filesystem::canonical(folder, error);
     if (error)
         return posixError(error.value(), "realpath", folder.string());
-    struct stat status{};
+    struct stat status { };
     if (::lstat(real.c_str(), &status) != 0)
         return posixError("lstat", real.string());
     if (!S_ISDIR(status.st_mode))
@@ -232,15 +232,14 @@ VolumeStanding Volumes::standing(const VolumeFolder& folder) const
     const Volume now = volume(folder.path);
     if (now.mountPoint != point || !now.identity.isSameVolume(folder.identity))
         return VolumeStanding::disconnected;
-    struct stat status{};
+    struct stat status { };
     if (::lstat(folder.path.c_str(), &status) != 0)
         return errno == ENOENT || errno == ENOTDIR ? VolumeStanding::invalid : VolumeStanding::disconnected;
     return S_ISDIR(status.st_mode) ? VolumeStanding::connected : VolumeStanding::invalid;
 }
 
 SystemVolumes::SystemVolumes(std::filesystem::path mountInfo, std::filesystem::path uuidLinks)
-    : m_mountInfo(std::move(mountInfo))
-    , m_uuidLinks(std::move(uuidLinks))
+    : m_mountInfo(std::move(mountInfo)), m_uuidLinks(std::move(uuidLinks))
 {
 }
 
@@ -254,7 +253,7 @@ std::vector<MountEntry> SystemVolumes::mountTable() const
 
 std::optional<std::uint64_t> SystemVolumes::mountId(const std::filesystem::path& path) const
 {
-    struct statx status{};
+    struct statx status { };
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &status) != 0 || !(status.stx_mask & STATX_MNT_ID))
         return std::nullopt;
     return status.stx_mnt_id;
@@ -269,7 +268,7 @@ std::optional<std::string> SystemVolumes::filesystemUuid(const MountEntry& entry
     const std::filesystem::path source = realPath(entry.source);
     for (const std::string& name : *names) {
         const std::filesystem::path link = m_uuidLinks / name;
-        struct stat status{};
+        struct stat status { };
         if (::stat(link.c_str(), &status) == 0 && S_ISBLK(status.st_mode) && status.st_rdev == device)
             return name;
         // Btrfs and device mappers mount an anonymous device number: the

@@ -9,8 +9,7 @@
 
 namespace pelk {
 
-WorkerPool::WorkerPool(std::size_t threadCount, std::string label)
-    : m_state(std::make_shared<State>())
+WorkerPool::WorkerPool(std::size_t threadCount, std::string label) : m_state(std::make_shared<State>())
 {
     m_state->label = std::move(label);
     threadCount = std::max<std::size_t>(threadCount, 1);

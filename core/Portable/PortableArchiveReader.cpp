@@ -19,8 +19,7 @@ PortableReadCallbacks gathering(const std::function<Status(const PortableDocumen
     callbacks.onDocument = onDocument;
     callbacks.beginAttachment = [&current, &buffer](const Uuid& id, std::int64_t size) -> Status {
         if (size > inMemoryAttachmentBytes)
-            return PortableError::limit(
-                "in-memory attachment callback is limited to 32 MiB; use the streaming sink");
+            return PortableError::limit("in-memory attachment callback is limited to 32 MiB; use the streaming sink");
         current = id;
         buffer.clear();
         return success();
@@ -57,9 +56,8 @@ Result<PortableDocument> readPortable(ArchiveInput& input, const PortableKeyChoo
     const auto none = [](auto&&...) -> Status { return success(); };
     records.beginAttachment = callbacks.beginAttachment ? callbacks.beginAttachment : none;
     records.appendAttachment = callbacks.appendAttachment ? callbacks.appendAttachment : none;
-    records.finishAttachment = callbacks.finishAttachment
-                                   ? callbacks.finishAttachment
-                                   : std::function<Status()>([] { return success(); });
+    records.finishAttachment =
+        callbacks.finishAttachment ? callbacks.finishAttachment : std::function<Status()>([] { return success(); });
     const IsCancelled cancelled = isCancelled ? isCancelled : IsCancelled(neverCancelled);
     PELK_TRY(unsealPortable(input, key, cancelled, records));
     // A complete read always met "data.json" first.

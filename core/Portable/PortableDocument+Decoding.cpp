@@ -162,7 +162,7 @@ public:
     }
 
 private:
-    explicit Object(const Json& json) : m_json(json) {}
+    explicit Object(const Json& json) : m_json(json) { }
     const Json* find(const char* key) const
     {
         const auto it = m_json.find(key);

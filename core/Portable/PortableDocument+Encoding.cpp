@@ -16,7 +16,10 @@ namespace {
 
 // Compact, in insertion order, solidus as is, non-ASCII as UTF-8; a stray
 // byte becomes U+FFFD rather than failing the write.
-std::string dumped(const OrderedJson& value) { return value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace); }
+std::string dumped(const OrderedJson& value)
+{
+    return value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
 
 OrderedJson optionalInteger(const std::optional<std::int64_t>& value)
 {

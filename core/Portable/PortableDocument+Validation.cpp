@@ -130,8 +130,8 @@ Status PortableDocument::validate() const
         const auto differs = [] { return PortableError::invalid("scratch order differs from the scratch area"); };
         if (scratchOrder->empty())
             return differs();
-        const auto scratch = std::find_if(cards.begin(), cards.end(),
-                                          [](const Card& c) { return c.id == StashCard::scratchID(); });
+        const auto scratch =
+            std::find_if(cards.begin(), cards.end(), [](const Card& c) { return c.id == StashCard::scratchID(); });
         if (scratch == cards.end())
             return differs();
         const std::set<Uuid> order(scratchOrder->begin(), scratchOrder->end());

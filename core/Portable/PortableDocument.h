@@ -53,7 +53,7 @@ struct PortableDocument {
         std::int64_t updatedAt = 0;
         std::optional<std::int64_t> deletedAt;
         std::string contentState = "present"; // "present" or "missing"
-        std::optional<std::string> sha256;     // of the plaintext; set exactly when present
+        std::optional<std::string> sha256;    // of the plaintext; set exactly when present
         bool isPresent() const { return contentState == presentState; }
         friend bool operator==(const Attachment&, const Attachment&) = default;
     };

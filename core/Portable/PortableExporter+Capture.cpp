@@ -14,9 +14,10 @@ namespace pelk {
 
 namespace {
 
-constexpr std::string_view scratchOrderSql = "SELECT id, position, createdAt FROM field WHERE cardId = ?1\n"
-                                             "UNION ALL SELECT id, position, createdAt FROM attachment WHERE cardId = ?1\n"
-                                             "ORDER BY position DESC, createdAt DESC";
+constexpr std::string_view scratchOrderSql =
+    "SELECT id, position, createdAt FROM field WHERE cardId = ?1\n"
+    "UNION ALL SELECT id, position, createdAt FROM attachment WHERE cardId = ?1\n"
+    "ORDER BY position DESC, createdAt DESC";
 
 Result<Uuid> databaseUUID(std::string_view text)
 {
@@ -53,9 +54,10 @@ Result<PortableExporter::Capture> PortableExporter::capture(Database& db, const 
         if (static_cast<std::int64_t>(rows.size()) == PortableLimits::records)
             return PortableError::limit("card count");
         PELK_TRY_ASSIGN(const Uuid id, databaseUUID(row.text("id")));
-        rows.push_back({id, PortableText::wellFormed(row.text("title")), PortableText::optionalWellFormed(row.optionalText("subtitle")),
-                        row.boolean("isFavorite"), row.optionalInt64("favoritePosition"), row.int64("createdAt"),
-                        row.int64("updatedAt"), row.optionalInt64("deletedAt")});
+        rows.push_back({id, PortableText::wellFormed(row.text("title")),
+                        PortableText::optionalWellFormed(row.optionalText("subtitle")), row.boolean("isFavorite"),
+                        row.optionalInt64("favoritePosition"), row.int64("createdAt"), row.int64("updatedAt"),
+                        row.optionalInt64("deletedAt")});
         return success();
     }));
 
@@ -119,7 +121,8 @@ Result<PortableExporter::Capture> PortableExporter::capture(Database& db, const 
                 f.sourceAttachmentId.reset();
         }
 
-        PELK_TRY(aliasQuery.query(cardID, [&](Row& r) { card.aliases.push_back(PortableText::wellFormed(r.textView(0))); }));
+        PELK_TRY(
+            aliasQuery.query(cardID, [&](Row& r) { card.aliases.push_back(PortableText::wellFormed(r.textView(0))); }));
 
         card.title = std::move(row.title);
         card.subtitle = std::move(row.subtitle);

@@ -18,7 +18,6 @@
 #include "core/Vault/Vault.h"
 #include "core/Vault/VaultError.h"
 
-
 namespace pelk {
 
 namespace fs = std::filesystem;
@@ -44,8 +43,7 @@ PortableExporter::~PortableExporter()
 
 Result<std::unique_ptr<PortableExporter>> PortableExporter::create(const BackupSource& source,
                                                                    const SourceConnections::Registry& connections,
-                                                                   const Clock& clock,
-                                                                   const fs::path& temporaryParent,
+                                                                   const Clock& clock, const fs::path& temporaryParent,
                                                                    const IsCancelled& isCancelled)
 {
     const IsCancelled cancelled = isCancelled ? isCancelled : IsCancelled([] { return false; });
@@ -81,8 +79,8 @@ Result<std::unique_ptr<PortableExporter>> PortableExporter::create(const BackupS
 
     {
         PELK_TRY_ASSIGN(std::shared_ptr<DatabaseQueue> queue, Vault::openDatabase(copy.url, source.rootKey));
-        auto captured = queue->read(
-            [&](Database& db) { return capture(db, [&clock] { return clock.now().toMillis(); }); });
+        auto captured =
+            queue->read([&](Database& db) { return capture(db, [&clock] { return clock.now().toMillis(); }); });
         (void)queue->close();
         PELK_TRY(captured);
         exporter->m_document = std::move(captured->document);
@@ -268,8 +266,8 @@ Status exportDrawer(const BackupSource& source, const SourceConnections::Registr
 }
 
 Status exportDrawer(const OpenedVault& vault, std::shared_ptr<AttachmentStore> attachments,
-                    const SourceConnections::Registry& connections, const Clock& clock,
-                    const fs::path& temporaryParent, const fs::path& destination, std::string_view password)
+                    const SourceConnections::Registry& connections, const Clock& clock, const fs::path& temporaryParent,
+                    const fs::path& destination, std::string_view password)
 {
     PELK_TRY_ASSIGN(const BackupSource source, BackupSource::make(vault, std::move(attachments)));
     return exportDrawer(source, connections, clock, temporaryParent, destination, password);

@@ -37,11 +37,9 @@ public:
     // refuses with BackupError::cancelled), holds its blobs, makes a
     // "pelk-portable-" work folder in `temporaryParent`, copies and captures.
     // Any failure undoes all of it.
-    static Result<std::unique_ptr<PortableExporter>> create(const BackupSource& source,
-                                                            const SourceConnections::Registry& connections,
-                                                            const Clock& clock,
-                                                            const std::filesystem::path& temporaryParent,
-                                                            const IsCancelled& isCancelled = {});
+    static Result<std::unique_ptr<PortableExporter>>
+    create(const BackupSource& source, const SourceConnections::Registry& connections, const Clock& clock,
+           const std::filesystem::path& temporaryParent, const IsCancelled& isCancelled = {});
     // Releases the hold, the work folder and the admission, in that order.
     ~PortableExporter();
     PortableExporter(const PortableExporter&) = delete;

@@ -149,9 +149,10 @@ struct Import {
                         db.prepare("INSERT INTO field (id,cardId,name,value,type,isSensitive,isFavorite,"
                                    "sourceAttachmentId,position,favoritePosition,createdAt,updatedAt,deletedAt) "
                                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        PELK_TRY_ASSIGN(Statement attachmentInsert,
-                        db.prepare("INSERT INTO attachment (id,cardId,title,fileName,contentType,byteSize,"
-                                   "wrappedKey,position,createdAt,updatedAt,deletedAt) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
+        PELK_TRY_ASSIGN(
+            Statement attachmentInsert,
+            db.prepare("INSERT INTO attachment (id,cardId,title,fileName,contentType,byteSize,"
+                       "wrappedKey,position,createdAt,updatedAt,deletedAt) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
         PELK_TRY_ASSIGN(Statement usageInsert,
                         db.prepare("INSERT INTO fieldUsage (fieldId,count,lastUsed) VALUES (?,?,?)"));
 
@@ -170,11 +171,10 @@ struct Import {
                     if (const auto mapped = mapping.find(*f.sourceAttachmentId); mapped != mapping.end())
                         source = mapped->second.upper();
                 }
-                PELK_TRY(fieldInsert.execute(
-                    f.id.upper(), cardID, f.name, f.value, std::string(rawValue(f.type)), f.isSensitive ? 1 : 0,
-                    f.isFavorite ? 1 : 0, source,
-                    lookup(scratchPositions, f.id).value_or(static_cast<std::int64_t>(k)),
-                    lookup(favoritePositions, f.id), f.createdAt, f.updatedAt, f.deletedAt));
+                PELK_TRY(fieldInsert.execute(f.id.upper(), cardID, f.name, f.value, std::string(rawValue(f.type)),
+                                             f.isSensitive ? 1 : 0, f.isFavorite ? 1 : 0, source,
+                                             lookup(scratchPositions, f.id).value_or(static_cast<std::int64_t>(k)),
+                                             lookup(favoritePositions, f.id), f.createdAt, f.updatedAt, f.deletedAt));
             }
             for (std::size_t m = 0; m < card.attachments.size(); ++m) {
                 const PortableDocument::Attachment& a = card.attachments[m];
@@ -190,15 +190,16 @@ struct Import {
                     PELK_TRY_ASSIGN(const SecretBytes unused, Crypto::randomKey());
                     PELK_TRY_ASSIGN(key, seal(unused, wrapping));
                 }
-                PELK_TRY(attachmentInsert.execute(
-                    mapped->second.upper(), cardID, a.title, a.fileName, a.contentType, a.byteSize, std::move(key),
-                    lookup(scratchPositions, a.id).value_or(static_cast<std::int64_t>(m)), a.createdAt,
-                    a.updatedAt, a.deletedAt));
+                PELK_TRY(attachmentInsert.execute(mapped->second.upper(), cardID, a.title, a.fileName, a.contentType,
+                                                  a.byteSize, std::move(key),
+                                                  lookup(scratchPositions, a.id).value_or(static_cast<std::int64_t>(m)),
+                                                  a.createdAt, a.updatedAt, a.deletedAt));
             }
         }
         for (const PortableDocument::Usage& u : document.fieldUsage)
             PELK_TRY(usageInsert.execute(u.fieldId.upper(), u.count, u.lastUsed));
-        return db.execute("INSERT INTO meta (key,value) VALUES ('seeded','1') ON CONFLICT(key) DO UPDATE SET value='1'");
+        return db.execute(
+            "INSERT INTO meta (key,value) VALUES ('seeded','1') ON CONFLICT(key) DO UPDATE SET value='1'");
     }
 
     static Status check(Database& db)
@@ -247,13 +248,12 @@ struct Import {
                 const auto mapped = mapping.find(a.id);
                 if (mapped == mapping.end())
                     return PortableError::invalid("missing attachment ID mapping");
-                unavailable.push_back(
-                    {mapped->second, a.fileName, UnavailableAttachment::Reason::missingWhenBackedUp});
+                unavailable.push_back({mapped->second, a.fileName, UnavailableAttachment::Reason::missingWhenBackedUp});
             }
         }
-        return std::make_shared<StagedRestore>(live, Date::fromMillis(document.exportedAt), staging,
-                                               std::move(rootKey), std::move(temporary), std::move(unavailable),
-                                               document.presentBytes(), trashed, attachments);
+        return std::make_shared<StagedRestore>(live, Date::fromMillis(document.exportedAt), staging, std::move(rootKey),
+                                               std::move(temporary), std::move(unavailable), document.presentBytes(),
+                                               trashed, attachments);
     }
 };
 
@@ -269,8 +269,7 @@ Result<std::shared_ptr<StagedRestore>> prepare(const Vault& vault, const fs::pat
     // An import from a folder clears what killed exports left there.
     VaultArchive::sweepReplacementDirectories(archive.parent_path().empty() ? fs::path(".") : archive.parent_path());
 
-    const std::shared_ptr<SourceConnections::Admission> admission =
-        vault.connections().forFolder(directory)->admit();
+    const std::shared_ptr<SourceConnections::Admission> admission = vault.connections().forFolder(directory)->admit();
     if (!admission)
         return BackupError::cancelled();
 
@@ -280,8 +279,9 @@ Result<std::shared_ptr<StagedRestore>> prepare(const Vault& vault, const fs::pat
     auto body = [&]() -> Result<std::shared_ptr<StagedRestore>> {
         PELK_TRY_ASSIGN(SecretBytes rootKey, Crypto::randomKey());
         PELK_TRY_ASSIGN(SecretBytes wrapping, KeyManager::derive(VaultKeyPurpose::attachmentWrapping, rootKey));
-        Import import{vault, staging, std::move(rootKey), std::move(wrapping), cancelled, report, avoiding, seams,
-                      {}, {}, {}, 0, 0, {}};
+        Import import{
+            vault, staging, std::move(rootKey), std::move(wrapping), cancelled, report, avoiding, seams, {}, {}, {}, 0,
+            0,     {}};
         auto staged = import.run(archive, password, temporary);
         if (!staged && import.queue)
             (void)import.queue->close();

@@ -11,29 +11,31 @@ namespace pelk {
 
 namespace {
 
-    // Past 2^53 a double no longer stands for one integer, so an integer
-    // literal beyond 64 bits could pass as a whole double.
-    constexpr double maxExactWhole = 9007199254740992.0;
+// Past 2^53 a double no longer stands for one integer, so an integer
+// literal beyond 64 bits could pass as a whole double.
+constexpr double maxExactWhole = 9007199254740992.0;
 
-    std::optional<std::int64_t> wholeNumber(const Json& value)
-    {
-        switch (value.type()) {
-        case Json::value_t::number_integer: return value.get<std::int64_t>();
-        case Json::value_t::number_unsigned: {
-            const auto u = value.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                return std::nullopt;
-            return static_cast<std::int64_t>(u);
-        }
-        case Json::value_t::number_float: {
-            const double d = value.get<double>();
-            if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > maxExactWhole)
-                return std::nullopt;
-            return static_cast<std::int64_t>(d);
-        }
-        default: return std::nullopt;
-        }
+std::optional<std::int64_t> wholeNumber(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::number_integer:
+        return value.get<std::int64_t>();
+    case Json::value_t::number_unsigned: {
+        const auto u = value.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return static_cast<std::int64_t>(u);
     }
+    case Json::value_t::number_float: {
+        const double d = value.get<double>();
+        if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > maxExactWhole)
+            return std::nullopt;
+        return static_cast<std::int64_t>(d);
+    }
+    default:
+        return std::nullopt;
+    }
+}
 
 } // namespace
 

@@ -30,13 +30,15 @@ Result<std::unordered_map<Uuid, std::int64_t>> CardRepository::scanFavorites(Dat
         {"field", Sql::selectFieldFavorites},
     }};
     for (const auto& [table, sql] : sources) {
-        if (Status read = keptQuery(db, sql, [&, table = table](Row& row) -> Status {
-            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), table, "id"));
-            if (canonical && !isCanonical(row.textView(0), id))
-                *canonical = false;
-            order[id] = row.int64(1);
-            return success();
-        }); !read)
+        if (Status read = keptQuery(db, sql,
+                                    [&, table = table](Row& row) -> Status {
+                                        PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), table, "id"));
+                                        if (canonical && !isCanonical(row.textView(0), id))
+                                            *canonical = false;
+                                        order[id] = row.int64(1);
+                                        return success();
+                                    });
+            !read)
             return std::move(read).error();
     }
     return order;

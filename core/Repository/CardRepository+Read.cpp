@@ -26,427 +26,425 @@ namespace Sql = CardRepositorySql;
 
 namespace {
 
-    // Aliases that tie on position keep the order of the alias texts, as the
-    // ordered statement reads them through the (cardId, alias) key.
-    using AliasRows = OwnedRows<std::string, true>;
-    using FieldRows = OwnedRows<StashField>;
-    using AttachmentRows = OwnedRows<StashAttachment>;
+// Aliases that tie on position keep the order of the alias texts, as the
+// ordered statement reads them through the (cardId, alias) key.
+using AliasRows = OwnedRows<std::string, true>;
+using FieldRows = OwnedRows<StashField>;
+using AttachmentRows = OwnedRows<StashAttachment>;
 
-    // The favourite positions met on the card and field rows of a full
-    // read, kept per table so the cards' go in before the fields' as the
-    // two favourite queries would put them.
-    struct FavoritesMet {
-        std::vector<std::pair<Uuid, std::int64_t>> cards;
-        std::vector<std::pair<Uuid, std::int64_t>> fields;
-        bool canonical = true;
+// The favourite positions met on the card and field rows of a full
+// read, kept per table so the cards' go in before the fields' as the
+// two favourite queries would put them.
+struct FavoritesMet {
+    std::vector<std::pair<Uuid, std::int64_t>> cards;
+    std::vector<std::pair<Uuid, std::int64_t>> fields;
+    bool canonical = true;
 
-        void add(std::vector<std::pair<Uuid, std::int64_t>>& to, const Row& row, int column, std::string_view idText,
-                 const Uuid& id)
-        {
-            if (row.isNull(column))
-                return;
-            to.emplace_back(id, row.int64(column));
-            if (!isCanonical(idText, id))
-                canonical = false;
-        }
-
-        std::unordered_map<Uuid, std::int64_t> order() const
-        {
-            std::unordered_map<Uuid, std::int64_t> map;
-            map.reserve(cards.size() + fields.size());
-            for (const auto& [id, position] : cards)
-                map[id] = position;
-            for (const auto& [id, position] : fields)
-                map[id] = position;
-            return map;
-        }
-    };
-
-    // The four statements of a read. Those in table order walk each table's
-    // own pages once and leave the order to memory; the ordered ones read the
-    // owned tables through their card index and sort in the engine, which
-    // costs a page lookup per row and the index's pages besides.
-    struct CardStatements {
-        const char* aliases;
-        const char* fields;
-        const char* attachments;
-        const char* cards;
-        bool tableOrder;
-    };
-
-    constexpr CardStatements inTableOrder{Sql::selectAliasesInTableOrder, Sql::selectFieldsInTableOrder,
-                                          Sql::selectAttachmentsInTableOrder, Sql::selectCardsInTableOrder, true};
-    constexpr CardStatements ordered{Sql::selectAliases, Sql::selectFields, Sql::selectAttachments, Sql::selectCards,
-                                     false};
-    constexpr CardStatements ofOneCard{Sql::selectAliasRowsOfCard, Sql::selectFieldsOfCard,
-                                       Sql::selectAttachmentsOfCard, Sql::selectCardRow, false};
-
-    // A card read whole, waiting for its place in card order.
-    struct ReadCard {
-        StashCard card;
-        std::optional<Date> deletedAt;
-        std::int64_t position;
-    };
-
-    // The row's list among `rows`: in table order placed by its position,
-    // which must be stored as an integer (null otherwise: the engine orders
-    // other values by rules of its own, so such a drawer is read through
-    // the ordered statements).
-    template <class T, bool TieByValue>
-    Result<std::vector<T>*> listOf(OwnedRows<T, TieByValue>& rows, const Row& row, int owner, int position,
-                                   bool tableOrder)
+    void add(std::vector<std::pair<Uuid, std::int64_t>>& to, const Row& row, int column, std::string_view idText,
+             const Uuid& id)
     {
-        if (!tableOrder)
-            return rows.listFor(row.textView(owner));
-        const auto at = row.storedInteger(position);
-        if (!at)
-            return static_cast<std::vector<T>*>(nullptr);
-        return rows.listFor(row.textView(owner), *at);
+        if (row.isNull(column))
+            return;
+        to.emplace_back(id, row.int64(column));
+        if (!isCanonical(idText, id))
+            canonical = false;
     }
+
+    std::unordered_map<Uuid, std::int64_t> order() const
+    {
+        std::unordered_map<Uuid, std::int64_t> map;
+        map.reserve(cards.size() + fields.size());
+        for (const auto& [id, position] : cards)
+            map[id] = position;
+        for (const auto& [id, position] : fields)
+            map[id] = position;
+        return map;
+    }
+};
+
+// The four statements of a read. Those in table order walk each table's
+// own pages once and leave the order to memory; the ordered ones read the
+// owned tables through their card index and sort in the engine, which
+// costs a page lookup per row and the index's pages besides.
+struct CardStatements {
+    const char* aliases;
+    const char* fields;
+    const char* attachments;
+    const char* cards;
+    bool tableOrder;
+};
+
+constexpr CardStatements inTableOrder{Sql::selectAliasesInTableOrder, Sql::selectFieldsInTableOrder,
+                                      Sql::selectAttachmentsInTableOrder, Sql::selectCardsInTableOrder, true};
+constexpr CardStatements ordered{Sql::selectAliases, Sql::selectFields, Sql::selectAttachments, Sql::selectCards,
+                                 false};
+constexpr CardStatements ofOneCard{Sql::selectAliasRowsOfCard, Sql::selectFieldsOfCard, Sql::selectAttachmentsOfCard,
+                                   Sql::selectCardRow, false};
+
+// A card read whole, waiting for its place in card order.
+struct ReadCard {
+    StashCard card;
+    std::optional<Date> deletedAt;
+    std::int64_t position;
+};
+
+// The row's list among `rows`: in table order placed by its position,
+// which must be stored as an integer (null otherwise: the engine orders
+// other values by rules of its own, so such a drawer is read through
+// the ordered statements).
+template <class T, bool TieByValue>
+Result<std::vector<T>*> listOf(OwnedRows<T, TieByValue>& rows, const Row& row, int owner, int position, bool tableOrder)
+{
+    if (!tableOrder)
+        return rows.listFor(row.textView(owner));
+    const auto at = row.storedInteger(position);
+    if (!at)
+        return static_cast<std::vector<T>*>(nullptr);
+    return rows.listFor(row.textView(owner), *at);
+}
 
 } // namespace
 
 namespace {
 
-    // What the rows of a read gather into: the owned rows grouped by owner,
-    // the card rows in table order, and the favourite positions met.
-    struct TableRows {
-        AliasRows aliases{"cardAlias", "ownerId"};
-        FieldRows fields{"field", "cardId"};
-        AttachmentRows attachments{"attachment", "cardId"};
-        std::vector<ReadCard> cards;
-        FavoritesMet favorites;
-        // A position not stored as an integer was met (in table order).
-        bool unordered = false;
-    };
+// What the rows of a read gather into: the owned rows grouped by owner,
+// the card rows in table order, and the favourite positions met.
+struct TableRows {
+    AliasRows aliases{"cardAlias", "ownerId"};
+    FieldRows fields{"field", "cardId"};
+    AttachmentRows attachments{"attachment", "cardId"};
+    std::vector<ReadCard> cards;
+    FavoritesMet favorites;
+    // A position not stored as an integer was met (in table order).
+    bool unordered = false;
+};
 
-    Status readAliases(Database& db, const char* sql, const Arguments& arguments, bool tableOrder, TableRows& into)
-    {
-        enum { ownerId, alias, position };
-        ColumnIndexes<3> columns(sql, {"ownerId", "alias", "position"});
-        return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
-            PELK_TRY(columns.resolve(row));
-            PELK_TRY_ASSIGN(auto* list, listOf(into.aliases, row, columns[ownerId], columns[position], tableOrder));
-            if (!list) {
+Status readAliases(Database& db, const char* sql, const Arguments& arguments, bool tableOrder, TableRows& into)
+{
+    enum { ownerId, alias, position };
+    ColumnIndexes<3> columns(sql, {"ownerId", "alias", "position"});
+    return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
+        PELK_TRY(columns.resolve(row));
+        PELK_TRY_ASSIGN(auto* list, listOf(into.aliases, row, columns[ownerId], columns[position], tableOrder));
+        if (!list) {
+            into.unordered = true;
+            return success();
+        }
+        list->emplace_back(row.textView(columns[alias]));
+        return success();
+    });
+}
+
+Status readFields(Database& db, const char* sql, const Arguments& arguments, bool tableOrder, TableRows& into,
+                  FavoritesMet* favorites)
+{
+    enum { cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId, favoritePosition, position };
+    ColumnIndexes<10> columns(sql, {"cardId", "id", "name", "value", "type", "isSensitive", "isFavorite",
+                                    "sourceAttachmentId", "favoritePosition", "position"});
+    return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
+        PELK_TRY(columns.resolve(row));
+        PELK_TRY_ASSIGN(auto* list, listOf(into.fields, row, columns[cardId], columns[position], tableOrder));
+        if (!list) {
+            into.unordered = true;
+            return success();
+        }
+        const std::string_view idText = row.textView(columns[id]);
+        PELK_TRY_ASSIGN(const Uuid fieldID, parseStoredID(idText, "field", "id"));
+        if (favorites)
+            favorites->add(favorites->fields, row, columns[favoritePosition], idText, fieldID);
+        const std::string_view typeText = row.textView(columns[type]);
+        const auto fieldType = parseFieldType(typeText);
+        if (!fieldType)
+            return VaultDataError::unknownFieldType(std::string(typeText));
+        std::optional<Uuid> source;
+        if (const auto sourceText = row.optionalTextView(columns[sourceAttachmentId])) {
+            PELK_TRY_ASSIGN(source, parseStoredID(*sourceText, "field", "sourceAttachmentId"));
+        }
+        list->push_back(StashField{
+            .id = fieldID,
+            .name = std::string(row.textView(columns[name])),
+            .value = std::string(row.textView(columns[value])),
+            .type = *fieldType,
+            .isSensitive = row.boolean(columns[isSensitive]),
+            .isFavorite = row.boolean(columns[isFavorite]),
+            .sourceAttachmentID = source,
+        });
+        return success();
+    });
+}
+
+Status readAttachments(Database& db, const char* sql, const Arguments& arguments, bool tableOrder, TableRows& into)
+{
+    enum { cardId, id, title, fileName, contentType, byteSize, position };
+    ColumnIndexes<7> columns(sql, {"cardId", "id", "title", "fileName", "contentType", "byteSize", "position"});
+    return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
+        PELK_TRY(columns.resolve(row));
+        PELK_TRY_ASSIGN(auto* list, listOf(into.attachments, row, columns[cardId], columns[position], tableOrder));
+        if (!list) {
+            into.unordered = true;
+            return success();
+        }
+        PELK_TRY_ASSIGN(const Uuid attachmentID, parseStoredID(row.textView(columns[id]), "attachment", "id"));
+        list->push_back(StashAttachment{
+            .id = attachmentID,
+            .title = std::string(row.textView(columns[title])),
+            .fileName = std::string(row.textView(columns[fileName])),
+            // An identifier this build does not know reads as generic data.
+            .contentType = ContentType::fromIdentifier(row.textView(columns[contentType])),
+            .byteSize = row.int64(columns[byteSize]),
+        });
+        return success();
+    });
+}
+
+// The card rows without their owned rows, which `emitCards` hands them.
+Status readCardRows(Database& db, const char* sql, const Arguments& arguments, bool tableOrder, TableRows& into,
+                    FavoritesMet* favorites)
+{
+    enum { id, title, subtitle, isFavorite, createdAt, deletedAt, favoritePosition, position };
+    ColumnIndexes<8> columns(
+        sql, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt", "favoritePosition", "position"});
+    return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
+        PELK_TRY(columns.resolve(row));
+        std::int64_t at = 0;
+        if (tableOrder) {
+            const auto stored = row.storedInteger(columns[position]);
+            if (!stored) {
                 into.unordered = true;
                 return success();
             }
-            list->emplace_back(row.textView(columns[alias]));
-            return success();
-        });
-    }
-
-    Status readFields(Database& db, const char* sql, const Arguments& arguments, bool tableOrder, TableRows& into,
-                      FavoritesMet* favorites)
-    {
-        enum { cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId, favoritePosition, position };
-        ColumnIndexes<10> columns(sql, {"cardId", "id", "name", "value", "type", "isSensitive", "isFavorite",
-                                        "sourceAttachmentId", "favoritePosition", "position"});
-        return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
-            PELK_TRY(columns.resolve(row));
-            PELK_TRY_ASSIGN(auto* list, listOf(into.fields, row, columns[cardId], columns[position], tableOrder));
-            if (!list) {
-                into.unordered = true;
-                return success();
-            }
-            const std::string_view idText = row.textView(columns[id]);
-            PELK_TRY_ASSIGN(const Uuid fieldID, parseStoredID(idText, "field", "id"));
-            if (favorites)
-                favorites->add(favorites->fields, row, columns[favoritePosition], idText, fieldID);
-            const std::string_view typeText = row.textView(columns[type]);
-            const auto fieldType = parseFieldType(typeText);
-            if (!fieldType)
-                return VaultDataError::unknownFieldType(std::string(typeText));
-            std::optional<Uuid> source;
-            if (const auto sourceText = row.optionalTextView(columns[sourceAttachmentId])) {
-                PELK_TRY_ASSIGN(source, parseStoredID(*sourceText, "field", "sourceAttachmentId"));
-            }
-            list->push_back(StashField{
-                .id = fieldID,
-                .name = std::string(row.textView(columns[name])),
-                .value = std::string(row.textView(columns[value])),
-                .type = *fieldType,
-                .isSensitive = row.boolean(columns[isSensitive]),
-                .isFavorite = row.boolean(columns[isFavorite]),
-                .sourceAttachmentID = source,
-            });
-            return success();
-        });
-    }
-
-    Status readAttachments(Database& db, const char* sql, const Arguments& arguments, bool tableOrder,
-                           TableRows& into)
-    {
-        enum { cardId, id, title, fileName, contentType, byteSize, position };
-        ColumnIndexes<7> columns(sql, {"cardId", "id", "title", "fileName", "contentType", "byteSize", "position"});
-        return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
-            PELK_TRY(columns.resolve(row));
-            PELK_TRY_ASSIGN(auto* list,
-                            listOf(into.attachments, row, columns[cardId], columns[position], tableOrder));
-            if (!list) {
-                into.unordered = true;
-                return success();
-            }
-            PELK_TRY_ASSIGN(const Uuid attachmentID, parseStoredID(row.textView(columns[id]), "attachment", "id"));
-            list->push_back(StashAttachment{
-                .id = attachmentID,
-                .title = std::string(row.textView(columns[title])),
-                .fileName = std::string(row.textView(columns[fileName])),
-                // An identifier this build does not know reads as generic data.
-                .contentType = ContentType::fromIdentifier(row.textView(columns[contentType])),
-                .byteSize = row.int64(columns[byteSize]),
-            });
-            return success();
-        });
-    }
-
-    // The card rows without their owned rows, which `emitCards` hands them.
-    Status readCardRows(Database& db, const char* sql, const Arguments& arguments, bool tableOrder, TableRows& into,
-                        FavoritesMet* favorites)
-    {
-        enum { id, title, subtitle, isFavorite, createdAt, deletedAt, favoritePosition, position };
-        ColumnIndexes<8> columns(sql, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt",
-                                       "favoritePosition", "position"});
-        return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
-            PELK_TRY(columns.resolve(row));
-            std::int64_t at = 0;
-            if (tableOrder) {
-                const auto stored = row.storedInteger(columns[position]);
-                if (!stored) {
-                    into.unordered = true;
-                    return success();
-                }
-                at = *stored;
-            }
-            const std::string_view idText = row.textView(columns[id]);
-            PELK_TRY_ASSIGN(const Uuid cardID, parseStoredID(idText, "card", "id"));
-            if (favorites)
-                favorites->add(favorites->cards, row, columns[favoritePosition], idText, cardID);
-            std::optional<Date> deleted;
-            if (auto ms = row.optionalInt64(columns[deletedAt]))
-                deleted = Date::fromMillis(*ms);
-            std::optional<std::string> subtitleText;
-            if (const auto text = row.optionalTextView(columns[subtitle]))
-                subtitleText.emplace(*text);
-            into.cards.push_back(ReadCard{
-                .card = StashCard{
+            at = *stored;
+        }
+        const std::string_view idText = row.textView(columns[id]);
+        PELK_TRY_ASSIGN(const Uuid cardID, parseStoredID(idText, "card", "id"));
+        if (favorites)
+            favorites->add(favorites->cards, row, columns[favoritePosition], idText, cardID);
+        std::optional<Date> deleted;
+        if (auto ms = row.optionalInt64(columns[deletedAt]))
+            deleted = Date::fromMillis(*ms);
+        std::optional<std::string> subtitleText;
+        if (const auto text = row.optionalTextView(columns[subtitle]))
+            subtitleText.emplace(*text);
+        into.cards.push_back(ReadCard{
+            .card =
+                StashCard{
                     .id = cardID,
                     .title = std::string(row.textView(columns[title])),
                     .subtitle = std::move(subtitleText),
                     .isFavorite = row.boolean(columns[isFavorite]),
                     .createdAt = Date::fromMillis(row.int64(columns[createdAt])),
                 },
-                .deletedAt = deleted,
-                .position = at,
-            });
-            return success();
+            .deletedAt = deleted,
+            .position = at,
         });
+        return success();
+    });
+}
+
+using CardSink = std::function<void(StashCard&&, std::optional<Date>)>;
+
+// Each card takes its owned rows, in card row order (a second spelling
+// of a card's id finds them taken), and goes to `emit` in card order.
+void emitCards(TableRows& rows, const CardSink& emit)
+{
+    bool inPositionOrder = true;
+    for (std::size_t i = 0; i < rows.cards.size(); ++i) {
+        StashCard& card = rows.cards[i].card;
+        card.aliases = rows.aliases.take(card.id);
+        card.fields = rows.fields.take(card.id);
+        card.attachments = rows.attachments.take(card.id);
+        if (i > 0 && rows.cards[i].position < rows.cards[i - 1].position)
+            inPositionOrder = false;
     }
+    std::vector<ReadCard>& cards = rows.cards;
+    if (!inPositionOrder) {
+        // Stable: cards of one position keep their row order, as the
+        // engine's sort of the ordered statement keeps it.
+        std::vector<std::uint32_t> places(cards.size());
+        for (std::uint32_t i = 0; i < places.size(); ++i)
+            places[i] = i;
+        std::stable_sort(places.begin(), places.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return cards[a].position < cards[b].position; });
+        for (const std::uint32_t i : places)
+            emit(std::move(cards[i].card), cards[i].deletedAt);
+    } else {
+        for (ReadCard& read : cards)
+            emit(std::move(read.card), read.deletedAt);
+    }
+}
 
-    using CardSink = std::function<void(StashCard&&, std::optional<Date>)>;
+std::size_t ownerCount(const TableRows& rows)
+{
+    return std::max({rows.aliases.ownerCount(), rows.fields.ownerCount(), rows.attachments.ownerCount()});
+}
 
-    // Each card takes its owned rows, in card row order (a second spelling
-    // of a card's id finds them taken), and goes to `emit` in card order.
-    void emitCards(TableRows& rows, const CardSink& emit)
-    {
-        bool inPositionOrder = true;
-        for (std::size_t i = 0; i < rows.cards.size(); ++i) {
-            StashCard& card = rows.cards[i].card;
-            card.aliases = rows.aliases.take(card.id);
-            card.fields = rows.fields.take(card.id);
-            card.attachments = rows.attachments.take(card.id);
-            if (i > 0 && rows.cards[i].position < rows.cards[i - 1].position)
-                inPositionOrder = false;
+// --- The read spread over threads ---
+
+enum class Table { aliases, fields, attachments, cards };
+
+// One stretch of a table: the rows whose rowid lies in [first, last],
+// which a table scan yields in that order.
+struct Stretch {
+    Table table;
+    std::int64_t first;
+    std::int64_t last;
+    TableRows rows;
+    Status status;
+};
+
+Status readStretch(Database& db, Stretch& stretch, bool withFavorites)
+{
+    const Arguments range = detail::makeArguments(stretch.first, stretch.last);
+    FavoritesMet* favorites = withFavorites ? &stretch.rows.favorites : nullptr;
+    switch (stretch.table) {
+    case Table::aliases:
+        return readAliases(db, Sql::selectAliasesInRowRange, range, true, stretch.rows);
+    case Table::fields:
+        return readFields(db, Sql::selectFieldsInRowRange, range, true, stretch.rows, favorites);
+    case Table::attachments:
+        return readAttachments(db, Sql::selectAttachmentsInRowRange, range, true, stretch.rows);
+    case Table::cards:
+        return readCardRows(db, Sql::selectCardsInRowRange, range, true, stretch.rows, favorites);
+    }
+    return success();
+}
+
+// The four tables in table order as stretches of rowids: a few per
+// thread, so a thread that starts late or runs slowly leaves its share
+// to the others. Empty when the tables' rowids span fewer than
+// `minimum` values.
+Result<std::vector<Stretch>> planStretches(Database& db, std::size_t threads, std::int64_t minimum)
+{
+    static constexpr Table tables[] = {Table::aliases, Table::fields, Table::attachments, Table::cards};
+    std::array<std::optional<std::pair<std::int64_t, std::int64_t>>, 4> bounds;
+    PELK_TRY(keptQuery(db, Sql::selectRowidBounds, [&](Row& row) {
+        for (int t = 0; t < 4; ++t) {
+            const auto low = row.storedInteger(2 * t);
+            const auto high = row.storedInteger(2 * t + 1);
+            if (low && high && *low <= *high)
+                bounds[static_cast<std::size_t>(t)] = std::pair(*low, *high);
         }
-        std::vector<ReadCard>& cards = rows.cards;
-        if (!inPositionOrder) {
-            // Stable: cards of one position keep their row order, as the
-            // engine's sort of the ordered statement keeps it.
-            std::vector<std::uint32_t> places(cards.size());
-            for (std::uint32_t i = 0; i < places.size(); ++i)
-                places[i] = i;
-            std::stable_sort(places.begin(), places.end(),
-                             [&](std::uint32_t a, std::uint32_t b) { return cards[a].position < cards[b].position; });
-            for (const std::uint32_t i : places)
-                emit(std::move(cards[i].card), cards[i].deletedAt);
-        } else {
-            for (ReadCard& read : cards)
-                emit(std::move(read.card), read.deletedAt);
+    }));
+    // In unsigned arithmetic, saturating: rowids may span all of int64.
+    std::uint64_t total = 0;
+    for (const auto& span : bounds) {
+        if (!span)
+            continue;
+        const std::uint64_t count = static_cast<std::uint64_t>(span->second) - static_cast<std::uint64_t>(span->first);
+        constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+        total = count >= most - total ? most : total + count + 1;
+    }
+    std::vector<Stretch> stretches;
+    if (total < static_cast<std::uint64_t>(minimum))
+        return stretches;
+    constexpr std::uint64_t stretchesPerThread = 4;
+    constexpr std::uint64_t smallest = 256;
+    // Sparse rowids must not make a table thousands of empty stretches.
+    constexpr std::uint64_t mostPerTable = 64;
+    const std::uint64_t length = std::max(total / (threads * stretchesPerThread), smallest);
+    for (std::size_t t = 0; t < 4; ++t) {
+        if (!bounds[t])
+            continue;
+        const auto [low, high] = *bounds[t];
+        std::uint64_t left = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+        const std::uint64_t tableLength = std::max(length, left / mostPerTable + 1);
+        std::int64_t first = low;
+        for (;;) {
+            const std::uint64_t step = std::min(left, tableLength - 1);
+            const auto last = static_cast<std::int64_t>(static_cast<std::uint64_t>(first) + step);
+            stretches.push_back(Stretch{.table = tables[t], .first = first, .last = last, .rows = {}, .status = {}});
+            if (step == left)
+                break;
+            left -= step + 1;
+            first = last + 1;
         }
     }
+    return stretches;
+}
 
-    std::size_t ownerCount(const TableRows& rows)
-    {
-        return std::max({rows.aliases.ownerCount(), rows.fields.ownerCount(), rows.attachments.ownerCount()});
-    }
+// The rows of every table read in stretches on `spread.threads` threads
+// at once: the calling one on `db`, the others each on a reader at
+// `db`'s snapshot, so all see the rows `db` sees. The stretches of a
+// table join in table order, which makes the rows those of one
+// statement over the whole table. Nothing when the drawer is too small
+// to gain from it or any stretch failed: the caller then reads on `db`
+// alone, which meets any failure of the data exactly as it always has.
+std::optional<TableRows> readSpread(Database& db, const CardRepository::ReadSpread& spread, bool withFavorites)
+{
+    if (spread.threads < 2)
+        return std::nullopt;
+    auto planned = planStretches(db, spread.threads, spread.minimumRows);
+    if (!planned || planned->empty())
+        return std::nullopt;
+    std::vector<Stretch>& stretches = *planned;
+    auto snapshot = db.readSnapshot();
+    if (!snapshot)
+        return std::nullopt;
 
-    // --- The read spread over threads ---
-
-    enum class Table { aliases, fields, attachments, cards };
-
-    // One stretch of a table: the rows whose rowid lies in [first, last],
-    // which a table scan yields in that order.
-    struct Stretch {
-        Table table;
-        std::int64_t first;
-        std::int64_t last;
-        TableRows rows;
-        Status status;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&](Database& on) {
+        for (std::size_t i = next++; i < stretches.size(); i = next++)
+            stretches[i].status = readStretch(on, stretches[i], withFavorites);
     };
-
-    Status readStretch(Database& db, Stretch& stretch, bool withFavorites)
     {
-        const Arguments range = detail::makeArguments(stretch.first, stretch.last);
-        FavoritesMet* favorites = withFavorites ? &stretch.rows.favorites : nullptr;
+        WorkerPool readers(spread.threads - 1, "pelk.cards");
+        for (std::size_t i = 1; i < spread.threads; ++i) {
+            readers.post([&] {
+                // A reader that cannot open leaves its share to the others.
+                if (auto reader = (*snapshot)->openReader())
+                    work(**reader);
+            });
+        }
+        work(db);
+        readers.waitUntilIdle();
+    }
+
+    // Sized once: the joins then move the rows without growing anything.
+    std::array<std::size_t, 3> owners{};
+    std::array<std::size_t, 3> rows{};
+    std::size_t cards = 0;
+    for (const Stretch& stretch : stretches) {
+        if (!stretch.status)
+            return std::nullopt;
+        const TableRows& read = stretch.rows;
+        owners[0] += read.aliases.ownerCount();
+        rows[0] += read.aliases.rowCount();
+        owners[1] += read.fields.ownerCount();
+        rows[1] += read.fields.rowCount();
+        owners[2] += read.attachments.ownerCount();
+        rows[2] += read.attachments.rowCount();
+        cards += read.cards.size();
+    }
+    TableRows joined;
+    joined.aliases.reserve(owners[0], rows[0]);
+    joined.fields.reserve(owners[1], rows[1]);
+    joined.attachments.reserve(owners[2], rows[2]);
+    joined.cards.reserve(cards);
+    for (Stretch& stretch : stretches) {
+        TableRows& read = stretch.rows;
+        joined.unordered = joined.unordered || read.unordered;
         switch (stretch.table) {
         case Table::aliases:
-            return readAliases(db, Sql::selectAliasesInRowRange, range, true, stretch.rows);
+            joined.aliases.append(std::move(read.aliases));
+            break;
         case Table::fields:
-            return readFields(db, Sql::selectFieldsInRowRange, range, true, stretch.rows, favorites);
+            joined.fields.append(std::move(read.fields));
+            break;
         case Table::attachments:
-            return readAttachments(db, Sql::selectAttachmentsInRowRange, range, true, stretch.rows);
+            joined.attachments.append(std::move(read.attachments));
+            break;
         case Table::cards:
-            return readCardRows(db, Sql::selectCardsInRowRange, range, true, stretch.rows, favorites);
+            joined.cards.insert(joined.cards.end(), std::make_move_iterator(read.cards.begin()),
+                                std::make_move_iterator(read.cards.end()));
+            break;
         }
-        return success();
+        FavoritesMet& met = joined.favorites;
+        met.cards.insert(met.cards.end(), read.favorites.cards.begin(), read.favorites.cards.end());
+        met.fields.insert(met.fields.end(), read.favorites.fields.begin(), read.favorites.fields.end());
+        met.canonical = met.canonical && read.favorites.canonical;
     }
-
-    // The four tables in table order as stretches of rowids: a few per
-    // thread, so a thread that starts late or runs slowly leaves its share
-    // to the others. Empty when the tables' rowids span fewer than
-    // `minimum` values.
-    Result<std::vector<Stretch>> planStretches(Database& db, std::size_t threads, std::int64_t minimum)
-    {
-        static constexpr Table tables[] = {Table::aliases, Table::fields, Table::attachments, Table::cards};
-        std::array<std::optional<std::pair<std::int64_t, std::int64_t>>, 4> bounds;
-        PELK_TRY(keptQuery(db, Sql::selectRowidBounds, [&](Row& row) {
-            for (int t = 0; t < 4; ++t) {
-                const auto low = row.storedInteger(2 * t);
-                const auto high = row.storedInteger(2 * t + 1);
-                if (low && high && *low <= *high)
-                    bounds[static_cast<std::size_t>(t)] = std::pair(*low, *high);
-            }
-        }));
-        // In unsigned arithmetic, saturating: rowids may span all of int64.
-        std::uint64_t total = 0;
-        for (const auto& span : bounds) {
-            if (!span)
-                continue;
-            const std::uint64_t count = static_cast<std::uint64_t>(span->second) - static_cast<std::uint64_t>(span->first);
-            constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
-            total = count >= most - total ? most : total + count + 1;
-        }
-        std::vector<Stretch> stretches;
-        if (total < static_cast<std::uint64_t>(minimum))
-            return stretches;
-        constexpr std::uint64_t stretchesPerThread = 4;
-        constexpr std::uint64_t smallest = 256;
-        // Sparse rowids must not make a table thousands of empty stretches.
-        constexpr std::uint64_t mostPerTable = 64;
-        const std::uint64_t length = std::max(total / (threads * stretchesPerThread), smallest);
-        for (std::size_t t = 0; t < 4; ++t) {
-            if (!bounds[t])
-                continue;
-            const auto [low, high] = *bounds[t];
-            std::uint64_t left = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
-            const std::uint64_t tableLength = std::max(length, left / mostPerTable + 1);
-            std::int64_t first = low;
-            for (;;) {
-                const std::uint64_t step = std::min(left, tableLength - 1);
-                const auto last = static_cast<std::int64_t>(static_cast<std::uint64_t>(first) + step);
-                stretches.push_back(Stretch{.table = tables[t], .first = first, .last = last, .rows = {}, .status = {}});
-                if (step == left)
-                    break;
-                left -= step + 1;
-                first = last + 1;
-            }
-        }
-        return stretches;
-    }
-
-    // The rows of every table read in stretches on `spread.threads` threads
-    // at once: the calling one on `db`, the others each on a reader at
-    // `db`'s snapshot, so all see the rows `db` sees. The stretches of a
-    // table join in table order, which makes the rows those of one
-    // statement over the whole table. Nothing when the drawer is too small
-    // to gain from it or any stretch failed: the caller then reads on `db`
-    // alone, which meets any failure of the data exactly as it always has.
-    std::optional<TableRows> readSpread(Database& db, const CardRepository::ReadSpread& spread, bool withFavorites)
-    {
-        if (spread.threads < 2)
-            return std::nullopt;
-        auto planned = planStretches(db, spread.threads, spread.minimumRows);
-        if (!planned || planned->empty())
-            return std::nullopt;
-        std::vector<Stretch>& stretches = *planned;
-        auto snapshot = db.readSnapshot();
-        if (!snapshot)
-            return std::nullopt;
-
-        std::atomic<std::size_t> next{0};
-        const auto work = [&](Database& on) {
-            for (std::size_t i = next++; i < stretches.size(); i = next++)
-                stretches[i].status = readStretch(on, stretches[i], withFavorites);
-        };
-        {
-            WorkerPool readers(spread.threads - 1, "pelk.cards");
-            for (std::size_t i = 1; i < spread.threads; ++i) {
-                readers.post([&] {
-                    // A reader that cannot open leaves its share to the others.
-                    if (auto reader = (*snapshot)->openReader())
-                        work(**reader);
-                });
-            }
-            work(db);
-            readers.waitUntilIdle();
-        }
-
-        // Sized once: the joins then move the rows without growing anything.
-        std::array<std::size_t, 3> owners{};
-        std::array<std::size_t, 3> rows{};
-        std::size_t cards = 0;
-        for (const Stretch& stretch : stretches) {
-            if (!stretch.status)
-                return std::nullopt;
-            const TableRows& read = stretch.rows;
-            owners[0] += read.aliases.ownerCount();
-            rows[0] += read.aliases.rowCount();
-            owners[1] += read.fields.ownerCount();
-            rows[1] += read.fields.rowCount();
-            owners[2] += read.attachments.ownerCount();
-            rows[2] += read.attachments.rowCount();
-            cards += read.cards.size();
-        }
-        TableRows joined;
-        joined.aliases.reserve(owners[0], rows[0]);
-        joined.fields.reserve(owners[1], rows[1]);
-        joined.attachments.reserve(owners[2], rows[2]);
-        joined.cards.reserve(cards);
-        for (Stretch& stretch : stretches) {
-            TableRows& read = stretch.rows;
-            joined.unordered = joined.unordered || read.unordered;
-            switch (stretch.table) {
-            case Table::aliases:
-                joined.aliases.append(std::move(read.aliases));
-                break;
-            case Table::fields:
-                joined.fields.append(std::move(read.fields));
-                break;
-            case Table::attachments:
-                joined.attachments.append(std::move(read.attachments));
-                break;
-            case Table::cards:
-                joined.cards.insert(joined.cards.end(), std::make_move_iterator(read.cards.begin()),
-                                    std::make_move_iterator(read.cards.end()));
-                break;
-            }
-            FavoritesMet& met = joined.favorites;
-            met.cards.insert(met.cards.end(), read.favorites.cards.begin(), read.favorites.cards.end());
-            met.fields.insert(met.fields.end(), read.favorites.fields.begin(), read.favorites.fields.end());
-            met.canonical = met.canonical && read.favorites.canonical;
-        }
-        return joined;
-    }
+    return joined;
+}
 
 } // namespace
 
@@ -644,14 +642,17 @@ static Result<CardRepository::CardSet> readCardSet(Database& db, bool live, bool
         if (live)
             set.live.reserve(n);
     };
-    PELK_TRY(readCards(db, reserve, [&](StashCard&& card, std::optional<Date> deletedAt) {
-        if (!deletedAt) {
-            if (live)
-                set.live.push_back(std::move(card));
-        } else if (trashed) {
-            set.trashed.push_back(TrashedCard{.card = std::move(card), .deletedAt = *deletedAt});
-        }
-    }, std::nullopt, favorites, CardRepository::ReadSpread::automatic()));
+    PELK_TRY(readCards(
+        db, reserve,
+        [&](StashCard&& card, std::optional<Date> deletedAt) {
+            if (!deletedAt) {
+                if (live)
+                    set.live.push_back(std::move(card));
+            } else if (trashed) {
+                set.trashed.push_back(TrashedCard{.card = std::move(card), .deletedAt = *deletedAt});
+            }
+        },
+        std::nullopt, favorites, CardRepository::ReadSpread::automatic()));
     // Stable: cards trashed in the same millisecond keep their card order.
     std::stable_sort(set.trashed.begin(), set.trashed.end(),
                      [](const TrashedCard& a, const TrashedCard& b) { return a.deletedAt > b.deletedAt; });
@@ -702,12 +703,16 @@ Result<std::unordered_map<Uuid, FieldUsage>> CardRepository::loadUsage()
     return m_queue->read([](Database& db) -> Result<std::unordered_map<Uuid, FieldUsage>> {
         std::unordered_map<Uuid, FieldUsage> usage;
         ColumnIndexes<3> columns(Sql::selectUsage, {"fieldId", "count", "lastUsed"});
-        if (Status read = db.query(Sql::selectUsage, [&](Row& row) -> Status {
-            PELK_TRY(columns.resolve(row));
-            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.text(columns[0]), "fieldUsage", "fieldId"));
-            usage[id] = FieldUsage{.count = row.int64(columns[1]), .lastUsed = Date::fromMillis(row.int64(columns[2]))};
-            return success();
-        }); !read)
+        if (Status read = db.query(Sql::selectUsage,
+                                   [&](Row& row) -> Status {
+                                       PELK_TRY(columns.resolve(row));
+                                       PELK_TRY_ASSIGN(const Uuid id,
+                                                       parseStoredID(row.text(columns[0]), "fieldUsage", "fieldId"));
+                                       usage[id] = FieldUsage{.count = row.int64(columns[1]),
+                                                              .lastUsed = Date::fromMillis(row.int64(columns[2]))};
+                                       return success();
+                                   });
+            !read)
             return std::move(read).error();
         return usage;
     });
@@ -717,11 +722,13 @@ Result<std::vector<Uuid>> CardRepository::loadScratchOrder()
 {
     return m_queue->read([](Database& db) -> Result<std::vector<Uuid>> {
         std::vector<Uuid> ids;
-        if (Status read = db.query(Sql::selectScratchOrder, StashCard::scratchID().upper(), [&](Row& row) -> Status {
-            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), "scratch", "id"));
-            ids.push_back(id);
-            return success();
-        }); !read)
+        if (Status read = db.query(Sql::selectScratchOrder, StashCard::scratchID().upper(),
+                                   [&](Row& row) -> Status {
+                                       PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), "scratch", "id"));
+                                       ids.push_back(id);
+                                       return success();
+                                   });
+            !read)
             return std::move(read).error();
         return ids;
     });
@@ -768,11 +775,14 @@ Result<std::unordered_set<Uuid>> CardRepository::attachmentIDs()
 {
     return m_queue->read([](Database& db) -> Result<std::unordered_set<Uuid>> {
         std::unordered_set<Uuid> ids;
-        if (Status read = db.query(Sql::selectAttachmentIDs, [&](Row& row) -> Status {
-            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), "attachment", "id"));
-            ids.insert(id);
-            return success();
-        }); !read)
+        if (Status read = db.query(Sql::selectAttachmentIDs,
+                                   [&](Row& row) -> Status {
+                                       PELK_TRY_ASSIGN(const Uuid id,
+                                                       parseStoredID(row.textView(0), "attachment", "id"));
+                                       ids.insert(id);
+                                       return success();
+                                   });
+            !read)
             return std::move(read).error();
         return ids;
     });
@@ -782,11 +792,14 @@ Result<std::unordered_map<Uuid, std::optional<Bytes>>> CardRepository::attachmen
 {
     return m_queue->read([](Database& db) -> Result<std::unordered_map<Uuid, std::optional<Bytes>>> {
         std::unordered_map<Uuid, std::optional<Bytes>> digests;
-        if (Status read = db.query(Sql::selectAttachmentDigests, [&](Row& row) -> Status {
-            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), "attachment", "id"));
-            digests[id] = row.optionalBlob(1);
-            return success();
-        }); !read)
+        if (Status read = db.query(Sql::selectAttachmentDigests,
+                                   [&](Row& row) -> Status {
+                                       PELK_TRY_ASSIGN(const Uuid id,
+                                                       parseStoredID(row.textView(0), "attachment", "id"));
+                                       digests[id] = row.optionalBlob(1);
+                                       return success();
+                                   });
+            !read)
             return std::move(read).error();
         return digests;
     });
@@ -796,11 +809,14 @@ Result<std::vector<Uuid>> CardRepository::attachmentsWithoutDigest()
 {
     return m_queue->read([](Database& db) -> Result<std::vector<Uuid>> {
         std::vector<Uuid> ids;
-        if (Status read = db.query(Sql::selectAttachmentsWithoutDigest, [&](Row& row) -> Status {
-            PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), "attachment", "id"));
-            ids.push_back(id);
-            return success();
-        }); !read)
+        if (Status read = db.query(Sql::selectAttachmentsWithoutDigest,
+                                   [&](Row& row) -> Status {
+                                       PELK_TRY_ASSIGN(const Uuid id,
+                                                       parseStoredID(row.textView(0), "attachment", "id"));
+                                       ids.push_back(id);
+                                       return success();
+                                   });
+            !read)
             return std::move(read).error();
         return ids;
     });

@@ -18,42 +18,39 @@ namespace Sql = CardRepositorySql;
 
 namespace {
 
-    // Card identifiers bound into one IN list. Far below SQLite's limit on
-    // bound parameters (32,766, and lower in older builds), so purging a
-    // trash of any size works.
-    constexpr std::size_t cardIDsPerStatement = 500;
+// Card identifiers bound into one IN list. Far below SQLite's limit on
+// bound parameters (32,766, and lower in older builds), so purging a
+// trash of any size works.
+constexpr std::size_t cardIDsPerStatement = 500;
 
-    Result<std::int64_t> nextPosition(Database& db, std::string_view sql, const Arguments& arguments = {})
-    {
-        PELK_TRY_ASSIGN(const DatabaseValue value, db.scalarWith(sql, arguments));
-        return value.isNull() ? 0 : value.int64();
-    }
+Result<std::int64_t> nextPosition(Database& db, std::string_view sql, const Arguments& arguments = {})
+{
+    PELK_TRY_ASSIGN(const DatabaseValue value, db.scalarWith(sql, arguments));
+    return value.isNull() ? 0 : value.int64();
+}
 
-    DatabaseValue optionalID(const std::optional<Uuid>& id)
-    {
-        if (id)
-            return id->upper();
-        return nullptr;
-    }
+DatabaseValue optionalID(const std::optional<Uuid>& id)
+{
+    if (id)
+        return id->upper();
+    return nullptr;
+}
 
-    // Canonically equivalent texts count as the same alias.
-    bool sameAliases(const std::vector<std::string>& stored, const std::vector<std::string>& wanted)
-    {
-        if (stored.size() != wanted.size())
+// Canonically equivalent texts count as the same alias.
+bool sameAliases(const std::vector<std::string>& stored, const std::vector<std::string>& wanted)
+{
+    if (stored.size() != wanted.size())
+        return false;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (stored[i] != wanted[i] && Unicode::nfc(stored[i]) != Unicode::nfc(wanted[i]))
             return false;
-        for (std::size_t i = 0; i < stored.size(); ++i) {
-            if (stored[i] != wanted[i] && Unicode::nfc(stored[i]) != Unicode::nfc(wanted[i]))
-                return false;
-        }
-        return true;
     }
+    return true;
+}
 
 } // namespace
 
-Result<std::int64_t> CardRepository::nextCardPosition(Database& db)
-{
-    return nextPosition(db, Sql::nextCardPosition);
-}
+Result<std::int64_t> CardRepository::nextCardPosition(Database& db) { return nextPosition(db, Sql::nextCardPosition); }
 
 Result<std::int64_t> CardRepository::nextFavoritePosition(Database& db)
 {
@@ -102,7 +99,7 @@ Status CardRepository::insertCards(std::span<const StashCard> cards, const Wrapp
         if (card.isFavorite)
             cardFavorite = favorite++;
         PELK_TRY(keptExecute(db, Sql::insertCard, cardID, card.title, card.subtitle, card.isFavorite, position++,
-                            cardFavorite, t, t));
+                             cardFavorite, t, t));
 
         for (std::size_t i = 0; i < card.aliases.size(); ++i)
             PELK_TRY(keptExecute(db, Sql::insertAlias, cardID, card.aliases[i], i));
@@ -113,8 +110,8 @@ Status CardRepository::insertCards(std::span<const StashCard> cards, const Wrapp
             if (field.isFavorite)
                 fieldFavorite = favorite++;
             PELK_TRY(keptExecute(db, Sql::insertField, field.id.upper(), cardID, field.name, field.value,
-                                rawValue(field.type), field.isSensitive, field.isFavorite,
-                                optionalID(field.sourceAttachmentID), i, fieldFavorite, t, t));
+                                 rawValue(field.type), field.isSensitive, field.isFavorite,
+                                 optionalID(field.sourceAttachmentID), i, fieldFavorite, t, t));
         }
 
         for (std::size_t i = 0; i < card.attachments.size(); ++i) {
@@ -163,8 +160,8 @@ Result<std::int64_t> CardRepository::write(const StashCard& card, const std::opt
     DatabaseValue cardFavorite;
     if (card.isFavorite)
         cardFavorite = favorite++;
-    PELK_TRY(keptExecute(db, Sql::updateCard, card.title, card.subtitle, card.isFavorite, card.isFavorite, cardFavorite, now,
-                        cardID));
+    PELK_TRY(keptExecute(db, Sql::updateCard, card.title, card.subtitle, card.isFavorite, card.isFavorite, cardFavorite,
+                         now, cardID));
     const std::int64_t cardRowsChanged = db.changes();
 
     // Aliases are rewritten only when they changed, so an ordinary edit
@@ -199,9 +196,9 @@ Result<std::int64_t> CardRepository::write(const StashCard& card, const std::opt
         DatabaseValue fieldFavorite;
         if (field.isFavorite)
             fieldFavorite = favorite++;
-        PELK_TRY(keptExecute(db, Sql::upsertField, field.id.upper(), cardID, field.name, field.value, rawValue(field.type),
-                            field.isSensitive, field.isFavorite, optionalID(field.sourceAttachmentID), i,
-                            fieldFavorite, now, now));
+        PELK_TRY(keptExecute(db, Sql::upsertField, field.id.upper(), cardID, field.name, field.value,
+                             rawValue(field.type), field.isSensitive, field.isFavorite,
+                             optionalID(field.sourceAttachmentID), i, fieldFavorite, now, now));
         // The upsert leaves a field of another card alone; writing this card
         // cannot go on as if its field had been stored.
         if (db.changes() == 0)

@@ -34,7 +34,8 @@ Result<std::shared_ptr<CardRepository>> CardRepository::create(std::shared_ptr<D
                                                                std::optional<VaultMigration::Options> migration,
                                                                const Clock& clock)
 {
-    VaultMigration::Options options = migration ? std::move(*migration) : VaultMigration::Options{.now = clock.now(), .checkpoint = {}};
+    VaultMigration::Options options =
+        migration ? std::move(*migration) : VaultMigration::Options{.now = clock.now(), .checkpoint = {}};
     const Date migrationDate = options.now;
     PELK_TRY_ASSIGN(auto copy, VaultMigration::run(*queue, schema, options));
     // The full load reads the field and attachment tables through their card
@@ -57,9 +58,8 @@ void CardRepository::confirmOpening()
 
 Status CardRepository::markSeeded()
 {
-    return m_queue->write([&](Database& db) {
-        return db.execute(Sql::upsertMeta, "seeded", std::to_string(m_clock.now().toMillis()));
-    });
+    return m_queue->write(
+        [&](Database& db) { return db.execute(Sql::upsertMeta, "seeded", std::to_string(m_clock.now().toMillis())); });
 }
 
 Status CardRepository::insert(const StashCard& card, const WrappedKeys& wrappedKeys)
@@ -114,7 +114,8 @@ Result<std::int64_t> CardRepository::setFavorite(bool isFavorite, const Uuid& ca
     std::int64_t changed = 0;
     const Status written = writeFavorites([&](Database& db, std::int64_t next, FavoriteRows& touched) -> Status {
         touched.card = cardID;
-        PELK_TRY(db.execute(Sql::setCardFavorite, isFavorite, isFavorite, next, m_clock.now().toMillis(), cardID.upper()));
+        PELK_TRY(
+            db.execute(Sql::setCardFavorite, isFavorite, isFavorite, next, m_clock.now().toMillis(), cardID.upper()));
         changed = db.changes();
         return success();
     });
@@ -128,8 +129,8 @@ Result<std::int64_t> CardRepository::setFieldFavorite(bool isFavorite, const Uui
     std::int64_t changed = 0;
     const Status written = writeFavorites([&](Database& db, std::int64_t next, FavoriteRows& touched) -> Status {
         touched.fields = {fieldID};
-        PELK_TRY(db.execute(Sql::setFieldFavorite, isFavorite, isFavorite, next, m_clock.now().toMillis(),
-                            fieldID.upper()));
+        PELK_TRY(
+            db.execute(Sql::setFieldFavorite, isFavorite, isFavorite, next, m_clock.now().toMillis(), fieldID.upper()));
         changed = db.changes();
         return success();
     });
@@ -235,9 +236,9 @@ Status CardRepository::recordUse(const Uuid& fieldID, std::optional<Date> at)
 {
     const std::int64_t when = at.value_or(m_clock.now()).toMillis();
     // A copy changes no favourite: the memo of them stays good.
-    return writeFavorites(
-        [&](Database& db, std::int64_t, FavoriteRows&) { return keptExecute(db, Sql::recordUse, fieldID.upper(), when); },
-        false);
+    return writeFavorites([&](Database& db, std::int64_t,
+                              FavoriteRows&) { return keptExecute(db, Sql::recordUse, fieldID.upper(), when); },
+                          false);
 }
 
 Status CardRepository::recordCardOpened(const Uuid& cardID, std::optional<Date> at)
@@ -261,7 +262,8 @@ Status CardRepository::recordCardOpened(const Uuid& cardID, std::optional<Date> 
 
 Status CardRepository::recordBlobDigest(ByteView digest, const Uuid& attachmentID)
 {
-    return m_queue->write([&](Database& db) { return db.execute(Sql::updateBlobDigest, digest, attachmentID.upper()); });
+    return m_queue->write(
+        [&](Database& db) { return db.execute(Sql::updateBlobDigest, digest, attachmentID.upper()); });
 }
 
 Status CardRepository::forgetOverwritten(const Uuid& fieldID, std::string_view name)

@@ -60,8 +60,8 @@ public:
     // The live cards and the trash of one moment: read together, a card that
     // moves between them meanwhile is in exactly one of the two.
     struct CardSet {
-        std::vector<StashCard> live;       // card order
-        std::vector<TrashedCard> trashed;  // latest deletion first
+        std::vector<StashCard> live;      // card order
+        std::vector<TrashedCard> trashed; // latest deletion first
     };
 
     // One field text that sync replaced with another device's text.
@@ -228,12 +228,13 @@ public:
     [[nodiscard]] static Status insert(const StashCard& card, const WrappedKeys& wrappedKeys, Database& db,
                                        const Clock& clock);
     // Returns the number of card rows the card's own update changed.
-    [[nodiscard]] static Result<std::int64_t> write(const StashCard& card, const std::optional<FieldIDs>& deletingFieldIDs,
-                                                    Database& db, const Clock& clock);
+    [[nodiscard]] static Result<std::int64_t>
+    write(const StashCard& card, const std::optional<FieldIDs>& deletingFieldIDs, Database& db, const Clock& clock);
     // The same, handing out favourite positions from `favorite` on and
     // adding the fields it deleted to `deleted`.
-    [[nodiscard]] static Result<std::int64_t> write(const StashCard& card, const std::optional<FieldIDs>& deletingFieldIDs,
-                                                    Database& db, const Clock& clock, std::int64_t favorite,
+    [[nodiscard]] static Result<std::int64_t> write(const StashCard& card,
+                                                    const std::optional<FieldIDs>& deletingFieldIDs, Database& db,
+                                                    const Clock& clock, std::int64_t favorite,
                                                     std::vector<Uuid>* deleted);
     // One attachment row after the 4 GiB and 256 GiB checks
     // (`ChunkedBlobError::tooLarge`).

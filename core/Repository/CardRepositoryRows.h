@@ -42,13 +42,13 @@ inline bool isCanonical(std::string_view text, const Uuid& id) { return text == 
 // than running it (the programs of the triggers it fires are made with it).
 template <class... A> Status keptExecute(Database& db, const char* sql, A&&... args)
 {
-    PELK_TRY_ASSIGN(Statement* statement, db.kept(sql));
+    PELK_TRY_ASSIGN(Statement * statement, db.kept(sql));
     return statement->execute(std::forward<A>(args)...);
 }
 
 inline Status keptQueryWith(Database& db, const char* sql, const Arguments& arguments, const RowHandler& body)
 {
-    PELK_TRY_ASSIGN(Statement* statement, db.kept(sql));
+    PELK_TRY_ASSIGN(Statement * statement, db.kept(sql));
     return statement->queryWith(arguments, body);
 }
 
@@ -210,7 +210,7 @@ inline std::uint32_t spellingOf(std::string_view idText)
 // them).
 template <class T, bool TieByValue = false> class OwnedRows {
 public:
-    OwnedRows(const char* table, const char* column) : m_table(table), m_column(column) {}
+    OwnedRows(const char* table, const char* column) : m_table(table), m_column(column) { }
 
     // The list of the owner named by `ownerText`, parsed as a UUID; valid
     // until the next call. For rows in the statement's order.

@@ -42,12 +42,18 @@ VaultDataError VaultDataError::fieldOfAnotherCard(Uuid id)
 std::string VaultDataError::description() const
 {
     switch (code) {
-    case Code::malformedUUID: return table + "." + column + " is not a UUID: " + value;
-    case Code::unknownFieldType: return "field.type is not a type this build knows: " + value;
-    case Code::missingScratchItem: return "the scratch area has no item " + id.upper();
-    case Code::missingCard: return "the drawer has no card " + id.upper();
-    case Code::missingRevision: return "meta has no readable revision";
-    case Code::fieldOfAnotherCard: return "field " + id.upper() + " belongs to another card";
+    case Code::malformedUUID:
+        return table + "." + column + " is not a UUID: " + value;
+    case Code::unknownFieldType:
+        return "field.type is not a type this build knows: " + value;
+    case Code::missingScratchItem:
+        return "the scratch area has no item " + id.upper();
+    case Code::missingCard:
+        return "the drawer has no card " + id.upper();
+    case Code::missingRevision:
+        return "meta has no readable revision";
+    case Code::fieldOfAnotherCard:
+        return "field " + id.upper() + " belongs to another card";
     }
     return "meta has no readable revision";
 }

@@ -27,7 +27,7 @@ struct VaultDataError final : ErrorInfo {
     std::string value;  // malformedUUID, unknownFieldType
     Uuid id;            // missingScratchItem, missingCard, fieldOfAnotherCard
 
-    explicit VaultDataError(Code c) : code(c) {}
+    explicit VaultDataError(Code c) : code(c) { }
 
     static VaultDataError malformedUUID(std::string table, std::string column, std::string value);
     static VaultDataError unknownFieldType(std::string value);

@@ -5,10 +5,10 @@
 
 namespace pelk {
 
-StagedRestore::StagedRestore(std::int64_t cardCount, Date created, std::filesystem::path directory,
-                             SecretBytes rootKey, std::optional<VaultTemporary> temporary,
-                             std::vector<UnavailableAttachment> unavailable, std::optional<std::int64_t> portableBytes,
-                             std::int64_t trashCount, std::int64_t attachmentCount)
+StagedRestore::StagedRestore(std::int64_t cardCount, Date created, std::filesystem::path directory, SecretBytes rootKey,
+                             std::optional<VaultTemporary> temporary, std::vector<UnavailableAttachment> unavailable,
+                             std::optional<std::int64_t> portableBytes, std::int64_t trashCount,
+                             std::int64_t attachmentCount)
     : m_portableBytes(portableBytes)
     , m_trashCount(trashCount)
     , m_attachmentCount(attachmentCount)
@@ -22,10 +22,7 @@ StagedRestore::StagedRestore(std::int64_t cardCount, Date created, std::filesyst
     m_stagingBytes = TransferSpace::allocatedCopyBytes(m_directory);
 }
 
-StagedRestore::~StagedRestore()
-{
-    discard();
-}
+StagedRestore::~StagedRestore() { discard(); }
 
 StagedRestore::State StagedRestore::state() const
 {

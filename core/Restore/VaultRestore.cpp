@@ -43,9 +43,9 @@ using StagedResult = Result<std::shared_ptr<StagedRestore>>;
 // Runs `stage` in a new restore temporary folder beside the drawer (the
 // temporary is the step's to keep on success). On failure the queue the step
 // opened is closed and the folder removed with its record.
-StagedResult stageInTemporary(
-    const fs::path& vault, const fs::path& parent,
-    const std::function<StagedResult(VaultTemporary&, std::shared_ptr<DatabaseQueue>&)>& stage)
+StagedResult
+stageInTemporary(const fs::path& vault, const fs::path& parent,
+                 const std::function<StagedResult(VaultTemporary&, std::shared_ptr<DatabaseQueue>&)>& stage)
 {
     PELK_TRY_ASSIGN(VaultTemporary temporary, VaultTemporary::create(vault, parent, VaultTemporary::restorePrefix));
     const fs::path staging = temporary.directory();
@@ -81,10 +81,10 @@ Status syncEntry(const FileTree::Entry& entry)
 
 // MARK: - Staging
 
-Result<std::shared_ptr<StagedRestore>> VaultRestore::prepareRestore(const fs::path& archive, std::string_view password,
-                                                             const std::set<Uuid>& avoiding,
-                                                             const std::function<bool()>& isCancelled,
-                                                             const std::function<void(std::int64_t, std::int64_t)>& progress)
+Result<std::shared_ptr<StagedRestore>>
+VaultRestore::prepareRestore(const fs::path& archive, std::string_view password, const std::set<Uuid>& avoiding,
+                             const std::function<bool()>& isCancelled,
+                             const std::function<void(std::int64_t, std::int64_t)>& progress)
 {
     const std::function<bool()> cancelled = isCancelled ? isCancelled : [] { return false; };
 
@@ -169,7 +169,7 @@ Status VaultRestore::syncStaged(const fs::path& directory)
 // MARK: - Commit
 
 Result<RestoreReport> VaultRestore::commit(const std::shared_ptr<StagedRestore>& staged, bool replacedWasOpen,
-                                    double drainTimeout, const PrepareStaged& prepare)
+                                           double drainTimeout, const PrepareStaged& prepare)
 {
     if (m_vault.isOpen())
         return VaultError::openDuringRestore();
@@ -191,8 +191,8 @@ Result<RestoreReport> VaultRestore::commit(const std::shared_ptr<StagedRestore>&
     return report;
 }
 
-Result<RestoreReport> VaultRestore::commitDrained(StagedRestore& staged, bool replacedWasOpen, const PrepareStaged& prepare,
-                                           bool& swapping)
+Result<RestoreReport> VaultRestore::commitDrained(StagedRestore& staged, bool replacedWasOpen,
+                                                  const PrepareStaged& prepare, bool& swapping)
 {
     const RestoreJournal journal = m_vault.restoreJournal();
     const fs::path parent = journal.parent();

@@ -35,18 +35,15 @@ public:
         const std::set<Uuid>& avoiding, const IsCancelled& isCancelled, const Progress& progress)>;
 
     explicit VaultRestore(Vault& vault, ImportPortable importPortable = {})
-        : m_vault(vault)
-        , m_importPortable(std::move(importPortable))
+        : m_vault(vault), m_importPortable(std::move(importPortable))
     {
     }
 
     // Stages the drawer of an archive file beside this one, without touching
     // this drawer. `avoiding` and `progress` serve portable documents only.
-    Result<std::shared_ptr<StagedRestore>> prepareRestore(const std::filesystem::path& archive,
-                                                          std::string_view password,
-                                                          const std::set<Uuid>& avoiding = {},
-                                                          const IsCancelled& isCancelled = {},
-                                                          const Progress& progress = {});
+    Result<std::shared_ptr<StagedRestore>>
+    prepareRestore(const std::filesystem::path& archive, std::string_view password, const std::set<Uuid>& avoiding = {},
+                   const IsCancelled& isCancelled = {}, const Progress& progress = {});
     // Stages an empty drawer with a new root key, for starting over.
     Result<std::shared_ptr<StagedRestore>> prepareEmpty();
     // Swaps the staged drawer and its key in under the restore journal. Only

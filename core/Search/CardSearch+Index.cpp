@@ -99,8 +99,8 @@ void addCards(Chunk& d, const CardRef* cards, std::size_t count)
             d.texts.add(alias);
         if (card.subtitle)
             d.texts.add(*card.subtitle);
-        shape.bits = static_cast<std::uint32_t>(card.aliases.size() << 2)
-            | (card.subtitle ? Chunk::hasSubtitle : 0) | (card.isFavorite ? Chunk::isFavorite : 0);
+        shape.bits = static_cast<std::uint32_t>(card.aliases.size() << 2) | (card.subtitle ? Chunk::hasSubtitle : 0)
+                     | (card.isFavorite ? Chunk::isFavorite : 0);
         for (const StashField& f : card.fields) {
             d.texts.add(f.name);
             d.texts.add(f.value);
@@ -115,7 +115,7 @@ void addCards(Chunk& d, const CardRef* cards, std::size_t count)
             d.attachmentEntries.push_back(entry);
         }
         d.shapes.push_back({static_cast<std::uint32_t>(d.texts.size()), static_cast<std::uint32_t>(d.fieldIds.size()),
-                             static_cast<std::uint32_t>(d.attachmentEntries.size()), 0});
+                            static_cast<std::uint32_t>(d.attachmentEntries.size()), 0});
     }
 }
 
@@ -128,8 +128,7 @@ void markFieldNames(Chunk& d)
     const std::size_t entries = d.shapes.size() - 1;
     for (std::size_t ei = 0; ei < entries; ++ei) {
         const Chunk::Shape& e = d.shapes[ei];
-        const std::uint32_t fieldTexts
-            = e.title + 1 + (e.bits >> 2) + ((e.bits & Chunk::hasSubtitle) ? 1 : 0);
+        const std::uint32_t fieldTexts = e.title + 1 + (e.bits >> 2) + ((e.bits & Chunk::hasSubtitle) ? 1 : 0);
         const std::uint32_t fields = d.shapes[ei + 1].firstField - e.firstField;
         for (std::uint32_t k = 0; k < fields; ++k) {
             const std::size_t t = fieldTexts + 2 * k;
@@ -165,15 +164,16 @@ std::shared_ptr<const Chunk> chunkOf(const CardRef* cards, std::size_t count)
 
 // Chunks of cards `from` to `to` of the list, `cardsPerChunk` or a little
 // more each, added to `chunks`.
-void addChunks(std::vector<std::shared_ptr<const Chunk>>& chunks, const std::vector<CardRef>& cards,
-               std::size_t from, std::size_t to, std::size_t cardsPerChunk)
+void addChunks(std::vector<std::shared_ptr<const Chunk>>& chunks, const std::vector<CardRef>& cards, std::size_t from,
+               std::size_t to, std::size_t cardsPerChunk)
 {
     const std::size_t count = to - from;
     if (count == 0)
         return;
     const std::size_t pieces = std::max<std::size_t>(1, count / cardsPerChunk);
     for (std::size_t i = 0; i < pieces; ++i)
-        chunks.push_back(chunkOf(cards.data() + from + count * i / pieces, count * (i + 1) / pieces - count * i / pieces));
+        chunks.push_back(
+            chunkOf(cards.data() + from + count * i / pieces, count * (i + 1) / pieces - count * i / pieces));
 }
 
 // The index over these chunks of the list.
@@ -199,8 +199,8 @@ std::shared_ptr<const Index::Data> assembled(std::vector<std::shared_ptr<const C
 
 std::size_t Index::Data::chunkOfField(std::uint32_t g) const
 {
-    const auto at = std::upper_bound(bases.begin(), bases.end(), g,
-                                     [](std::uint32_t v, const Base& b) { return v < b.field; });
+    const auto at =
+        std::upper_bound(bases.begin(), bases.end(), g, [](std::uint32_t v, const Base& b) { return v < b.field; });
     return static_cast<std::size_t>(at - bases.begin()) - 1;
 }
 
@@ -213,8 +213,8 @@ std::size_t Index::Data::chunkOfAttachment(std::uint32_t g) const
 
 std::size_t Index::Data::chunkOfEntry(std::uint32_t e) const
 {
-    const auto at = std::upper_bound(bases.begin(), bases.end(), e,
-                                     [](std::uint32_t v, const Base& b) { return v < b.entry; });
+    const auto at =
+        std::upper_bound(bases.begin(), bases.end(), e, [](std::uint32_t v, const Base& b) { return v < b.entry; });
     return static_cast<std::size_t>(at - bases.begin()) - 1;
 }
 
@@ -239,10 +239,7 @@ Index::Cards sharedCards(std::vector<StashCard> list)
 
 } // namespace
 
-Index::Index()
-    : Index(std::vector<StashCard>{})
-{
-}
+Index::Index() : Index(std::vector<StashCard>{}) { }
 
 Index::Index(std::vector<StashCard> list, std::size_t cardsPerChunk)
     : Index(sharedCards(std::move(list)), cardsPerChunk)
@@ -322,14 +319,8 @@ Index Index::updatedTo(Cards list) const
     return updated;
 }
 
-std::size_t Index::size() const
-{
-    return m_data->entries();
-}
+std::size_t Index::size() const { return m_data->entries(); }
 
-const StashCard& Index::card(std::size_t entry) const
-{
-    return *m_data->card(static_cast<std::uint32_t>(entry));
-}
+const StashCard& Index::card(std::size_t entry) const { return *m_data->card(static_cast<std::uint32_t>(entry)); }
 
 } // namespace pelk::CardSearch

@@ -227,10 +227,7 @@ template <class Key> struct Parts {
 };
 
 // The key range of a search whose best score is `top`.
-inline std::uint64_t keyRange(std::uint64_t top)
-{
-    return top - static_cast<std::uint64_t>(lowestHit) + 1;
-}
+inline std::uint64_t keyRange(std::uint64_t top) { return top - static_cast<std::uint64_t>(lowestHit) + 1; }
 
 // Zeroed counts for the parts, `range` each, in `memory`.
 std::array<std::uint32_t*, ways> freshCounts(std::uint64_t range, std::vector<std::uint32_t>& memory);
@@ -259,15 +256,15 @@ std::shared_ptr<const DeferredRanking> deferredKeys(std::vector<Scored<Key>> hit
                                                     std::uint64_t top);
 
 #define PELK_CARD_SEARCH_KEYS(MACRO) MACRO(std::uint32_t) MACRO(std::uint64_t)
-#define PELK_CARD_SEARCH_EXTERN(Key)                                                                               \
-    extern template void place<Key>(Parts<Key>&, std::uint64_t, LargeVector<std::uint32_t>&);                      \
-    extern template void rank<Key>(const Scored<Key>*, std::size_t, std::uint64_t, LargeVector<std::uint32_t>&,    \
-                                   Scratch&);                                                                       \
-    extern template LargeVector<std::uint32_t> rankedHead<Key>(const Scored<Key>*, std::size_t,                    \
-                                                               const std::uint32_t*, std::uint64_t, std::size_t);  \
-    extern template std::vector<Scored<Key>> spareArray<Key>();                                                     \
-    extern template std::shared_ptr<const DeferredRanking> deferredKeys<Key>(std::vector<Scored<Key>>,             \
-                                                                             std::size_t, std::uint64_t);
+#define PELK_CARD_SEARCH_EXTERN(Key)                                                                                   \
+    extern template void place<Key>(Parts<Key>&, std::uint64_t, LargeVector<std::uint32_t>&);                          \
+    extern template void rank<Key>(const Scored<Key>*, std::size_t, std::uint64_t, LargeVector<std::uint32_t>&,        \
+                                   Scratch&);                                                                          \
+    extern template LargeVector<std::uint32_t> rankedHead<Key>(const Scored<Key>*, std::size_t, const std::uint32_t*,  \
+                                                               std::uint64_t, std::size_t);                            \
+    extern template std::vector<Scored<Key>> spareArray<Key>();                                                        \
+    extern template std::shared_ptr<const DeferredRanking> deferredKeys<Key>(std::vector<Scored<Key>>, std::size_t,    \
+                                                                             std::uint64_t);
 PELK_CARD_SEARCH_KEYS(PELK_CARD_SEARCH_EXTERN)
 #undef PELK_CARD_SEARCH_EXTERN
 

@@ -5,10 +5,7 @@
 
 namespace pelk::CardSearch {
 
-Uuid Pinned::id() const
-{
-    return isField() ? field().field().id : card().id;
-}
+Uuid Pinned::id() const { return isField() ? field().field().id : card().id; }
 
 std::vector<FieldHit> Listing::favoriteFields() const
 {

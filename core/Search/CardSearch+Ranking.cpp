@@ -211,19 +211,18 @@ template <class Key> std::vector<Scored<Key>> spareArray()
 }
 
 template <class Key>
-std::shared_ptr<const DeferredRanking> deferredKeys(std::vector<Scored<Key>> hits, std::size_t count,
-                                                    std::uint64_t top)
+std::shared_ptr<const DeferredRanking> deferredKeys(std::vector<Scored<Key>> hits, std::size_t count, std::uint64_t top)
 {
     return std::make_shared<const DeferredKeys<Key>>(std::move(hits), count, top);
 }
 
-#define PELK_CARD_SEARCH_INSTANCE(Key)                                                                             \
-    template void place<Key>(Parts<Key>&, std::uint64_t, LargeVector<std::uint32_t>&);                             \
-    template void rank<Key>(const Scored<Key>*, std::size_t, std::uint64_t, LargeVector<std::uint32_t>&, Scratch&); \
-    template LargeVector<std::uint32_t> rankedHead<Key>(const Scored<Key>*, std::size_t, const std::uint32_t*,     \
-                                                        std::uint64_t, std::size_t);                               \
-    template std::vector<Scored<Key>> spareArray<Key>();                                                            \
-    template std::shared_ptr<const DeferredRanking> deferredKeys<Key>(std::vector<Scored<Key>>, std::size_t,       \
+#define PELK_CARD_SEARCH_INSTANCE(Key)                                                                                 \
+    template void place<Key>(Parts<Key>&, std::uint64_t, LargeVector<std::uint32_t>&);                                 \
+    template void rank<Key>(const Scored<Key>*, std::size_t, std::uint64_t, LargeVector<std::uint32_t>&, Scratch&);    \
+    template LargeVector<std::uint32_t> rankedHead<Key>(const Scored<Key>*, std::size_t, const std::uint32_t*,         \
+                                                        std::uint64_t, std::size_t);                                   \
+    template std::vector<Scored<Key>> spareArray<Key>();                                                               \
+    template std::shared_ptr<const DeferredRanking> deferredKeys<Key>(std::vector<Scored<Key>>, std::size_t,           \
                                                                       std::uint64_t);
 PELK_CARD_SEARCH_KEYS(PELK_CARD_SEARCH_INSTANCE)
 #undef PELK_CARD_SEARCH_INSTANCE

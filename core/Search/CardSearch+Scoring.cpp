@@ -26,11 +26,11 @@ constexpr std::array<std::int64_t, 16> makeFieldTable()
     std::array<std::int64_t, 16> t{};
     for (unsigned i = 0; i < 16; ++i) {
         const unsigned name = i & 3, value = i >> 2;
-        const std::int64_t best = (name & begins) ? nameBegins
-            : (name & holds)                      ? nameHolds
-            : (value & begins)                    ? valueBegins
-            : (value & holds)                     ? valueHolds
-                                                  : 0;
+        const std::int64_t best = (name & begins)    ? nameBegins
+                                  : (name & holds)   ? nameHolds
+                                  : (value & begins) ? valueBegins
+                                  : (value & holds)  ? valueHolds
+                                                     : 0;
         t[i] = best ? perMatchedToken + best : 0;
     }
     return t;
@@ -59,8 +59,7 @@ bool sameId(const Uuid& x, const Uuid& y)
 
 std::int64_t usageExtra(const FieldUsage& u, Date recentFrom)
 {
-    return perUse * std::clamp<std::int64_t>(u.count, 0, usesCounted)
-        + (u.lastUsed > recentFrom ? recentUseExtra : 0);
+    return perUse * std::clamp<std::int64_t>(u.count, 0, usesCounted) + (u.lastUsed > recentFrom ? recentUseExtra : 0);
 }
 
 } // namespace
@@ -183,8 +182,8 @@ void joinUsage(const Index::Data& d, Scratch& s)
             joinChunk(c, laidOut.data() + start, s);
             if (extrasKept)
                 for (std::size_t g = 0; g < c.fields(); ++g)
-                    extrasLaidOut[start + g]
-                        = static_cast<std::uint8_t>(c.fieldFavorites[g] + s.extrasFrom[laidOut[start + g]]);
+                    extrasLaidOut[start + g] =
+                        static_cast<std::uint8_t>(c.fieldFavorites[g] + s.extrasFrom[laidOut[start + g]]);
         }
         chunks.emplace_back(c.serial, start);
     }
@@ -238,8 +237,8 @@ void prepareUsage(const UsageMap& usage, std::uint64_t version, const Index::Dat
         const Chunk& c = *d.chunks[ci];
         const std::uint32_t start = d.bases[ci].field;
         for (std::size_t g = 0; g < c.fields(); ++g)
-            s.fieldExtras[start + g]
-                = static_cast<std::uint8_t>(c.fieldFavorites[g] + s.usageExtras[s.usageOf[start + g]]);
+            s.fieldExtras[start + g] =
+                static_cast<std::uint8_t>(c.fieldFavorites[g] + s.usageExtras[s.usageOf[start + g]]);
     }
     s.extrasFrom = s.usageExtras;
     s.extrasStale = false;
@@ -270,8 +269,7 @@ template <class Key> struct OneToken {
     std::uint32_t entryBase, attachmentBase;
     std::size_t attachmentHits = 0, cardHits = 0;
 
-    [[gnu::always_inline]] inline bool entry(std::uint32_t ei, const Chunk::Shape& e,
-                                             const Chunk::Shape& next)
+    [[gnu::always_inline]] inline bool entry(std::uint32_t ei, const Chunk::Shape& e, const Chunk::Shape& next)
     {
         const std::uint32_t span = next.title - e.title;
         if (span > 64 || span == 0)
@@ -305,10 +303,10 @@ template <class Key> struct OneToken {
             const std::uint64_t ah = h >> at0, ab = b >> at0;
             for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
                 const bool holding = ((ah >> (2 * k)) & 3) != 0;
-                const std::int64_t sum
-                    = perMatchedToken + (((ab >> (2 * k)) & 3) != 0 ? attachmentBegins : attachmentHolds);
-                found.attachments[attachmentHits]
-                    = {static_cast<Key>(top - (sum + bonus + cardFavorite)), attachmentBase + e.firstAttachment + k};
+                const std::int64_t sum =
+                    perMatchedToken + (((ab >> (2 * k)) & 3) != 0 ? attachmentBegins : attachmentHolds);
+                found.attachments[attachmentHits] = {static_cast<Key>(top - (sum + bonus + cardFavorite)),
+                                                     attachmentBase + e.firstAttachment + k};
                 attachmentHits += holding;
             }
         }
@@ -321,7 +319,7 @@ template <class Key> struct OneToken {
 // What one token adds to a field it matches, by the two bits of
 // `oneTokenFields`.
 constexpr std::array<std::int64_t, 4> fieldLines = {perMatchedToken + valueHolds, perMatchedToken + valueBegins,
-                                                     perMatchedToken + nameHolds, perMatchedToken + nameBegins};
+                                                    perMatchedToken + nameHolds, perMatchedToken + nameBegins};
 
 // The field hits of a one-token query in a chunk, in field order, written
 // to `out`; returns how many. A field matches when its name or its value
@@ -383,8 +381,8 @@ struct HitCounts {
 // to the scratch lists after those of the chunks before. `count` receives
 // the keys of a one-token query's field hits.
 template <class Key>
-void scoreChunk(const std::vector<std::string_view>& tokens, const Chunk& d, const Index::Data::Base& base,
-                Scratch& s, HitCounts& hits, std::uint32_t* count)
+void scoreChunk(const std::vector<std::string_view>& tokens, const Chunk& d, const Index::Data::Base& base, Scratch& s,
+                HitCounts& hits, std::uint32_t* count)
 {
     const std::size_t entryCount = d.entries();
     const bool several = tokens.size() > 1;
@@ -439,7 +437,8 @@ void scoreChunk(const std::vector<std::string_view>& tokens, const Chunk& d, con
             if ((e.bits & Chunk::hasSubtitle) && (flagsOf(subtitle) & holds))
                 card = std::max(card, subtitleHolds);
 
-            std::uint8_t entryFlags = static_cast<std::uint8_t>(((title & holds) ? titleHeld : 0) | (inAlias ? aliasHeld : 0));
+            std::uint8_t entryFlags =
+                static_cast<std::uint8_t>(((title & holds) ? titleHeld : 0) | (inAlias ? aliasHeld : 0));
             std::int64_t cardSum = card > 0 ? perMatchedToken + card : 0;
             if (several) {
                 entryFlags |= s.entryFlags[ei];
@@ -463,7 +462,9 @@ void scoreChunk(const std::vector<std::string_view>& tokens, const Chunk& d, con
                 return;
             }
 
-            const std::int64_t bonus = (entryFlags & titleHeld) ? titleBonus : (entryFlags & aliasHeld) ? aliasBonus : 0;
+            const std::int64_t bonus = (entryFlags & titleHeld)   ? titleBonus
+                                       : (entryFlags & aliasHeld) ? aliasBonus
+                                                                  : 0;
             const std::int64_t cardFavorite = (e.bits & Chunk::isFavorite) ? favoriteExtra : 0;
 
             Scored<Key>* out = found.fields.data();
@@ -486,15 +487,16 @@ void scoreChunk(const std::vector<std::string_view>& tokens, const Chunk& d, con
             for (std::uint32_t k = 0; k < attachmentsHere; ++k) {
                 const std::uint32_t g = e.firstAttachment + k;
                 const std::uint8_t names = flagsOf(a + 2 * k) | flagsOf(a + 2 * k + 1);
-                std::int64_t sum = names ? perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds) : 0;
+                std::int64_t sum =
+                    names ? perMatchedToken + ((names & begins) ? attachmentBegins : attachmentHolds) : 0;
                 if (several)
                     sum += s.attachmentAcc[g];
                 if (sum)
-                    found.attachments[attachmentHits++]
-                        = {static_cast<Key>(top - (sum + bonus + cardFavorite)), base.attachment + g};
+                    found.attachments[attachmentHits++] = {static_cast<Key>(top - (sum + bonus + cardFavorite)),
+                                                           base.attachment + g};
             }
-            found.cards[cardHits]
-                = {static_cast<Key>(top - (cardSum + cardFavorite)), base.entry + static_cast<std::uint32_t>(ei)};
+            found.cards[cardHits] = {static_cast<Key>(top - (cardSum + cardFavorite)),
+                                     base.entry + static_cast<std::uint32_t>(ei)};
             cardHits += cardSum != 0;
         };
 

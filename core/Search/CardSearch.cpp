@@ -14,26 +14,21 @@
 namespace pelk {
 
 FieldHit::FieldHit(Uuid cardID, StashField field)
-    : m_cardID(cardID)
-    , m_field(std::make_shared<const StashField>(std::move(field)))
+    : m_cardID(cardID), m_field(std::make_shared<const StashField>(std::move(field)))
 {
 }
 
-FieldHit::FieldHit(Uuid cardID, std::shared_ptr<const StashField> field)
-    : m_cardID(cardID)
-    , m_field(std::move(field))
+FieldHit::FieldHit(Uuid cardID, std::shared_ptr<const StashField> field) : m_cardID(cardID), m_field(std::move(field))
 {
 }
 
 AttachmentHit::AttachmentHit(Uuid cardID, StashAttachment attachment)
-    : m_cardID(cardID)
-    , m_attachment(std::make_shared<const StashAttachment>(std::move(attachment)))
+    : m_cardID(cardID), m_attachment(std::make_shared<const StashAttachment>(std::move(attachment)))
 {
 }
 
 AttachmentHit::AttachmentHit(Uuid cardID, std::shared_ptr<const StashAttachment> attachment)
-    : m_cardID(cardID)
-    , m_attachment(std::move(attachment))
+    : m_cardID(cardID), m_attachment(std::move(attachment))
 {
 }
 
@@ -50,7 +45,8 @@ FieldHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<FieldHi
     const std::uint32_t local = g - d.bases[ci].field;
     const std::uint32_t entry = c.fieldEntries[local];
     const CardRef& card = c.cards[entry];
-    return FieldHit(card->id, std::shared_ptr<const StashField>(card, &card->fields[local - c.shapes[entry].firstField]));
+    return FieldHit(card->id,
+                    std::shared_ptr<const StashField>(card, &card->fields[local - c.shapes[entry].firstField]));
 }
 
 AttachmentHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<AttachmentHit>)
@@ -64,10 +60,7 @@ AttachmentHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<At
                                        card, &card->attachments[local - c.shapes[entry].firstAttachment]));
 }
 
-CardRef hitAt(const Index::Data& d, std::uint32_t entry, std::type_identity<CardRef>)
-{
-    return d.card(entry);
-}
+CardRef hitAt(const Index::Data& d, std::uint32_t entry, std::type_identity<CardRef>) { return d.card(entry); }
 
 } // namespace
 
@@ -119,8 +112,8 @@ Results results(std::string_view query, const Index& index, const UsageMap& usag
     if (s.fieldsCounted && s.fieldCount > rankedAtOnce) {
         auto with = [&](auto& found) {
             using Key = typename std::remove_reference_t<decltype(found)>::KeyType;
-            LargeVector<std::uint32_t> head = rankedHead(found.fields.data(), s.fieldCount, s.fieldCounts.data(),
-                                                         keyRange(s.top), rankedAtOnce);
+            LargeVector<std::uint32_t> head =
+                rankedHead(found.fields.data(), s.fieldCount, s.fieldCounts.data(), keyRange(s.top), rankedAtOnce);
             LargeVector<std::uint32_t> attachments, cards;
             rank(found.attachments.data(), s.attachmentCount, s.top, attachments, s);
             rank(found.cards.data(), s.cardCount, s.top, cards, s);

@@ -58,8 +58,7 @@ public:
 
     friend bool operator==(const AttachmentHit& a, const AttachmentHit& b)
     {
-        return a.m_cardID == b.m_cardID
-            && (a.m_attachment == b.m_attachment || *a.m_attachment == *b.m_attachment);
+        return a.m_cardID == b.m_cardID && (a.m_attachment == b.m_attachment || *a.m_attachment == *b.m_attachment);
     }
 
 private:
@@ -141,12 +140,38 @@ public:
         const_iterator() = default;
         Hit operator*() const { return (*m_list)[m_at]; }
         Hit operator[](difference_type n) const { return (*m_list)[m_at + static_cast<std::size_t>(n)]; }
-        const_iterator& operator++() { ++m_at; return *this; }
-        const_iterator operator++(int) { auto t = *this; ++m_at; return t; }
-        const_iterator& operator--() { --m_at; return *this; }
-        const_iterator operator--(int) { auto t = *this; --m_at; return t; }
-        const_iterator& operator+=(difference_type n) { m_at += static_cast<std::size_t>(n); return *this; }
-        const_iterator& operator-=(difference_type n) { m_at -= static_cast<std::size_t>(n); return *this; }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            auto t = *this;
+            ++m_at;
+            return t;
+        }
+        const_iterator& operator--()
+        {
+            --m_at;
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            auto t = *this;
+            --m_at;
+            return t;
+        }
+        const_iterator& operator+=(difference_type n)
+        {
+            m_at += static_cast<std::size_t>(n);
+            return *this;
+        }
+        const_iterator& operator-=(difference_type n)
+        {
+            m_at -= static_cast<std::size_t>(n);
+            return *this;
+        }
         friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
         friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
         friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
@@ -159,7 +184,7 @@ public:
 
     private:
         friend class HitList;
-        const_iterator(const HitList* list, std::size_t at) : m_list(list), m_at(at) {}
+        const_iterator(const HitList* list, std::size_t at) : m_list(list), m_at(at) { }
         const HitList* m_list = nullptr;
         std::size_t m_at = 0;
     };
@@ -221,11 +246,10 @@ std::uint64_t newUsageVersion();
 // without an entry counts as never used); "now" is read once from `clock`.
 // `usageVersion` is the map's number from `newUsageVersion`, taken after its
 // last change, or 0 for a map that keeps none.
-Results results(std::string_view query, const Index& index, const UsageMap& usage,
-                const Clock& clock, std::uint64_t usageVersion = 0);
+Results results(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock,
+                std::uint64_t usageVersion = 0);
 // The same for a one-off search without a cached index.
-Results results(std::string_view query, std::vector<StashCard> cards, const UsageMap& usage,
-                const Clock& clock);
+Results results(std::string_view query, std::vector<StashCard> cards, const UsageMap& usage, const Clock& clock);
 
 // The same search with each hit's score, as the ranking saw it; for tests
 // and diagnostics.
@@ -234,14 +258,14 @@ struct ScoredResults {
     std::vector<std::pair<std::int64_t, AttachmentHit>> attachments;
     std::vector<std::pair<std::int64_t, CardRef>> cards;
 };
-ScoredResults scoredResults(std::string_view query, const Index& index, const UsageMap& usage,
-                            const Clock& clock, std::uint64_t usageVersion = 0);
+ScoredResults scoredResults(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock,
+                            std::uint64_t usageVersion = 0);
 
 // One entry of the home list: a field (with its card's id) or a whole card.
 class Pinned {
 public:
-    explicit Pinned(FieldHit field) : m_value(std::move(field)) {}
-    explicit Pinned(StashCard card) : m_value(std::move(card)) {}
+    explicit Pinned(FieldHit field) : m_value(std::move(field)) { }
+    explicit Pinned(StashCard card) : m_value(std::move(card)) { }
 
     bool isField() const { return std::holds_alternative<FieldHit>(m_value); }
     bool isCard() const { return std::holds_alternative<StashCard>(m_value); }

@@ -22,10 +22,7 @@ constexpr std::size_t hugePage = std::size_t{2} << 20;
 // 2 MiB page for each of them would multiply the index's memory.
 constexpr std::size_t largeFrom = std::size_t{1} << 20;
 
-std::size_t mappedSize(std::size_t bytes)
-{
-    return (bytes + hugePage - 1) & ~(hugePage - 1);
-}
+std::size_t mappedSize(std::size_t bytes) { return (bytes + hugePage - 1) & ~(hugePage - 1); }
 
 // Blocks handed back, kept for the next index: an index is replaced by one
 // of nearly the same size after every change of the cards, and memory taken

@@ -22,7 +22,7 @@ template <class T> struct LargeAllocator {
     using value_type = T;
 
     LargeAllocator() = default;
-    template <class U> LargeAllocator(const LargeAllocator<U>&) noexcept {}
+    template <class U> LargeAllocator(const LargeAllocator<U>&) noexcept { }
 
     T* allocate(std::size_t n) { return static_cast<T*>(allocateLarge(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) noexcept { freeLarge(p, n * sizeof(T)); }

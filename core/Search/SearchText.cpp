@@ -90,8 +90,8 @@ template <class F> bool transform(const std::u16string& in, std::u16string& out,
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         UErrorCode status = U_ZERO_ERROR;
-        const int32_t n = call(in.data(), static_cast<int32_t>(in.size()), out.data(),
-                               static_cast<int32_t>(out.size()), &status);
+        const int32_t n =
+            call(in.data(), static_cast<int32_t>(in.size()), out.data(), static_cast<int32_t>(out.size()), &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.resize(static_cast<std::size_t>(n));
             continue;
@@ -120,14 +120,10 @@ icu::BreakIterator* characterIterator()
 
 bool isCodePointStart(std::string_view text, std::size_t offset)
 {
-    return offset == 0 || offset >= text.size()
-        || (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
+    return offset == 0 || offset >= text.size() || (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
 }
 
-char lowerAsciiByte(unsigned char c)
-{
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-}
+char lowerAsciiByte(unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); }
 
 // Copies the text to `dst` with A to Z lowered, eight bytes at a time; false
 // (with `dst` partly written) when it is not plain ASCII.
@@ -216,9 +212,8 @@ template <class Bytes> bool Folder::append(std::string_view text, Bytes& out)
     {
         UErrorCode status = U_ZERO_ERROR;
         int32_t length = 0;
-        u_strFromUTF8WithSub(m_source.data(), static_cast<int32_t>(m_source.size()), &length,
-                             text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
-                             &status);
+        u_strFromUTF8WithSub(m_source.data(), static_cast<int32_t>(m_source.size()), &length, text.data(),
+                             static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
         if (U_FAILURE(status)) {
             put(text.data(), text.size());
             return false;
@@ -237,13 +232,14 @@ template <class Bytes> bool Folder::append(std::string_view text, Bytes& out)
     const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
     const std::u16string* result = &m_folded;
     if (U_SUCCESS(status)) {
-        const int32_t span = unorm2_spanQuickCheckYes(nfc, m_folded.data(),
-                                                       static_cast<int32_t>(m_folded.size()), &status);
+        const int32_t span =
+            unorm2_spanQuickCheckYes(nfc, m_folded.data(), static_cast<int32_t>(m_folded.size()), &status);
         if (U_SUCCESS(status) && static_cast<std::size_t>(span) < m_folded.size()) {
             m_composed.resize(m_folded.size() + 8);
-            if (transform(m_folded, m_composed, [nfc](const UChar* s, int32_t n, UChar* d, int32_t cap, UErrorCode* st) {
-                    return unorm2_normalize(nfc, s, n, d, cap, st);
-                }))
+            if (transform(m_folded, m_composed,
+                          [nfc](const UChar* s, int32_t n, UChar* d, int32_t cap, UErrorCode* st) {
+                              return unorm2_normalize(nfc, s, n, d, cap, st);
+                          }))
                 result = &m_composed;
         }
     }

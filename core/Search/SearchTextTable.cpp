@@ -60,10 +60,7 @@ constexpr std::array<PairMask, 128> makePairMasks()
 }
 constexpr std::array<PairMask, 128> pairMasks = makePairMasks();
 
-bool hasOwnBit(unsigned char b)
-{
-    return (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9');
-}
+bool hasOwnBit(unsigned char b) { return (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9'); }
 
 // One of the pair bits for each pair of adjacent bytes: a text can hold a
 // token of two bytes or more only if it has every pair bit of the token.
@@ -145,8 +142,7 @@ std::uint8_t scanShort(const char* t, std::size_t len, std::string_view token, c
                 if (at > last)
                     return 0;
                 if (rest(at))
-                    return at == t ? SearchTextTable::holdsBit | SearchTextTable::beginsBit
-                                   : SearchTextTable::holdsBit;
+                    return at == t ? SearchTextTable::holdsBit | SearchTextTable::beginsBit : SearchTextTable::holdsBit;
                 m &= m - 1;
             }
         }
@@ -175,7 +171,8 @@ std::uint8_t scanPair(const char* t, std::size_t len, std::string_view token)
     auto pairsAt = [&](const char* p) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, k0), _mm_cmpeq_epi8(b, k1))));
+        return static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, k0), _mm_cmpeq_epi8(b, k1))));
     };
     std::uint64_t m = pairsAt(t);
     if (len > 17)
@@ -355,14 +352,14 @@ void SearchTextTable::matchLetter(std::string_view token, const std::uint64_t* h
                 // into bits by the comparison's mask.
                 const __m128i letter = _mm_set1_epi8(t0);
                 for (std::size_t b = 0; b < 4; ++b) {
-                    const __m128i firsts
-                        = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_firsts.data() + base + 16 * b));
+                    const __m128i firsts =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_firsts.data() + base + 16 * b));
                     const auto same = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(firsts, letter)));
                     first |= std::uint64_t{same} << (16 * b);
                 }
             } else
 #endif
-            if (std::endian::native == std::endian::little && base + 64 <= n) {
+                if (std::endian::native == std::endian::little && base + 64 <= n) {
                 for (std::size_t b = 0; b < 8; ++b) {
                     // 0x01 in each byte whose first byte is the letter, then
                     // those eight bytes gathered into eight bits.
@@ -407,8 +404,8 @@ void SearchTextTable::matchCandidates(std::string_view token, const std::uint64_
         if (j + bytesAhead < found)
             __builtin_prefetch(m_bytes.data() + m_starts[ids[j + bytesAhead]]);
         const std::size_t i = ids[j];
-        const std::uint8_t flags
-            = ((joined[i / 64 - w0] >> (i % 64)) & 1) ? matchJoined(i, text(i), token) : matchPlain(i, token);
+        const std::uint8_t flags =
+            ((joined[i / 64 - w0] >> (i % 64)) & 1) ? matchJoined(i, text(i), token) : matchPlain(i, token);
         held[i / 64] |= static_cast<std::uint64_t>(flags & holdsBit) << (i % 64);
         begins[i / 64] |= static_cast<std::uint64_t>((flags & beginsBit) != 0) << (i % 64);
     }

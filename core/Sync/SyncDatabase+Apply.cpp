@@ -41,10 +41,12 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
             }
         }
 
-        PELK_TRY_ASSIGN(Statement storedRow,
-                        db.prepare("SELECT value, hlc, device FROM syncRegister WHERE entity = ? AND id = ? AND name = ?"));
-        PELK_TRY_ASSIGN(Statement deletedRow, db.prepare("SELECT EXISTS (SELECT 1 FROM syncRegister WHERE entity = ? AND "
-                                                         "id = ? AND name = ? AND value = 'true')"));
+        PELK_TRY_ASSIGN(
+            Statement storedRow,
+            db.prepare("SELECT value, hlc, device FROM syncRegister WHERE entity = ? AND id = ? AND name = ?"));
+        PELK_TRY_ASSIGN(Statement deletedRow,
+                        db.prepare("SELECT EXISTS (SELECT 1 FROM syncRegister WHERE entity = ? AND "
+                                   "id = ? AND name = ? AND value = 'true')"));
         PELK_TRY_ASSIGN(Statement keepOverwritten,
                         db.prepare("INSERT OR REPLACE INTO syncOverwritten (entity, id, name, value, overwrittenAt, "
                                    "byDevice)\nVALUES (?, ?, ?, ?, ?, ?)"));
@@ -66,9 +68,9 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
                 PELK_TRY_ASSIGN(SyncValue value, SyncValue::decode(row.textView(0)));
                 auto device = row.isNull(2) ? std::nullopt : Uuid::parse(row.textView(2));
                 storedUnsent = row.isNull(2);
-                stored = SyncRegister{incoming.key, std::move(value),
-                                      SyncStamp{SyncHLC(static_cast<std::uint64_t>(row.int64(1))),
-                                                device.value_or(localDevice)}};
+                stored = SyncRegister{
+                    incoming.key, std::move(value),
+                    SyncStamp{SyncHLC(static_cast<std::uint64_t>(row.int64(1))), device.value_or(localDevice)}};
                 return success();
             }));
             if (!SyncMerge::wins(incoming, stored))
@@ -76,8 +78,8 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
             if (!incoming.key.isTerminal()) {
                 bool erased = false;
                 const char* terminal = incoming.key.entity == SyncEntity::card ? "purged" : "deleted";
-                PELK_TRY(deletedRow.query(entity, incoming.key.id, terminal,
-                                          [&](Row& row) { erased = row.int64(0) != 0; }));
+                PELK_TRY(
+                    deletedRow.query(entity, incoming.key.id, terminal, [&](Row& row) { erased = row.int64(0) != 0; }));
                 if (erased)
                     continue;
             }
@@ -85,7 +87,7 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
             // the writer had read it before writing over it: a plain edit
             // that follows it loses nothing.
             const bool seen = stored && !storedUnsent && stored->stamp.device == localDevice && seenUpTo
-                && signedClock(stored->stamp.hlc) <= *seenUpTo;
+                              && signedClock(stored->stamp.hlc) <= *seenUpTo;
             const bool ownValue = stored && (storedUnsent || stored->stamp.device == localDevice) && !seen;
             if (ownValue && !SyncSchema::derived().count(incoming.key.name) && incoming.key.name != "createdAt"
                 && stored->value != incoming.value) {
@@ -229,8 +231,9 @@ SyncDatabase::replace(const std::vector<std::vector<SyncRegister>>& batches, con
 
         SyncApplyResult result;
         std::vector<std::string> unknown;
-        PELK_TRY(db.query("SELECT id FROM attachment WHERE lower(id) NOT IN (SELECT id FROM syncRegister WHERE entity = ?)",
-                          "attachment", [&](Row& row) { unknown.push_back(row.text(0)); }));
+        PELK_TRY(
+            db.query("SELECT id FROM attachment WHERE lower(id) NOT IN (SELECT id FROM syncRegister WHERE entity = ?)",
+                     "attachment", [&](Row& row) { unknown.push_back(row.text(0)); }));
         for (const std::string& id : unknown) {
             PELK_TRY(db.execute("UPDATE field SET sourceAttachmentId = NULL WHERE sourceAttachmentId = ?", id));
             PELK_TRY(db.execute("DELETE FROM attachment WHERE id = ?", id));

@@ -154,7 +154,7 @@ Result<RowMap> rowIDs(Database& db, std::string_view table);
 // loops that run the same statements per register or per row.
 class StatementCache {
 public:
-    explicit StatementCache(Database& db) : m_db(db) {}
+    explicit StatementCache(Database& db) : m_db(db) { }
     Result<Statement*> get(const std::string& sql);
     template <class... A> Status execute(const std::string& sql, A&&... args)
     {

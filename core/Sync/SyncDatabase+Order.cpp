@@ -74,7 +74,7 @@ Result<std::optional<std::string>> StatementCache::text(const std::string& sql, 
     return first<std::string>(sql, arguments, [](Row& row) { return row.optionalText(0); });
 }
 
-DerivedLists::DerivedLists(Database& db) : m_statements(db) {}
+DerivedLists::DerivedLists(Database& db) : m_statements(db) { }
 
 Result<std::vector<std::string>> DerivedLists::texts(const char* sql, const Arguments& arguments)
 {
@@ -92,14 +92,15 @@ Result<std::optional<std::vector<std::string>>> DerivedLists::of(const SyncRegis
             return Answer(std::move(list));
         }
         if (key.name == "favoriteOrder") {
-            PELK_TRY_ASSIGN(auto list, texts("SELECT i FROM (\n"
-                                             "    SELECT lower(id) AS i, favoritePosition AS p, createdAt AS c FROM card "
-                                             "WHERE favoritePosition IS NOT NULL\n"
-                                             "    UNION ALL\n"
-                                             "    SELECT lower(id), favoritePosition, createdAt FROM field WHERE "
-                                             "favoritePosition IS NOT NULL\n"
-                                             ") ORDER BY p, c, i",
-                                             {}));
+            PELK_TRY_ASSIGN(auto list,
+                            texts("SELECT i FROM (\n"
+                                  "    SELECT lower(id) AS i, favoritePosition AS p, createdAt AS c FROM card "
+                                  "WHERE favoritePosition IS NOT NULL\n"
+                                  "    UNION ALL\n"
+                                  "    SELECT lower(id), favoritePosition, createdAt FROM field WHERE "
+                                  "favoritePosition IS NOT NULL\n"
+                                  ") ORDER BY p, c, i",
+                                  {}));
             return Answer(std::move(list));
         }
         return Answer();
@@ -148,7 +149,7 @@ namespace {
 // row is missing or an unsent placeholder. A stored value that does not
 // decode fails; one that is no list of texts gives `otherwise`.
 Result<std::optional<std::vector<std::string>>> syncedList(StatementCache& statements, const SyncRegisterKey& key,
-                                                            std::optional<std::vector<std::string>> otherwise)
+                                                           std::optional<std::vector<std::string>> otherwise)
 {
     std::optional<std::string> value;
     bool sent = false;
@@ -240,8 +241,10 @@ Status SyncDatabase::reorder(Database& db, const std::set<std::string>& cards, b
                               "SELECT id, createdAt, favoritePosition AS position FROM field WHERE isFavorite", {},
                               &fieldRows));
         all.insert(all.end(), fieldItems.begin(), fieldItems.end());
-        PELK_TRY(db.execute("UPDATE card SET favoritePosition = NULL WHERE NOT isFavorite AND favoritePosition IS NOT NULL"));
-        PELK_TRY(db.execute("UPDATE field SET favoritePosition = NULL WHERE NOT isFavorite AND favoritePosition IS NOT NULL"));
+        PELK_TRY(db.execute(
+            "UPDATE card SET favoritePosition = NULL WHERE NOT isFavorite AND favoritePosition IS NOT NULL"));
+        PELK_TRY(db.execute(
+            "UPDATE field SET favoritePosition = NULL WHERE NOT isFavorite AND favoritePosition IS NOT NULL"));
         const auto order = SyncOrder::resolve(list, all);
         PELK_TRY(assign(statements, "card", "favoritePosition", cardRows, order));
         PELK_TRY(assign(statements, "field", "favoritePosition", fieldRows, order));
@@ -249,8 +252,8 @@ Status SyncDatabase::reorder(Database& db, const std::set<std::string>& cards, b
     for (const std::string& card : cards) {
         Rows fieldRows;
         Rows attachmentRows;
-        PELK_TRY_ASSIGN(auto all, items(statements, "SELECT id, createdAt, position FROM field WHERE cardId = ?", {card},
-                                        &fieldRows));
+        PELK_TRY_ASSIGN(auto all, items(statements, "SELECT id, createdAt, position FROM field WHERE cardId = ?",
+                                        {card}, &fieldRows));
         PELK_TRY_ASSIGN(auto attachmentItems,
                         items(statements, "SELECT id, createdAt, position FROM attachment WHERE cardId = ?", {card},
                               &attachmentRows));

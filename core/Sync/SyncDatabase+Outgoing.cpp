@@ -48,7 +48,7 @@ Result<std::vector<SyncRegister>> SyncDatabase::unsent(const Uuid& device, const
                                     "a.id IS NOT NULL\nFROM syncRegister r")
                             + (many ? " NOT INDEXED" : "")
                             + "\nLEFT JOIN attachment a ON r.entity = 'attachment' AND a.id IN (upper(r.id), r.id)\n"
-                            "WHERE r.device IS NULL ORDER BY r.entity, r.id, r.name",
+                              "WHERE r.device IS NULL ORDER BY r.entity, r.id, r.name",
                         [&](Row& row) -> Status {
                             auto entity = syncEntity(row.textView(0));
                             if (!entity)
@@ -95,8 +95,9 @@ Result<std::vector<SyncRegister>> SyncDatabase::unsent(const Uuid& device, const
             auto uuid = Uuid::parse(row.key.id);
             if (row.key.entity != SyncEntity::attachment || !row.hasAttachment || !uuid)
                 continue;
-            Result<Bytes> bytes = isKey ? keys.exportKey(row.wrappedKey.value_or(Bytes()), *uuid)
-                                        : (row.storedDigest ? Result<Bytes>(*row.storedDigest) : keys.blobDigest(*uuid));
+            Result<Bytes> bytes = isKey
+                                      ? keys.exportKey(row.wrappedKey.value_or(Bytes()), *uuid)
+                                      : (row.storedDigest ? Result<Bytes>(*row.storedDigest) : keys.blobDigest(*uuid));
             if (!bytes.ok()) {
                 withheld.insert(row.key.id);
                 continue;
@@ -142,14 +143,15 @@ Status SyncDatabase::markSent(std::span<const SyncRegister> registers, const std
         // row as it was, so the sent copy moves only when this version is not
         // older, and the row counts as sent only when it still carries the
         // clock that went out and is still unsent.
-        PELK_TRY_ASSIGN(Statement mark,
-                        db.prepare("UPDATE syncRegister SET\n"
-                                   "    sentDevice = CASE WHEN sentHlc IS NULL OR sentHlc <= ?6 THEN ?1 ELSE sentDevice END,\n"
-                                   "    sentValue = CASE WHEN sentHlc IS NULL OR sentHlc <= ?6 THEN ?2 ELSE sentValue END,\n"
-                                   "    sentHlc = CASE WHEN sentHlc IS NULL OR sentHlc <= ?6 THEN ?6 ELSE sentHlc END,\n"
-                                   "    device = CASE WHEN hlc = ?6 AND device IS NULL THEN ?1 ELSE device END,\n"
-                                   "    value = CASE WHEN hlc = ?6 AND device IS NULL THEN ?2 ELSE value END\n"
-                                   "WHERE entity = ?3 AND id = ?4 AND name = ?5"));
+        PELK_TRY_ASSIGN(
+            Statement mark,
+            db.prepare("UPDATE syncRegister SET\n"
+                       "    sentDevice = CASE WHEN sentHlc IS NULL OR sentHlc <= ?6 THEN ?1 ELSE sentDevice END,\n"
+                       "    sentValue = CASE WHEN sentHlc IS NULL OR sentHlc <= ?6 THEN ?2 ELSE sentValue END,\n"
+                       "    sentHlc = CASE WHEN sentHlc IS NULL OR sentHlc <= ?6 THEN ?6 ELSE sentHlc END,\n"
+                       "    device = CASE WHEN hlc = ?6 AND device IS NULL THEN ?1 ELSE device END,\n"
+                       "    value = CASE WHEN hlc = ?6 AND device IS NULL THEN ?2 ELSE value END\n"
+                       "WHERE entity = ?3 AND id = ?4 AND name = ?5"));
         for (const SyncRegister& reg : registers) {
             PELK_TRY(mark.execute(reg.stamp.device.lower(), reg.value.encode(), rawValue(reg.key.entity), reg.key.id,
                                   reg.key.name, signedClock(reg.stamp.hlc)));
@@ -219,8 +221,8 @@ Status SyncDatabase::markSnapshotRead(const Uuid& device, std::int64_t id)
 Result<std::int64_t> SyncDatabase::erasures()
 {
     return read([&](Database& db) -> Result<std::int64_t> {
-        PELK_TRY_ASSIGN(auto n, db.scalarInt64("SELECT CAST(value AS INTEGER) FROM meta WHERE key = ?",
-                                               SyncSchema::erasedKey));
+        PELK_TRY_ASSIGN(auto n,
+                        db.scalarInt64("SELECT CAST(value AS INTEGER) FROM meta WHERE key = ?", SyncSchema::erasedKey));
         return n.value_or(0);
     });
 }
@@ -228,8 +230,8 @@ Result<std::int64_t> SyncDatabase::erasures()
 Status SyncDatabase::clearErasures(std::int64_t upTo)
 {
     return write([&](Database& db) {
-        return db.execute("UPDATE meta SET value = CAST(max(0, CAST(value AS INTEGER) - ?) AS TEXT) WHERE key = ?", upTo,
-                          SyncSchema::erasedKey);
+        return db.execute("UPDATE meta SET value = CAST(max(0, CAST(value AS INTEGER) - ?) AS TEXT) WHERE key = ?",
+                          upTo, SyncSchema::erasedKey);
     });
 }
 

@@ -11,11 +11,11 @@ using namespace SyncSql;
 
 namespace {
 
-constexpr std::int64_t largestAttachment = 4'294'967'296;  // 4 GiB
-constexpr std::int64_t largestDrawer = 274'877'906'944;    // 256 GiB
+constexpr std::int64_t largestAttachment = 4'294'967'296; // 4 GiB
+constexpr std::int64_t largestDrawer = 274'877'906'944;   // 256 GiB
 
 // Absent, null or a value of the asked kind.
-struct Absent {};
+struct Absent { };
 template <class T> using Optional = std::variant<Absent, std::nullptr_t, T>;
 
 // Every register of one entity, decoded.
@@ -81,7 +81,7 @@ template <class T> bool isPresent(const Optional<T>& v) { return !std::holds_alt
 // key, by the two spellings rows are written in.
 class RowIndex {
 public:
-    RowIndex(StatementCache& sql, std::string table) : m_sql(sql), m_table(std::move(table)) {}
+    RowIndex(StatementCache& sql, std::string table) : m_sql(sql), m_table(std::move(table)) { }
 
     Status loadAll();
     // Whether every row read by `loadAll` is found by a look-up: its id
@@ -151,8 +151,14 @@ class Projection {
 public:
     Projection(Database& db, const SyncDatabase::Touched& touched, const SyncDatabase::Touched* known,
                const SyncAttachmentKeys& keys, std::int64_t now, SyncApplyResult& into)
-        : m_db(db), m_sql(db), m_touched(touched), m_known(known), m_keys(keys), m_now(now), m_into(into),
-          m_readAll(!known || count(touched) + count(*known) > lookUpsAtMost)
+        : m_db(db)
+        , m_sql(db)
+        , m_touched(touched)
+        , m_known(known)
+        , m_keys(keys)
+        , m_now(now)
+        , m_into(into)
+        , m_readAll(!known || count(touched) + count(*known) > lookUpsAtMost)
     {
         // Past that many entities one read of every row costs less than a
         // look-up each; the orders are then resolved again without asking
@@ -198,7 +204,7 @@ private:
     RowIndex m_cards{m_sql, "card"};
     RowIndex m_fields{m_sql, "field"};
     RowIndex m_attachments{m_sql, "attachment"};
-    std::set<std::string> m_purged;             // card register ids whose "purged" is true
+    std::set<std::string> m_purged;              // card register ids whose "purged" is true
     std::map<std::string, bool> m_purgedLookups; // the same, asked one by one
     SyncDatabase::Touched m_pending;
     bool m_ordersAffected = false;
@@ -210,17 +216,17 @@ private:
 Result<Values> Projection::values(SyncEntity entity, const std::string& id)
 {
     Values out;
-    PELK_TRY(m_sql.query("SELECT name, value, device FROM syncRegister WHERE entity = ? AND id = ?", rawValue(entity), id,
-                         [&](Row& row) -> Status {
-        std::string name = row.text(0);
-        PELK_TRY_ASSIGN(SyncValue value, SyncValue::decode(row.textView(1)));
-        if (row.isNull(2))
-            out.unsent.insert(name);
-        if (name == "cardId")
-            out.cardIdText = row.text(1);
-        out.values.emplace(std::move(name), std::move(value));
-        return success();
-    }));
+    PELK_TRY(m_sql.query("SELECT name, value, device FROM syncRegister WHERE entity = ? AND id = ?", rawValue(entity),
+                         id, [&](Row& row) -> Status {
+                             std::string name = row.text(0);
+                             PELK_TRY_ASSIGN(SyncValue value, SyncValue::decode(row.textView(1)));
+                             if (row.isNull(2))
+                                 out.unsent.insert(name);
+                             if (name == "cardId")
+                                 out.cardIdText = row.text(1);
+                             out.values.emplace(std::move(name), std::move(value));
+                             return success();
+                         }));
     return out;
 }
 
@@ -252,10 +258,11 @@ Result<std::vector<std::string>> Projection::pending(SyncEntity entity, const Ro
         // CROSS JOIN keeps the card table outside: each row finds its register
         // through the key, where the other way round would scan the table
         // once per register.
-        PELK_TRY(m_db.query("SELECT r.id FROM " + table
-                                + " t CROSS JOIN syncRegister r ON r.entity = ? AND r.id = lower(t.id) AND r.name = 'cardId' "
-                                  "WHERE r.value != '\"' || lower(t.cardId) || '\"'",
-                            rawValue(entity), [&](Row& row) { ids.insert(row.text(0)); }));
+        PELK_TRY(m_db.query(
+            "SELECT r.id FROM " + table
+                + " t CROSS JOIN syncRegister r ON r.entity = ? AND r.id = lower(t.id) AND r.name = 'cardId' "
+                  "WHERE r.value != '\"' || lower(t.cardId) || '\"'",
+            rawValue(entity), [&](Row& row) { ids.insert(row.text(0)); }));
     }
     return std::vector<std::string>(ids.begin(), ids.end());
 }
@@ -281,8 +288,9 @@ Status Projection::update(std::string_view table, const std::string& id, const s
     const auto favorite =
         std::find_if(columns.begin(), columns.end(), [](const Column& c) { return c.first == "isFavorite"; });
     if (favorite != columns.end() && !m_ordersAffected) {
-        PELK_TRY_ASSIGN(auto moves, m_sql.int64("SELECT isFavorite IS NOT ? FROM " + std::string(table) + " WHERE id = ?",
-                                                {favorite->second, id}));
+        PELK_TRY_ASSIGN(auto moves,
+                        m_sql.int64("SELECT isFavorite IS NOT ? FROM " + std::string(table) + " WHERE id = ?",
+                                    {favorite->second, id}));
         m_ordersAffected = moves.value_or(0) != 0;
     }
     PELK_TRY_ASSIGN(Statement * statement, m_sql.get(sql));
@@ -319,7 +327,7 @@ Status Projection::aliases(const std::string& row, const Values& values)
         return success();
     std::vector<std::string> stored;
     PELK_TRY(m_sql.query("SELECT alias FROM cardAlias WHERE cardId = ? ORDER BY position", row,
-                        [&](Row& r) { stored.push_back(r.text(0)); }));
+                         [&](Row& r) { stored.push_back(r.text(0)); }));
     const std::vector<std::string>& wanted = *v->asStrings();
     if (stored == wanted)
         return success();
@@ -329,7 +337,8 @@ Status Projection::aliases(const std::string& row, const Values& values)
     for (const std::string& alias : wanted) {
         if (!inserted.insert(alias).second)
             continue;
-        PELK_TRY(m_sql.execute("INSERT INTO cardAlias (cardId, alias, position) VALUES (?, ?, ?)", row, alias, position));
+        PELK_TRY(
+            m_sql.execute("INSERT INTO cardAlias (cardId, alias, position) VALUES (?, ?, ?)", row, alias, position));
         ++position;
     }
     return success();
@@ -379,9 +388,9 @@ Status Projection::cards()
             const std::int64_t position = (*m_nextCardPosition)++;
             stored = uuid->upper();
             PELK_TRY(m_sql.execute("INSERT INTO card (id, title, subtitle, isFavorite, position, createdAt, updatedAt, "
-                                  "deletedAt)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                                  stored, *title, orNull(v.optionalString("subtitle")), v.isTrue("isFavorite"),
-                                  position, *createdAt, m_now, orNull(v.optionalInt("trashedAt"))));
+                                   "deletedAt)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                                   stored, *title, orNull(v.optionalString("subtitle")), v.isTrue("isFavorite"),
+                                   position, *createdAt, m_now, orNull(v.optionalInt("trashedAt"))));
             m_cards.insert(id, stored);
             m_toOrder.insert(stored);
             m_ordersAffected = true;
@@ -433,8 +442,8 @@ Status Projection::child(SyncEntity entity, const std::string& id)
     if (deleted || orphaned) {
         if (row) {
             if (!isField) {
-                PELK_TRY(m_sql.execute("UPDATE field SET sourceAttachmentId = NULL WHERE sourceAttachmentId = ?",
-                                      *row));
+                PELK_TRY(
+                    m_sql.execute("UPDATE field SET sourceAttachmentId = NULL WHERE sourceAttachmentId = ?", *row));
             }
             PELK_TRY(m_sql.execute("DELETE FROM " + table + " WHERE id = ?", *row));
             PELK_TRY(countErasure());
@@ -476,10 +485,10 @@ Status Projection::child(SyncEntity entity, const std::string& id)
             }
             PELK_TRY_ASSIGN(auto position, nextItemPosition(*cardRow));
             PELK_TRY(m_sql.execute("INSERT INTO field (id, cardId, name, value, type, isSensitive, isFavorite,\n"
-                                  "    sourceAttachmentId, position, createdAt, updatedAt)\n"
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                  uuid->upper(), *cardRow, *name, *value, *typeText, v.isTrue("isSensitive"),
-                                  v.isTrue("isFavorite"), source, position, *createdAt, m_now));
+                                   "    sourceAttachmentId, position, createdAt, updatedAt)\n"
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                   uuid->upper(), *cardRow, *name, *value, *typeText, v.isTrue("isSensitive"),
+                                   v.isTrue("isFavorite"), source, position, *createdAt, m_now));
             rows.insert(id, uuid->upper());
             m_ordersAffected = true;
             return success();
@@ -493,7 +502,7 @@ Status Projection::child(SyncEntity entity, const std::string& id)
         std::optional<Bytes> sealed = keyText ? base64Decode(*keyText) : std::nullopt;
         std::optional<Bytes> digest = digestText ? base64Decode(*digestText) : std::nullopt;
         bool acceptable = cardRow && title && fileName && contentType && uuid && createdAt && byteSize && sealed
-            && digest && digest->size() == 32;
+                          && digest && digest->size() == 32;
         if (acceptable) {
             // Summed once and kept up to date, not once per new attachment.
             if (!m_attachmentBytes) {
@@ -519,11 +528,12 @@ Status Projection::child(SyncEntity entity, const std::string& id)
         }
         const Bytes wrapped = std::move(*imported);
         PELK_TRY_ASSIGN(auto position, nextItemPosition(*cardRow));
-        PELK_TRY(m_sql.execute("INSERT INTO attachment (id, cardId, title, fileName, contentType, byteSize, wrappedKey, "
-                              "blobDigest,\n    position, createdAt, updatedAt)\n"
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                              uuid->upper(), *cardRow, *title, *fileName, *contentType, *byteSize, wrapped, *digest,
-                              position, *createdAt, m_now));
+        PELK_TRY(
+            m_sql.execute("INSERT INTO attachment (id, cardId, title, fileName, contentType, byteSize, wrappedKey, "
+                          "blobDigest,\n    position, createdAt, updatedAt)\n"
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                          uuid->upper(), *cardRow, *title, *fileName, *contentType, *byteSize, wrapped, *digest,
+                          position, *createdAt, m_now));
         *m_attachmentBytes += *byteSize;
         rows.insert(id, uuid->upper());
         return success();
@@ -622,8 +632,8 @@ Result<SyncDatabase::Projected> Projection::run()
 } // namespace
 
 Result<SyncDatabase::Projected> SyncDatabase::project(Database& db, const Touched& touched, const Touched* known,
-                                                     const SyncAttachmentKeys& keys, std::int64_t now,
-                                                     SyncApplyResult& into)
+                                                      const SyncAttachmentKeys& keys, std::int64_t now,
+                                                      SyncApplyResult& into)
 {
     Projection projection(db, touched, known, keys, now, into);
     return projection.run();

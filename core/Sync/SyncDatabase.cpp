@@ -5,7 +5,6 @@
 #include "core/Sync/SyncDatabase+Internal.h"
 #include "core/Vault/VaultSchema.h"
 
-
 namespace pelk {
 
 using namespace SyncSchema;
@@ -36,8 +35,9 @@ Result<bool> hasMeta(Database& db, std::string_view key)
 
 Status upsertMeta(Database& db, std::string_view key, std::string_view value)
 {
-    return db.execute("INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                      key, value);
+    return db.execute(
+        "INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value", key,
+        value);
 }
 
 Status setFlag(Database& db, std::string_view key)
@@ -74,8 +74,10 @@ Status refuseUnrealClock(SyncHLC clock)
 using namespace SyncSql;
 
 SyncDatabase::SyncDatabase(std::shared_ptr<DatabaseQueue> queue, EntryGate enter)
-    : m_queue(std::move(queue)), m_enter(std::move(enter)), m_projected(std::make_unique<ProjectionMemo>()),
-      m_reads(std::make_unique<ReadMemo>())
+    : m_queue(std::move(queue))
+    , m_enter(std::move(enter))
+    , m_projected(std::make_unique<ProjectionMemo>())
+    , m_reads(std::make_unique<ReadMemo>())
 {
     // The register table of a large drawer is several times the card tables,
     // and every page read from the file is decrypted again: a larger page
@@ -333,7 +335,8 @@ Result<std::optional<SyncDatabase::RestoreMark>> SyncDatabase::restoreMark()
         if (!stamp)
             return std::optional<RestoreMark>();
         PELK_TRY_ASSIGN(auto backup, meta(db, restoreBackupKey));
-        return std::optional<RestoreMark>(RestoreMark{*stamp, backup ? VaultSchema::parseDecimal(*backup) : std::nullopt});
+        return std::optional<RestoreMark>(
+            RestoreMark{*stamp, backup ? VaultSchema::parseDecimal(*backup) : std::nullopt});
     });
 }
 
@@ -458,9 +461,10 @@ Status SyncDatabase::disable()
 
 Status SyncDatabase::keepJoinValues(Database& db)
 {
-    PELK_TRY_ASSIGN(auto text, db.scalarText("SELECT json_group_array(json_array(lower(id), name, value)) FROM (\n"
-                                             "    SELECT id, 'name' AS name, json_quote(name) || '' AS value FROM field\n"
-                                             "    UNION ALL SELECT id, 'value', json_quote(value) || '' FROM field)"));
+    PELK_TRY_ASSIGN(auto text,
+                    db.scalarText("SELECT json_group_array(json_array(lower(id), name, value)) FROM (\n"
+                                  "    SELECT id, 'name' AS name, json_quote(name) || '' AS value FROM field\n"
+                                  "    UNION ALL SELECT id, 'value', json_quote(value) || '' FROM field)"));
     return upsertMeta(db, joinLocalKey, text.value_or("[]"));
 }
 
@@ -494,8 +498,9 @@ Result<std::int64_t> SyncDatabase::keepJoinReplaced(Database& db, Date now)
         }
     }
     std::int64_t total = 0;
-    PELK_TRY_ASSIGN(Statement current,
-                    db.prepare("SELECT value, device FROM syncRegister WHERE entity = 'field' AND id = ? AND name = ?"));
+    PELK_TRY_ASSIGN(
+        Statement current,
+        db.prepare("SELECT value, device FROM syncRegister WHERE entity = 'field' AND id = ? AND name = ?"));
     PELK_TRY_ASSIGN(Statement insert,
                     db.prepare("INSERT INTO syncOverwritten (entity, id, name, value, overwrittenAt, byDevice)\n"
                                "VALUES ('field', ?, ?, ?, ?, ?)\nON CONFLICT(entity, id, name) DO NOTHING"));

@@ -50,7 +50,7 @@ struct SyncRestoreNotice {
 struct SyncDatabaseError final : ErrorInfo {
     enum class Code { clockBeyondRange };
     Code code;
-    explicit SyncDatabaseError(Code c) : code(c) {}
+    explicit SyncDatabaseError(Code c) : code(c) { }
     static SyncDatabaseError clockBeyondRange() { return SyncDatabaseError(Code::clockBeyondRange); }
     std::string description() const override;
 };
@@ -207,9 +207,8 @@ public:
     // kept.
     [[nodiscard]] Result<SyncApplyResult> apply(std::span<const SyncRegister> registers, const Uuid& localDevice,
                                                 const std::optional<Cursor>& cursor,
-                                                std::optional<std::int64_t> snapshot,
-                                                const SyncAttachmentKeys& keys, Date now,
-                                                std::optional<std::int64_t> writerSaw = std::nullopt);
+                                                std::optional<std::int64_t> snapshot, const SyncAttachmentKeys& keys,
+                                                Date now, std::optional<std::int64_t> writerSaw = std::nullopt);
     [[nodiscard]] Status advance(const std::map<Uuid, std::int64_t>& cursors);
     [[nodiscard]] Result<std::vector<Overwritten>> overwritten(Date since);
     [[nodiscard]] Status pruneOverwritten(Date before);

@@ -16,7 +16,7 @@ bool readWhileStill(const SyncReads::Answer& answer, const std::optional<SyncFil
                     std::int64_t readAt, const std::filesystem::path& url)
 {
     return answer && answer.started && before && static_cast<std::int64_t>(answer.bytes->size()) == before->size
-        && SyncFileMemory::agedBefore(*before, readAt) && SyncFileMemory::identify(url) == before;
+           && SyncFileMemory::agedBefore(*before, readAt) && SyncFileMemory::identify(url) == before;
 }
 
 } // namespace
@@ -31,7 +31,7 @@ Status SyncEngineSteps::ownFolder(const std::filesystem::path& groupFolder, cons
         if (part == ".")
             continue;
         path /= part;
-        struct stat status {};
+        struct stat status { };
         if (::lstat(path.c_str(), &status) != 0) {
             if (errno != ENOENT)
                 return posixError("lstat", path.string());
@@ -51,8 +51,8 @@ Status SyncEngineSteps::ownFolderOf(const std::filesystem::path& url) const
     return ownFolder(m_engine.folder(), url.parent_path());
 }
 
-SyncReads::Answer SyncEngineSteps::rememberedRead(const std::filesystem::path& url, double timeout,
-                                                  std::size_t limit, const std::function<bool()>& isCancelled)
+SyncReads::Answer SyncEngineSteps::rememberedRead(const std::filesystem::path& url, double timeout, std::size_t limit,
+                                                  const std::function<bool()>& isCancelled)
 {
     SyncFileMemory& memory = m_engine.m_files;
     const std::int64_t readAt = SyncFileMemory::fileClock();

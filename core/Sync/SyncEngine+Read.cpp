@@ -72,7 +72,7 @@ std::optional<std::int64_t> SyncEngineSteps::successor(std::int64_t n)
 
 std::optional<Date> SyncEngineSteps::modified(const std::filesystem::path& url)
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(url.c_str(), &status) != 0)
         return std::nullopt;
     return Date{static_cast<double>(status.st_mtim.tv_sec) + static_cast<double>(status.st_mtim.tv_nsec) / 1e9};
@@ -174,9 +174,8 @@ Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& re
                 report.incomplete = true;
                 break;
             }
-            Result<SyncFile::Contents> opened = answer
-                ? SyncFile::decode(answer.view(), m_engine.keys())
-                : Result<SyncFile::Contents>(SyncFileError::notSyncFile());
+            Result<SyncFile::Contents> opened = answer ? SyncFile::decode(answer.view(), m_engine.keys())
+                                                       : Result<SyncFile::Contents>(SyncFileError::notSyncFile());
             if (opened) {
                 const SyncFileHeader& header = opened->header;
                 std::optional<std::string> misplaced;
@@ -238,10 +237,10 @@ Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& re
                 }
                 if (clock == ClockCheck::ahead)
                     report.problems.push_back(SyncProblem::clockAhead(device));
-                PELK_TRY_ASSIGN(result, database.apply(opened->payload.registers, record.deviceId,
-                                                       SyncDatabase::Cursor{device, seq}, std::nullopt,
-                                                       m_engine.m_contentKeys, now(),
-                                                       writerSaw(opened->payload, record.deviceId)));
+                PELK_TRY_ASSIGN(result,
+                                database.apply(opened->payload.registers, record.deviceId,
+                                               SyncDatabase::Cursor{device, seq}, std::nullopt, m_engine.m_contentKeys,
+                                               now(), writerSaw(opened->payload, record.deviceId)));
             }
             report.fold(result);
             next = successor(seq);

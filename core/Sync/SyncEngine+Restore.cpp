@@ -319,8 +319,8 @@ bool SyncEngineSteps::restoreBaseArrived(const SyncRestoreNotice& notice, SyncRo
         return false;
     const SyncFileHeader& header = opened->header;
     return header.groupId == m_engine.groupId() && header.deviceId == publisher
-        && header.kind == SyncFileHeader::Kind::snapshot && header.snapshotId == number
-        && header.epoch == notice.epoch;
+           && header.kind == SyncFileHeader::Kind::snapshot && header.snapshotId == number
+           && header.epoch == notice.epoch;
 }
 
 Result<std::optional<SyncEngineSteps::Base>> SyncEngineSteps::collect(const SyncRestoreNotice& notice,
@@ -340,7 +340,8 @@ Result<std::optional<SyncEngineSteps::Base>> SyncEngineSteps::collect(const Sync
     };
     std::map<Uuid, Start> starts;
     std::map<Uuid, std::int64_t> covered;
-    auto listing = [&](const Uuid& device, const char* sub) -> std::optional<std::map<std::int64_t, std::filesystem::path>> {
+    auto listing = [&](const Uuid& device,
+                       const char* sub) -> std::optional<std::map<std::int64_t, std::filesystem::path>> {
         auto numbers = SyncEngine::numbered(deviceFolder(device) / sub);
         if (numbers)
             return std::move(numbers).value();

@@ -1,6 +1,5 @@
 #include "core/Sync/SyncEngine+Steps.h"
 
-
 namespace pelk {
 
 namespace {
@@ -124,8 +123,8 @@ Status SyncEngineSteps::roundWork(SyncRoundReport& report, const std::function<b
         switch (verdict.kind) {
         case SyncOwnListing::Verdict::Kind::consistent:
             engine.m_missingSince.reset();
-            for (const auto& [numbers, sub] : {std::pair{&verdict.staleLogs, "log"},
-                                               std::pair{&verdict.staleSnapshots, "snapshot"}}) {
+            for (const auto& [numbers, sub] :
+                 {std::pair{&verdict.staleLogs, "log"}, std::pair{&verdict.staleSnapshots, "snapshot"}}) {
                 for (const std::int64_t number : *numbers) {
                     std::error_code ignored;
                     if (const auto url = logURL(record.deviceId, number, sub))

@@ -21,7 +21,7 @@ namespace pelk {
 
 class SyncEngineSteps {
 public:
-    explicit SyncEngineSteps(SyncEngine& engine) : m_engine(engine) {}
+    explicit SyncEngineSteps(SyncEngine& engine) : m_engine(engine) { }
 
     // Stamp order of generations; an absent stamp comes first.
     static std::strong_ordering order(const std::optional<SyncStamp>& a, const std::optional<SyncStamp>& b);
@@ -118,8 +118,8 @@ public:
         std::vector<SyncStamp> pending; // there by name, not readable yet
         bool unlisted = false;
     };
-    static WrapScan scanWraps(SyncReads& reads, const std::filesystem::path& groupFolder, Date now,
-                              double timeout, const std::function<bool()>& isCancelled = {});
+    static WrapScan scanWraps(SyncReads& reads, const std::filesystem::path& groupFolder, Date now, double timeout,
+                              const std::function<bool()>& isCancelled = {});
     // The same, each wrap file read through `read`.
     using WrapRead = std::function<SyncReads::Answer(const std::filesystem::path&)>;
     static WrapScan scanWraps(const WrapRead& read, const std::filesystem::path& groupFolder, Date now);
@@ -161,8 +161,7 @@ public:
     RestoreFile openRestore(const SyncStamp& epoch, SyncRoundReport& report);
     // The round's settling of this device's restore state (writer record's
     // `restoring` against the drawer's mark). Absent: the round ends here.
-    Result<std::optional<SyncWriterRecord>> settleRestore(SyncWriterRecord record, bool ready,
-                                                          SyncRoundReport& report);
+    Result<std::optional<SyncWriterRecord>> settleRestore(SyncWriterRecord record, bool ready, SyncRoundReport& report);
     Result<std::optional<SyncWriterRecord>> finishRestore(SyncWriterRecord record, const SyncStamp& epoch,
                                                           SyncRoundReport& report);
     Result<SyncWriterRecord> completeRestore(SyncWriterRecord record);

@@ -79,8 +79,7 @@ Result<std::vector<Uuid>> SyncEngineSteps::devices() const
     return out;
 }
 
-SyncReads::Answer SyncEngineSteps::readFile(const std::filesystem::path& url, double timeout,
-                                            std::size_t limit) const
+SyncReads::Answer SyncEngineSteps::readFile(const std::filesystem::path& url, double timeout, std::size_t limit) const
 {
     return m_engine.m_parts.reads->read(url, timeout, limit, [this] { return stopped(); });
 }
@@ -164,8 +163,8 @@ SyncEngineSteps::DeviceSurvey SyncEngineSteps::surveyDevices(const std::function
         const std::filesystem::path json = folder / "device.json";
         SyncReads::Answer answer;
         if (FileTree::existsNoFollow(json))
-            answer = rememberedRead(json, m_engine.timings().descriptionTimeout, SyncReads::descriptorLimit,
-                                    isCancelled);
+            answer =
+                rememberedRead(json, m_engine.timings().descriptionTimeout, SyncReads::descriptorLimit, isCancelled);
         if (answer.outcome != SyncReads::Outcome::absent) {
             // A file too large or not regular arrived and does not decode.
             auto info = answer ? SyncDeviceInfo::decode(asText(answer.view()))
@@ -184,7 +183,7 @@ SyncEngineSteps::DeviceSurvey SyncEngineSteps::surveyDevices(const std::function
         }
         if (!SyncEngine::list(folder))
             continue;
-        struct stat status {};
+        struct stat status { };
         if (::lstat(json.c_str(), &status) == 0) {
             out.unresolved = true;
         } else if (errno == ENOENT || errno == ENOTDIR) {
@@ -198,8 +197,8 @@ SyncEngineSteps::DeviceSurvey SyncEngineSteps::surveyDevices(const std::function
 
 Status SyncEngineSteps::requireGroup()
 {
-    const auto answer = readFile(m_engine.folder() / "group.json", m_engine.timings().readTimeout,
-                                 SyncReads::descriptorLimit);
+    const auto answer =
+        readFile(m_engine.folder() / "group.json", m_engine.timings().readTimeout, SyncReads::descriptorLimit);
     if (!answer)
         return SyncEngineError::noGroup();
     auto info = SyncGroupInfo::decode(asText(answer.view()));
@@ -247,8 +246,9 @@ std::optional<SyncProblem> SyncEngineSteps::newerGroup(const SyncGroupInfo& info
             return triedAt(a) < triedAt(b);
         return a.upper() < b.upper();
     });
-    const auto budget = Steady::now() + std::chrono::duration_cast<Steady::duration>(
-                                            std::chrono::duration<double>(m_engine.timings().groupsBudget));
+    const auto budget =
+        Steady::now()
+        + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(m_engine.timings().groupsBudget));
     for (const Uuid& id : candidates) {
         if (secondsLeft(budget) <= 0 || cancelled())
             break;
@@ -277,8 +277,9 @@ std::optional<SyncProblem> SyncEngineSteps::newerGroup(const SyncGroupInfo& info
 
     const SyncGroupInfo& group = known[newest->second];
     const std::filesystem::path groupFolder = parent / beside[newest->second];
-    const auto devicesBudget = Steady::now() + std::chrono::duration_cast<Steady::duration>(
-                                                   std::chrono::duration<double>(m_engine.timings().devicesBudget));
+    const auto devicesBudget =
+        Steady::now()
+        + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(m_engine.timings().devicesBudget));
     std::vector<std::string> devices;
     if (!cancelled()) {
         for (const std::string& name : SyncEngine::list(groupFolder).valueOr({})) {
@@ -296,9 +297,8 @@ std::optional<SyncProblem> SyncEngineSteps::newerGroup(const SyncGroupInfo& info
         if (secondsLeft(devicesBudget) <= 0 || cancelled())
             break;
         const std::string& name = devices[(start + i) % count];
-        const auto answer = m_engine.m_parts.reads->read(groupFolder / name / "device.json",
-                                                         secondsLeft(devicesBudget), SyncReads::descriptorLimit,
-                                                         isCancelled);
+        const auto answer = m_engine.m_parts.reads->read(groupFolder / name / "device.json", secondsLeft(devicesBudget),
+                                                         SyncReads::descriptorLimit, isCancelled);
         if (!answer)
             continue;
         auto described = SyncDeviceInfo::decode(asText(answer.view()));

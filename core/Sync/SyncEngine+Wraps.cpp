@@ -22,10 +22,7 @@ std::filesystem::path wrapURL(const std::filesystem::path& groupFolder, const Uu
 }
 
 // True when the file is gone afterwards, whether removed now or before.
-bool removeWrap(const std::filesystem::path& url)
-{
-    return std::remove(url.c_str()) == 0 || errno == ENOENT;
-}
+bool removeWrap(const std::filesystem::path& url) { return std::remove(url.c_str()) == 0 || errno == ENOENT; }
 
 bool newerThan(const SyncStamp& stamp, const std::optional<SyncKeyWrap>& inForce)
 {
@@ -35,8 +32,7 @@ bool newerThan(const SyncStamp& stamp, const std::optional<SyncKeyWrap>& inForce
 } // namespace
 
 SyncEngineSteps::WrapScan SyncEngineSteps::scanWraps(SyncReads& reads, const std::filesystem::path& groupFolder,
-                                                     Date now, double timeout,
-                                                     const std::function<bool()>& isCancelled)
+                                                     Date now, double timeout, const std::function<bool()>& isCancelled)
 {
     return scanWraps(
         [&](const std::filesystem::path& url) {
@@ -70,7 +66,8 @@ SyncEngineSteps::WrapScan SyncEngineSteps::scanWraps(const WrapRead& read, const
             if (!stamp)
                 continue;
             const auto answer = read(folder / file);
-            auto wrap = answer ? SyncKeyWrap::decode(asText(answer.view())) : Result<SyncKeyWrap>(GenericError("unread"));
+            auto wrap =
+                answer ? SyncKeyWrap::decode(asText(answer.view())) : Result<SyncKeyWrap>(GenericError("unread"));
             if (!wrap) {
                 // Clocks are milliseconds shifted left by 16 bits; both
                 // sides fit a signed 64-bit number without overflow.
@@ -231,8 +228,8 @@ Status SyncEngine::changePassword(std::string_view password, std::uint32_t round
     const std::uint64_t fromNow = SyncHLC::fromMilliseconds(nowMs).rawValue();
     const SyncStamp rotation{SyncHLC(std::max(fromNow, newest + 1)), record.deviceId};
 
-    PELK_TRY(SyncEngineSteps::writeWrap(folder(), groupId(), m_parts.syncKey, password, rotation, record.deviceId,
-                                        rounds));
+    PELK_TRY(
+        SyncEngineSteps::writeWrap(folder(), groupId(), m_parts.syncKey, password, rotation, record.deviceId, rounds));
     record.rotation = rotation;
     return m_parts.writer->save(record);
 }
@@ -284,7 +281,8 @@ std::vector<SyncProblem> SyncEngineSteps::wrapProblems(const SyncWriterRecord& r
     for (auto it = stale.begin(); it != stale.end();) {
         const auto answer = readFile(deviceFolder(*it) / "device.json", m_engine.timings().descriptionTimeout,
                                      SyncReads::descriptorLimit);
-        const auto info = answer ? SyncDeviceInfo::decode(asText(answer.view())) : Result<SyncDeviceInfo>(GenericError("unread"));
+        const auto info =
+            answer ? SyncDeviceInfo::decode(asText(answer.view())) : Result<SyncDeviceInfo>(GenericError("unread"));
         bool gone = false;
         if (info && info->left.value_or(false)) {
             // The one place a device removes files outside its own folder:

@@ -86,7 +86,7 @@ bool SyncEngineSteps::writtenWhole(ByteView data, std::int64_t log, const Uuid& 
         }
     }
     return header && header->groupId == m_engine.groupId() && header->deviceId == device
-        && header->kind == SyncFileHeader::Kind::log && header->seq == log;
+           && header->kind == SyncFileHeader::Kind::log && header->seq == log;
 }
 
 Result<SyncEngineSteps::Recovery> SyncEngineSteps::recover(SyncWriterRecord record)
@@ -254,7 +254,7 @@ Result<SyncWriterRecord> SyncEngineSteps::snapshotIfDue(SyncWriterRecord record,
             old = now().secondsSince(*date) >= SyncEngine::snapshotAge;
     }
     const bool due = bytes >= SyncEngine::snapshotBytes || erasures > 0
-        || record.lastSeq - record.prunedThrough >= m_engine.snapshotEvery() || old;
+                     || record.lastSeq - record.prunedThrough >= m_engine.snapshotEvery() || old;
     if (!due)
         return record;
     return writeSnapshot(std::move(record), report);
@@ -276,9 +276,8 @@ Result<SyncWriterRecord> SyncEngineSteps::writeSnapshot(SyncWriterRecord record,
 
     PELK_TRY_ASSIGN(const SyncDatabase::Epoch epoch, database.epoch());
     const std::int64_t covers = record.lastSeq;
-    const SyncFileHeader header = SyncFileHeader::snapshot(m_engine.groupId(), record.deviceId,
-                                                           m_engine.keys().keyID(), id, covers, now().toMillis(),
-                                                           epoch.stamp);
+    const SyncFileHeader header = SyncFileHeader::snapshot(m_engine.groupId(), record.deviceId, m_engine.keys().keyID(),
+                                                           id, covers, now().toMillis(), epoch.stamp);
     SyncPayload payload;
     payload.registers = std::move(state.registers);
     std::map<std::string, std::int64_t> cursors;

@@ -16,7 +16,6 @@ namespace pelk {
 
 namespace {
 
-
 } // namespace
 
 std::string SyncWriteError::description() const
@@ -26,7 +25,7 @@ std::string SyncWriteError::description() const
         return name + " number " + std::to_string(value) + " has more than 16 digits";
     case Code::fileTooLarge:
         return name + " of " + std::to_string(value) + " bytes is over the readers' limit of " + std::to_string(limit)
-            + " bytes";
+               + " bytes";
     case Code::clockExhausted:
         return name + " clock has no newer value";
     case Code::linkInFolder:
@@ -42,10 +41,7 @@ std::int64_t SyncEngine::groupOrderKey(std::int64_t createdAt, std::int64_t nowM
     return createdAt;
 }
 
-std::int64_t SyncEngine::maximumBlobBytes()
-{
-    return BlobWriter::headerBytes + 4096 * BlobWriter::recordBytes;
-}
+std::int64_t SyncEngine::maximumBlobBytes() { return BlobWriter::headerBytes + 4096 * BlobWriter::recordBytes; }
 
 Result<std::unique_ptr<SyncEngine>> SyncEngine::make(Parts parts)
 {
@@ -60,11 +56,10 @@ Result<std::unique_ptr<SyncEngine>> SyncEngine::make(Parts parts)
 SyncEngine::SyncEngine(Parts parts, SyncKeys keys)
     : m_parts(std::move(parts))
     , m_keys(std::move(keys))
-    , m_contentKeys(m_parts.wrapping, m_keys,
-                    [blobs = m_parts.blobs](const Uuid& id) -> Result<Bytes> {
-                        PELK_TRY_ASSIGN(const Digest digest, blobs->verifiedBlobDigest(id));
-                        return Bytes(digest.begin(), digest.end());
-                    })
+    , m_contentKeys(m_parts.wrapping, m_keys, [blobs = m_parts.blobs](const Uuid& id) -> Result<Bytes> {
+        PELK_TRY_ASSIGN(const Digest digest, blobs->verifiedBlobDigest(id));
+        return Bytes(digest.begin(), digest.end());
+    })
 {
     SyncReads* reads = m_parts.reads;
     m_describeGroup = [reads](const std::filesystem::path& folder, double timeout,
@@ -101,8 +96,8 @@ Result<Uuid> SyncEngine::create(const std::filesystem::path& chosen, ByteView sy
     return group;
 }
 
-Result<SyncGroupInfo> SyncEngine::groupInfo(SyncReads& reads, const std::filesystem::path& groupFolder,
-                                            double timeout, const std::function<bool()>& isCancelled)
+Result<SyncGroupInfo> SyncEngine::groupInfo(SyncReads& reads, const std::filesystem::path& groupFolder, double timeout,
+                                            const std::function<bool()>& isCancelled)
 {
     const auto answer = reads.read(groupFolder / "group.json", timeout, SyncReads::descriptorLimit, isCancelled);
     if (!answer)

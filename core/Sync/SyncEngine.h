@@ -67,12 +67,12 @@ public:
 
     // Waits and budgets; tests shorten them.
     struct Timings {
-        double readTimeout = 30;        // descriptors, logs, snapshots, wraps, restores
-        double descriptionTimeout = 5;  // device.json
-        double copyStall = 120;         // a blob copy without progress
-        double copySlice = 1;           // how often a copy's progress is looked at
-        double groupsBudget = 2;        // reading other groups' descriptors
-        double devicesBudget = 1;       // reading a newer group's devices
+        double readTimeout = 30;       // descriptors, logs, snapshots, wraps, restores
+        double descriptionTimeout = 5; // device.json
+        double copyStall = 120;        // a blob copy without progress
+        double copySlice = 1;          // how often a copy's progress is looked at
+        double groupsBudget = 2;       // reading other groups' descriptors
+        double devicesBudget = 1;      // reading a newer group's devices
     };
 
     using Checkpoint = std::function<Status(std::string_view step)>;
@@ -86,10 +86,10 @@ public:
         SecretBytes wrapping; // the drawer's attachment wrapping key
         std::shared_ptr<SyncWriterStorage> writer;
         std::string deviceName;
-        const Clock* clock = nullptr; // must outlive the engine
-        std::function<Uuid()> newDeviceID; // random when not given
+        const Clock* clock = nullptr;          // must outlive the engine
+        std::function<Uuid()> newDeviceID;     // random when not given
         std::optional<ProcessScratch> scratch; // where received blobs land first
-        SyncReads* reads = nullptr; // the process's table; must outlive the engine
+        SyncReads* reads = nullptr;            // the process's table; must outlive the engine
         Timings timings;
         Checkpoint checkpoint; // marks the steps of multi-step writes
     };
@@ -135,8 +135,7 @@ public:
     };
     // The groups in a chosen folder; never fails. `now` ranks groups
     // created in the future as the oldest.
-    static GroupSurvey survey(SyncReads& reads, const std::filesystem::path& chosen, Date now,
-                              double timeout = 30);
+    static GroupSurvey survey(SyncReads& reads, const std::filesystem::path& chosen, Date now, double timeout = 30);
     static std::vector<Uuid> groups(SyncReads& reads, const std::filesystem::path& chosen, Date now)
     {
         return survey(reads, chosen, now).groups;
@@ -155,12 +154,10 @@ public:
     Result<bool> opens(std::string_view password);
     // Writes this device's wrap under a new rotation, newer than every
     // authentic wrap, the drawer's sync clock and this device's last one.
-    [[nodiscard]] Status changePassword(std::string_view password,
-                                        std::uint32_t rounds = SyncKeyWrap::defaultRounds);
+    [[nodiscard]] Status changePassword(std::string_view password, std::uint32_t rounds = SyncKeyWrap::defaultRounds);
     // Writes this device's wrap for the rotation in force, which
     // `password` must open.
-    [[nodiscard]] Status adoptPassword(std::string_view password,
-                                       std::uint32_t rounds = SyncKeyWrap::defaultRounds);
+    [[nodiscard]] Status adoptPassword(std::string_view password, std::uint32_t rounds = SyncKeyWrap::defaultRounds);
 
     // One sync round. Trouble in the folder is reported in the report, not
     // as a failure; a round fails when the folder cannot be reached, the

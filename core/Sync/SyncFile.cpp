@@ -147,7 +147,10 @@ std::string name(std::int64_t number)
     return digits + dottedExtension();
 }
 
-std::string restoreName(const SyncStamp& epoch) { return std::string(restorePrefix) + epoch.hlc.hex() + dottedExtension(); }
+std::string restoreName(const SyncStamp& epoch)
+{
+    return std::string(restorePrefix) + epoch.hlc.hex() + dottedExtension();
+}
 
 std::optional<std::int64_t> number(std::string_view fileName)
 {

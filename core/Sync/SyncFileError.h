@@ -14,7 +14,8 @@ struct SyncFileError final : ErrorInfo {
     std::int64_t format = 0; // newerFormat, undecodable: the file's format
     std::string reason;      // misplaced
 
-    explicit SyncFileError(Code c, std::int64_t f = 0, std::string r = {}) : code(c), format(f), reason(std::move(r)) {}
+    explicit SyncFileError(Code c, std::int64_t f = 0, std::string r = {})
+        : code(c), format(f), reason(std::move(r)) { }
     static SyncFileError newerFormat(std::int64_t format) { return SyncFileError(Code::newerFormat, format); }
     static SyncFileError undecodable(std::int64_t format) { return SyncFileError(Code::undecodable, format); }
     static SyncFileError misplaced(std::string reason) { return SyncFileError(Code::misplaced, 0, std::move(reason)); }

@@ -20,9 +20,12 @@ bool atLeast(const std::optional<std::int64_t>& value, std::int64_t least) { ret
 std::string_view rawValue(SyncFileHeader::Kind kind)
 {
     switch (kind) {
-    case SyncFileHeader::Kind::log: return "log";
-    case SyncFileHeader::Kind::snapshot: return "snapshot";
-    case SyncFileHeader::Kind::restore: return "restore";
+    case SyncFileHeader::Kind::log:
+        return "log";
+    case SyncFileHeader::Kind::snapshot:
+        return "snapshot";
+    case SyncFileHeader::Kind::restore:
+        return "restore";
     }
     return {};
 }
@@ -40,8 +43,8 @@ SyncFileHeader SyncFileHeader::snapshot(const Uuid& group, const Uuid& device, s
     return SyncFileHeader{group, device, Kind::snapshot, 1, std::move(keyId), createdAt, {}, id, coversLogSeq, epoch};
 }
 
-SyncFileHeader SyncFileHeader::restore(const Uuid& group, const Uuid& device, std::string keyId,
-                                       const SyncStamp& epoch, std::int64_t snapshot, std::int64_t createdAt)
+SyncFileHeader SyncFileHeader::restore(const Uuid& group, const Uuid& device, std::string keyId, const SyncStamp& epoch,
+                                       std::int64_t snapshot, std::int64_t createdAt)
 {
     return SyncFileHeader{group, device, Kind::restore, 1, std::move(keyId), createdAt, {}, snapshot, {}, epoch};
 }

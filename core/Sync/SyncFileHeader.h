@@ -20,8 +20,8 @@ struct SyncFileHeader {
     Uuid deviceId;
     Kind kind = Kind::log;
     std::int64_t format = 1;
-    std::string keyId; // SyncKeys::keyID of the sealing key
-    std::int64_t createdAt = 0; // milliseconds since 1970
+    std::string keyId;                        // SyncKeys::keyID of the sealing key
+    std::int64_t createdAt = 0;               // milliseconds since 1970
     std::optional<std::int64_t> seq;          // a log's number
     std::optional<std::int64_t> snapshotId;   // a snapshot's id; a restore's snapshot
     std::optional<std::int64_t> coversLogSeq; // a snapshot's last included own log

@@ -27,7 +27,7 @@ std::optional<SyncFileMemory::Identity> SyncFileMemory::identifyFolder(const std
 
 std::optional<SyncFileMemory::Identity> SyncFileMemory::identityOf(const std::filesystem::path& path, unsigned type)
 {
-    struct stat status {};
+    struct stat status { };
     if (::lstat(path.c_str(), &status) != 0 || (status.st_mode & S_IFMT) != type)
         return std::nullopt;
     return Identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
@@ -37,7 +37,7 @@ std::optional<SyncFileMemory::Identity> SyncFileMemory::identityOf(const std::fi
 
 std::int64_t SyncFileMemory::fileClock()
 {
-    struct timespec now {};
+    struct timespec now { };
     ::clock_gettime(CLOCK_REALTIME, &now);
     return nanoseconds(now);
 }

@@ -21,7 +21,7 @@ public:
     static const SyncHLC zero;
 
     constexpr SyncHLC() = default;
-    constexpr explicit SyncHLC(std::uint64_t rawValue) : m_raw(rawValue) {}
+    constexpr explicit SyncHLC(std::uint64_t rawValue) : m_raw(rawValue) { }
     // A negative millisecond count counts as 0; of a count of 2^48 or more only
     // the low 48 bits are kept.
     static SyncHLC fromMilliseconds(std::int64_t milliseconds, std::uint16_t counter = 0);
@@ -65,8 +65,8 @@ public:
     static constexpr std::int64_t warning = 300000;   // 5 minutes
     static constexpr std::int64_t refusal = 86400000; // 24 hours
 
-    constexpr SyncClockSkew(Value value) : m_value(value) {} // NOLINT: reads as the enumeration
-    constexpr operator Value() const { return m_value; }     // NOLINT
+    constexpr SyncClockSkew(Value value) : m_value(value) { } // NOLINT: reads as the enumeration
+    constexpr operator Value() const { return m_value; }      // NOLINT
 
     // A clock behind `now`, however far, is fine.
     static SyncClockSkew of(SyncHLC clock, std::int64_t now);

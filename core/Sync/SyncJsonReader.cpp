@@ -49,24 +49,35 @@ std::string SyncJsonReader::currentKey() const
     if (m_stack.empty() || m_stack.back() != Where::oneRegister)
         return m_key;
     switch (m_slot) {
-    case Slot::entity: return "e";
-    case Slot::id: return "i";
-    case Slot::name: return "n";
-    case Slot::value: return "v";
-    case Slot::hlc: return "h";
-    case Slot::device: return "d";
-    default: return {};
+    case Slot::entity:
+        return "e";
+    case Slot::id:
+        return "i";
+    case Slot::name:
+        return "n";
+    case Slot::value:
+        return "v";
+    case Slot::hlc:
+        return "h";
+    case Slot::device:
+        return "d";
+    default:
+        return {};
     }
 }
 
 std::string SyncJsonReader::expectedType() const
 {
     switch (m_slot) {
-    case Slot::registers: return "an array";
-    case Slot::cursors: return "an object";
+    case Slot::registers:
+        return "an array";
+    case Slot::cursors:
+        return "an object";
     case Slot::backupCreated:
-    case Slot::cursor: return "a 64-bit integer";
-    default: return "a string";
+    case Slot::cursor:
+        return "a 64-bit integer";
+    default:
+        return "a string";
     }
 }
 
@@ -94,10 +105,16 @@ bool SyncJsonReader::valueStep(bool accepted)
 bool SyncJsonReader::integer(std::int64_t value)
 {
     switch (m_slot) {
-    case Slot::skip: break;
-    case Slot::backupCreated: m_payload.backupCreated = value; break;
-    case Slot::cursor: (*m_payload.cursors)[m_key] = value; break;
-    default: return mismatch(expectedType());
+    case Slot::skip:
+        break;
+    case Slot::backupCreated:
+        m_payload.backupCreated = value;
+        break;
+    case Slot::cursor:
+        (*m_payload.cursors)[m_key] = value;
+        break;
+    default:
+        return mismatch(expectedType());
     }
     done();
     return true;
@@ -181,7 +198,8 @@ bool SyncJsonReader::string(std::string& value)
     if (inValue())
         return valueStep(m_value.string(value));
     switch (m_slot) {
-    case Slot::skip: break;
+    case Slot::skip:
+        break;
     case Slot::entity: {
         const auto entity = syncEntity(value);
         if (!entity)
@@ -190,8 +208,12 @@ bool SyncJsonReader::string(std::string& value)
         break;
     }
     // Copied, not moved: the parser keeps its buffer for the next token.
-    case Slot::id: m_register->key.id = value; break;
-    case Slot::name: m_register->key.name = value; break;
+    case Slot::id:
+        m_register->key.id = value;
+        break;
+    case Slot::name:
+        m_register->key.name = value;
+        break;
     case Slot::hlc: {
         auto clock = SyncHLC::fromText(value, "h");
         if (!clock)
@@ -206,7 +228,8 @@ bool SyncJsonReader::string(std::string& value)
         m_register->stamp.device = *device;
         break;
     }
-    default: return mismatch(expectedType());
+    default:
+        return mismatch(expectedType());
     }
     done();
     return true;
@@ -231,12 +254,15 @@ bool SyncJsonReader::start_object(std::size_t)
     if (m_stack.back() == Where::registers)
         return beginRegister();
     switch (m_slot) {
-    case Slot::skip: m_skipDepth = 1; break;
+    case Slot::skip:
+        m_skipDepth = 1;
+        break;
     case Slot::cursors:
         m_payload.cursors.emplace();
         m_stack.push_back(Where::cursors);
         break;
-    default: return mismatch(expectedType());
+    default:
+        return mismatch(expectedType());
     }
     done();
     return true;
@@ -283,7 +309,8 @@ bool SyncJsonReader::key(std::string& value)
             return fail(DecodingError::dataCorrupted(value, "duplicate key"));
         m_slot = Slot::cursor;
         break;
-    case Where::registers: return fail(JsonError("a key inside an array"));
+    case Where::registers:
+        return fail(JsonError("a key inside an array"));
     }
     if (seen && bit != 0) {
         if ((*seen & bit) != 0)
@@ -303,12 +330,14 @@ bool SyncJsonReader::end_object()
     m_stack.pop_back();
     done();
     switch (where) {
-    case Where::oneRegister: return endRegister();
+    case Where::oneRegister:
+        return endRegister();
     case Where::payload:
         if ((m_payloadSeen & registersSeen) == 0)
             return fail(DecodingError::keyNotFound("registers"));
         return true;
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -323,9 +352,14 @@ bool SyncJsonReader::start_array(std::size_t)
     if (m_stack.empty() || m_stack.back() == Where::registers)
         return mismatch(expectedType());
     switch (m_slot) {
-    case Slot::skip: m_skipDepth = 1; break;
-    case Slot::registers: m_stack.push_back(Where::registers); break;
-    default: return mismatch(expectedType());
+    case Slot::skip:
+        m_skipDepth = 1;
+        break;
+    case Slot::registers:
+        m_stack.push_back(Where::registers);
+        break;
+    default:
+        return mismatch(expectedType());
     }
     done();
     return true;

@@ -73,8 +73,7 @@ Result<SyncKeyWrap> SyncKeyWrap::make(ByteView syncKey, std::string_view passwor
         PELK_TRY_ASSIGN(wrap.salt, Crypto::randomBytes(saltBytes));
     }
     PELK_TRY_ASSIGN(const SecretBytes passwordKey, VaultArchive::derive(password, wrap.salt, rounds));
-    PELK_TRY_ASSIGN(wrap.wrapped,
-                    Crypto::seal(passwordKey, syncKey, binding(group, rotation, wrap.writer), nonce));
+    PELK_TRY_ASSIGN(wrap.wrapped, Crypto::seal(passwordKey, syncKey, binding(group, rotation, wrap.writer), nonce));
     if (wrap.wrapped.size() != wrappedBytes)
         return SyncKeyWrapError::malformed();
     PELK_TRY_ASSIGN(const SyncKeys keys, SyncKeys::derive(syncKey));
@@ -144,7 +143,8 @@ std::optional<SyncKeyWrap> SyncKeyWrap::effective(std::span<const SyncKeyWrap> w
         SyncKeyWrap wrap = listed.asWritten(keys, group);
         if (!wrap.isAuthentic(keys, group))
             continue;
-        const bool replaces = !best || wrap.rotation.hlc > best->rotation.hlc
+        const bool replaces =
+            !best || wrap.rotation.hlc > best->rotation.hlc
             || (wrap.rotation.hlc == best->rotation.hlc && wrap.rotation.device > best->rotation.device)
             || (wrap.rotation == best->rotation && !best->isReadable() && wrap.isReadable());
         if (replaces)

@@ -23,7 +23,7 @@ struct SyncKeyWrapError final : ErrorInfo {
     Code code;
     std::string kdf; // newerFormat
 
-    explicit SyncKeyWrapError(Code c, std::string k = {}) : code(c), kdf(std::move(k)) {}
+    explicit SyncKeyWrapError(Code c, std::string k = {}) : code(c), kdf(std::move(k)) { }
     static SyncKeyWrapError newerFormat(std::string kdf) { return SyncKeyWrapError(Code::newerFormat, std::move(kdf)); }
     static SyncKeyWrapError malformed() { return SyncKeyWrapError(Code::malformed); }
     static SyncKeyWrapError wrongPassword() { return SyncKeyWrapError(Code::wrongPassword); }

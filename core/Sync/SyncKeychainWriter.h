@@ -14,7 +14,7 @@ namespace pelk {
 // owns it). A failed save forgets the memory, so the next load asks again.
 class SyncKeychainWriter final : public SyncWriterStorage {
 public:
-    explicit SyncKeychainWriter(KeyManager keys) : m_keys(std::move(keys)) {}
+    explicit SyncKeychainWriter(KeyManager keys) : m_keys(std::move(keys)) { }
 
     Result<std::optional<SyncWriterRecord>> load() override;
     Status save(const SyncWriterRecord& record) override;

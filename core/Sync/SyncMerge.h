@@ -36,7 +36,7 @@ void merge(std::span<const SyncRegister> registers, Registers& into);
 namespace SyncOrder {
 
 struct Item {
-    std::string id;          // lower-case UUID text
+    std::string id;         // lower-case UUID text
     std::int64_t createdAt; // milliseconds since 1970
     friend bool operator==(const Item&, const Item&) = default;
 };

@@ -92,16 +92,23 @@ public:
                 continue;
             }
             switch (c) {
-            case '"': m_inString = true; break;
+            case '"':
+                m_inString = true;
+                break;
             case '{':
                 if (m_depth == 2)
                     ++m_count;
                 ++m_depth;
                 break;
-            case '[': ++m_depth; break;
+            case '[':
+                ++m_depth;
+                break;
             case '}':
-            case ']': --m_depth; break;
-            default: break;
+            case ']':
+                --m_depth;
+                break;
+            default:
+                break;
             }
         }
     }
@@ -153,7 +160,7 @@ public:
         using reference = const char&;
 
         Iterator() = default;
-        explicit Iterator(InflatedText* source) : m_source(source) {}
+        explicit Iterator(InflatedText* source) : m_source(source) { }
         const char& operator*() const { return m_source->m_buffer[m_source->m_position]; }
         Iterator& operator++()
         {

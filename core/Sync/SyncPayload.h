@@ -21,7 +21,7 @@ struct SyncPayloadLimitError final : ErrorInfo {
     enum class Code { tooManyRegisters };
     Code code = Code::tooManyRegisters;
     std::size_t limit = 0;
-    explicit SyncPayloadLimitError(std::size_t l) : limit(l) {}
+    explicit SyncPayloadLimitError(std::size_t l) : limit(l) { }
     std::string description() const override;
 };
 
@@ -62,8 +62,7 @@ struct SyncPayload {
     // short, followed by bytes, past `limit`) wins over the JSON reader's.
     // More than `registers` registers fail with SyncPayloadLimitError before
     // any is read.
-    static Result<SyncPayload> inflate(ByteView deflated, std::size_t limit,
-                                       std::size_t registers = maxRegisters);
+    static Result<SyncPayload> inflate(ByteView deflated, std::size_t limit, std::size_t registers = maxRegisters);
 
     friend bool operator==(const SyncPayload&, const SyncPayload&) = default;
 };

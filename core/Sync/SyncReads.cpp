@@ -32,7 +32,7 @@ SteadyClock::duration seconds(double value)
 bool isRefusal(const Error& error)
 {
     return error.is<FileError>(FileError::Code::fileReadCorruptFile)
-        || error.is<FileError>(FileError::Code::fileReadTooLarge);
+           || error.is<FileError>(FileError::Code::fileReadTooLarge);
 }
 
 // Runs `work` on a thread of its own: a read stuck in the kernel must not
@@ -64,7 +64,7 @@ struct SyncReads::Table {
     std::set<std::filesystem::path> copying;
 };
 
-SyncReads::SyncReads(Cloud cloud) : m_cloud(std::move(cloud)), m_table(std::make_shared<Table>()) {}
+SyncReads::SyncReads(Cloud cloud) : m_cloud(std::move(cloud)), m_table(std::make_shared<Table>()) { }
 
 // Running work holds the table itself, so it may outlive this object.
 SyncReads::~SyncReads() = default;
@@ -114,7 +114,7 @@ SyncReads::Answer SyncReads::read(const std::filesystem::path& url, double timeo
                     awaitLocal(url);
                 Outcome outcome = Outcome::absent;
                 std::shared_ptr<const Bytes> bytes;
-                struct stat status {};
+                struct stat status { };
                 if (::lstat(url.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
                     outcome = Outcome::refused;
                 } else if (auto data = FileIO::readRegularFile(url, limit, FileIO::Links::refuse)) {

@@ -8,10 +8,14 @@ namespace pelk {
 std::string_view rawValue(SyncEntity entity)
 {
     switch (entity) {
-    case SyncEntity::vault: return "vault";
-    case SyncEntity::card: return "card";
-    case SyncEntity::field: return "field";
-    case SyncEntity::attachment: return "attachment";
+    case SyncEntity::vault:
+        return "vault";
+    case SyncEntity::card:
+        return "card";
+    case SyncEntity::field:
+        return "field";
+    case SyncEntity::attachment:
+        return "attachment";
     }
     return {};
 }

@@ -16,8 +16,8 @@ namespace pelk {
 // The kind of thing a register belongs to; in JSON its raw text.
 enum class SyncEntity { vault, card, field, attachment };
 
-inline constexpr std::array<SyncEntity, 4> allSyncEntities = {SyncEntity::vault, SyncEntity::card,
-                                                              SyncEntity::field, SyncEntity::attachment};
+inline constexpr std::array<SyncEntity, 4> allSyncEntities = {SyncEntity::vault, SyncEntity::card, SyncEntity::field,
+                                                              SyncEntity::attachment};
 std::string_view rawValue(SyncEntity entity);
 // The entity whose raw text is exactly `raw`, or nothing.
 std::optional<SyncEntity> syncEntity(std::string_view raw);
@@ -31,8 +31,8 @@ struct SyncRegisterKey {
     std::string name; // "title", "itemOrder", "deleted", ...
 
     SyncRegisterKey() = default;
-    SyncRegisterKey(SyncEntity e, std::string i, std::string n) : entity(e), id(std::move(i)), name(std::move(n)) {}
-    SyncRegisterKey(SyncEntity e, const Uuid& i, std::string n) : entity(e), id(i.lower()), name(std::move(n)) {}
+    SyncRegisterKey(SyncEntity e, std::string i, std::string n) : entity(e), id(std::move(i)), name(std::move(n)) { }
+    SyncRegisterKey(SyncEntity e, const Uuid& i, std::string n) : entity(e), id(i.lower()), name(std::move(n)) { }
 
     // "purged" and "deleted": a true value under these names beats every
     // other value of the key.

@@ -39,7 +39,10 @@ SyncProblem SyncProblem::newerFormat(const Uuid& device, std::int64_t format)
 {
     return withDevice(Kind::newerFormat, device, format);
 }
-SyncProblem SyncProblem::damaged(const Uuid& device, std::int64_t seq) { return withDevice(Kind::damaged, device, seq); }
+SyncProblem SyncProblem::damaged(const Uuid& device, std::int64_t seq)
+{
+    return withDevice(Kind::damaged, device, seq);
+}
 SyncProblem SyncProblem::clockAhead(const Uuid& device) { return withDevice(Kind::clockAhead, device); }
 SyncProblem SyncProblem::clockRefused(const Uuid& device) { return withDevice(Kind::clockRefused, device); }
 SyncProblem SyncProblem::descriptionDamaged(const Uuid& device) { return withDevice(Kind::descriptionDamaged, device); }

@@ -20,16 +20,16 @@ namespace pelk {
 // the whole value is equality of case and payload.
 struct SyncProblem {
     enum class Kind {
-        newerGroupFormat,         // number: the reader format the group needs
-        ownFilesMissing,          // text: the own-listing check's reason
-        identityForked,           // device: from, other: to
-        newerFormat,              // device, number: the file's format
-        damaged,                  // device, number: the log's sequence
-        clockAhead,               // device
-        clockRefused,             // device
-        oldPasswordStillOpens,    // devices, ascending by text
-        newerGroup,               // flag: needs an update
-        descriptionDamaged,       // device
+        newerGroupFormat,      // number: the reader format the group needs
+        ownFilesMissing,       // text: the own-listing check's reason
+        identityForked,        // device: from, other: to
+        newerFormat,           // device, number: the file's format
+        damaged,               // device, number: the log's sequence
+        clockAhead,            // device
+        clockRefused,          // device
+        oldPasswordStillOpens, // devices, ascending by text
+        newerGroup,            // flag: needs an update
+        descriptionDamaged,    // device
         groupMissing,
         groupDamaged, // the round goes on with the group file last read
         wrongGroup,
@@ -94,7 +94,7 @@ struct SyncRoundReport {
 struct SyncEngineError final : ErrorInfo {
     enum class Code { noGroup, wrongPassword, newerFormat, oldPassword, folderUnavailable, notReady };
     Code code;
-    explicit SyncEngineError(Code c) : code(c) {}
+    explicit SyncEngineError(Code c) : code(c) { }
     static SyncEngineError noGroup() { return SyncEngineError(Code::noGroup); }
     static SyncEngineError wrongPassword() { return SyncEngineError(Code::wrongPassword); }
     static SyncEngineError newerFormat() { return SyncEngineError(Code::newerFormat); }

@@ -177,9 +177,6 @@ const std::optional<std::string>& KeyManager::signedGroup()
     return group;
 }
 
-ByteView KeyManager::deletionMarker()
-{
-    return asBytes(deletedMarker);
-}
+ByteView KeyManager::deletionMarker() { return asBytes(deletedMarker); }
 
 } // namespace pelk

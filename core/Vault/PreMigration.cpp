@@ -24,10 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexOrHyphen(char c)
-{
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-';
-}
+bool isHexOrHyphen(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-'; }
 
 bool isOwnRegularFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::getuid(); }
 
@@ -107,7 +104,7 @@ bool isMigrationCopyName(std::string_view name)
 
 Status prepareMigrationDirectory(const std::filesystem::path& directory)
 {
-    struct stat st{};
+    struct stat st { };
     if (::lstat(directory.c_str(), &st) == 0) {
         if (FileTree::isOwnDirectory(st))
             return success();
@@ -134,7 +131,8 @@ Status recordMigration(const std::filesystem::path& copy, Date created, bool suc
     return DurableFile::write(asBytes(text), target);
 }
 
-void sweepMigrations(const std::filesystem::path& vault, Date now, const std::optional<std::filesystem::path>& excluding)
+void sweepMigrations(const std::filesystem::path& vault, Date now,
+                     const std::optional<std::filesystem::path>& excluding)
 {
     // A journal that cannot be named may still be there: sweep nothing.
     const Result<fs::path> journal = RestoreIntent::location(vault);
@@ -145,10 +143,11 @@ void sweepMigrations(const std::filesystem::path& vault, Date now, const std::op
     if (!opened)
         return;
     const int directoryFd = opened->get();
-    struct stat dirStat{};
+    struct stat dirStat { };
     if (::fstat(directoryFd, &dirStat) != 0 || !FileTree::isOwnDirectory(dirStat))
         return;
-    const std::optional<fs::path> spared = excluding ? std::optional<fs::path>(FileTree::standardized(*excluding)) : std::nullopt;
+    const std::optional<fs::path> spared =
+        excluding ? std::optional<fs::path>(FileTree::standardized(*excluding)) : std::nullopt;
 
     for (const std::string& entry : FileTree::listNames(directoryFd, directory).valueOr({})) {
         // A copy's record is the copy's name with the record extension.
@@ -168,7 +167,7 @@ void sweepMigrations(const std::filesystem::path& vault, Date now, const std::op
         if (spared && FileTree::standardized(directory / record->name) == *spared)
             continue;
 
-        struct stat copyStat{};
+        struct stat copyStat { };
         if (::fstatat(directoryFd, copyName.c_str(), &copyStat, AT_SYMLINK_NOFOLLOW) == 0) {
             if (!isOwnRegularFile(copyStat) || ::unlinkat(directoryFd, copyName.c_str(), 0) != 0)
                 continue;

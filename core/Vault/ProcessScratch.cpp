@@ -22,7 +22,7 @@ Status privateDirectory(const fs::path& path)
         fs::create_directories(path.parent_path(), ec);
         (void)::mkdir(path.c_str(), 0700);
     }
-    struct stat st {};
+    struct stat st { };
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
         || (st.st_mode & 07777) != 0700)
         return FileError(FileError::Code::fileWriteUnknown, path.string());
@@ -31,10 +31,7 @@ Status privateDirectory(const fs::path& path)
 
 } // namespace
 
-ProcessScratch::ProcessScratch(fs::path temporaryRoot)
-    : m_temporaryRoot(std::move(temporaryRoot))
-{
-}
+ProcessScratch::ProcessScratch(fs::path temporaryRoot) : m_temporaryRoot(std::move(temporaryRoot)) { }
 
 fs::path ProcessScratch::root() const
 {

@@ -107,15 +107,12 @@ Result<std::filesystem::path> RestoreIntent::location(const std::filesystem::pat
 
     const std::string standardized = SourceConnections::standardizedPath(drawer);
     PELK_TRY_ASSIGN(const Digest digest, Crypto::sha256(asBytes(standardized)));
-    const std::string name
-        = std::string(prefix) + hexEncode(ByteView(digest.data(), 12)) + std::string(BookkeepingFile::extension);
+    const std::string name =
+        std::string(prefix) + hexEncode(ByteView(digest.data(), 12)) + std::string(BookkeepingFile::extension);
     return parent / name;
 }
 
-bool RestoreIntent::isSuffix(std::string_view suffix)
-{
-    return VaultRetention::isReplacedSuffix(suffix);
-}
+bool RestoreIntent::isSuffix(std::string_view suffix) { return VaultRetention::isReplacedSuffix(suffix); }
 
 Result<std::string> RestoreIntent::fingerprint(const SecretBytes& rootKey)
 {
@@ -197,7 +194,7 @@ Result<RestoreIntent> RestoreIntent::decode(std::string_view text)
 Result<std::optional<RestoreIntent>> RestoreIntent::load(const std::filesystem::path& drawer, const KeyManager& keys)
 {
     PELK_TRY_ASSIGN(const std::filesystem::path path, location(drawer));
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0) {
         if (errno == ENOENT)
             return std::optional<RestoreIntent>();
@@ -239,8 +236,8 @@ Status RestoreIntent::write(const std::filesystem::path& drawer, const RestoreCh
         return success();
     };
     PELK_TRY_ASSIGN(const std::filesystem::path path, location(drawer));
-    PELK_TRY(DurableFile::write(asBytes(text), path,
-                                [&]() -> Status { return pass("intent." + phaseName + ".renamed"); }));
+    PELK_TRY(
+        DurableFile::write(asBytes(text), path, [&]() -> Status { return pass("intent." + phaseName + ".renamed"); }));
     return pass("intent." + phaseName + ".synced");
 }
 

@@ -29,10 +29,7 @@ namespace {
 // A resolution step that found the disk or keychain in a state it must not
 // act on. The resolution reports every failure as `restoreInterrupted`, so
 // the text only reaches logs.
-Error inconsistent(const std::string& what)
-{
-    return GenericError("restore journal: " + what);
-}
+Error inconsistent(const std::string& what) { return GenericError("restore journal: " + what); }
 
 // A migration error of a restored drawer points into the folder the failed
 // drawer was moved to; any other error is reported unchanged.
@@ -109,10 +106,7 @@ Result<std::optional<std::string>> RestoreJournal::currentFingerprint() const
     return std::optional<std::string>(std::move(keyFingerprint));
 }
 
-Status RestoreJournal::syncParent() const
-{
-    return DurableFile::synchronizeDirectory(parent());
-}
+Status RestoreJournal::syncParent() const { return DurableFile::synchronizeDirectory(parent()); }
 
 // MARK: - Resolution
 
@@ -316,8 +310,7 @@ Result<ReportedError> RestoreJournal::rollbackSchemaOpening(const Error& error,
                                                             std::optional<RestoreResolution>& resolution) const
 {
     PELK_TRY_ASSIGN(std::optional<RestoreIntent> loaded, RestoreIntent::load(m_directory, m_keys));
-    if (!loaded || !loaded->validateUpgradeOnOpen.value_or(false)
-        || loaded->phase == RestoreIntent::Phase::rollingBack)
+    if (!loaded || !loaded->validateUpgradeOnOpen.value_or(false) || loaded->phase == RestoreIntent::Phase::rollingBack)
         return ReportedError(ReportedError::Tag{}, error);
     RestoreIntent intent = std::move(*loaded);
 
@@ -353,7 +346,7 @@ Status RestoreJournal::restoreLegacyAside(const fs::path& aside) const
     const std::string asideName = fs::path(SourceConnections::standardizedPath(aside)).filename().string();
     const std::string head = drawerName() + std::string(VaultRetention::setAsideMarker);
     const bool sameParent = fs::path(SourceConnections::standardizedPath(aside)).parent_path()
-        == fs::path(SourceConnections::standardizedPath(m_directory)).parent_path();
+                            == fs::path(SourceConnections::standardizedPath(m_directory)).parent_path();
     if (FileTree::existsNoFollow(m_directory) || !sameParent || asideName.compare(0, head.size(), head) != 0)
         return VaultError::restoreInterrupted(aside);
     PELK_TRY(FileMove::withoutReplacing(aside, m_directory));

@@ -30,8 +30,8 @@ struct RestoreHooks {
 // wrapper, because a result that holds an error as its value would read as a
 // failure.
 struct ReportedError {
-    struct Tag {};
-    ReportedError(Tag, Error e) : error(std::move(e)) {}
+    struct Tag { };
+    ReportedError(Tag, Error e) : error(std::move(e)) { }
     Error error;
 };
 
@@ -87,8 +87,7 @@ public:
     // After that opening failed with `error`: the whole restore is undone and
     // the failed drawer kept aside. Returns the error to report; `resolution`
     // receives the outcome of the rollback.
-    Result<ReportedError> rollbackSchemaOpening(const Error& error,
-                                                std::optional<RestoreResolution>& resolution) const;
+    Result<ReportedError> rollbackSchemaOpening(const Error& error, std::optional<RestoreResolution>& resolution) const;
 
     // Puts a set-aside drawer of this drawer back when the drawer is missing.
     Status restoreLegacyAside(const std::filesystem::path& aside) const;

@@ -23,12 +23,16 @@ struct Entity {
 const std::vector<Entity>& entities()
 {
     static const std::vector<Entity> list = {
-        {"card", "card", "purged",
+        {"card",
+         "card",
+         "purged",
          {{"title", "title", Kind::plain},
           {"subtitle", "subtitle", Kind::plain},
           {"isFavorite", "isFavorite", Kind::flag},
           {"deletedAt", "trashedAt", Kind::number}}},
-        {"field", "field", "deleted",
+        {"field",
+         "field",
+         "deleted",
          {{"cardId", "cardId", Kind::reference},
           {"name", "name", Kind::plain},
           {"value", "value", Kind::plain},
@@ -36,7 +40,9 @@ const std::vector<Entity>& entities()
           {"isSensitive", "isSensitive", Kind::flag},
           {"isFavorite", "isFavorite", Kind::flag},
           {"sourceAttachmentId", "sourceAttachmentId", Kind::reference}}},
-        {"attachment", "attachment", "deleted",
+        {"attachment",
+         "attachment",
+         "deleted",
          {{"cardId", "cardId", Kind::reference},
           {"title", "title", Kind::plain},
           {"fileName", "fileName", Kind::plain},
@@ -69,7 +75,7 @@ std::string trigger(const std::string& name, std::string_view timing, std::strin
                     const std::vector<std::string>& conditions, const std::vector<std::string>& body)
 {
     std::string s = "CREATE TRIGGER " + name + " " + std::string(timing) + " ON " + std::string(table) + " WHEN "
-        + activeCondition();
+                    + activeCondition();
     for (const std::string& c : conditions)
         s += " AND " + c;
     s += "\nBEGIN\n" + tick() + "\n";
@@ -97,8 +103,14 @@ std::string columnMark(const Entity& e, const Captured& c)
     return mark(e.entity, "lower(NEW.id)", c.name, json(c.kind, "NEW." + std::string(c.column)));
 }
 
-std::string itemOrderMark(std::string_view cardId) { return mark("card", "lower(" + std::string(cardId) + ")", "itemOrder", "'null'"); }
-std::string favoriteOrderMark(std::string_view condition = "1") { return mark("vault", "'vault'", "favoriteOrder", "'null'", condition); }
+std::string itemOrderMark(std::string_view cardId)
+{
+    return mark("card", "lower(" + std::string(cardId) + ")", "itemOrder", "'null'");
+}
+std::string favoriteOrderMark(std::string_view condition = "1")
+{
+    return mark("vault", "'vault'", "favoriteOrder", "'null'", condition);
+}
 
 std::vector<std::string> insertionBlock(const Entity& e)
 {
@@ -156,8 +168,8 @@ std::vector<Trigger> buildTriggers()
                 body.push_back(itemOrderMark("OLD.cardId"));
                 body.push_back(itemOrderMark("NEW.cardId"));
             }
-            add(triggerName(table, c.column), "AFTER UPDATE OF " + std::string(c.column), table,
-                {changed(c.column)}, body);
+            add(triggerName(table, c.column), "AFTER UPDATE OF " + std::string(c.column), table, {changed(c.column)},
+                body);
         }
     }
     add("sync_card_position", "AFTER UPDATE OF position", "card", {changed("position")},
@@ -264,7 +276,7 @@ const std::string& countErasure()
 const std::set<std::string>& derived()
 {
     static const std::set<std::string> names = {"cardOrder", "favoriteOrder", "itemOrder",
-                                                "aliases", "contentKey", "blobDigest"};
+                                                "aliases",   "contentKey",    "blobDigest"};
     return names;
 }
 
@@ -278,9 +290,9 @@ const std::vector<std::string>& triggerNames()
             for (const Captured& c : e.columns)
                 out.push_back(triggerName(e.table, c.column));
         }
-        for (const char* n : {"sync_card_position", "sync_card_favoritePosition", "sync_field_position",
-                              "sync_field_favoritePosition", "sync_attachment_position", "sync_cardAlias_insert",
-                              "sync_cardAlias_delete"})
+        for (const char* n :
+             {"sync_card_position", "sync_card_favoritePosition", "sync_field_position", "sync_field_favoritePosition",
+              "sync_attachment_position", "sync_cardAlias_insert", "sync_cardAlias_delete"})
             out.emplace_back(n);
         return out;
     }();

@@ -34,7 +34,7 @@ public:
     int descriptor() const { return m_descriptor.get(); }
 
 private:
-    explicit UseLock(FileIO::Descriptor descriptor) : m_descriptor(std::move(descriptor)) {}
+    explicit UseLock(FileIO::Descriptor descriptor) : m_descriptor(std::move(descriptor)) { }
     FileIO::Descriptor m_descriptor;
 };
 

@@ -11,35 +11,20 @@ RestoreJournal Vault::restoreJournal() const
     return RestoreJournal(m_directory, m_keys, m_connections, *m_clock, m_hooks);
 }
 
-Result<fs::path> Vault::restoreIntentURL() const
-{
-    return RestoreIntent::location(m_directory);
-}
+Result<fs::path> Vault::restoreIntentURL() const { return RestoreIntent::location(m_directory); }
 
-Result<std::optional<RestoreResolution>> Vault::resolveRestore()
-{
-    return restoreJournal().resolve();
-}
+Result<std::optional<RestoreResolution>> Vault::resolveRestore() { return restoreJournal().resolve(); }
 
-Result<std::optional<SecretBytes>> Vault::readRestoreRootKey() const
-{
-    return restoreJournal().readRootKey();
-}
+Result<std::optional<SecretBytes>> Vault::readRestoreRootKey() const { return restoreJournal().readRootKey(); }
 
-Status Vault::finishRestore(const RestoreIntent& intent) const
-{
-    return restoreJournal().finish(intent);
-}
+Status Vault::finishRestore(const RestoreIntent& intent) const { return restoreJournal().finish(intent); }
 
 Status Vault::removeIntent(const std::optional<RestoreIntent>& intent) const
 {
     return restoreJournal().removeIntent(intent);
 }
 
-bool Vault::awaitsSchemaOpening() const
-{
-    return restoreJournal().awaitsSchemaOpening();
-}
+bool Vault::awaitsSchemaOpening() const { return restoreJournal().awaitsSchemaOpening(); }
 
 void Vault::confirmSchemaOpening()
 {
@@ -56,9 +41,6 @@ Result<ReportedError> Vault::rollbackSchemaOpening(const Error& error)
     return reported;
 }
 
-Status Vault::restoreLegacyAside(const fs::path& aside) const
-{
-    return restoreJournal().restoreLegacyAside(aside);
-}
+Status Vault::restoreLegacyAside(const fs::path& aside) const { return restoreJournal().restoreLegacyAside(aside); }
 
 } // namespace pelk

@@ -32,9 +32,8 @@ bool holdsFiles(const fs::path& folder)
     if (!FileTree::existsNoFollow(folder))
         return false;
     const Result<std::vector<std::string>> names = FileTree::listNames(folder);
-    return !names || std::any_of(names->begin(), names->end(), [](const std::string& name) {
-        return !name.starts_with(".");
-    });
+    return !names
+           || std::any_of(names->begin(), names->end(), [](const std::string& name) { return !name.starts_with("."); });
 }
 
 // Signs that the folder has been a drawer, cheapest first.
@@ -43,9 +42,9 @@ bool hasDrawerContents(const fs::path& folder)
     fs::path writeAheadLog = folder / Vault::databaseName;
     writeAheadLog += DrawerFiles::writeAheadLogSuffix;
     return FileTree::existsNoFollow(folder / Vault::markerName) || holdsFiles(folder / DrawerFiles::attachments)
-        || holdsFiles(folder / VaultDrafts::folderName)
-        || FileTree::existsNoFollow(folder / VaultRetention::migrationDirectoryName)
-        || FileTree::existsNoFollow(writeAheadLog);
+           || holdsFiles(folder / VaultDrafts::folderName)
+           || FileTree::existsNoFollow(folder / VaultRetention::migrationDirectoryName)
+           || FileTree::existsNoFollow(writeAheadLog);
 }
 
 // "-replaced-" and a yyyy-MM-dd-HHmmss stamp at the end of the name.
@@ -229,7 +228,8 @@ Result<std::shared_ptr<DatabaseQueue>> Vault::openDatabase(const fs::path& url, 
     // Keyed with the passphrase (SQLCipher's own key derivation, no cipher
     // pragma), then WAL, foreign keys, full synchronous writes with full
     // flushes, in that order; a 5 s busy wait.
-    Result<std::shared_ptr<DatabaseQueue>> opened = DatabaseQueue::open(url, DatabaseConfiguration::drawer(std::move(passphrase)));
+    Result<std::shared_ptr<DatabaseQueue>> opened =
+        DatabaseQueue::open(url, DatabaseConfiguration::drawer(std::move(passphrase)));
     if (!opened)
         return mapOpeningError(std::move(opened).error(), url);
     std::shared_ptr<DatabaseQueue> queue = std::move(opened).value();
@@ -248,7 +248,7 @@ std::string Vault::stamp(Date date)
 {
     const double seconds = std::floor(date.secondsSince1970);
     const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&t, &local);
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
@@ -258,7 +258,7 @@ std::string Vault::stamp(Date date)
 
 // MARK: - OpenedVault
 
-OpenedVault::OpenedVault(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+OpenedVault::OpenedVault(std::shared_ptr<State> state) : m_state(std::move(state)) { }
 OpenedVault::OpenedVault(OpenedVault&&) noexcept = default;
 
 OpenedVault& OpenedVault::operator=(OpenedVault&& other) noexcept

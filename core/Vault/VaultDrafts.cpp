@@ -39,10 +39,7 @@ Result<Bytes> readSealed(const fs::path& path)
 } // namespace
 
 VaultDrafts::VaultDrafts(const fs::path& vault, SecretBytes key, const Clock& clock)
-    : m_vault(vault)
-    , m_directory(vault / folderName)
-    , m_key(std::move(key))
-    , m_clock(&clock)
+    : m_vault(vault), m_directory(vault / folderName), m_key(std::move(key)), m_clock(&clock)
 {
 }
 
@@ -98,8 +95,9 @@ Result<std::vector<fs::path>> VaultDrafts::files() const
     }
     if (ec)
         return posixError(ec.value(), "opendir", m_directory.string());
-    std::stable_sort(drafts.begin(), drafts.end(),
-                     [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+    std::stable_sort(drafts.begin(), drafts.end(), [](const fs::path& a, const fs::path& b) {
+        return a.filename().string() < b.filename().string();
+    });
     return drafts;
 }
 

@@ -132,16 +132,15 @@ std::string VaultError::description() const
     case Code::directoryCreation:
         return "cannot create vault directory at " + pathText(url) + ": " + underlyingText(underlying);
     case Code::restoreInterrupted:
-        return "restore interrupted; drawer: " + pathText(drawerOfAside(url))
-            + ", preserved drawer: " + pathText(url);
+        return "restore interrupted; drawer: " + pathText(drawerOfAside(url)) + ", preserved drawer: " + pathText(url);
     case Code::legacyRestoreAside:
         return "the drawer is missing; its preserved copy is at " + pathText(url);
     case Code::restorePostponed:
         return "the restore was put off because " + std::to_string(openConnections)
-            + " connection(s) to the drawer were still open; nothing was changed, and it can be tried again";
+               + " connection(s) to the drawer were still open; nothing was changed, and it can be tried again";
     case Code::restoredKeyNotPutBack:
         return "the restore was undone but the vault's key could not be put back: " + underlyingText(underlying)
-            + ". A copy of it is in the keyring under the account " + account + ".";
+               + ". A copy of it is in the keyring under the account " + account + ".";
     case Code::notOpen:
         return "the vault is not open";
     case Code::openDuringRestore:

@@ -44,7 +44,7 @@ struct VaultError final : ErrorInfo {
     std::int64_t openConnections = 0;      // restorePostponed
     std::string account;                   // restoredKeyNotPutBack
 
-    explicit VaultError(Code c) : code(c) {}
+    explicit VaultError(Code c) : code(c) { }
 
     static VaultError keyMissingForExistingVault(std::filesystem::path databaseURL);
     static VaultError databaseMissingForExistingVault(std::filesystem::path databaseURL);

@@ -21,7 +21,7 @@ struct VaultKeyError final : ErrorInfo {
     KeychainStatus status{}; // keychain
     std::string message;     // keychain: libsecret's or GLib's text for the failure; empty when it has none
 
-    explicit VaultKeyError(Code c) : code(c) {}
+    explicit VaultKeyError(Code c) : code(c) { }
 
     static VaultKeyError keychain(KeychainStatus status, std::string message = {});
     static VaultKeyError missingEntitlement() { return VaultKeyError(Code::missingEntitlement); }

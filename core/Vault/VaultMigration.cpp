@@ -30,7 +30,7 @@ VaultMigrationError::VaultMigrationError(std::filesystem::path backupCopy, Error
 std::string VaultMigrationError::description() const
 {
     return "the drawer upgrade failed: " + underlying.description() + ". Pre-upgrade database copy: " + backup.string()
-        + ". The drawer was not opened.";
+           + ". The drawer was not opened.";
 }
 
 namespace VaultMigration {
@@ -91,7 +91,7 @@ std::string copyName(std::int64_t version, Date now)
 {
     const auto seconds = static_cast<std::int64_t>(std::trunc(now.secondsSince1970));
     return "schema" + std::to_string(version) + "-" + std::to_string(seconds) + "-" + Uuid::random().upper()
-        + std::string(VaultRetention::migrationCopyExtension);
+           + std::string(VaultRetention::migrationCopyExtension);
 }
 
 } // namespace
@@ -136,7 +136,8 @@ Result<std::optional<std::filesystem::path>> run(DatabaseQueue& queue, const Vau
     }
 
     const auto notStamped = [&] {
-        return VaultSchemaError::unreadableVersion("migration did not stamp schema " + std::to_string(plan.currentVersion));
+        return VaultSchemaError::unreadableVersion("migration did not stamp schema "
+                                                   + std::to_string(plan.currentVersion));
     };
     auto end = VaultSchema::checkCompatibility(queue, false, plan.currentVersion);
     // Steps that ran but left no marker did not stamp the version: said as

@@ -28,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 struct Record {
@@ -47,8 +46,8 @@ struct Record {
     bool describesSameDrawer(const Record& other) const
     {
         return vault == other.vault && account == other.account && name == other.name && suffix == other.suffix
-            && fingerprintVersion == other.fingerprintVersion && previousKey == other.previousKey
-            && restoredKey == other.restoredKey;
+               && fingerprintVersion == other.fingerprintVersion && previousKey == other.previousKey
+               && restoredKey == other.restoredKey;
     }
 };
 
@@ -74,8 +73,11 @@ std::optional<Record> decode(std::string_view text)
         return std::nullopt;
     const Json& j = parsed.value();
     Record record;
-    for (auto [key, field] : {std::pair{"vault", &record.vault}, {"account", &record.account}, {"name", &record.name},
-                              {"suffix", &record.suffix}, {"previousKey", &record.previousKey},
+    for (auto [key, field] : {std::pair{"vault", &record.vault},
+                              {"account", &record.account},
+                              {"name", &record.name},
+                              {"suffix", &record.suffix},
+                              {"previousKey", &record.previousKey},
                               {"restoredKey", &record.restoredKey}}) {
         auto it = j.find(key);
         if (it == j.end() || !it->is_string())
@@ -141,7 +143,7 @@ bool removeDrawerFolder(int parentFd, const fs::path& parent, const std::string&
     if (!folder)
         return false;
     const int folderFd = folder->get();
-    struct stat st{};
+    struct stat st { };
     if (::fstat(folderFd, &st) != 0 || !FileTree::isOwnDirectory(st))
         return false;
     const Status emptied = FileTree::walk(folderFd, shown, [folderFd](const FileTree::Entry& entry) -> Status {
@@ -158,10 +160,9 @@ bool removeDrawerFolder(int parentFd, const fs::path& parent, const std::string&
 
 enum class EntryOutcome { next, endSweep };
 
-
 EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& entry, const KeyManager& keys,
-                        const SourceConnections::Registry& registry,
-                        const std::string& currentFingerprint, const CancellationTest& isCancelled)
+                        const SourceConnections::Registry& registry, const std::string& currentFingerprint,
+                        const CancellationTest& isCancelled)
 {
     // Another sweep or writer working on this record wins; never wait.
     const FileIO::Descriptor fd = BookkeepingFile::openLocked(parentFd, entry);
@@ -184,8 +185,8 @@ EntryOutcome sweepEntry(const Drawer& drawer, int parentFd, const std::string& e
             return EntryOutcome::next;
         record->confirmed = true;
         const std::string text = encode(*record);
-        if (::lseek(fd.get(), 0, SEEK_SET) != 0 || ::ftruncate(fd.get(), 0) != 0 || !FileIO::writeAll(fd.get(), asBytes(text), drawer.parent / entry)
-            || !DurableFile::synchronize(fd.get()))
+        if (::lseek(fd.get(), 0, SEEK_SET) != 0 || ::ftruncate(fd.get(), 0) != 0
+            || !FileIO::writeAll(fd.get(), asBytes(text), drawer.parent / entry) || !DurableFile::synchronize(fd.get()))
             return EntryOutcome::next;
     }
 
@@ -301,8 +302,8 @@ Status record(const fs::path& vault, const fs::path& replaced, std::string_view 
         return DurableFile::synchronizeDirectory(drawer.parent);
     }
 
-    const fs::path path
-        = drawer.parent
+    const fs::path path =
+        drawer.parent
         / (std::string(replacedRecordPrefix) + Uuid::random().upper() + std::string(BookkeepingFile::extension));
     PELK_TRY(DurableFile::write(asBytes(encode(fresh)), path));
     if (::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0)
@@ -311,8 +312,7 @@ Status record(const fs::path& vault, const fs::path& replaced, std::string_view 
 }
 
 void sweep(const fs::path& vault, const KeyManager& keys, const SecretBytes& current,
-           const SourceConnections::Registry& connections,
-           const CancellationTest& isCancelled)
+           const SourceConnections::Registry& connections, const CancellationTest& isCancelled)
 {
     // A journal that cannot be named may still be there: sweep nothing.
     const Result<fs::path> journalPath = RestoreIntent::location(vault);
@@ -337,7 +337,8 @@ void sweep(const fs::path& vault, const KeyManager& keys, const SecretBytes& cur
             continue;
         if ((isCancelled && isCancelled()) || FileTree::existsNoFollow(journal))
             return;
-        if (sweepEntry(drawer, parentFd.get(), name, keys, connections, currentFingerprint, isCancelled) == EntryOutcome::endSweep)
+        if (sweepEntry(drawer, parentFd.get(), name, keys, connections, currentFingerprint, isCancelled)
+            == EntryOutcome::endSweep)
             return;
     }
 }

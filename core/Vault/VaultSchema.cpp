@@ -45,13 +45,13 @@ std::string VaultSchemaError::description() const
     switch (code) {
     case Code::tooOld:
         return "this vault uses a development format from before this release (schema " + std::to_string(found)
-            + "; this build reads schema " + std::to_string(supported)
-            + " and later). Open it with the old build, export a portable archive, and import it with this build.";
+               + "; this build reads schema " + std::to_string(supported)
+               + " and later). Open it with the old build, export a portable archive, and import it with this build.";
     case Code::tooNew:
         return "this vault was written by a newer version of pelk (schema " + std::to_string(found)
-            + "; this build understands " + std::to_string(supported)
-            + "). Update pelk to open it \u2014 nothing has been changed, and an older build cannot safely read or "
-              "write it.";
+               + "; this build understands " + std::to_string(supported)
+               + "). Update pelk to open it \u2014 nothing has been changed, and an older build cannot safely read or "
+                 "write it.";
     case Code::unreadableVersion:
         return "the vault's schema_version is not a number: " + text;
     case Code::invalidMigrationName:
@@ -66,7 +66,8 @@ namespace VaultSchema {
 
 namespace {
 
-const char* const revisionBody = "\nBEGIN\n    UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE key = 'revision';\nEND";
+const char* const revisionBody =
+    "\nBEGIN\n    UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE key = 'revision';\nEND";
 
 // The content tables and `meta`, in creation order; indexes follow their table.
 const std::array<const char*, 9> baselineTables = {
@@ -150,15 +151,17 @@ const std::string& recordTable()
 
 Result<bool> tableExists(Database& db, const std::string& name)
 {
-    PELK_TRY_ASSIGN(auto n, db.scalarInt64("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", name));
+    PELK_TRY_ASSIGN(auto n,
+                    db.scalarInt64("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", name));
     return n.value_or(0) > 0;
 }
 
 // Nothing but the engine's own objects and the migration record.
 Result<bool> isEmpty(Database& db)
 {
-    PELK_TRY_ASSIGN(auto n, db.scalarInt64("SELECT count(*) FROM sqlite_master WHERE name NOT GLOB 'sqlite_*' AND name != ?",
-                                           recordTable()));
+    PELK_TRY_ASSIGN(auto n,
+                    db.scalarInt64("SELECT count(*) FROM sqlite_master WHERE name NOT GLOB 'sqlite_*' AND name != ?",
+                                   recordTable()));
     return n.value_or(0) == 0;
 }
 
@@ -177,7 +180,7 @@ Result<bool> isPristineRecord(Database& db)
     PELK_TRY(db.query("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)", recordTable(), [&](Row& row) {
         ++columns;
         shaped = row.text(0) == "identifier" && equalsIgnoringAsciiCase(row.text(1), "TEXT") && row.int64(2) == 1
-            && row.int64(3) == 1;
+                 && row.int64(3) == 1;
     }));
     if (columns != 1 || !shaped)
         return false;
@@ -273,11 +276,15 @@ Status createBaseline(Database& db, const Clock& clock)
 DatabaseMigrator migrator(std::shared_ptr<const Clock> clock)
 {
     DatabaseMigrator m;
-    m.registerMigration(std::string(baselineMigration), [clock = std::move(clock)](Database& db) { return createBaseline(db, *clock); });
+    m.registerMigration(std::string(baselineMigration),
+                        [clock = std::move(clock)](Database& db) { return createBaseline(db, *clock); });
     return m;
 }
 
-Plan Plan::current(std::shared_ptr<const Clock> clock) { return Plan{version, VaultSchema::migrator(std::move(clock))}; }
+Plan Plan::current(std::shared_ptr<const Clock> clock)
+{
+    return Plan{version, VaultSchema::migrator(std::move(clock))};
+}
 
 Status Plan::validate() const
 {

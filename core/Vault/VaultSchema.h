@@ -24,7 +24,7 @@ struct VaultSchemaError final : ErrorInfo {
     std::int64_t supported = 0; // tooOld, tooNew
     std::string text;           // unreadableVersion: the stored text; invalidMigrationName: name or reason
 
-    explicit VaultSchemaError(Code c) : code(c) {}
+    explicit VaultSchemaError(Code c) : code(c) { }
     static VaultSchemaError tooOld(std::int64_t found, std::int64_t supported);
     static VaultSchemaError tooNew(std::int64_t found, std::int64_t supported);
     static VaultSchemaError unreadableVersion(std::string text);

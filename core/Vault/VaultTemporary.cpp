@@ -24,10 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The drawer path written into records and compared by sweeps.
-std::string recordVaultPath(const fs::path& vault)
-{
-    return SourceConnections::standardizedPath(vault);
-}
+std::string recordVaultPath(const fs::path& vault) { return SourceConnections::standardizedPath(vault); }
 
 std::string recordName(const std::string& workName)
 {
@@ -65,7 +62,7 @@ void sweepEntry(const fs::path& parent, const std::string& entryName, const std:
         return;
     const std::optional<Record> record = readRecord(fd.get());
     const bool acceptable = record && record->vault == vaultPath && entryName == recordName(record->name)
-        && VaultTemporary::isValidName(record->name);
+                            && VaultTemporary::isValidName(record->name);
     if (acceptable) {
         const fs::path work = parent / record->name;
         const FileTree::Standing standing = FileTree::standing(work);
@@ -134,10 +131,7 @@ VaultTemporary& VaultTemporary::operator=(VaultTemporary&& other) noexcept
     return *this;
 }
 
-VaultTemporary::~VaultTemporary()
-{
-    discard();
-}
+VaultTemporary::~VaultTemporary() { discard(); }
 
 void VaultTemporary::discard()
 {
@@ -152,10 +146,7 @@ void VaultTemporary::discard()
     abandon();
 }
 
-void VaultTemporary::abandon()
-{
-    m_descriptor.reset();
-}
+void VaultTemporary::abandon() { m_descriptor.reset(); }
 
 bool VaultTemporary::isValidName(const std::string& name)
 {

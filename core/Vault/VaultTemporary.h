@@ -24,8 +24,8 @@ public:
     // directory-creation error, `fileWriteUnknown` when the record cannot be
     // created exclusively or locked, or the record's write or flush error;
     // nothing is left behind on any failure.
-    static Result<VaultTemporary> create(const std::filesystem::path& vault,
-                                         const std::filesystem::path& parent, const std::string& prefix);
+    static Result<VaultTemporary> create(const std::filesystem::path& vault, const std::filesystem::path& parent,
+                                         const std::string& prefix);
 
     VaultTemporary(VaultTemporary&& other) noexcept;
     VaultTemporary& operator=(VaultTemporary&& other) noexcept;

@@ -10,7 +10,7 @@ namespace pelk::test {
 // A clock that stands still until a test moves it.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(Date at = Date{1'700'000'000.0}) : m_seconds(at.secondsSince1970) {}
+    explicit ManualClock(Date at = Date{1'700'000'000.0}) : m_seconds(at.secondsSince1970) { }
     Date now() const override { return Date{m_seconds.load()}; }
     double uptime() const override { return m_seconds.load(); }
     void set(Date at) { m_seconds = at.secondsSince1970; }

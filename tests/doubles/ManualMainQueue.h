@@ -84,10 +84,7 @@ private:
     struct Key {
         Seconds due;
         std::uint64_t order;
-        bool operator<(const Key& other) const
-        {
-            return due < other.due || (due == other.due && order < other.order);
-        }
+        bool operator<(const Key& other) const { return due < other.due || (due == other.due && order < other.order); }
     };
     struct Entry {
         Pending pending;

@@ -65,8 +65,8 @@ void SharedFolderRelay::deliverAll(const std::string& from, const std::string& t
     }
 }
 
-void SharedFolderRelay::deliver(const std::string& from, const std::string& to,
-                                const std::filesystem::path& relative, std::ptrdiff_t bytes)
+void SharedFolderRelay::deliver(const std::string& from, const std::string& to, const std::filesystem::path& relative,
+                                std::ptrdiff_t bytes)
 {
     std::string data = contents(replica(from) / relative);
     if (bytes >= 0 && static_cast<std::size_t>(bytes) < data.size())

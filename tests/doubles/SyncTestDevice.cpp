@@ -82,8 +82,8 @@ SyncTestDevice::SyncTestDevice(std::string name)
     opened.emplace(must(vault->open(), "open drawer"));
     repository = must(makeRepository(opened->queue(), clock), "repository");
     wrapping = must(opened->attachmentKey(), "attachment key");
-    attachments = VaultAttachmentStore::make(m_dir.path() / "pelk", connections, wrapping, repository,
-                                             m_dir.path() / "tmp");
+    attachments =
+        VaultAttachmentStore::make(m_dir.path() / "pelk", connections, wrapping, repository, m_dir.path() / "tmp");
     database = std::make_shared<SyncDatabase>(opened->queue());
 }
 
@@ -139,10 +139,21 @@ std::unique_ptr<SyncEngine> SyncTestDevice::engine(const std::filesystem::path& 
 
 Uuid SyncTestDevice::addCard(const std::string& title)
 {
-    StashField field{.id = Uuid::random(), .name = "Note", .value = title + " value", .type = FieldType::text,
-                     .isSensitive = false, .isFavorite = false, .sourceAttachmentID = std::nullopt};
-    StashCard card{.id = Uuid::random(), .title = title, .subtitle = std::nullopt, .isFavorite = false,
-                   .aliases = {}, .fields = {field}, .attachments = {}, .createdAt = clock.now()};
+    StashField field{.id = Uuid::random(),
+                     .name = "Note",
+                     .value = title + " value",
+                     .type = FieldType::text,
+                     .isSensitive = false,
+                     .isFavorite = false,
+                     .sourceAttachmentID = std::nullopt};
+    StashCard card{.id = Uuid::random(),
+                   .title = title,
+                   .subtitle = std::nullopt,
+                   .isFavorite = false,
+                   .aliases = {},
+                   .fields = {field},
+                   .attachments = {},
+                   .createdAt = clock.now()};
     must(repository->insert(card), "insert card");
     return card.id;
 }

@@ -43,13 +43,13 @@ bool makeSparseFile(const std::filesystem::path& path, std::uintmax_t size);
 } // namespace pelk::test
 
 // Assert that a Result succeeded, printing its error's description otherwise.
-#define ASSERT_OK(expr)                                                                            \
-    do {                                                                                           \
-        const auto& pelk_ok_ = (expr);                                                             \
-        ASSERT_TRUE(pelk_ok_.ok()) << pelk_ok_.error().description();                              \
+#define ASSERT_OK(expr)                                                                                                \
+    do {                                                                                                               \
+        const auto& pelk_ok_ = (expr);                                                                                 \
+        ASSERT_TRUE(pelk_ok_.ok()) << pelk_ok_.error().description();                                                  \
     } while (0)
-#define EXPECT_OK(expr)                                                                            \
-    do {                                                                                           \
-        const auto& pelk_ok_ = (expr);                                                             \
-        EXPECT_TRUE(pelk_ok_.ok()) << pelk_ok_.error().description();                              \
+#define EXPECT_OK(expr)                                                                                                \
+    do {                                                                                                               \
+        const auto& pelk_ok_ = (expr);                                                                                 \
+        EXPECT_TRUE(pelk_ok_.ok()) << pelk_ok_.error().description();                                                  \
     } while (0)

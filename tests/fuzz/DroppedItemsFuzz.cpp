@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
-    static const std::array<QString, 6> flavours{
-        QStringLiteral("text/uri-list"), QStringLiteral("text/plain"),       QStringLiteral("text/html"),
-        QStringLiteral("text/rtf"),      QStringLiteral("application/rtf"), QStringLiteral("text/x-moz-url")};
+    static const std::array<QString, 6> flavours{QStringLiteral("text/uri-list"),   QStringLiteral("text/plain"),
+                                                 QStringLiteral("text/html"),       QStringLiteral("text/rtf"),
+                                                 QStringLiteral("application/rtf"), QStringLiteral("text/x-moz-url")};
     QMimeData mime;
     QStringList offered;
     std::size_t at = 0;

@@ -108,7 +108,8 @@ void syncSeeds()
 
     const GcmNonce nonce{};
     seed("sync_file", "log.pelksync",
-         must(SyncFile::encode(SyncFileHeader::log(group, device, keys.keyID(), 4, 1700000000000), log, keys, nonce)), 0);
+         must(SyncFile::encode(SyncFileHeader::log(group, device, keys.keyID(), 4, 1700000000000), log, keys, nonce)),
+         0);
     seed("sync_file", "log-epoch.pelksync",
          must(SyncFile::encode(SyncFileHeader::log(group, device, keys.keyID(), 5, 1700000000000, epoch), log, keys,
                                nonce)),
@@ -132,8 +133,8 @@ void syncSeeds()
             key[i] = static_cast<std::uint8_t>(i);
         return SecretBytes(key);
     }();
-    const SyncKeyWrap wrap = must(SyncKeyWrap::make(groupKey, "correct horse", group, epoch, std::nullopt, 100000,
-                                                    Bytes(32, 0x5a), nonce));
+    const SyncKeyWrap wrap =
+        must(SyncKeyWrap::make(groupKey, "correct horse", group, epoch, std::nullopt, 100000, Bytes(32, 0x5a), nonce));
     seed("sync_key_wrap", "key-wrap.json", wrap.json());
     seed("sync_key_wrap", "key-wrap-other-writer.json",
          must(SyncKeyWrap::make(groupKey, "battery staple", group, epoch, otherDevice, 100000, Bytes(32, 0x11), nonce))

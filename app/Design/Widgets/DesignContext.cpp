@@ -7,7 +7,7 @@
 
 namespace pelk {
 
-DesignContext::DesignContext(QWidget* root) : QObject(root), m_root(root) {}
+DesignContext::DesignContext(QWidget* root) : QObject(root), m_root(root) { }
 
 DesignContext* DesignContext::attach(QWidget* root)
 {
@@ -39,7 +39,7 @@ void DesignContext::follow(AppTheme theme, const DesktopAppearance& appearance)
     QObject::disconnect(m_appearanceLink);
     if (theme == AppTheme::system) {
         m_appearanceLink = connect(&appearance, &DesktopAppearance::changed, this,
-            [this, &appearance] { setDark(appearance.prefersDark()); });
+                                   [this, &appearance] { setDark(appearance.prefersDark()); });
     }
     setDark(pelk::isDark(theme, appearance.prefersDark()));
 }

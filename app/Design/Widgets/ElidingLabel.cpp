@@ -13,10 +13,7 @@ ElidingLabel::ElidingLabel(const QString& text, Qt::TextElideMode mode, QWidget*
 
 QSize ElidingLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
-QString ElidingLabel::shownText() const
-{
-    return fontMetrics().elidedText(text(), m_mode, contentsRect().width());
-}
+QString ElidingLabel::shownText() const { return fontMetrics().elidedText(text(), m_mode, contentsRect().width()); }
 
 void ElidingLabel::paintEvent(QPaintEvent*)
 {

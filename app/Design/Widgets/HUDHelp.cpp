@@ -13,10 +13,7 @@ HUDHelp* HUDHelp::attach(QWidget* control, const QString& text, HUDTooltip& tool
 }
 
 HUDHelp::HUDHelp(QWidget* control, const QString& text, HUDTooltip& tooltip)
-    : QObject(control)
-    , m_control(control)
-    , m_text(text)
-    , m_tooltip(&tooltip)
+    : QObject(control), m_control(control), m_text(text), m_tooltip(&tooltip)
 {
     control->installEventFilter(this);
 }

@@ -87,7 +87,7 @@ class TooltipPanel : public QWidget {
 public:
     explicit TooltipPanel(bool translucent)
         : QWidget(nullptr,
-            Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)
+                  Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)
         , m_translucent(translucent)
         , m_label(new TooltipLabel(this))
     {
@@ -104,7 +104,7 @@ public:
         m_label->setContent(text, font, toQColor(m_colours.text));
         const QRectF frame = tooltipLabelFrame(fitting);
         m_label->setGeometry(int(frame.x()), int(frame.y()), int(std::ceil(frame.width())),
-            int(std::ceil(frame.height())));
+                             int(std::ceil(frame.height())));
         update();
     }
 
@@ -235,7 +235,7 @@ void HUDTooltip::show(const QString& text, QWidget* anchor)
 
     m_panel->setContent(text, font, fitting, context && context->isDark());
     m_panel->setGeometry(QRect(QPoint(int(std::lround(frame.x())), int(std::lround(frame.y()))),
-        QSize(int(frame.width()), int(frame.height()))));
+                               QSize(int(frame.width()), int(frame.height()))));
     m_panel->show();
     m_panel->raise();
     if (!m_filtering) {

@@ -12,7 +12,8 @@ QRectF HoverPlate::plateRect(QRectF controlRect) const
     return controlRect.adjusted(-outset, -outset, outset, outset);
 }
 
-void paintHoverPlate(QPainter& painter, QRectF controlRect, const HoverPlate& plate, bool hovering, const Palette& palette)
+void paintHoverPlate(QPainter& painter, QRectF controlRect, const HoverPlate& plate, bool hovering,
+                     const Palette& palette)
 {
     const QRectF rect = plate.plateRect(controlRect);
     painter.save();

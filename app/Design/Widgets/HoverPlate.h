@@ -27,6 +27,7 @@ struct HoverPlate {
 
 // Paints `plate` around the control at `controlRect` (in the painter's
 // coordinates): `fill`, then the tint when lit.
-void paintHoverPlate(QPainter& painter, QRectF controlRect, const HoverPlate& plate, bool hovering, const Palette& palette);
+void paintHoverPlate(QPainter& painter, QRectF controlRect, const HoverPlate& plate, bool hovering,
+                     const Palette& palette);
 
 } // namespace pelk

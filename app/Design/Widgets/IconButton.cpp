@@ -13,7 +13,7 @@ namespace {
 // left out, so a screen reader announces the label alone.
 class IconButtonAccessible : public QAccessibleWidget {
 public:
-    explicit IconButtonAccessible(IconButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+    explicit IconButtonAccessible(IconButton* button) : QAccessibleWidget(button, QAccessible::Button) { }
 
     QString text(QAccessible::Text t) const override
     {

@@ -16,16 +16,14 @@ namespace pelk {
 
 namespace {
 
-QFont plateFont(const PanelPlateMetrics& metrics)
-{
-    return Design::font(metrics.fontSize, QFont::DemiBold);
-}
+QFont plateFont(const PanelPlateMetrics& metrics) { return Design::font(metrics.fontSize, QFont::DemiBold); }
 
 } // namespace
 
 PanelButton::PanelButton(const QString& text, PanelButtonStyle style, QWidget* parent)
-    : QAbstractButton(parent), m_style(style),
-      m_hover(new HoverTracker(this, [this](QPointF position) { return onPlate(position); }))
+    : QAbstractButton(parent)
+    , m_style(style)
+    , m_hover(new HoverTracker(this, [this](QPointF position) { return onPlate(position); }))
 {
     setText(text);
     // Clicking a panel button leaves the keyboard focus where it was (the
@@ -42,10 +40,7 @@ void PanelButton::setButtonStyle(PanelButtonStyle style)
     update();
 }
 
-bool PanelButton::isHovering() const
-{
-    return m_hover->isHovering();
-}
+bool PanelButton::isHovering() const { return m_hover->isHovering(); }
 
 QSizeF PanelButton::plateSize() const
 {
@@ -54,10 +49,7 @@ QSizeF PanelButton::plateSize() const
     return metrics.plateSize({fonts.horizontalAdvance(text()), fonts.height()});
 }
 
-QRectF PanelButton::plateRect() const
-{
-    return centredPlate(QRectF(rect()), plateSize());
-}
+QRectF PanelButton::plateRect() const { return centredPlate(QRectF(rect()), plateSize()); }
 
 QSize PanelButton::sizeHint() const
 {
@@ -73,16 +65,13 @@ bool PanelButton::onPlate(QPointF position) const
     return plate.contains(position);
 }
 
-bool PanelButton::hitButton(const QPoint& position) const
-{
-    return onPlate(QPointF(position));
-}
+bool PanelButton::hitButton(const QPoint& position) const { return onPlate(QPointF(position)); }
 
 void PanelButton::paintEvent(QPaintEvent*)
 {
     const PanelPlateMetrics metrics = panelPlateMetrics(m_style, DesignContext::scaleFor(this));
-    const PanelPlateLook look
-        = panelPlateLook(m_style, DesignContext::paletteFor(this), isHovering(), isEnabled(), isDown());
+    const PanelPlateLook look =
+        panelPlateLook(m_style, DesignContext::paletteFor(this), isHovering(), isEnabled(), isDown());
     const QRectF plate = plateRect();
 
     // The opacity fades plate and label as one picture, so the label does

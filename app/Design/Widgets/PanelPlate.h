@@ -36,7 +36,8 @@ struct PanelPlateLook {
     double opacity;
 };
 
-PanelPlateLook panelPlateLook(PanelButtonStyle style, const Palette& palette, bool hovering, bool enabled, bool pressed);
+PanelPlateLook panelPlateLook(PanelButtonStyle style, const Palette& palette, bool hovering, bool enabled,
+                              bool pressed);
 
 // The plate of `plateSize` centred in `bounds` (the widget may be laid out
 // larger than the plate), shrunk to fit if it is smaller.

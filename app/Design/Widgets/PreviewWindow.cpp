@@ -32,15 +32,15 @@ namespace pelk {
 
 namespace {
 
-    constexpr int margin = 12;
-    constexpr int pageGap = 12;
-    constexpr int iconSize = 64;
-    // A PDF point is 1/72 inch; a logical pixel is 1/96.
-    constexpr double pixelsPerPoint = 96.0 / 72.0;
-    const QSize textSize(640, 720);
-    const QSize otherSize(360, 240);
+constexpr int margin = 12;
+constexpr int pageGap = 12;
+constexpr int iconSize = 64;
+// A PDF point is 1/72 inch; a logical pixel is 1/96.
+constexpr double pixelsPerPoint = 96.0 / 72.0;
+const QSize textSize(640, 720);
+const QSize otherSize(360, 240);
 
-    QString qtPath(const std::filesystem::path& file) { return QString::fromStdString(file.string()); }
+QString qtPath(const std::filesystem::path& file) { return QString::fromStdString(file.string()); }
 
 } // namespace
 
@@ -49,11 +49,7 @@ namespace {
 // centred). Pages get white paper behind them; pictures keep their alpha.
 class PreviewImageStack : public QWidget {
 public:
-    PreviewImageStack(bool paper, QWidget* parent)
-        : QWidget(parent)
-        , m_paper(paper)
-    {
-    }
+    PreviewImageStack(bool paper, QWidget* parent) : QWidget(parent), m_paper(paper) { }
 
     void setImages(std::vector<QImage> images)
     {
@@ -92,7 +88,7 @@ private:
 // and size, centred.
 class PreviewFileCard : public QWidget {
 public:
-    PreviewFileCard(const Strings& strings, QWidget* parent) : QWidget(parent), m_strings(strings) {}
+    PreviewFileCard(const Strings& strings, QWidget* parent) : QWidget(parent), m_strings(strings) { }
 
     void setFile(const std::filesystem::path& file)
     {
@@ -144,7 +140,7 @@ private:
 
 PreviewWindow::PreviewWindow(const Strings& strings, QWidget* parent)
     : QWidget(parent,
-          Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)
+              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)
 {
     // Override-redirect and never focused: the HUD keeps the keyboard while
     // the preview shows in front of it.
@@ -199,11 +195,11 @@ PreviewWindow::Kind PreviewWindow::kindOf(const std::filesystem::path& file)
 QRect PreviewWindow::frameFor(QSize preferred, const QRect& screen, bool keepProportions)
 {
     const QSize bounds(static_cast<int>(std::floor(screen.width() * screenShare)),
-        static_cast<int>(std::floor(screen.height() * screenShare)));
+                       static_cast<int>(std::floor(screen.height() * screenShare)));
     const QSize wanted = preferred.expandedTo(QSize(1, 1));
     const QSize size = keepProportions ? fitted(wanted, bounds) : wanted.boundedTo(bounds);
-    return QRect(QPoint(screen.x() + (screen.width() - size.width()) / 2,
-                     screen.y() + (screen.height() - size.height()) / 2),
+    return QRect(
+        QPoint(screen.x() + (screen.width() - size.width()) / 2, screen.y() + (screen.height() - size.height()) / 2),
         size);
 }
 
@@ -337,16 +333,16 @@ bool PreviewWindow::showPdf(const std::filesystem::path& file)
     // As wide as the widest page and as tall as all of them, each within the
     // screen's share; the pages scroll.
     placeOnScreen(QSize(static_cast<int>(std::ceil(natural.width())) + 2 * margin + scrollBar,
-                      static_cast<int>(std::ceil(natural.height())) + 2 * margin),
-        false);
+                        static_cast<int>(std::ceil(natural.height())) + 2 * margin),
+                  false);
     const int pageWidth = std::max(1, width() - 2 * margin - scrollBar);
 
     std::vector<QImage> pages;
     int height = 0;
     for (int page = 0; page < document.pageCount(); ++page) {
         const QSizeF points = document.pagePointSize(page);
-        const int pageHeight
-            = points.width() > 0 ? static_cast<int>(std::lround(points.height() * pageWidth / points.width())) : 0;
+        const int pageHeight =
+            points.width() > 0 ? static_cast<int>(std::lround(points.height() * pageWidth / points.width())) : 0;
         QImage image = document.render(page, QSize(pageWidth, std::max(1, pageHeight)));
         height += (page > 0 ? pageGap : 0) + std::max(1, pageHeight);
         pages.push_back(std::move(image));

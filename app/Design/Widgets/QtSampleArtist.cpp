@@ -25,7 +25,7 @@ namespace {
 // height to turn one into the other.
 class Canvas {
 public:
-    Canvas(QPainter& painter, qreal height) : m_painter(painter), m_height(height) {}
+    Canvas(QPainter& painter, qreal height) : m_painter(painter), m_height(height) { }
 
     QRectF rect(const QRectF& r) const { return {r.x(), m_height - r.y() - r.height(), r.width(), r.height()}; }
 
@@ -58,7 +58,10 @@ public:
         m_painter.restore();
     }
 
-    static QColor grey(qreal white, qreal alpha = 1.0) { return QColor::fromRgbF(float(white), float(white), float(white), float(alpha)); }
+    static QColor grey(qreal white, qreal alpha = 1.0)
+    {
+        return QColor::fromRgbF(float(white), float(white), float(white), float(alpha));
+    }
 
 private:
     QPainter& m_painter;
@@ -111,9 +114,9 @@ std::optional<Bytes> QtSampleArtist::companyRegistration()
         QPdfWriter writer(&buffer);
         // At 72 dots an inch the painter draws in points.
         writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Point, QString(),
-                                                   QPageSize::ExactMatch),
-                                         QPageLayout::Portrait, QMarginsF()));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF()));
         writer.setTitle(QStringLiteral("Company registration"));
         writer.setCreator(QStringLiteral("pelk"));
         QPainter painter;

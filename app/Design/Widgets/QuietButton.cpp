@@ -16,7 +16,8 @@ QuietLabelLook quietLabelLook(const Palette& palette, bool hovering, bool presse
     return {hovering ? palette.value : palette.muted, pressed ? 0.7 : 1.0};
 }
 
-QuietButton::QuietButton(const QString& text, QWidget* parent) : QAbstractButton(parent), m_hover(new HoverTracker(this))
+QuietButton::QuietButton(const QString& text, QWidget* parent)
+    : QAbstractButton(parent), m_hover(new HoverTracker(this))
 {
     setText(text);
     // Clicking leaves the keyboard focus where it was.
@@ -25,10 +26,7 @@ QuietButton::QuietButton(const QString& text, QWidget* parent) : QAbstractButton
     connect(m_hover, &HoverTracker::hoveringChanged, this, [this] { update(); });
 }
 
-bool QuietButton::isHovering() const
-{
-    return m_hover->isHovering();
-}
+bool QuietButton::isHovering() const { return m_hover->isHovering(); }
 
 QSize QuietButton::sizeHint() const
 {

@@ -11,10 +11,7 @@
 
 namespace pelk {
 
-StripedPlaceholder::StripedPlaceholder(QWidget* parent)
-    : QWidget(parent)
-{
-}
+StripedPlaceholder::StripedPlaceholder(QWidget* parent) : QWidget(parent) { }
 
 void StripedPlaceholder::setLabel(const std::optional<QString>& label)
 {

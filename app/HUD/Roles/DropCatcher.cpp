@@ -9,8 +9,7 @@ DropCatcher::DropCatcher(DropPanels& panels)
     // The panel lives no longer than the catcher, so the handlers may hold it.
     m_panel = panels.make(DropPanels::Role::catcher,
                           DropPanel::Handlers{[this](const QMimeData& data) { return entered(data); },
-                                              [this](const QMimeData& data) { return moved(data); },
-                                              [this] { left(); },
+                                              [this](const QMimeData& data) { return moved(data); }, [this] { left(); },
                                               [this](const QMimeData& data) { return dropped(data); }});
 }
 

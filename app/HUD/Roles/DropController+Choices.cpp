@@ -147,9 +147,10 @@ void DropController::saveDrop()
     const QString cardTitle = QString::fromStdString(card->title);
     m_store.attachWithResult(drop.attachments, cardID, false,
                              [self, drop, cardID, cardTitle, generation, moved](const AttachmentIntakeResult& result) {
-        if (self)
-            self->completeSaveIntoCard(drop, cardID, cardTitle, generation, moved, false, result);
-    });
+                                 if (self)
+                                     self->completeSaveIntoCard(drop, cardID, cardTitle, generation, moved, false,
+                                                                result);
+                             });
 }
 
 // --- The scratch card

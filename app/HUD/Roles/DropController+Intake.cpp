@@ -71,8 +71,8 @@ void DropController::armDropWaitTimeout()
     m_dropWaitTimeout.cancel();
     QPointer<DropController> self = this;
     m_dropWaitTimeout = m_desktop.queue.postAfter(MainQueue::Seconds(dropWaitSeconds), [self] {
-        if (!self || !self->m_host.isShown() || self->m_state.screen() != HUDScreen::drop ||
-            self->m_state.pendingDrop())
+        if (!self || !self->m_host.isShown() || self->m_state.screen() != HUDScreen::drop
+            || self->m_state.pendingDrop())
             return;
         // Nothing arrived: the drop screen goes, the keyboard stays where it is.
         self->m_panel.dismiss(false, false);
@@ -92,8 +92,8 @@ std::optional<PendingDrop> DropController::beginDrop()
     const std::optional<Uuid> cardBefore = m_cardBeforeDrop;
     m_screenBeforeDrop.reset();
     m_cardBeforeDrop.reset();
-    if (m_state.pendingDrop() &&
-        ((m_host.isShown() && m_state.screen() == HUDScreen::drop) || m_host.resumePoint() == HUDScreen::drop))
+    if (m_state.pendingDrop()
+        && ((m_host.isShown() && m_state.screen() == HUDScreen::drop) || m_host.resumePoint() == HUDScreen::drop))
         return m_state.pendingDrop();
 
     const std::optional<Uuid> context =
@@ -145,8 +145,7 @@ void DropController::receiveDrop(const std::vector<std::filesystem::path>& files
     for (const auto& file : files) {
         if (!already.contains(file.string()))
             drop->attachments.push_back(
-                PendingAttachment::make(file, m_desktop.recentFiles.access(file),
-                                        m_desktop.securityScopes));
+                PendingAttachment::make(file, m_desktop.recentFiles.access(file), m_desktop.securityScopes));
     }
     keepWaiting(std::move(*drop));
 }
@@ -295,29 +294,29 @@ void DropController::saveDropToScratch()
         scratchpadTextLanded(drop.scratchpadHandOvers);
     }
     QPointer<DropController> self = this;
-    m_store.attachWithResult(drop.attachments, scratch->id, false,
-                             [self, drop, generation](const AttachmentIntakeResult& result) {
-        if (!self)
-            return;
-        DropController& drops = *self;
-        if (!drops.dropIsCurrent(drop.id, generation)) {
-            drops.queueLateFailures(result);
-            return;
-        }
-        const std::optional<QString> message = result.message(drops.m_desktop.strings);
-        if (result.kept > 0 || drop.text) {
-            QString text =
-                drops.m_desktop.strings.savedToScratch(result.kept, static_cast<std::int64_t>(drop.attachments.size()));
-            if (message)
-                text += partSeparator + *message;
-            drops.m_panel.flash(text, false, PanelActions::flashSeconds);
-            drops.m_panel.closeAfterCopy(dropCloseSeconds);
-            return;
-        }
-        drops.setDropSaving(drop.id, false);
-        drops.m_panel.flash(message.value_or(drops.m_desktop.strings.say("couldNotPutInScratch")), false,
-                            PanelActions::flashSeconds);
-    });
+    m_store.attachWithResult(
+        drop.attachments, scratch->id, false, [self, drop, generation](const AttachmentIntakeResult& result) {
+            if (!self)
+                return;
+            DropController& drops = *self;
+            if (!drops.dropIsCurrent(drop.id, generation)) {
+                drops.queueLateFailures(result);
+                return;
+            }
+            const std::optional<QString> message = result.message(drops.m_desktop.strings);
+            if (result.kept > 0 || drop.text) {
+                QString text = drops.m_desktop.strings.savedToScratch(
+                    result.kept, static_cast<std::int64_t>(drop.attachments.size()));
+                if (message)
+                    text += partSeparator + *message;
+                drops.m_panel.flash(text, false, PanelActions::flashSeconds);
+                drops.m_panel.closeAfterCopy(dropCloseSeconds);
+                return;
+            }
+            drops.setDropSaving(drop.id, false);
+            drops.m_panel.flash(message.value_or(drops.m_desktop.strings.say("couldNotPutInScratch")), false,
+                                PanelActions::flashSeconds);
+        });
 }
 
 bool DropController::prepareSaveIntoCard(const PendingDrop& drop, const StashCard& card)
@@ -359,9 +358,10 @@ void DropController::createCardFromDrop()
     const QString cardTitle = QString::fromStdString(card->title);
     m_store.attachWithResult(drop.attachments, cardID, !moved,
                              [self, drop, cardID, cardTitle, generation, moved](const AttachmentIntakeResult& result) {
-        if (self)
-            self->completeSaveIntoCard(drop, cardID, cardTitle, generation, moved, true, result);
-    });
+                                 if (self)
+                                     self->completeSaveIntoCard(drop, cardID, cardTitle, generation, moved, true,
+                                                                result);
+                             });
 }
 
 void DropController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& cardID, const QString& cardTitle,
@@ -394,8 +394,9 @@ void DropController::completeSaveIntoCard(const PendingDrop& drop, const Uuid& c
     const bool succeeded = result.kept > 0 || appended > 0 || moved;
     if (!succeeded) {
         setDropSaving(drop.id, false);
-        m_panel.flash(result.message(m_desktop.strings).value_or(FooterTexts::dropFailure(m_desktop.strings, drop.fileCount())), false,
-                      PanelActions::flashSeconds);
+        m_panel.flash(
+            result.message(m_desktop.strings).value_or(FooterTexts::dropFailure(m_desktop.strings, drop.fileCount())),
+            false, PanelActions::flashSeconds);
         return;
     }
     const std::int64_t saved = result.kept + (moved ? 1 : 0);

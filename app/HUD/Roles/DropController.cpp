@@ -77,27 +77,26 @@ DropPanel::Handlers DropController::panelDropHandlers()
 {
     QPointer<DropController> self = this;
     auto catcher = [self]() -> DropCatcher* { return self ? self->m_dropCatcher.get() : nullptr; };
-    return DropPanel::Handlers{
-        [catcher](const QMimeData& data) {
-            DropCatcher* c = catcher();
-            return c ? c->entered(data) : DroppedItems::judge(data).has_value();
-        },
-        [catcher](const QMimeData& data) {
-            DropCatcher* c = catcher();
-            return c ? c->moved(data) : DroppedItems::judge(data).has_value();
-        },
-        [catcher] {
-            if (DropCatcher* c = catcher())
-                c->left();
-        },
-        [self, catcher](const QMimeData& data) {
-            if (DropCatcher* c = catcher())
-                return c->dropped(data);
-            const auto items = DroppedItems::read(data);
-            if (items && self)
-                self->receiveDrop(*items);
-            return items && !items->textTooLarge;
-        }};
+    return DropPanel::Handlers{[catcher](const QMimeData& data) {
+                                   DropCatcher* c = catcher();
+                                   return c ? c->entered(data) : DroppedItems::judge(data).has_value();
+                               },
+                               [catcher](const QMimeData& data) {
+                                   DropCatcher* c = catcher();
+                                   return c ? c->moved(data) : DroppedItems::judge(data).has_value();
+                               },
+                               [catcher] {
+                                   if (DropCatcher* c = catcher())
+                                       c->left();
+                               },
+                               [self, catcher](const QMimeData& data) {
+                                   if (DropCatcher* c = catcher())
+                                       return c->dropped(data);
+                                   const auto items = DroppedItems::read(data);
+                                   if (items && self)
+                                       self->receiveDrop(*items);
+                                   return items && !items->textTooLarge;
+                               }};
 }
 
 void DropController::placeDropCatcher()
@@ -131,8 +130,8 @@ void DropController::dragExited()
 bool DropController::acceptsDrop() const
 {
     const HUDScreen screen = m_state.screen();
-    return !m_lock.isLocked() && screen != HUDScreen::edit && screen != HUDScreen::capture &&
-           !(m_state.pendingDrop() && m_state.pendingDrop()->isSaving) && !m_peers.isDraggingOut();
+    return !m_lock.isLocked() && screen != HUDScreen::edit && screen != HUDScreen::capture
+           && !(m_state.pendingDrop() && m_state.pendingDrop()->isSaving) && !m_peers.isDraggingOut();
 }
 
 void DropController::carryEnded()

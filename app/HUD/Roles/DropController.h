@@ -160,8 +160,7 @@ public:
     // Text from the scratchpad window: shown on the drop screen, or put
     // straight into the scratch section; each first asks the app lock.
     void keepScratchpadText(const QString& text, const Uuid& handOver, std::function<void()> refused);
-    void putScratchpadTextInScratch(const QString& text, std::function<void()> refused,
-                                    std::function<void(bool)> done);
+    void putScratchpadTextInScratch(const QString& text, std::function<void()> refused, std::function<void(bool)> done);
     // Takes files into the scratch card; `then` runs first when the intake
     // is done with them.
     void putInScratch(const std::vector<PendingAttachment>& files, const QString& name, std::function<void()> then);
@@ -221,8 +220,7 @@ private:
     // file; whether the file moved.
     bool prepareSaveIntoCard(const PendingDrop& drop, const StashCard& card);
     void completeSaveIntoCard(const PendingDrop& drop, const Uuid& cardID, const QString& cardTitle,
-                              std::uint64_t generation, bool moved, bool newCard,
-                              const AttachmentIntakeResult& result);
+                              std::uint64_t generation, bool moved, bool newCard, const AttachmentIntakeResult& result);
     void nameNewCardFromDroppedText(const std::string& text, const std::string& title,
                                     const std::optional<Uuid>& scratchFieldID, const std::vector<Uuid>& handOvers);
     void setDropSaving(const Uuid& dropID, bool saving);

@@ -206,8 +206,8 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
             continue;
         }
         if (next == '\'') {
-            if (i + 2 < rtf.size() && std::isxdigit(static_cast<unsigned char>(rtf[i + 1])) &&
-                std::isxdigit(static_cast<unsigned char>(rtf[i + 2]))) {
+            if (i + 2 < rtf.size() && std::isxdigit(static_cast<unsigned char>(rtf[i + 1]))
+                && std::isxdigit(static_cast<unsigned char>(rtf[i + 2]))) {
                 emit(windows1252(static_cast<unsigned char>(hexDigit(rtf[i + 1]) * 16 + hexDigit(rtf[i + 2]))));
                 i += 3;
             } else {
@@ -240,8 +240,8 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
             }
             if (digits > start) {
                 const std::int64_t value = negative ? -magnitude : magnitude;
-                parameter = static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                                      std::numeric_limits<int>::max()));
+                parameter = static_cast<int>(
+                    std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
             }
         }
         i = digits;
@@ -262,10 +262,10 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
             continue;
         } else if (word == "uc" && parameter) {
             groups.back().unicodeSkip = std::max(0, *parameter);
-        } else if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" ||
-                   word == "pict" || word == "header" || word == "footer" || word == "object" ||
-                   word == "listtable" || word == "listoverridetable" || word == "filetbl" || word == "rsidtbl" ||
-                   word == "generator" || word == "themedata" || word == "latentstyles") {
+        } else if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" || word == "pict"
+                   || word == "header" || word == "footer" || word == "object" || word == "listtable"
+                   || word == "listoverridetable" || word == "filetbl" || word == "rsidtbl" || word == "generator"
+                   || word == "themedata" || word == "latentstyles") {
             groups.back().skip = true;
         } else if (word == "emdash") {
             emit(QChar(0x2014));

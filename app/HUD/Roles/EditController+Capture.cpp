@@ -277,9 +277,7 @@ void EditController::addWaitingFiles(const std::vector<std::filesystem::path>& u
             continue;
         // A file inside a watched recent folder is reachable through that
         // folder's access.
-        made.push_back(
-            PendingAttachment::make(url, m_desktop.recentFiles.access(url),
-                                    m_desktop.securityScopes));
+        made.push_back(PendingAttachment::make(url, m_desktop.recentFiles.access(url), m_desktop.securityScopes));
     }
     m_state.setFileDragOverDraft(false);
     m_host.claimKeyboardFocus();
@@ -298,36 +296,36 @@ void EditController::addWaitingFiles(const std::vector<std::filesystem::path>& u
 }
 
 void EditController::attachWaitingFiles(const std::vector<PendingAttachment>& files, const Uuid& cardID,
-                                       bool removeEmptyCardOnClose)
+                                        bool removeEmptyCardOnClose)
 {
     QPointer<EditController> self = this;
     const auto offered = static_cast<std::int64_t>(files.size());
     m_store.attachWithResult(files, cardID, removeEmptyCardOnClose,
                              [self, cardID, offered, removeEmptyCardOnClose](const AttachmentIntakeResult& result) {
-        if (!self)
-            return;
-        EditController& edit = *self;
-        if (removeEmptyCardOnClose && result.kept == 0) {
-            const std::optional<EditDraft>& draft = edit.m_state.draft();
-            if (draft && draft->cardID == cardID)
-                edit.m_emptyCardsAwaitingDraft.insert(cardID);
-            else
-                (void)edit.m_store.removeIfStillEmpty(cardID);
-        }
-        if (edit.m_host.isShown())
-            edit.m_host.refreshAfterSync();
-        const std::optional<QString> message = result.message(edit.m_desktop.strings);
-        if (!message)
-            return;
-        const SharedCard card = edit.m_store.card(cardID);
-        const QString title = card ? QString::fromStdString(card->title) : QString();
-        const QString text =
-            edit.m_desktop.strings.savedFiles(result.kept, offered, title) + QStringLiteral(" \u00B7 ") + *message;
-        if (edit.m_host.isShown())
-            edit.m_panel.flash(text, false, flashSeconds);
-        else
-            edit.m_host.queueIntakeFailure(text);
-    });
+                                 if (!self)
+                                     return;
+                                 EditController& edit = *self;
+                                 if (removeEmptyCardOnClose && result.kept == 0) {
+                                     const std::optional<EditDraft>& draft = edit.m_state.draft();
+                                     if (draft && draft->cardID == cardID)
+                                         edit.m_emptyCardsAwaitingDraft.insert(cardID);
+                                     else
+                                         (void)edit.m_store.removeIfStillEmpty(cardID);
+                                 }
+                                 if (edit.m_host.isShown())
+                                     edit.m_host.refreshAfterSync();
+                                 const std::optional<QString> message = result.message(edit.m_desktop.strings);
+                                 if (!message)
+                                     return;
+                                 const SharedCard card = edit.m_store.card(cardID);
+                                 const QString title = card ? QString::fromStdString(card->title) : QString();
+                                 const QString text = edit.m_desktop.strings.savedFiles(result.kept, offered, title)
+                                                      + QStringLiteral(" \u00B7 ") + *message;
+                                 if (edit.m_host.isShown())
+                                     edit.m_panel.flash(text, false, flashSeconds);
+                                 else
+                                     edit.m_host.queueIntakeFailure(text);
+                             });
 }
 
 void EditController::removeWaitingFile(const PendingAttachment& given)

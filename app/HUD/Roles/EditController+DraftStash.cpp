@@ -48,8 +48,7 @@ bool EditController::unsavedDraft() const
 
 bool EditController::unsavedCapture() const
 {
-    return !m_state.capture().isEmpty() || !m_state.capturePending().empty() ||
-           !m_drops.unappendedDrops().empty();
+    return !m_state.capture().isEmpty() || !m_state.capturePending().empty() || !m_drops.unappendedDrops().empty();
 }
 
 bool EditController::hasUnsavedWork() const
@@ -133,8 +132,9 @@ Result<bool> EditController::readStashedWork(std::string_view document)
         if (item.scratchEdit) {
             const SharedCard scratch = m_store.scratch();
             const Uuid fieldID = item.scratchEdit->fieldID;
-            if (scratch && std::any_of(scratch->fields.begin(), scratch->fields.end(),
-                                       [&](const StashField& field) { return field.id == fieldID; }))
+            if (scratch && std::any_of(scratch->fields.begin(), scratch->fields.end(), [&](const StashField& field) {
+                    return field.id == fieldID;
+                }))
                 edit = ScratchEdit{fieldID, item.scratchEdit->original,
                                    item.scratchEdit->cameFromScratch ? HUDScreen::card : HUDScreen::search};
         }

@@ -16,10 +16,7 @@ namespace pelk {
 
 namespace {
 
-std::string joined(const QStringList& pieces)
-{
-    return pieces.join(QStringLiteral(", ")).toStdString();
-}
+std::string joined(const QStringList& pieces) { return pieces.join(QStringLiteral(", ")).toStdString(); }
 
 bool sameTrimmed(std::string_view a, std::string_view b)
 {

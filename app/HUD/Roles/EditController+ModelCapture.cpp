@@ -20,9 +20,8 @@ void EditController::installModelCapture()
                 return true;
             },
     };
-    m_modelCapture =
-        std::make_unique<ModelCaptureSession>(m_desktop.languageModel, m_desktop.clock, m_desktop.queue,
-                                              m_desktop.strings, std::move(hooks));
+    m_modelCapture = std::make_unique<ModelCaptureSession>(m_desktop.languageModel, m_desktop.clock, m_desktop.queue,
+                                                           m_desktop.strings, std::move(hooks));
 }
 
 void EditController::structureCaptureWithModel()

@@ -5,9 +5,9 @@
 
 namespace pelk {
 
-EditController::EditController(Store& store, AppLock& lock, HUDOnboarding& onboarding, HUDState& state,
-                               Desktop desktop, PanelActions& panel, WatchActions& watch, DropController& drops,
-                               Panel& host, QObject* parent)
+EditController::EditController(Store& store, AppLock& lock, HUDOnboarding& onboarding, HUDState& state, Desktop desktop,
+                               PanelActions& panel, WatchActions& watch, DropController& drops, Panel& host,
+                               QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_lock(lock)

@@ -6,17 +6,11 @@
 
 namespace pelk {
 
-FooterReset::FooterReset(MainQueue& queue) : m_queue(queue) {}
+FooterReset::FooterReset(MainQueue& queue) : m_queue(queue) { }
 
-FooterReset::~FooterReset()
-{
-    cancel();
-}
+FooterReset::~FooterReset() { cancel(); }
 
-void FooterReset::start(const HUDActions& actions, double seconds)
-{
-    start(actions.panel, actions.lifetime, seconds);
-}
+void FooterReset::start(const HUDActions& actions, double seconds) { start(actions.panel, actions.lifetime, seconds); }
 
 void FooterReset::start(PanelActions& panel, QObject& lifetime, double seconds)
 {

@@ -12,12 +12,11 @@ MainQueue::Pending closeAfter(const HUDActions& actions, MainQueue& queue, doubl
 
 MainQueue::Pending closeAfter(PanelActions& panel, QObject& lifetime, MainQueue& queue, double delay)
 {
-    return queue.postAfter(MainQueue::Seconds(delay),
-                           [panel = &panel, alive = QPointer<QObject>(&lifetime),
-                            generation = panel.dismissGeneration()] {
-                               if (alive && panel->dismissGeneration() == generation)
-                                   panel->dismiss(true, false);
-                           });
+    return queue.postAfter(MainQueue::Seconds(delay), [panel = &panel, alive = QPointer<QObject>(&lifetime),
+                                                       generation = panel.dismissGeneration()] {
+        if (alive && panel->dismissGeneration() == generation)
+            panel->dismiss(true, false);
+    });
 }
 
 void settleScratchIntake(const Strings& strings, PanelActions& panel, const QPointer<QObject>& alive,

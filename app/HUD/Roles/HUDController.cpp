@@ -21,7 +21,7 @@ class HUDController::Relay final : public PanelPresenter::Host,
                                    public DropController::Peers,
                                    public ListController::Peers {
 public:
-    explicit Relay(HUDController& hud) : m_hud(hud) {}
+    explicit Relay(HUDController& hud) : m_hud(hud) { }
 
     // --- PanelPresenter::Host
     bool openedByHover() const override { return m_hud.m_watch->openedByHover(); }
@@ -82,8 +82,8 @@ public:
             return false;
         const HUDState& state = *m_hud.m_state;
         const HUDScreen screen = state.screen();
-        return (screen == HUDScreen::capture && !state.scratchEdit() && !state.isModelReading()) ||
-               (screen == HUDScreen::edit && state.draft());
+        return (screen == HUDScreen::capture && !state.scratchEdit() && !state.isModelReading())
+               || (screen == HUDScreen::edit && state.draft());
     }
     void addWaitingFiles(const std::vector<std::filesystem::path>& files) override
     {
@@ -143,8 +143,8 @@ HUDController::HUDController(Store& store, AppLock& lock, HUDOnboarding& onboard
                                                           panel, *m_lessons);
     m_list = std::make_unique<ListController>(
         store, *m_state, lock, onboarding, m_env.queue, m_env.preferences,
-        ListController::Services{m_env.strings, m_env.securityScopes, m_env.activities, m_env.preview,
-                                 m_env.clipboard, m_env.session, m_env.recentFiles},
+        ListController::Services{m_env.strings, m_env.securityScopes, m_env.activities, m_env.preview, m_env.clipboard,
+                                 m_env.session, m_env.recentFiles},
         ListController::Roles{panel, *m_watch, *m_lockScreen, *m_edit, *m_drops, panel, relay});
     m_keys = std::make_unique<KeyRelay>(*m_state, panel, m_env.queue);
     wire();
@@ -215,8 +215,7 @@ void HUDController::wire()
         });
     });
     m_env.window.applyTheme(preferences.theme());
-    connect(&preferences, &Preferences::themeChanged, this,
-            [this](AppTheme theme) { m_env.window.applyTheme(theme); });
+    connect(&preferences, &Preferences::themeChanged, this, [this](AppTheme theme) { m_env.window.applyTheme(theme); });
 
     m_drops->wire();
     // After the catcher: its window is made before the top edge's strips.

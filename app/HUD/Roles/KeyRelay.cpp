@@ -6,10 +6,7 @@
 namespace pelk {
 
 KeyRelay::KeyRelay(HUDState& state, PanelActions& panel, MainQueue& queue, QObject* parent)
-    : QObject(parent)
-    , m_state(state)
-    , m_panel(panel)
-    , m_queue(queue)
+    : QObject(parent), m_state(state), m_panel(panel), m_queue(queue)
 {
 }
 

@@ -69,8 +69,9 @@ void ListController::requestLease(const StashAttachment& attachment, AttachmentP
     cancelPendingLease();
     const std::shared_ptr<AttachmentStore> store = m_store.attachments();
     Result<std::shared_ptr<AttachmentWork>> admitted =
-        store ? store->beginWork(AttachmentWork::Kind::plaintext)
-              : Result<std::shared_ptr<AttachmentWork>>(Error(AttachmentStoreError(AttachmentStoreError::Code::closed)));
+        store
+            ? store->beginWork(AttachmentWork::Kind::plaintext)
+            : Result<std::shared_ptr<AttachmentWork>>(Error(AttachmentStoreError(AttachmentStoreError::Code::closed)));
     if (!admitted) {
         m_panel.flash(m_env.strings.say("couldNotReadFile"), false, flashSeconds);
         return;
@@ -102,22 +103,22 @@ void ListController::requestLease(const StashAttachment& attachment, AttachmentP
     // the main queue, where every check of freshness happens.
     MainQueue& queue = m_queue;
     AttachmentActivities* shown = request.showsProgress ? &activities : nullptr;
-    activities.leaseQueue().start([self, &queue, shown, store, attachment, purpose, work, request,
-                                   completion = std::move(completion)]() mutable {
-        auto made = store->lease(attachment, purpose, *work, [shown, id = request.id, work](std::int64_t bytes) {
-            if (shown)
-                shown->progress(id, work, bytes);
+    activities.leaseQueue().start(
+        [self, &queue, shown, store, attachment, purpose, work, request, completion = std::move(completion)]() mutable {
+            auto made = store->lease(attachment, purpose, *work, [shown, id = request.id, work](std::int64_t bytes) {
+                if (shown)
+                    shown->progress(id, work, bytes);
+            });
+            queue.post([self, work, request, made = std::move(made), completion = std::move(completion)]() mutable {
+                if (!self) {
+                    if (made)
+                        (*made)->release();
+                    work->finish();
+                    return;
+                }
+                self->deliverLease(request, work, std::move(made), completion);
+            });
         });
-        queue.post([self, work, request, made = std::move(made), completion = std::move(completion)]() mutable {
-            if (!self) {
-                if (made)
-                    (*made)->release();
-                work->finish();
-                return;
-            }
-            self->deliverLease(request, work, std::move(made), completion);
-        });
-    });
 }
 
 void ListController::deliverLease(const LeaseRequest& request, const std::shared_ptr<AttachmentWork>& work,
@@ -188,8 +189,8 @@ void ListController::cancelPendingLease()
 void ListController::dragActionStarted(const Uuid& attachmentID)
 {
     // A drag of the very file a copy is being made for needs that copy too.
-    if (m_pendingLease && m_pendingLease->attachmentID == attachmentID &&
-        m_pendingLease->purpose != AttachmentPurpose::preview)
+    if (m_pendingLease && m_pendingLease->attachmentID == attachmentID
+        && m_pendingLease->purpose != AttachmentPurpose::preview)
         return;
     cancelPendingLease();
 }

@@ -123,8 +123,8 @@ std::optional<ListActions::RowRange> ListController::favoriteRows() const
         std::size_t end = i + 1;
         while (end < rows.size()) {
             const std::size_t kind = rows.kindAt(end);
-            if (kind == header || kind == HUDRowList::kindOf<HUDRow::TrashLink>() ||
-                kind == HUDRowList::kindOf<HUDRow::AllCardsLink>())
+            if (kind == header || kind == HUDRowList::kindOf<HUDRow::TrashLink>()
+                || kind == HUDRowList::kindOf<HUDRow::AllCardsLink>())
                 break;
             ++end;
         }

@@ -118,21 +118,22 @@ void ListController::putSelectionInScratch()
         const QString name = QString::fromStdString(attachment->attachment.fileName);
         requestLease(attachment->attachment, AttachmentPurpose::dragOut,
                      [self, name](std::shared_ptr<AttachmentLease> lease) {
-            if (!lease)
-                return;
-            if (!self) {
-                lease->release();
-                return;
-            }
-            const PendingAttachment pending = PendingAttachment::make(lease->url(), nullptr, self->m_env.securityScopes);
-            if (!self->m_store.ensureScratch()) {
-                lease->release();
-                self->m_panel.flash(self->m_env.strings.say("couldNotPutInScratch"), false, flashSeconds);
-                return;
-            }
-            // The decrypted copy goes once the intake is done with it.
-            self->m_peers.putInScratch({pending}, name, [lease] { lease->release(); });
-        });
+                         if (!lease)
+                             return;
+                         if (!self) {
+                             lease->release();
+                             return;
+                         }
+                         const PendingAttachment pending =
+                             PendingAttachment::make(lease->url(), nullptr, self->m_env.securityScopes);
+                         if (!self->m_store.ensureScratch()) {
+                             lease->release();
+                             self->m_panel.flash(self->m_env.strings.say("couldNotPutInScratch"), false, flashSeconds);
+                             return;
+                         }
+                         // The decrypted copy goes once the intake is done with it.
+                         self->m_peers.putInScratch({pending}, name, [lease] { lease->release(); });
+                     });
         return;
     }
     if (const auto* external = row->as<HUDRow::ExternalFile>()) {
@@ -140,8 +141,7 @@ void ListController::putSelectionInScratch()
             return;
         const std::filesystem::path& url = external->file.url;
         const PendingAttachment pending =
-            PendingAttachment::make(url, m_env.recentFiles.access(url),
-                                    m_env.securityScopes);
+            PendingAttachment::make(url, m_env.recentFiles.access(url), m_env.securityScopes);
         if (!m_store.ensureScratch()) {
             m_panel.flash(m_env.strings.say("couldNotPutInScratch"), false, flashSeconds);
             return;

@@ -34,8 +34,8 @@ void ListController::select(int index)
 {
     m_watch.noteInteraction();
     const HUDRowList& rows = m_state.rows();
-    if (index < 0 || std::size_t(index) >= rows.size() ||
-        rows.kindAt(std::size_t(index)) == HUDRowList::kindOf<HUDRow::SectionHeader>())
+    if (index < 0 || std::size_t(index) >= rows.size()
+        || rows.kindAt(std::size_t(index)) == HUDRowList::kindOf<HUDRow::SectionHeader>())
         return;
     if (index != m_state.selectedIndex())
         m_state.disarm();

@@ -13,8 +13,8 @@
 
 namespace pelk {
 
-ListController::ListController(Store& store, HUDState& state, AppLock& lock, HUDOnboarding& onboarding, MainQueue& queue,
-                               Preferences& preferences, Services services, Roles roles)
+ListController::ListController(Store& store, HUDState& state, AppLock& lock, HUDOnboarding& onboarding,
+                               MainQueue& queue, Preferences& preferences, Services services, Roles roles)
     : m_store(store)
     , m_state(state)
     , m_lock(lock)
@@ -64,10 +64,7 @@ void ListController::attachmentContextChanged()
     m_env.activities.releasePrepared();
 }
 
-const std::vector<RecentFile>& ListController::recentFiles() const
-{
-    return m_env.recentFiles.files();
-}
+const std::vector<RecentFile>& ListController::recentFiles() const { return m_env.recentFiles.files(); }
 
 void ListController::releaseHeldFiles()
 {
@@ -106,37 +103,22 @@ ListActions::ClipboardClearing ListController::clipboardClearing() const
 
 // A file published without an icon has a null one, and its row draws its
 // type's.
-QImage ListController::externalFileIcon(const RecentFile& file) const
-{
-    return m_env.recentFiles.icon(file);
-}
+QImage ListController::externalFileIcon(const RecentFile& file) const { return m_env.recentFiles.icon(file); }
 
 bool ListController::previewIsVisible() const { return !m_env.preview.items().empty(); }
 
 // --- Writes
 
-void ListController::copyText(const QString& text, bool sensitive)
-{
-    m_env.clipboard.copy(text, sensitive);
-}
+void ListController::copyText(const QString& text, bool sensitive) { m_env.clipboard.copy(text, sensitive); }
 
 void ListController::recordUse(const Uuid& fieldID) { m_store.recordUse(fieldID); }
 void ListController::restoreOverwritten(const Store::Overwritten& entry) { (void)m_store.restoreOverwritten(entry); }
 void ListController::dismissOverwritten(const Store::Overwritten& entry) { m_store.dismissOverwritten(entry); }
 
-void ListController::presentPreview(const std::filesystem::path& file)
-{
-    m_env.preview.present(file);
-}
+void ListController::presentPreview(const std::filesystem::path& file) { m_env.preview.present(file); }
 
-void ListController::presentPreview(std::shared_ptr<AttachmentLease> lease)
-{
-    m_env.preview.present(std::move(lease));
-}
+void ListController::presentPreview(std::shared_ptr<AttachmentLease> lease) { m_env.preview.present(std::move(lease)); }
 
-void ListController::dismissPreview()
-{
-    m_env.preview.dismiss();
-}
+void ListController::dismissPreview() { m_env.preview.dismiss(); }
 
 } // namespace pelk

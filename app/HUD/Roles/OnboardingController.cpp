@@ -74,10 +74,7 @@ void OnboardingController::panelOpened(bool deliberate, bool automatic)
     m_onboarding.panelOpened(deliberate, automatic);
 }
 
-void OnboardingController::panelClosed()
-{
-    m_onboarding.panelClosed();
-}
+void OnboardingController::panelClosed() { m_onboarding.panelClosed(); }
 
 void OnboardingController::unlocked()
 {
@@ -87,10 +84,7 @@ void OnboardingController::unlocked()
 
 // --- OnboardingActions
 
-std::optional<OnboardingStep> OnboardingController::onboardingStep() const
-{
-    return m_onboarding.step();
-}
+std::optional<OnboardingStep> OnboardingController::onboardingStep() const { return m_onboarding.step(); }
 
 double OnboardingController::onboardingHeight() const
 {
@@ -165,8 +159,8 @@ bool OnboardingController::handleOnboardingCommand(const QString& character, std
         return true;
     }
     if (character == u",") {
-        const bool applies = prompt ? !preferences.automaticBackupEnabled()
-                                    : preferences.onboardingStep() == OnboardingStep::backup;
+        const bool applies =
+            prompt ? !preferences.automaticBackupEnabled() : preferences.onboardingStep() == OnboardingStep::backup;
         if (!applies)
             return false;
         m_panel.openBackupSettings();
@@ -176,7 +170,8 @@ bool OnboardingController::handleOnboardingCommand(const QString& character, std
         if (!finish || prompt)
             return false;
         const LoginItemStatus status = m_onboarding.loginItemStatus();
-        m_onboarding.setLoginItemEnabled(status == LoginItemStatus::notRegistered || status == LoginItemStatus::notFound);
+        m_onboarding.setLoginItemEnabled(status == LoginItemStatus::notRegistered
+                                         || status == LoginItemStatus::notFound);
         return true;
     }
     if (character == u"i") {

@@ -27,13 +27,13 @@ void PanelPresenter::dismiss(bool restoreFocus, bool preservePendingDrop)
     m_isShown = false;
 
     const HUDScreen screen = m_state.screen();
-    const bool keepDrop = preservePendingDrop && screen == HUDScreen::drop && m_state.pendingDrop() &&
-                          !m_state.pendingDrop()->isSaving;
+    const bool keepDrop =
+        preservePendingDrop && screen == HUDScreen::drop && m_state.pendingDrop() && !m_state.pendingDrop()->isSaving;
     std::optional<HUDScreen> closedOn = screen;
     if (screen == HUDScreen::drop && !keepDrop)
         closedOn = m_host.dropResumePoint();
-    if (closedOn == HUDScreen::templates && m_state.templatesCameFrom() == HUDScreen::capture &&
-        !m_state.capturePending().empty())
+    if (closedOn == HUDScreen::templates && m_state.templatesCameFrom() == HUDScreen::capture
+        && !m_state.capturePending().empty())
         closedOn = HUDScreen::capture;
     m_closedOn = closedOn;
     if (!keepDrop)
@@ -102,9 +102,10 @@ void PanelPresenter::returnKeyboard()
 bool PanelPresenter::canAutoDismiss() const
 {
     const HUDScreen screen = m_state.screen();
-    return m_isShown && !m_isPinned && !m_host.previewIsVisible() && !m_host.isDraggingOut() &&
-           !(m_desktop.screens.pressedButtons() & Qt::LeftButton) && !(screen == HUDScreen::drop && !m_state.pendingDrop()) &&
-           screen != HUDScreen::edit && screen != HUDScreen::capture && !m_lock.isAuthenticating();
+    return m_isShown && !m_isPinned && !m_host.previewIsVisible() && !m_host.isDraggingOut()
+           && !(m_desktop.screens.pressedButtons() & Qt::LeftButton)
+           && !(screen == HUDScreen::drop && !m_state.pendingDrop()) && screen != HUDScreen::edit
+           && screen != HUDScreen::capture && !m_lock.isAuthenticating();
 }
 
 void PanelPresenter::keyboardGained()

@@ -117,12 +117,12 @@ void PanelPresenter::applyInterfaceSize()
         return;
     QPointer<PanelPresenter> self = this;
     m_desktop.queue.post([self, selection, screen, draftFocus, draftCard, generation, wanted] {
-        if (!self || !self->m_desktop.window.isKey() || !self->m_isShown || self->m_dismissGeneration != generation ||
-            self->m_state.uiScale() != wanted || self->m_state.screen() != screen)
+        if (!self || !self->m_desktop.window.isKey() || !self->m_isShown || self->m_dismissGeneration != generation
+            || self->m_state.uiScale() != wanted || self->m_state.screen() != screen)
             return;
         const std::optional<EditDraft>& now = self->m_state.draft();
-        if ((now ? std::optional(now->focus) : std::nullopt) != draftFocus ||
-            (now ? now->cardID : std::nullopt) != draftCard)
+        if ((now ? std::optional(now->focus) : std::nullopt) != draftFocus
+            || (now ? now->cardID : std::nullopt) != draftCard)
             return;
         if (screen == HUDScreen::search)
             self->m_desktop.window.focusFirstTextField();

@@ -30,10 +30,7 @@ template <class List> bool isEmpty(const List& list) { return !list || list->emp
 
 // --- The lists and the moves between them
 
-const std::vector<RecentFile>& PanelPresenter::recentFiles() const
-{
-    return m_desktop.recentFiles.files();
-}
+const std::vector<RecentFile>& PanelPresenter::recentFiles() const { return m_desktop.recentFiles.files(); }
 
 double PanelPresenter::scale() const { return m_state.uiScale(); }
 

@@ -14,9 +14,7 @@ double stripWidth(const QRectF& frame) { return std::max(0.35 * frame.width(), 4
 } // namespace
 
 TopEdgeTrigger::TopEdgeTrigger(DropPanels& panels, Screens& screens, std::function<void(std::string_view)> log)
-    : m_panels(panels)
-    , m_screens(screens)
-    , m_log(std::move(log))
+    : m_panels(panels), m_screens(screens), m_log(std::move(log))
 {
 }
 
@@ -33,8 +31,8 @@ QRectF TopEdgeTrigger::panelFrame(const ScreenInfo& screen, bool dragInProgress)
 bool TopEdgeTrigger::isWithinTriggerZone(QPointF point, const ScreenInfo& screen)
 {
     const QRectF frame(screen.geometry);
-    return point.y() >= frame.top() && point.y() <= frame.top() + 10 &&
-           std::abs(point.x() - frame.center().x()) <= stripWidth(frame) * 0.5;
+    return point.y() >= frame.top() && point.y() <= frame.top() + 10
+           && std::abs(point.x() - frame.center().x()) <= stripWidth(frame) * 0.5;
 }
 
 void TopEdgeTrigger::start()
@@ -91,8 +89,7 @@ void TopEdgeTrigger::rebuild()
         auto panel = m_panels.make(
             DropPanels::Role::topEdge,
             DropPanel::Handlers{[this, screen](const QMimeData& data) { return entered(data, screen); },
-                                [](const QMimeData& data) { return DroppedItems::judge(data).has_value(); },
-                                [] {},
+                                [](const QMimeData& data) { return DroppedItems::judge(data).has_value(); }, [] {},
                                 [this, screen](const QMimeData& data) { return dropped(data, screen); }});
         panel->setFrame(panelFrame(screen, m_dragInProgress));
         m_windows.push_back(Window{std::move(panel), screen});

@@ -18,9 +18,9 @@
 
 namespace pelk {
 
-TopEdgeWatch::TopEdgeWatch(Panel& panel, Peers& peers, PanelActions& actions, AppLock& lock, MainQueue& queue, const Clock& clock,
-                           Preferences& preferences, Screens& screens, PointerMonitor& pointer, WindowFocus& focus,
-                           DropPanels& dropPanels, std::function<void(std::string_view)> log)
+TopEdgeWatch::TopEdgeWatch(Panel& panel, Peers& peers, PanelActions& actions, AppLock& lock, MainQueue& queue,
+                           const Clock& clock, Preferences& preferences, Screens& screens, PointerMonitor& pointer,
+                           WindowFocus& focus, DropPanels& dropPanels, std::function<void(std::string_view)> log)
     : m_panel(panel)
     , m_peers(peers)
     , m_actions(actions)
@@ -305,8 +305,8 @@ void TopEdgeWatch::pointerMovedDuringPress()
     for (const auto& screen : m_screens.screens()) {
         const QRectF frame(screen.geometry);
         const double band = std::max<double>(ScreenQueries::topBarHeight(screen), 24) + 80;
-        if (at.y() >= frame.top() && at.y() <= frame.top() + band &&
-            std::abs(at.x() - frame.center().x()) <= frame.width() / 2) {
+        if (at.y() >= frame.top() && at.y() <= frame.top() + band
+            && std::abs(at.x() - frame.center().x()) <= frame.width() / 2) {
             m_peers.carriedToTopEdge(screen);
             return;
         }

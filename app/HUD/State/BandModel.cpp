@@ -137,9 +137,8 @@ BandModel::Meta trailingMeta(const Strings& strings, const BandInputs& inputs, H
         if (!inputs.openCard)
             return {};
         if (inputs.openCard->isScratch()) {
-            const std::int64_t items = inputs.scratch ? std::int64_t(inputs.scratch->fields.size() +
-                                                                     inputs.scratch->attachments.size())
-                                                      : 0;
+            const std::int64_t items =
+                inputs.scratch ? std::int64_t(inputs.scratch->fields.size() + inputs.scratch->attachments.size()) : 0;
             return {strings.say("scratchItems", Strings::Count{items}), false, QString()};
         }
         if (inputs.openCard->isFavorite)

@@ -5,16 +5,13 @@
 
 namespace pelk {
 
-DraftField DraftField::blank()
-{
-    return DraftField{.id = Uuid::random()};
-}
+DraftField DraftField::blank() { return DraftField{.id = Uuid::random()}; }
 
 bool operator==(const DraftField& a, const DraftField& b)
 {
     return a.id == b.id && a.type == b.type && a.isSensitive == b.isSensitive && a.isFavorite == b.isFavorite
-        && a.sourceAttachmentID == b.sourceAttachmentID && a.typeIsSettled == b.typeIsSettled
-        && Unicode::canonicallyEquivalent(a.name, b.name) && Unicode::canonicallyEquivalent(a.value, b.value);
+           && a.sourceAttachmentID == b.sourceAttachmentID && a.typeIsSettled == b.typeIsSettled
+           && Unicode::canonicallyEquivalent(a.name, b.name) && Unicode::canonicallyEquivalent(a.value, b.value);
 }
 
 } // namespace pelk
@@ -26,7 +23,8 @@ std::size_t std::hash<pelk::DraftField>::operator()(const pelk::DraftField& fiel
     pelk::hashCombine(seed, std::hash<std::string>{}(pelk::Unicode::nfc(field.name)));
     pelk::hashCombine(seed, std::hash<std::string>{}(pelk::Unicode::nfc(field.value)));
     pelk::hashCombine(seed, static_cast<std::size_t>(field.type));
-    pelk::hashCombine(seed, (field.isSensitive ? 1U : 0U) | (field.isFavorite ? 2U : 0U) | (field.typeIsSettled ? 4U : 0U));
+    pelk::hashCombine(seed,
+                      (field.isSensitive ? 1U : 0U) | (field.isFavorite ? 2U : 0U) | (field.typeIsSettled ? 4U : 0U));
     if (field.sourceAttachmentID)
         pelk::hashCombine(seed, std::hash<pelk::Uuid>{}(*field.sourceAttachmentID));
     return seed;

@@ -15,9 +15,9 @@ namespace pelk {
 // One field row of an edit draft. Identified by `id`; equal when all eight
 // members are, the texts by canonical equivalence.
 struct DraftField {
-    Uuid id{};            // the stored field's id for a field of a stored card
-    std::string name{};   // as typed
-    std::string value{};  // as typed
+    Uuid id{};           // the stored field's id for a field of a stored card
+    std::string name{};  // as typed
+    std::string value{}; // as typed
     FieldType type = FieldType::text;
     bool isSensitive = false;
     bool isFavorite = false;

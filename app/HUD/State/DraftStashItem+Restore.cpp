@@ -29,8 +29,9 @@ EditDraft DraftStashItem::Draft::restored(const Store& store) const
     }
     if (scratchFieldID) {
         const SharedCard scratch = store.scratch();
-        if (scratch && std::any_of(scratch->fields.begin(), scratch->fields.end(),
-                                   [&](const StashField& field) { return field.id == *scratchFieldID; }))
+        if (scratch && std::any_of(scratch->fields.begin(), scratch->fields.end(), [&](const StashField& field) {
+                return field.id == *scratchFieldID;
+            }))
             draft.scratchFieldID = scratchFieldID;
     }
     if (cardID && !live)

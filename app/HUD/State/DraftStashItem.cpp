@@ -190,13 +190,21 @@ Result<DraftStashItem::ScratchEdit> scratchEdit(const Json& object, std::string_
 } // namespace
 
 DraftStashItem::OpenedCard::OpenedCard(const StashCard& card)
-    : id(card.id), title(card.title), subtitle(card.subtitle), isFavorite(card.isFavorite), aliases(card.aliases),
-      createdAt(card.createdAt)
+    : id(card.id)
+    , title(card.title)
+    , subtitle(card.subtitle)
+    , isFavorite(card.isFavorite)
+    , aliases(card.aliases)
+    , createdAt(card.createdAt)
 {
     fields.reserve(card.fields.size());
     for (const StashField& field : card.fields)
-        fields.push_back({.id = field.id, .name = field.name, .value = field.value, .type = field.type,
-                          .isSensitive = field.isSensitive, .isFavorite = field.isFavorite,
+        fields.push_back({.id = field.id,
+                          .name = field.name,
+                          .value = field.value,
+                          .type = field.type,
+                          .isSensitive = field.isSensitive,
+                          .isFavorite = field.isFavorite,
                           .sourceAttachmentID = field.sourceAttachmentID});
 }
 
@@ -209,17 +217,29 @@ StashCard DraftStashItem::OpenedCard::card() const
     card.isFavorite = isFavorite;
     card.aliases = aliases;
     for (const Field& field : fields)
-        card.fields.push_back({.id = field.id, .name = field.name, .value = field.value, .type = field.type,
-                               .isSensitive = field.isSensitive, .isFavorite = field.isFavorite,
+        card.fields.push_back({.id = field.id,
+                               .name = field.name,
+                               .value = field.value,
+                               .type = field.type,
+                               .isSensitive = field.isSensitive,
+                               .isFavorite = field.isFavorite,
                                .sourceAttachmentID = field.sourceAttachmentID});
     card.createdAt = createdAt;
     return card;
 }
 
 DraftStashItem::Draft::Draft(const EditDraft& draft)
-    : cardID(draft.cardID), title(draft.title), keywords(draft.keywords), subtitle(draft.subtitle),
-      isFavorite(draft.isFavorite), createdAt(draft.createdAt), fields(draft.fields), openedAs(draft.openedAs),
-      openedFieldIDs(draft.openedFieldIDs), capturedFrom(draft.capturedFrom), scratchFieldID(draft.scratchFieldID)
+    : cardID(draft.cardID)
+    , title(draft.title)
+    , keywords(draft.keywords)
+    , subtitle(draft.subtitle)
+    , isFavorite(draft.isFavorite)
+    , createdAt(draft.createdAt)
+    , fields(draft.fields)
+    , openedAs(draft.openedAs)
+    , openedFieldIDs(draft.openedFieldIDs)
+    , capturedFrom(draft.capturedFrom)
+    , scratchFieldID(draft.scratchFieldID)
 {
     if (draft.openedCard)
         openedCard = OpenedCard(*draft.openedCard);

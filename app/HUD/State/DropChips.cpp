@@ -71,10 +71,9 @@ std::string folded(std::string_view text)
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))
         return caseAndWidth;
-    const icu::UnicodeString decomposed =
-        nfd->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(caseAndWidth.data(),
-                                                                     static_cast<int32_t>(caseAndWidth.size()))),
-                       status);
+    const icu::UnicodeString decomposed = nfd->normalize(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(caseAndWidth.data(), static_cast<int32_t>(caseAndWidth.size()))),
+        status);
     icu::UnicodeString bare;
     for (int32_t i = 0; i < decomposed.length();) {
         const UChar32 c = decomposed.char32At(i);
@@ -124,9 +123,9 @@ std::vector<int> DropChoiceIndex::choices(const QString& query, const QString& s
         const std::size_t at = entry.title.find(needle);
         if (at == 0) {
             chips.push_back(static_cast<int>(i));
-        } else if (at != std::string::npos ||
-                   std::any_of(entry.aliases.begin(), entry.aliases.end(),
-                               [&](const std::string& alias) { return alias.find(needle) != std::string::npos; })) {
+        } else if (at != std::string::npos
+                   || std::any_of(entry.aliases.begin(), entry.aliases.end(),
+                                  [&](const std::string& alias) { return alias.find(needle) != std::string::npos; })) {
             inside.push_back(static_cast<int>(i));
         }
     }

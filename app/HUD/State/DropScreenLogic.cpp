@@ -22,8 +22,8 @@ std::optional<QString> headerTrailing(const Strings& strings, std::size_t chipCo
 {
     if (chipCount <= visibleRows)
         return std::nullopt;
-    return strings.say("cards", Strings::Count{std::int64_t(cardCount)}) + QStringLiteral(" · ") +
-           strings.say("typeToFilter");
+    return strings.say("cards", Strings::Count{std::int64_t(cardCount)}) + QStringLiteral(" · ")
+           + strings.say("typeToFilter");
 }
 
 double headerTrailingOpacity(const std::optional<PendingDrop>& drop)

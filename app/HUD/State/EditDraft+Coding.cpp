@@ -71,8 +71,8 @@ Result<EditDraft::Content::Row> readRowMembers(const Json& object)
 Json DraftField::json() const
 {
     Json object = Json::object();
-    writeRowMembers(object, {.name = name, .value = value, .type = type, .isSensitive = isSensitive,
-                             .isFavorite = isFavorite});
+    writeRowMembers(object,
+                    {.name = name, .value = value, .type = type, .isSensitive = isSensitive, .isFavorite = isFavorite});
     object["id"] = id.upper();
     if (sourceAttachmentID)
         object["sourceAttachmentID"] = sourceAttachmentID->upper();
@@ -112,7 +112,7 @@ Result<EditDraft::Content::Row> EditDraft::Content::Row::fromJson(const Json& ob
 bool operator==(const EditDraft::Content::Row& a, const EditDraft::Content::Row& b)
 {
     return a.type == b.type && a.isSensitive == b.isSensitive && a.isFavorite == b.isFavorite
-        && Unicode::canonicallyEquivalent(a.name, b.name) && Unicode::canonicallyEquivalent(a.value, b.value);
+           && Unicode::canonicallyEquivalent(a.name, b.name) && Unicode::canonicallyEquivalent(a.value, b.value);
 }
 
 Json EditDraft::Content::json() const
@@ -165,7 +165,8 @@ Result<EditDraft::Content> EditDraft::Content::fromJson(const Json& object)
 bool operator==(const EditDraft::Content& a, const EditDraft::Content& b)
 {
     return a.isFavorite == b.isFavorite && a.rows == b.rows && a.files == b.files
-        && Unicode::canonicallyEquivalent(a.title, b.title) && Unicode::canonicallyEquivalent(a.keywords, b.keywords);
+           && Unicode::canonicallyEquivalent(a.title, b.title)
+           && Unicode::canonicallyEquivalent(a.keywords, b.keywords);
 }
 
 } // namespace pelk

@@ -48,7 +48,8 @@ bool EditDraft::hasUnsavedTyping() const
 {
     if (isNew())
         return !title.empty() || !keywords.empty()
-            || std::any_of(fields.begin(), fields.end(), [](const DraftField& field) { return !field.value.empty(); });
+               || std::any_of(fields.begin(), fields.end(),
+                              [](const DraftField& field) { return !field.value.empty(); });
     Content now = content();
     now.files.reset();
     return !(now == openedAs);
@@ -102,10 +103,7 @@ StashCard EditDraft::card(const Clock& clock, const TypeGuess& guess) const
     return out;
 }
 
-FieldType EditDraft::keepText(std::string_view, std::string_view)
-{
-    return FieldType::text;
-}
+FieldType EditDraft::keepText(std::string_view, std::string_view) { return FieldType::text; }
 
 std::vector<EditFocus> EditDraft::focusOrder() const
 {

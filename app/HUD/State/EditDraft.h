@@ -70,11 +70,11 @@ struct EditDraft {
 
     std::optional<Uuid> cardID{}; // none while the card was never stored
     std::string title{};
-    std::string keywords{}; // the aliases as one line, see `split`
+    std::string keywords{};                // the aliases as one line, see `split`
     std::optional<std::string> subtitle{}; // carried through unchanged
     bool isFavorite = false;
-    std::vector<DraftField> fields{}; // in display order
-    std::vector<StashAttachment> attachments{}; // the stored card's, as far as it keeps them
+    std::vector<DraftField> fields{};                    // in display order
+    std::vector<StashAttachment> attachments{};          // the stored card's, as far as it keeps them
     std::vector<PendingAttachment> pendingAttachments{}; // attached after the save
     std::optional<Date> createdAt{};
     EditFocus focus{};

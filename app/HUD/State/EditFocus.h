@@ -30,7 +30,7 @@ public:
     friend bool operator==(const EditFocus&, const EditFocus&) = default;
 
 private:
-    EditFocus(Kind kind, const Uuid& id) : m_kind(kind), m_id(id) {}
+    EditFocus(Kind kind, const Uuid& id) : m_kind(kind), m_id(id) { }
 
     Kind m_kind = Kind::title;
     Uuid m_id{};

@@ -75,8 +75,7 @@ std::optional<std::pair<int, int>> fieldMove(const std::vector<DraftField>& fiel
     const std::optional<int> from = indexOf(fields, drag.id);
     if (!from)
         return std::nullopt;
-    const int to =
-        ReorderWalk::target(*from, drag.distance, {0, int(fields.size())}, pitches(fields, heights, scale));
+    const int to = ReorderWalk::target(*from, drag.distance, {0, int(fields.size())}, pitches(fields, heights, scale));
     return std::pair{*from, to};
 }
 

@@ -28,10 +28,7 @@ constexpr std::uint32_t super = KeyCodes::control;
 // Sizes closer than this are the same size.
 constexpr double sizeTolerance = 0.001;
 
-bool has(std::uint32_t modifiers, std::uint32_t bit)
-{
-    return (modifiers & bit) != 0;
-}
+bool has(std::uint32_t modifiers, std::uint32_t bit) { return (modifiers & bit) != 0; }
 
 bool oneOf(Screen screen, std::initializer_list<Screen> screens)
 {
@@ -216,8 +213,8 @@ bool HUDKeyTables::handleKeyEquivalent(const KeyPress& key)
         return true;
     }
     if (m_actions.lock.isLocked()) {
-        const bool allowed = character == u"l" || character == u"," || character == u"/"
-            || (character == u"h" && has(chord, shift));
+        const bool allowed =
+            character == u"l" || character == u"," || character == u"/" || (character == u"h" && has(chord, shift));
         if (!allowed)
             return false;
     }
@@ -347,7 +344,8 @@ bool HUDKeyTables::handleCharacter(const QString& c, std::uint32_t chord)
     const HUDRow::Field* field = row ? row->as<HUDRow::Field>() : nullptr;
     const RecentFile* file = externalFileOf(row);
     const bool lessonCreatesCard = c == u"n" && a.onboarding.onboardingStep() == OnboardingStep::createCard
-        && !on({Screen::edit, Screen::drop}) && (screen != Screen::capture || a.edit.capture().isEmpty());
+                                   && !on({Screen::edit, Screen::drop})
+                                   && (screen != Screen::capture || a.edit.capture().isEmpty());
     const auto nothing = [] {};
 
     // The rows for one character in the order they are tried; the first
@@ -381,8 +379,7 @@ bool HUDKeyTables::handleCharacter(const QString& c, std::uint32_t chord)
         {u'n', screen == Screen::capture, nothing, true},
         {u'n', true, [&] { a.edit.beginNewCard(); }, true},
         {u'm', chord == (ctrl | shift) && screen == Screen::edit, [&] { a.edit.toggleDraftSensitive(); }, true},
-        {u't', chord == (ctrl | alt | shift) && screen == Screen::edit, [&] { a.edit.cycleDraftFieldType(-1); },
-         true},
+        {u't', chord == (ctrl | alt | shift) && screen == Screen::edit, [&] { a.edit.cycleDraftFieldType(-1); }, true},
         {u't', chord == (ctrl | alt) && screen == Screen::edit, [&] { a.edit.cycleDraftFieldType(1); }, true},
         {u'b', on({Screen::idle, Screen::search, Screen::allCards, Screen::card, Screen::trash}),
          [&] { a.panel.showAllCards(std::nullopt, std::nullopt); }, true},
@@ -508,7 +505,7 @@ bool HUDKeyTables::handleDropFieldCommand(const FieldCommand& command)
 }
 
 std::optional<HUDKeyTables::InterfaceSizeStep> HUDKeyTables::interfaceSizeStep(const QString& character,
-                                                                                std::uint32_t chord)
+                                                                               std::uint32_t chord)
 {
     if (character == u"=" && chord == ctrl)
         return InterfaceSizeStep::larger;

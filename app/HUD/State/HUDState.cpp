@@ -86,10 +86,7 @@ void HUDState::setRows(SharedRowList rows)
     publish(m_rows, rows ? std::move(rows) : emptyRows(), &HUDState::rowsChanged);
 }
 
-void HUDState::setRows(HUDRowList rows)
-{
-    setRows(std::make_shared<const HUDRowList>(std::move(rows)));
-}
+void HUDState::setRows(HUDRowList rows) { setRows(std::make_shared<const HUDRowList>(std::move(rows))); }
 
 void HUDState::setSelectedIndex(int index)
 {
@@ -101,10 +98,7 @@ void HUDState::setOpenCardID(const std::optional<Uuid>& cardID)
     publishWithHook(m_openCardID, cardID, &HUDState::openCardIDChanged, m_onCardContextChange);
 }
 
-int HUDState::rowCount() const
-{
-    return static_cast<int>(m_rows->size());
-}
+int HUDState::rowCount() const { return static_cast<int>(m_rows->size()); }
 
 bool HUDState::isHeaderAt(int index) const
 {
@@ -214,10 +208,11 @@ void HUDState::reveal(const Uuid& fieldID, double seconds)
     m_revealedFieldIDs.insert(fieldID);
     if (const auto running = m_revealTimers.find(fieldID); running != m_revealTimers.end())
         running->second.cancel();
-    m_revealTimers[fieldID] = m_queue.postAfter(MainQueue::Seconds(seconds), [self = QPointer<HUDState>(this), fieldID] {
-        if (self)
-            self->conceal(fieldID);
-    });
+    m_revealTimers[fieldID] =
+        m_queue.postAfter(MainQueue::Seconds(seconds), [self = QPointer<HUDState>(this), fieldID] {
+            if (self)
+                self->conceal(fieldID);
+        });
     Q_EMIT revealedFieldIDsChanged();
 }
 
@@ -294,10 +289,7 @@ void HUDState::setCapturePending(std::vector<PendingAttachment> files)
     }
 }
 
-void HUDState::setModelReading(bool reading)
-{
-    publish(m_isModelReading, reading, &HUDState::isModelReadingChanged);
-}
+void HUDState::setModelReading(bool reading) { publish(m_isModelReading, reading, &HUDState::isModelReadingChanged); }
 
 void HUDState::setScratchEdit(std::optional<ScratchEdit> edit)
 {
@@ -321,10 +313,7 @@ void HUDState::setPurgeArmed(const std::optional<Uuid>& cardID)
     publish(m_purgeArmed, cardID, &HUDState::purgeArmedChanged);
 }
 
-void HUDState::setEmptyTrashArmed(bool armed)
-{
-    publish(m_emptyTrashArmed, armed, &HUDState::emptyTrashArmedChanged);
-}
+void HUDState::setEmptyTrashArmed(bool armed) { publish(m_emptyTrashArmed, armed, &HUDState::emptyTrashArmedChanged); }
 
 void HUDState::setAttachmentDeleteArmed(const std::optional<Uuid>& attachmentID)
 {
@@ -362,10 +351,7 @@ void HUDState::withdrawArmedFooter()
 
 // --- Presentation
 
-void HUDState::setNotchWidth(double width)
-{
-    publish(m_notchWidth, width, &HUDState::notchWidthChanged);
-}
+void HUDState::setNotchWidth(double width) { publish(m_notchWidth, width, &HUDState::notchWidthChanged); }
 
 void HUDState::setShortcutHint(const QString& glyphs)
 {
@@ -377,19 +363,10 @@ void HUDState::setPanelRevealed(bool revealed)
     publish(m_isPanelRevealed, revealed, &HUDState::isPanelRevealedChanged);
 }
 
-void HUDState::setMaxBodyHeight(double height)
-{
-    publish(m_maxBodyHeight, height, &HUDState::maxBodyHeightChanged);
-}
+void HUDState::setMaxBodyHeight(double height) { publish(m_maxBodyHeight, height, &HUDState::maxBodyHeightChanged); }
 
-void HUDState::setUiScale(double scale)
-{
-    publish(m_uiScale, scale, &HUDState::uiScaleChanged);
-}
+void HUDState::setUiScale(double scale) { publish(m_uiScale, scale, &HUDState::uiScaleChanged); }
 
-void HUDState::setLanguage(AppLanguage language)
-{
-    publish(m_language, language, &HUDState::languageChanged);
-}
+void HUDState::setLanguage(AppLanguage language) { publish(m_language, language, &HUDState::languageChanged); }
 
 } // namespace pelk

@@ -63,8 +63,8 @@ class HUDState final : public QObject {
 public:
     // The presentation values a new state starts from.
     struct Presentation {
-        QString shortcutHint;   // the panel's hot key as the band shows it
-        double uiScale = 1.0;   // the settings' interface scale
+        QString shortcutHint; // the panel's hot key as the band shows it
+        double uiScale = 1.0; // the settings' interface scale
         AppLanguage language = AppLanguage::english;
 
         // Read once from the settings' hot-key glyphs, the scale factor and

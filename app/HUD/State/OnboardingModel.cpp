@@ -14,15 +14,15 @@ using Action = Button::Action;
 using Style = Button::Style;
 
 const std::vector<OnboardingStep> lessons = {
-    OnboardingStep::showPanel,     OnboardingStep::welcome,    OnboardingStep::drawer,
-    OnboardingStep::cards,         OnboardingStep::searchAndCopy, OnboardingStep::createCard,
-    OnboardingStep::tips,          OnboardingStep::backup,     OnboardingStep::finish,
+    OnboardingStep::showPanel, OnboardingStep::welcome,       OnboardingStep::drawer,
+    OnboardingStep::cards,     OnboardingStep::searchAndCopy, OnboardingStep::createCard,
+    OnboardingStep::tips,      OnboardingStep::backup,        OnboardingStep::finish,
 };
 
 bool isReading(std::optional<OnboardingStep> step)
 {
-    return step == OnboardingStep::welcome || step == OnboardingStep::drawer || step == OnboardingStep::cards ||
-           step == OnboardingStep::tips || step == OnboardingStep::backup;
+    return step == OnboardingStep::welcome || step == OnboardingStep::drawer || step == OnboardingStep::cards
+           || step == OnboardingStep::tips || step == OnboardingStep::backup;
 }
 
 std::pair<const char*, const char*> titleAndSymbol(std::optional<OnboardingStep> step)

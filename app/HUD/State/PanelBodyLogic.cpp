@@ -67,15 +67,13 @@ PanelBodyLogic::Commands PanelBodyLogic::request(const Request& next)
     m_jumpedTo.reset();
 
     Commands commands;
-    const auto animated = [&](Scroll::Anchor anchor) {
-        commands.scroll = Scroll{*next.target, anchor, true};
-    };
+    const auto animated = [&](Scroll::Anchor anchor) { commands.scroll = Scroll{*next.target, anchor, true}; };
     if (next.dragging || !isScrollable() || !next.target)
         return settleCommands(commands);
     if (previous.dragging) {
         animated(Scroll::Anchor::nearest);
-    } else if (!m_isLazy || !previous.position || !next.position ||
-               (!handScrolled && std::abs(*next.position - *previous.position) < jumpDistance)) {
+    } else if (!m_isLazy || !previous.position || !next.position
+               || (!handScrolled && std::abs(*next.position - *previous.position) < jumpDistance)) {
         animated(previous.target == next.target ? Scroll::Anchor::nearest : Scroll::Anchor::centre);
     } else {
         commands.scroll = Scroll{*next.target, Scroll::Anchor::centre, false};

@@ -60,20 +60,11 @@ std::optional<StashField> PendingDrop::scratchField() const
     return *field;
 }
 
-bool PendingDrop::isTextOnly() const
-{
-    return attachments.empty() && text && !scratchFile();
-}
+bool PendingDrop::isTextOnly() const { return attachments.empty() && text && !scratchFile(); }
 
-bool PendingDrop::isEmpty() const
-{
-    return attachments.empty() && !text && !scratchFile();
-}
+bool PendingDrop::isEmpty() const { return attachments.empty() && !text && !scratchFile(); }
 
-bool PendingDrop::isSingle() const
-{
-    return attachments.size() == 1 && !text && !scratchFile();
-}
+bool PendingDrop::isSingle() const { return attachments.size() == 1 && !text && !scratchFile(); }
 
 QString PendingDrop::summaryLabel(const Strings& strings) const
 {

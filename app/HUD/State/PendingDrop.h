@@ -53,7 +53,7 @@ struct PendingDrop {
         const StashAttachment* fileAttachment() const { return std::get_if<StashAttachment>(&item); }
     };
 
-    Uuid id = Uuid::random(); // a drop begun anew gets a fresh one
+    Uuid id = Uuid::random();                     // a drop begun anew gets a fresh one
     std::vector<PendingAttachment> attachments{}; // dropped files, in arrival order
     std::optional<std::string> text{};
     std::optional<ScratchItem> fromScratch{};
@@ -65,8 +65,8 @@ struct PendingDrop {
     // hand-over replaces the text instead of being appended.
     std::optional<std::string> scratchpadOnlyText{};
     std::optional<Destination> destination{}; // none: nothing chosen
-    QString cardQuery{}; // the filter for destination cards
-    bool isSaving = false; // nothing else changes the drop while true
+    QString cardQuery{};                      // the filter for destination cards
+    bool isSaving = false;                    // nothing else changes the drop while true
 
     // The file of a file scratch item; null otherwise.
     const StashAttachment* scratchFile() const;

@@ -82,8 +82,8 @@ std::optional<std::int64_t> clearingDelay(bool autoClearEnabled, double autoClea
 QString footerHints(const Strings& strings, const Inputs& in)
 {
     QString text = rowHints(strings, in.selected, in.hasRows, clearingDelay(in.autoClearEnabled, in.autoClearSeconds));
-    if (in.favorites && in.selectedIndex >= 0 && std::size_t(in.selectedIndex) >= in.favorites->first &&
-        std::size_t(in.selectedIndex) < in.favorites->second)
+    if (in.favorites && in.selectedIndex >= 0 && std::size_t(in.selectedIndex) >= in.favorites->first
+        && std::size_t(in.selectedIndex) < in.favorites->second)
         text += separator + strings.say("favoriteMoveHint");
     return text;
 }

@@ -67,14 +67,13 @@ AutostartPlaces AutostartPlaces::standard()
     return places;
 }
 
-AutostartLoginItemService::AutostartLoginItemService(AutostartPlaces places, QString executable,
-    OpenFolder openFolder)
+AutostartLoginItemService::AutostartLoginItemService(AutostartPlaces places, QString executable, OpenFolder openFolder)
     : m_places(std::move(places)), m_executable(std::move(executable)), m_openFolder(std::move(openFolder))
 {
 }
 
 QString AutostartLoginItemService::entryProgram(const QString& running, const QString& buildFolder,
-    const QString& installed)
+                                                const QString& installed)
 {
     // The running program's path has its links resolved; the folder may
     // have been named through one.
@@ -91,7 +90,7 @@ QString AutostartLoginItemService::entryProgram(const QString& running, const QS
 QString AutostartLoginItemService::entryProgram(const QString& running)
 {
     return entryProgram(running, QString::fromUtf8(AutostartBuild::buildFolder),
-        QString::fromUtf8(AutostartBuild::installedExecutable));
+                        QString::fromUtf8(AutostartBuild::installedExecutable));
 }
 
 LoginItemStatus AutostartLoginItemService::readStatus()
@@ -143,7 +142,7 @@ Status AutostartLoginItemService::writeUserEntry(bool hidden) const
         return PosixError(error.value(), "mkdir", m_places.userFolder.string());
     const QByteArray text = AutostartEntry::text(m_executable, hidden).toUtf8();
     return DurableFile::write(asBytes(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))),
-        m_places.userFolder / AutostartEntry::fileName);
+                              m_places.userFolder / AutostartEntry::fileName);
 }
 
 Status AutostartLoginItemService::removeUserEntry() const

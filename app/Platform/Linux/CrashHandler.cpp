@@ -85,7 +85,7 @@ std::size_t formatDecimal(char* out, std::uint64_t value, std::size_t minimumDig
 // safe here).
 class LineWriter {
 public:
-    explicit LineWriter(int fd) : m_fd(fd) {}
+    explicit LineWriter(int fd) : m_fd(fd) { }
     ~LineWriter() { flush(); }
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
@@ -159,8 +159,8 @@ int createRecord()
         for (const char c : {'.', 'c', 'r', 'a', 's', 'h'})
             name[length++] = c;
         name[length] = '\0';
-        const int fd = ::openat(prepared.directoryFd, name.data(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            ::openat(prepared.directoryFd, name.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -237,7 +237,7 @@ void handleCrash(int signalNumber, siginfo_t* info, void*)
     // Dies by the same signal, so the parent and the system see the crash
     // for what it was: the signal stays blocked until the handler returns,
     // then the default action ends the process (a fault would recur anyway).
-    struct sigaction fallback {};
+    struct sigaction fallback { };
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     ::sigaction(signalNumber, &fallback, nullptr);
@@ -268,7 +268,7 @@ Status install(int directoryFd, std::string_view header)
     if (::sigaltstack(&stack, nullptr) != 0)
         return posixError("sigaltstack");
 
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_sigaction = handleCrash;
     action.sa_flags = SA_ONSTACK | SA_SIGINFO;
     sigemptyset(&action.sa_mask);

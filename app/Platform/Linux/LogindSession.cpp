@@ -39,15 +39,15 @@ std::optional<QDBusObjectPath> objectPath(const std::optional<QVariant>& value)
 std::optional<QDBusObjectPath> managerAnswer(const QDBusConnection& bus, const char* method, uint id)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(managerPath),
-        QLatin1String(managerInterface), QLatin1String(method));
+                                                       QLatin1String(managerInterface), QLatin1String(method));
     call << id;
     return objectPath(ask(bus, call));
 }
 
 std::optional<QVariant> get(const QDBusConnection& bus, const QString& path, const char* interface, const char* name)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(service), path, propertiesInterface,
-        QStringLiteral("Get"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QLatin1String(service), path, propertiesInterface, QStringLiteral("Get"));
     call << QLatin1String(interface) << QLatin1String(name);
     const auto value = ask(bus, call);
     if (!value || value->metaType() != QMetaType::fromType<QDBusVariant>())

@@ -39,7 +39,7 @@ std::optional<bool> boolean(const QVariant& value)
 } // namespace
 
 LogindSessionEvents::LogindSessionEvents(const QDBusConnection& systemBus, const QDBusConnection& sessionBus,
-    QObject* parent)
+                                         QObject* parent)
     : SessionEvents(parent), m_systemBus(systemBus), m_sessionBus(sessionBus)
 {
     // QtDBus matches a reply slot's parameters by type name, which it knows
@@ -52,17 +52,17 @@ LogindSessionEvents::LogindSessionEvents(const QDBusConnection& systemBus, const
         const QString path = QLatin1String(LogindSession::managerPath);
         const QString interface = QLatin1String(LogindSession::managerInterface);
         m_systemBus.connect(service, path, interface, QStringLiteral("PrepareForSleep"), this,
-            SLOT(prepareForSleep(bool)));
+                            SLOT(prepareForSleep(bool)));
         m_systemBus.connect(service, path, interface, QStringLiteral("PrepareForShutdown"), this,
-            SLOT(prepareForShutdown(bool)));
+                            SLOT(prepareForShutdown(bool)));
         takeInhibitor();
         watchSession();
     }
     if (m_sessionBus.isConnected()) {
         for (const ScreenSaver& saver : screenSavers)
             m_sessionBus.connect(QLatin1String(saver.service), QLatin1String(saver.path),
-                QLatin1String(saver.interface), QStringLiteral("ActiveChanged"), this,
-                SLOT(screenSaverActiveChanged(bool)));
+                                 QLatin1String(saver.interface), QStringLiteral("ActiveChanged"), this,
+                                 SLOT(screenSaverActiveChanged(bool)));
     }
 }
 
@@ -70,16 +70,16 @@ void LogindSessionEvents::takeInhibitor()
 {
     if (m_inhibitor || m_taking || !m_systemBus.isConnected())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(LogindSession::service),
-        QLatin1String(LogindSession::managerPath), QLatin1String(LogindSession::managerInterface),
-        QStringLiteral("Inhibit"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QLatin1String(LogindSession::service), QLatin1String(LogindSession::managerPath),
+                                       QLatin1String(LogindSession::managerInterface), QStringLiteral("Inhibit"));
     call << QStringLiteral("sleep:shutdown") << QLatin1String(inhibitorWho) << QLatin1String(inhibitorWhy)
          << QStringLiteral("delay");
     m_taking = true;
     // The answer comes to a slot rather than a watcher, so no copy of the
     // descriptor outlives its handling.
     if (!m_systemBus.callWithCallback(call, this, SLOT(inhibitorTaken(QDBusUnixFileDescriptor)),
-            SLOT(inhibitorRefused(QDBusError))))
+                                      SLOT(inhibitorRefused(QDBusError))))
         m_taking = false;
 }
 
@@ -133,7 +133,7 @@ void LogindSessionEvents::watchSession()
     m_systemBus.connect(service, m_sessionPath, interface, QStringLiteral("Lock"), this, SLOT(sessionLocked()));
     m_systemBus.connect(service, m_sessionPath, interface, QStringLiteral("Unlock"), this, SLOT(sessionUnlocked()));
     m_systemBus.connect(service, m_sessionPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-        SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
+                        SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
     // Read after subscribing, so that no change falls between the two; the
     // state found now is where changes count from, announcing nothing.
     if (const auto active = LogindSession::property(m_systemBus, *session, "Active"))
@@ -147,7 +147,7 @@ void LogindSessionEvents::sessionLocked() { Q_EMIT walkAway(WalkAwayCause::scree
 void LogindSessionEvents::sessionUnlocked() { Q_EMIT screenUnlocked(); }
 
 void LogindSessionEvents::sessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
-    const QStringList& invalidated)
+                                                   const QStringList& invalidated)
 {
     if (interface != QLatin1String(LogindSession::sessionInterface))
         return;
@@ -177,7 +177,7 @@ void LogindSessionEvents::awayIs(bool& known, bool away, WalkAwayCause cause, vo
     if (away)
         Q_EMIT walkAway(cause, Hold());
     else
-        Q_EMIT (this->*back)();
+        Q_EMIT(this->*back)();
 }
 
 void LogindSessionEvents::screenSaverActiveChanged(bool active)

@@ -48,8 +48,7 @@ public:
     static constexpr const char* inhibitorWho = "pelk";
     static constexpr const char* inhibitorWhy = "pelk locks its drawer and finishes its last backups";
 
-    LogindSessionEvents(const QDBusConnection& systemBus, const QDBusConnection& sessionBus,
-        QObject* parent = nullptr);
+    LogindSessionEvents(const QDBusConnection& systemBus, const QDBusConnection& sessionBus, QObject* parent = nullptr);
 
 private Q_SLOTS:
     // QtDBus delivers signals to slots named by their signature only.

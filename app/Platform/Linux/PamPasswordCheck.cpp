@@ -78,7 +78,7 @@ int converse(int count, const pam_message** messages, pam_response** out, void* 
 
 } // namespace
 
-PamPasswordCheck::PamPasswordCheck(std::filesystem::path services) : m_services(std::move(services)) {}
+PamPasswordCheck::PamPasswordCheck(std::filesystem::path services) : m_services(std::move(services)) { }
 
 std::optional<std::string> PamPasswordCheck::service() const
 {

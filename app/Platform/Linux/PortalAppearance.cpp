@@ -63,7 +63,8 @@ QDBusPendingCall ask(const QDBusConnection& bus, const QString& service, const c
 
 // The value of a finished `ReadOne`, retried with `Read` on a portal that
 // does not know the newer method; none when the portal gives no answer.
-std::optional<QVariant> answer(QDBusPendingCall call, const QDBusConnection& bus, const QString& service, Setting setting)
+std::optional<QVariant> answer(QDBusPendingCall call, const QDBusConnection& bus, const QString& service,
+                               Setting setting)
 {
     call.waitForFinished();
     if (call.isError() && call.error().type() == QDBusError::UnknownMethod) {
@@ -89,7 +90,7 @@ PortalAppearance::PortalAppearance(const QDBusConnection& bus, const QString& se
     qRegisterMetaType<QDBusVariant>();
     // Subscribed before reading, so that no change falls between the two.
     m_bus.connect(m_service, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-        SLOT(settingChanged(QString, QString, QDBusVariant)));
+                  SLOT(settingChanged(QString, QString, QDBusVariant)));
     readAll();
 }
 

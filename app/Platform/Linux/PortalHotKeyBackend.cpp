@@ -132,9 +132,8 @@ std::optional<std::uint32_t> PortalHotKeyBackend::portalVersion(const QDBusConne
 {
     if (!bus.isConnected())
         return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(service, portalPath,
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << shortcutsInterface << QStringLiteral("version");
     const QDBusMessage reply = bus.call(call, QDBus::Block, versionTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -172,20 +171,11 @@ PortalHotKeyBackend::PortalHotKeyBackend(const QDBusConnection& bus, const QStri
                   SLOT(shortcutsChanged(QDBusMessage)));
 }
 
-PortalHotKeyBackend::~PortalHotKeyBackend()
-{
-    closeSession();
-}
+PortalHotKeyBackend::~PortalHotKeyBackend() { closeSession(); }
 
-void PortalHotKeyBackend::setPressHandler(PressHandler handler)
-{
-    m_pressHandler = std::move(handler);
-}
+void PortalHotKeyBackend::setPressHandler(PressHandler handler) { m_pressHandler = std::move(handler); }
 
-void PortalHotKeyBackend::setBindingHandler(BindingHandler handler)
-{
-    m_bindingHandler = std::move(handler);
-}
+void PortalHotKeyBackend::setBindingHandler(BindingHandler handler) { m_bindingHandler = std::move(handler); }
 
 HotKeyBackend::Binding PortalHotKeyBackend::registerHotKey(const Request& request)
 {
@@ -237,8 +227,8 @@ void PortalHotKeyBackend::bindAll()
     if (m_held.empty())
         return;
     const QString token = QStringLiteral("pelk%1").arg(m_nextToken++);
-    QDBusMessage call = QDBusMessage::createMethodCall(m_service, portalPath, shortcutsInterface,
-                                                       QStringLiteral("CreateSession"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(m_service, portalPath, shortcutsInterface, QStringLiteral("CreateSession"));
     // The same session name every time: a desktop that cannot tell which
     // program is asking (no application id outside a sandbox) files the
     // shortcuts under it, and keeps the user's triggers there from one
@@ -256,9 +246,10 @@ QList<PortalShortcut> PortalHotKeyBackend::heldShortcuts() const
 {
     QList<PortalShortcut> shortcuts;
     for (const auto& [identifier, held] : m_held) {
-        shortcuts.append({held.request.name,
-                          {{QStringLiteral("description"), held.request.description},
-                           {QStringLiteral("preferred_trigger"), preferredTrigger(held.request.chord).value_or(QString())}}});
+        shortcuts.append(
+            {held.request.name,
+             {{QStringLiteral("description"), held.request.description},
+              {QStringLiteral("preferred_trigger"), preferredTrigger(held.request.chord).value_or(QString())}}});
     }
     return shortcuts;
 }
@@ -312,8 +303,10 @@ void PortalHotKeyBackend::requestAnswered(const QDBusMessage& message)
         if (response != responseSuccess)
             return failAll(Status::failed);
         return sessionCreated(results);
-    case Step::listBeforeBind: return listedBeforeBind(response, results);
-    case Step::bind: return bound(response, results);
+    case Step::listBeforeBind:
+        return listedBeforeBind(response, results);
+    case Step::bind:
+        return bound(response, results);
     case Step::list:
         if (response == responseSuccess)
             takeShortcuts(results.value(QStringLiteral("shortcuts")), false);
@@ -336,8 +329,8 @@ void PortalHotKeyBackend::sessionCreated(const QVariantMap& results)
 
 void PortalHotKeyBackend::list(Step step)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(m_service, portalPath, shortcutsInterface,
-                                                       QStringLiteral("ListShortcuts"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(m_service, portalPath, shortcutsInterface, QStringLiteral("ListShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap{};
     send(call, step);
 }
@@ -351,16 +344,17 @@ void PortalHotKeyBackend::listedBeforeBind(std::uint32_t response, const QVarian
     if (listed) {
         bool allBound = true;
         for (const auto& [identifier, held] : m_held) {
-            allBound = allBound && std::any_of(listed->begin(), listed->end(), [&](const PortalShortcut& shortcut) {
-                           return shortcut.id == held.request.name
-                               && !shortcut.properties.value(QStringLiteral("trigger_description")).toString().isEmpty();
-                       });
+            allBound =
+                allBound && std::any_of(listed->begin(), listed->end(), [&](const PortalShortcut& shortcut) {
+                    return shortcut.id == held.request.name
+                           && !shortcut.properties.value(QStringLiteral("trigger_description")).toString().isEmpty();
+                });
         }
         if (allBound)
             return takeShortcuts(results.value(QStringLiteral("shortcuts")), true);
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(m_service, portalPath, shortcutsInterface,
-                                                       QStringLiteral("BindShortcuts"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(m_service, portalPath, shortcutsInterface, QStringLiteral("BindShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(heldShortcuts()) << QString()
          << QVariantMap{};
     send(call, Step::bind);

@@ -19,8 +19,8 @@ namespace {
 class PanelWidget final : public QWidget {
 public:
     PanelWidget(DropPanel::Handlers handlers, std::function<QColor()> fill)
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
-                               Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                               | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
         , m_handlers(std::move(handlers))
         , m_fill(std::move(fill))
     {
@@ -51,8 +51,7 @@ private:
 class QtDropPanel final : public DropPanel {
 public:
     QtDropPanel(DropPanel::Handlers handlers, std::function<QColor()> fill, bool mayShow)
-        : m_widget(std::move(handlers), std::move(fill))
-        , m_mayShow(mayShow)
+        : m_widget(std::move(handlers), std::move(fill)), m_mayShow(mayShow)
     {
     }
 
@@ -94,9 +93,7 @@ private:
 
 } // namespace
 
-QtDropPanels::QtDropPanels(WindowShape& shape, std::function<QColor()> fill)
-    : m_shape(shape)
-    , m_fill(std::move(fill))
+QtDropPanels::QtDropPanels(WindowShape& shape, std::function<QColor()> fill) : m_shape(shape), m_fill(std::move(fill))
 {
 }
 

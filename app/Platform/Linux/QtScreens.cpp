@@ -55,8 +55,8 @@ std::optional<PointerState> askServer()
     xcb_connection_t* connection = XcbProperties::qtConnection();
     if (!connection)
         return std::nullopt;
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
-        connection, xcb_query_pointer(connection, XcbProperties::rootOf(connection)), nullptr);
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, XcbProperties::rootOf(connection)), nullptr);
     if (!reply)
         return std::nullopt;
     PointerState state{QPoint(reply->root_x, reply->root_y), Qt::NoButton};

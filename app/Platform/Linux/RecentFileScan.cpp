@@ -68,8 +68,8 @@ private:
 // The item for an entry the walk or the list found, or none for things that
 // are not files, folders or links. The display name is left to the reader:
 // it is the file's name.
-std::optional<RecentFileItem> itemFor(const fs::path& path, const struct statx& status,
-                                      const RecentlyUsedList& used, Date since, TypeCache& types)
+std::optional<RecentFileItem> itemFor(const fs::path& path, const struct statx& status, const RecentlyUsedList& used,
+                                      Date since, TypeCache& types)
 {
     const mode_t mode = status.stx_mode;
     if (!S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode))
@@ -125,7 +125,7 @@ void walk(const fs::path& scope, int depth, std::size_t limit, const RecentlyUse
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
                 continue;
             ++entries;
-            struct statx status {};
+            struct statx status { };
             if (::statx(::dirfd(listing), name, static_cast<int>(statxFlags), statxMask, &status) != 0)
                 continue;
             fs::path path = next.folder / name;
@@ -144,8 +144,7 @@ void walk(const fs::path& scope, int depth, std::size_t limit, const RecentlyUse
 bool isInside(const std::string& path, const fs::path& scope)
 {
     const std::string& folder = scope.native();
-    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
-           path[folder.size()] == '/';
+    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
 } // namespace
@@ -161,11 +160,11 @@ std::vector<RecentFileItem> RecentFileScan::run(const std::vector<fs::path>& sco
     for (const auto& [path, date] : used.lastUsed()) {
         if (date < since || seen.count(path))
             continue;
-        const bool inScope =
-            std::any_of(scopes.begin(), scopes.end(), [&path = path](const fs::path& scope) { return isInside(path, scope); });
+        const bool inScope = std::any_of(scopes.begin(), scopes.end(),
+                                         [&path = path](const fs::path& scope) { return isInside(path, scope); });
         if (!inScope)
             continue;
-        struct statx status {};
+        struct statx status { };
         if (::statx(AT_FDCWD, path.c_str(), static_cast<int>(statxFlags), statxMask, &status) != 0)
             continue;
         if (auto item = itemFor(fs::path(path), status, used, since, types)) {

@@ -31,8 +31,12 @@ QStringList pathList(const std::vector<fs::path>& paths)
 struct ScanState : std::enable_shared_from_this<ScanState> {
     ScanState(MainQueue& main_, SerialQueue& queue_, RecentFileIndex::Search search_,
               RecentFileIndex::Callbacks callbacks_, fs::path recentlyUsed_, RecentFileScan scan_)
-        : main(main_), queue(queue_), search(std::move(search_)), callbacks(std::move(callbacks_)),
-          recentlyUsed(std::move(recentlyUsed_)), scan(scan_)
+        : main(main_)
+        , queue(queue_)
+        , search(std::move(search_))
+        , callbacks(std::move(callbacks_))
+        , recentlyUsed(std::move(recentlyUsed_))
+        , scan(scan_)
     {
     }
 
@@ -135,7 +139,7 @@ struct ScanState : std::enable_shared_from_this<ScanState> {
 
 class ScanQuery final : public RecentFileQuery {
 public:
-    explicit ScanQuery(std::shared_ptr<ScanState> state) : m_state(std::move(state)) {}
+    explicit ScanQuery(std::shared_ptr<ScanState> state) : m_state(std::move(state)) { }
     ~ScanQuery() override { stop(); }
 
     bool start() override
@@ -175,8 +179,8 @@ RecentFolderScanIndex::RecentFolderScanIndex(MainQueue& main, fs::path recentlyU
 
 std::unique_ptr<RecentFileQuery> RecentFolderScanIndex::query(Search search, SerialQueue& queue, Callbacks callbacks)
 {
-    return std::make_unique<ScanQuery>(std::make_shared<ScanState>(m_main, queue, std::move(search),
-                                                                   std::move(callbacks), m_recentlyUsed, m_scan));
+    return std::make_unique<ScanQuery>(
+        std::make_shared<ScanState>(m_main, queue, std::move(search), std::move(callbacks), m_recentlyUsed, m_scan));
 }
 
 } // namespace pelk

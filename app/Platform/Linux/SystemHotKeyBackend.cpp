@@ -24,14 +24,17 @@ std::unique_ptr<HotKeyBackend> HotKeyBackend::system()
     const HotKeyBackendChoice choice = HotKeyBackendChoice::decide(
         session,
         HotKeyBackendChoice::asksPortal(session, hasX11) ? PortalHotKeyBackend::portalVersion(bus, service)
-                                                             : std::nullopt,
+                                                         : std::nullopt,
         hasX11);
     if (choice.worthLogging())
         logLine("global hot keys: " + choice.reason);
     switch (choice.backend) {
-    case HotKeyBackendChoice::Backend::portal: return std::make_unique<PortalHotKeyBackend>(bus, service);
-    case HotKeyBackendChoice::Backend::grab: return X11HotKeyBackend::onQtConnection(connection);
-    case HotKeyBackendChoice::Backend::none: break;
+    case HotKeyBackendChoice::Backend::portal:
+        return std::make_unique<PortalHotKeyBackend>(bus, service);
+    case HotKeyBackendChoice::Backend::grab:
+        return X11HotKeyBackend::onQtConnection(connection);
+    case HotKeyBackendChoice::Backend::none:
+        break;
     }
     // Every registration fails, and says so.
     return X11HotKeyBackend::onQtConnection(nullptr);

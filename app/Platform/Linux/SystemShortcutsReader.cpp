@@ -134,11 +134,21 @@ QString kconfigUnescaped(const QString& value)
         }
         const QChar next = value.at(++i);
         switch (next.unicode()) {
-        case u's': text += u' '; break;
-        case u't': text += u'\t'; break;
-        case u'n': text += u'\n'; break;
-        case u'r': text += u'\r'; break;
-        case u'\\': text += u'\\'; break;
+        case u's':
+            text += u' ';
+            break;
+        case u't':
+            text += u'\t';
+            break;
+        case u'n':
+            text += u'\n';
+            break;
+        case u'r':
+            text += u'\r';
+            break;
+        case u'\\':
+            text += u'\\';
+            break;
         case u'x':
             if (i + 2 < value.size()) {
                 bool ok = false;

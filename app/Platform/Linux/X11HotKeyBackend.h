@@ -31,7 +31,7 @@ public:
     Kind kind() const override;
     void setPressHandler(PressHandler handler) override;
     // A grab is answered at once: there is never a later answer.
-    void setBindingHandler(BindingHandler) override {}
+    void setBindingHandler(BindingHandler) override { }
     Binding registerHotKey(const Request& request) override;
     void unregisterHotKey(std::uint32_t identifier) override;
 

@@ -29,10 +29,7 @@ constexpr double pointsPerIncrement = 10;
 
 using XcbProperties::Reply;
 
-double fixed(const xcb_input_fp3232_t& value)
-{
-    return double(value.integral) + double(value.frac) / 4294967296.0;
-}
+double fixed(const xcb_input_fp3232_t& value) { return double(value.integral) + double(value.frac) / 4294967296.0; }
 
 PointerButton buttonOf(std::uint32_t detail)
 {
@@ -118,8 +115,8 @@ struct X11PointerMonitor::Private {
         if (auto found = scrolls.find(device); found != scrolls.end())
             return found->second;
         Scroll scroll;
-        Reply<xcb_input_xi_query_device_reply_t> reply(xcb_input_xi_query_device_reply(
-            connection, xcb_input_xi_query_device(connection, device), nullptr));
+        Reply<xcb_input_xi_query_device_reply_t> reply(
+            xcb_input_xi_query_device_reply(connection, xcb_input_xi_query_device(connection, device), nullptr));
         if (reply) {
             for (auto info = xcb_input_xi_query_device_infos_iterator(reply.get()); info.rem;
                  xcb_input_xi_device_info_next(&info)) {
@@ -184,10 +181,7 @@ X11PointerMonitor::X11PointerMonitor(QByteArray display, QObject* parent)
     qRegisterMetaType<PointerPress>();
 }
 
-X11PointerMonitor::~X11PointerMonitor()
-{
-    stop();
-}
+X11PointerMonitor::~X11PointerMonitor() { stop(); }
 
 PointerScroll X11PointerMonitor::valuatorStep(double increments)
 {
@@ -219,7 +213,8 @@ bool X11PointerMonitor::start()
             // 2.1 marks what the server emulates (smooth scrolling).
             Reply<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
                 d->connection, xcb_input_xi_query_version(d->connection, 2, 2), nullptr));
-            if (version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1))) {
+            if (version
+                && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1))) {
                 d->inputOpcode = input->major_opcode;
                 // Raw events of the master pointers; hierarchy changes can
                 // only be asked of every device.
@@ -234,16 +229,15 @@ bool X11PointerMonitor::start()
                     {{XCB_INPUT_DEVICE_ALL, 1}, XCB_INPUT_XI_EVENT_MASK_HIERARCHY},
                 };
                 Reply<xcb_generic_error_t> error(xcb_request_check(
-                    d->connection,
-                    xcb_input_xi_select_events_checked(d->connection, d->root, 2, &selections[0].head)));
+                    d->connection, xcb_input_xi_select_events_checked(d->connection, d->root, 2, &selections[0].head)));
                 d->hasInput = !error;
             }
         }
 
         const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(d->connection, &xcb_xfixes_id);
         if (fixes && fixes->present) {
-            Reply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
-                d->connection, xcb_xfixes_query_version(d->connection, 5, 0), nullptr));
+            Reply<xcb_xfixes_query_version_reply_t> version(
+                xcb_xfixes_query_version_reply(d->connection, xcb_xfixes_query_version(d->connection, 5, 0), nullptr));
             if (version && version->major_version >= 1) {
                 d->fixesEvent = fixes->first_event;
                 d->dndSelection = d->atom("XdndSelection");
@@ -261,8 +255,7 @@ bool X11PointerMonitor::start()
             }
         }
         xcb_flush(d->connection);
-        d->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(d->connection),
-                                                        QSocketNotifier::Read);
+        d->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(d->connection), QSocketNotifier::Read);
         connect(d->notifier.get(), &QSocketNotifier::activated, this, &X11PointerMonitor::readEvents);
         // Replies above may have queued events the socket no longer signals.
         QMetaObject::invokeMethod(this, &X11PointerMonitor::readEvents, Qt::QueuedConnection);
@@ -325,7 +318,8 @@ void X11PointerMonitor::readEvents()
                     break;
                 if (raw->detail == 4 || raw->detail == 5) {
                     if (press)
-                        Q_EMIT scrolled(PointerScroll{raw->detail == 5 ? pointsPerIncrement : -pointsPerIncrement, false});
+                        Q_EMIT scrolled(
+                            PointerScroll{raw->detail == 5 ? pointsPerIncrement : -pointsPerIncrement, false});
                     break;
                 }
                 if (raw->detail == 6 || raw->detail == 7)
@@ -380,13 +374,14 @@ void X11PointerMonitor::readEvents()
                     d->connection,
                     xcb_get_property(d->connection, 0, notice->owner, d->dndTypeList, XCB_ATOM_ATOM, 0, 1024),
                     nullptr));
-                if (list && list->type == XCB_ATOM_ATOM && list->format == 32 && xcb_get_property_value_length(list.get()) > 0) {
+                if (list && list->type == XCB_ATOM_ATOM && list->format == 32
+                    && xcb_get_property_value_length(list.get()) > 0) {
                     d->dragTypes = d->typeNames(static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get())),
                                                 xcb_get_property_value_length(list.get()) / 4);
                 } else {
                     // Sources with few types list none: ask the selection.
-                    xcb_convert_selection(d->connection, d->requestor, d->dndSelection, d->targets,
-                                          d->targetsProperty, notice->selection_timestamp);
+                    xcb_convert_selection(d->connection, d->requestor, d->dndSelection, d->targets, d->targetsProperty,
+                                          notice->selection_timestamp);
                     xcb_flush(d->connection);
                 }
             }
@@ -397,8 +392,7 @@ void X11PointerMonitor::readEvents()
                 continue;
             Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(
                 d->connection,
-                xcb_get_property(d->connection, 1, d->requestor, d->targetsProperty, XCB_ATOM_ATOM, 0, 1024),
-                nullptr));
+                xcb_get_property(d->connection, 1, d->requestor, d->targetsProperty, XCB_ATOM_ATOM, 0, 1024), nullptr));
             if (list && list->type == XCB_ATOM_ATOM && list->format == 32) {
                 d->dragTypes = d->typeNames(static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get())),
                                             xcb_get_property_value_length(list.get()) / 4);

@@ -126,8 +126,7 @@ void X11WindowFocus::activate(std::uint64_t window)
     message.data.data32[0] = 2; // from a pager: honoured without focus-stealing checks
     message.data.data32[1] = XCB_CURRENT_TIME;
     message.data.data32[2] = 0;
-    xcb_send_event(d->connection, 0, d->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(d->connection, 0, d->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(d->connection);
 }

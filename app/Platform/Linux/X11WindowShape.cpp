@@ -29,13 +29,12 @@ struct X11WindowShape::Private {
             // No rectangles at all: nowhere.
             std::vector<xcb_rectangle_t> rectangles;
             for (const QRect& rect : *region)
-                rectangles.push_back(xcb_rectangle_t{static_cast<std::int16_t>(rect.x()),
-                                                     static_cast<std::int16_t>(rect.y()),
-                                                     static_cast<std::uint16_t>(rect.width()),
-                                                     static_cast<std::uint16_t>(rect.height())});
-            cookie = xcb_shape_rectangles_checked(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED,
-                                                  target, 0, 0, static_cast<std::uint32_t>(rectangles.size()),
-                                                  rectangles.data());
+                rectangles.push_back(xcb_rectangle_t{
+                    static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
+                    static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height())});
+            cookie =
+                xcb_shape_rectangles_checked(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, target, 0,
+                                             0, static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
         }
         std::free(xcb_request_check(connection, cookie));
     }

@@ -36,8 +36,7 @@ std::optional<std::vector<std::uint32_t>> cardinals(xcb_connection_t* connection
         return std::nullopt;
     auto cookie = xcb_get_property(connection, 0, window, property, type, 0, 4096);
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
-    if (!reply || reply->format != 32 || reply->type == XCB_ATOM_NONE
-        || (type != XCB_ATOM_ANY && reply->type != type))
+    if (!reply || reply->format != 32 || reply->type == XCB_ATOM_NONE || (type != XCB_ATOM_ANY && reply->type != type))
         return std::nullopt;
     const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     const int count = xcb_get_property_value_length(reply.get()) / 4;

@@ -41,26 +41,40 @@ using ConnectionPtr = std::unique_ptr<xcb_connection_t, ConnectionClose>;
 std::optional<char16_t> deadKeyMark(xkb_keysym_t keysym)
 {
     switch (keysym) {
-    case XKB_KEY_dead_grave: return u'`';
-    case XKB_KEY_dead_acute: return u'\u00B4';
-    case XKB_KEY_dead_circumflex: return u'^';
-    case XKB_KEY_dead_tilde: return u'~';
-    case XKB_KEY_dead_macron: return u'\u00AF';
-    case XKB_KEY_dead_breve: return u'\u02D8';
-    case XKB_KEY_dead_abovedot: return u'\u02D9';
-    case XKB_KEY_dead_diaeresis: return u'\u00A8';
-    case XKB_KEY_dead_abovering: return u'\u02DA';
-    case XKB_KEY_dead_doubleacute: return u'\u02DD';
-    case XKB_KEY_dead_caron: return u'\u02C7';
-    case XKB_KEY_dead_cedilla: return u'\u00B8';
-    case XKB_KEY_dead_ogonek: return u'\u02DB';
-    default: return std::nullopt;
+    case XKB_KEY_dead_grave:
+        return u'`';
+    case XKB_KEY_dead_acute:
+        return u'\u00B4';
+    case XKB_KEY_dead_circumflex:
+        return u'^';
+    case XKB_KEY_dead_tilde:
+        return u'~';
+    case XKB_KEY_dead_macron:
+        return u'\u00AF';
+    case XKB_KEY_dead_breve:
+        return u'\u02D8';
+    case XKB_KEY_dead_abovedot:
+        return u'\u02D9';
+    case XKB_KEY_dead_diaeresis:
+        return u'\u00A8';
+    case XKB_KEY_dead_abovering:
+        return u'\u02DA';
+    case XKB_KEY_dead_doubleacute:
+        return u'\u02DD';
+    case XKB_KEY_dead_caron:
+        return u'\u02C7';
+    case XKB_KEY_dead_cedilla:
+        return u'\u00B8';
+    case XKB_KEY_dead_ogonek:
+        return u'\u02DB';
+    default:
+        return std::nullopt;
     }
 }
 
 // The stored key codes of the 26 letter keys of an ANSI board.
 constexpr std::array<std::uint32_t, 26> letterKeys{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13,
-                                                    14, 15, 16, 17, 31, 32, 34, 35, 37, 38, 40, 45, 46};
+                                                   14, 15, 16, 17, 31, 32, 34, 35, 37, 38, 40, 45, 46};
 // AZERTY and Dvorak put punctuation on a few letter keys; a layout whose
 // letter keys type Latin letters still types ASCII on all of them.
 constexpr int latinLettersNeeded = 20;
@@ -257,9 +271,14 @@ public:
             return false;
         switch (event->pad0) { // the XKB event type
         case xkbNewKeyboardNotify:
-        case xkbMapNotify: m_keymapStale = true; break;
-        case xkbStateNotify: m_groupStale = true; break;
-        default: break;
+        case xkbMapNotify:
+            m_keymapStale = true;
+            break;
+        case xkbStateNotify:
+            m_groupStale = true;
+            break;
+        default:
+            break;
         }
         return false;
     }
@@ -274,10 +293,9 @@ private:
 std::optional<std::uint8_t> setUpXkb(xcb_connection_t* connection)
 {
     std::uint8_t baseEvent = 0;
-    const int ready = xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                                  XKB_X11_MIN_MINOR_XKB_VERSION,
-                                                  XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-                                                  &baseEvent, nullptr);
+    const int ready =
+        xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &baseEvent, nullptr);
     if (!ready)
         return std::nullopt;
     return baseEvent;
@@ -285,7 +303,7 @@ std::optional<std::uint8_t> setUpXkb(xcb_connection_t* connection)
 
 } // namespace
 
-XkbKeyboardLayouts::XkbKeyboardLayouts(std::unique_ptr<Private> p) : d(std::move(p)) {}
+XkbKeyboardLayouts::XkbKeyboardLayouts(std::unique_ptr<Private> p) : d(std::move(p)) { }
 
 XkbKeyboardLayouts::~XkbKeyboardLayouts() = default;
 

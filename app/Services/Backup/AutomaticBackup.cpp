@@ -77,10 +77,10 @@ AutomaticBackup::AutomaticBackup(BackupScheduler::Services services, const Strin
     m_scheduler->onChange = with([](AutomaticBackup& backup) { backup.refresh(); });
     m_scheduler->onStart = with([](AutomaticBackup& backup) { backup.refresh(); });
     m_scheduler->onAvailabilityChange = with([](AutomaticBackup& backup) { backup.refresh(); });
-    m_scheduler->onInventoryChange = with([](AutomaticBackup& backup,
-                                             const std::shared_ptr<BackupScheduler::Destination>& destination) {
-        backup.refreshInventory(destination);
-    });
+    m_scheduler->onInventoryChange =
+        with([](AutomaticBackup& backup, const std::shared_ptr<BackupScheduler::Destination>& destination) {
+            backup.refreshInventory(destination);
+        });
     m_scheduler->onClockTick = with([](AutomaticBackup& backup) { backup.clockTick(); });
 }
 
@@ -229,8 +229,8 @@ void AutomaticBackup::retireOldGenerations(std::function<void(bool)> then)
             if (now)
                 for (const auto& key : now->older)
                     olderNow.insert(key.generation);
-            if (!now || now->current.generation != tested.current.generation ||
-                !(now->current.key == tested.current.key) || olderNow != generations)
+            if (!now || now->current.generation != tested.current.generation
+                || !(now->current.key == tested.current.key) || olderNow != generations)
                 return tell(false);
             if (!backup.m_keychain.save({now->current}))
                 return tell(false);
@@ -293,10 +293,10 @@ AutomaticBackup::Summary AutomaticBackup::summaryOf(BackupScheduler::Destination
     const std::optional<BackupKeys> current = keys();
     summary.changingPassword = current && !current->older.empty() && !m_scheduler->hasRewrapped(destination);
     summary.copiedBytes = destination.copiedBytes();
-    summary.firstBackup = !ledger.lastBackup && summary.status &&
-                          summary.status->kind == BackupScheduler::Status::Kind::running;
-    const auto previous = std::find_if(m_summaries.begin(), m_summaries.end(),
-                                       [&](const Summary& s) { return s.id == summary.id; });
+    summary.firstBackup =
+        !ledger.lastBackup && summary.status && summary.status->kind == BackupScheduler::Status::Kind::running;
+    const auto previous =
+        std::find_if(m_summaries.begin(), m_summaries.end(), [&](const Summary& s) { return s.id == summary.id; });
     summary.needsPassword = needsPassword.value_or(previous != m_summaries.end() && previous->needsPassword);
     if (previous != m_summaries.end()) {
         summary.unverifiedBytes = previous->unverifiedBytes;
@@ -343,8 +343,8 @@ void AutomaticBackup::clockTick()
     if (!m_isEnabled)
         return;
     if (m_offsite) {
-        const auto named = std::find_if(m_summaries.begin(), m_summaries.end(),
-                                        [](const Summary& s) { return s.name.has_value(); });
+        const auto named =
+            std::find_if(m_summaries.begin(), m_summaries.end(), [](const Summary& s) { return s.name.has_value(); });
         if (named != m_summaries.end() && named->connection != m_offsite->connection())
             refresh();
     }
@@ -389,9 +389,10 @@ void AutomaticBackup::setSettingsVisible(bool visible)
 
 void AutomaticBackup::updateProgressTimer()
 {
-    const bool wanted = m_settingsVisible && std::any_of(m_summaries.begin(), m_summaries.end(), [](const Summary& s) {
-                            return s.firstBackup && s.status && s.status->kind == BackupScheduler::Status::Kind::running;
-                        });
+    const bool wanted =
+        m_settingsVisible && std::any_of(m_summaries.begin(), m_summaries.end(), [](const Summary& s) {
+            return s.firstBackup && s.status && s.status->kind == BackupScheduler::Status::Kind::running;
+        });
     if (wanted == m_progressRunning)
         return;
     m_progressRunning = wanted;
@@ -420,8 +421,8 @@ void AutomaticBackup::refreshProgress()
     bool changed = false;
     for (const auto& destination : m_currentDestinations)
         for (Summary& summary : summaries)
-            if (summary.id == destination->ledgerURL().string() && summary.firstBackup && summary.status &&
-                summary.status->kind == BackupScheduler::Status::Kind::running) {
+            if (summary.id == destination->ledgerURL().string() && summary.firstBackup && summary.status
+                && summary.status->kind == BackupScheduler::Status::Kind::running) {
                 const std::int64_t copied = destination->copiedBytes();
                 if (copied != summary.copiedBytes) {
                     summary.copiedBytes = copied;
@@ -450,9 +451,9 @@ std::vector<AutomaticBackup::RestorePlace> AutomaticBackup::restorePlaces() cons
     for (std::size_t i = 0; i < destinations.size(); ++i) {
         if (!destinations[i]->isAvailable())
             continue;
-        places.push_back({i == 0 ? m_strings.say("backupThisComputer")
-                                 : QString::fromStdString(chosenFolderName(*destinations[i])),
-                          destinations[i]->path()});
+        places.push_back(
+            {i == 0 ? m_strings.say("backupThisComputer") : QString::fromStdString(chosenFolderName(*destinations[i])),
+             destinations[i]->path()});
     }
     return places;
 }

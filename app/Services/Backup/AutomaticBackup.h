@@ -49,7 +49,7 @@ public:
         std::string description() const override;
 
     private:
-        Failure(Code c, std::string sentence) : code(c), m_sentence(std::move(sentence)) {}
+        Failure(Code c, std::string sentence) : code(c), m_sentence(std::move(sentence)) { }
         std::string m_sentence;
     };
 

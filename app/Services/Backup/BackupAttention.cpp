@@ -78,8 +78,8 @@ std::optional<BackupAttention> BackupAttention::assess(const BackupSummary& summ
 
     const double sinceBackup = elapsedSince(now, summary.lastBackupAt);
     const double threshold = summary.name ? offsiteOverdueAfter : policy.escalateAfter;
-    const bool escalated = (*kind == Kind::failed || *kind == Kind::unresponsive) && summary.lastBackupAt &&
-                           sinceBackup >= threshold;
+    const bool escalated =
+        (*kind == Kind::failed || *kind == Kind::unresponsive) && summary.lastBackupAt && sinceBackup >= threshold;
     return BackupAttention{*kind, escalated, wholeDays(sinceBackup), summary.name};
 }
 
@@ -115,8 +115,8 @@ bool BackupAttention::shouldAnnounce(const std::optional<BackupAttention>& curre
         return true;
     if (!last)
         return true;
-    return !(current->kind == last->kind && !last->isEscalated && current->days == last->days &&
-             current->destinationName == last->destinationName);
+    return !(current->kind == last->kind && !last->isEscalated && current->days == last->days
+             && current->destinationName == last->destinationName);
 }
 
 } // namespace pelk

@@ -17,7 +17,16 @@ class Strings;
 // The one backup problem the user is told about, worked out from the
 // destinations' summaries at a given time.
 struct BackupAttention {
-    enum class Kind { needsPassword, failed, unresponsive, unrepairable, degraded, cleanupPaused, offsiteOverdue, invalidBookmark };
+    enum class Kind {
+        needsPassword,
+        failed,
+        unresponsive,
+        unrepairable,
+        degraded,
+        cleanupPaused,
+        offsiteOverdue,
+        invalidBookmark
+    };
 
     Kind kind = Kind::failed;
     bool isEscalated = false;

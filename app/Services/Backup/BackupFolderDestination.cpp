@@ -4,8 +4,7 @@ namespace pelk {
 
 BackupFolderDestination::BackupFolderDestination(std::shared_ptr<BackupDestination> destination,
                                                  BackupJobs::Services services)
-    : m_destination(destination)
-    , m_jobs(std::move(destination), std::move(services))
+    : m_destination(destination), m_jobs(std::move(destination), std::move(services))
 {
 }
 
@@ -14,7 +13,10 @@ std::string BackupFolderDestination::path() const { return m_destination->folder
 bool BackupFolderDestination::isAvailable() const { return m_destination->isAvailable(); }
 
 // Read on the caller's thread: a tick must not wait behind a running job.
-VerificationLedger BackupFolderDestination::ledger() const { return VerificationLedger::load(m_destination->ledgerURL()); }
+VerificationLedger BackupFolderDestination::ledger() const
+{
+    return VerificationLedger::load(m_destination->ledgerURL());
+}
 
 Result<BackupOutcome> BackupFolderDestination::backUp(const BackupSource& source, const BackupKeys& keys,
                                                       std::optional<VaultArchive::SnapshotReason> reason,
@@ -30,8 +32,9 @@ pelk::Status BackupFolderDestination::serially(const std::function<pelk::Status(
 
 std::int64_t BackupFolderDestination::unverifiedBytes() { return m_jobs.unverifiedBytes(); }
 
-pelk::Status BackupFolderDestination::verify(const BackupSource& source, const std::vector<VaultArchive::BackupKey>& keys,
-                                             std::int64_t byteBudget, const BackupScheduler::IsCancelled& isCancelled)
+pelk::Status BackupFolderDestination::verify(const BackupSource& source,
+                                             const std::vector<VaultArchive::BackupKey>& keys, std::int64_t byteBudget,
+                                             const BackupScheduler::IsCancelled& isCancelled)
 {
     PELK_TRY(m_jobs.verify(source, keys, byteBudget, isCancelled));
     return success();

@@ -24,8 +24,8 @@ BackupDecision decide(const BackupState& state, Date now, const BackupPolicy& po
         // clock ran fast; kept, it would hold every backup off until the
         // clock caught up.
         const bool successAhead = state.lastSuccessAt && elapsed(*state.lastSuccessAt) < -policy.spacing;
-        const bool due = state.owed || !state.recordedRevision || !state.lastSuccessAt || successAhead ||
-                         elapsed(*state.lastSuccessAt) >= policy.spacing;
+        const bool due = state.owed || !state.recordedRevision || !state.lastSuccessAt || successAhead
+                         || elapsed(*state.lastSuccessAt) >= policy.spacing;
         if (quietOver && due)
             return BackupDecision::backUp();
     }
@@ -44,7 +44,8 @@ BackupDecision decide(const BackupState& state, Date now, const BackupPolicy& po
         if (since < VerificationPace::cycle && since >= -VerificationPace::cycle)
             return BackupDecision::wait();
     }
-    const double remaining = std::max(roundStart.secondsSince1970 + VerificationPace::cycle - now.secondsSince1970, 0.0);
+    const double remaining =
+        std::max(roundStart.secondsSince1970 + VerificationPace::cycle - now.secondsSince1970, 0.0);
     const double runs = std::trunc(remaining / day * policy.verificationRunsPerDay);
     return BackupDecision::verify(std::max(static_cast<int>(runs), 1));
 }

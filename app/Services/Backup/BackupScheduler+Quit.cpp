@@ -33,14 +33,14 @@ void BackupScheduler::finishBeforeQuit()
         }
         // Shared with the job, which may outlive this wait.
         auto done = std::make_shared<std::binary_semaphore>(0);
-        pool->post([destination, source = lending.source, cancellation = lending.cancellation, keys,
-                    clock, deadline, done] {
-            const IsCancelled isCancelled = [cancellation, clock, deadline] {
-                return (cancellation && cancellation->isCancelled()) || clock->now() >= deadline;
-            };
-            (void)destination->backUp(source, keys, std::nullopt, isCancelled);
-            done->release();
-        });
+        pool->post(
+            [destination, source = lending.source, cancellation = lending.cancellation, keys, clock, deadline, done] {
+                const IsCancelled isCancelled = [cancellation, clock, deadline] {
+                    return (cancellation && cancellation->isCancelled()) || clock->now() >= deadline;
+                };
+                (void)destination->backUp(source, keys, std::nullopt, isCancelled);
+                done->release();
+            });
         const double wait = std::max(0.0, deadline.secondsSince(clock->now())) + 0.5;
         (void)done->try_acquire_for(std::chrono::duration<double>(wait));
     }

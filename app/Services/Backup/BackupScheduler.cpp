@@ -13,8 +13,8 @@ namespace {
 
 bool isJobCancellation(const Error& error)
 {
-    return isCancellation(error) || error.is<DatabaseCopyError>(DatabaseCopyError::Code::cancelled) ||
-           error.is<DatabaseCopyError>(DatabaseCopyError::Code::restoring);
+    return isCancellation(error) || error.is<DatabaseCopyError>(DatabaseCopyError::Code::cancelled)
+           || error.is<DatabaseCopyError>(DatabaseCopyError::Code::restoring);
 }
 
 std::optional<Date> dateFromMillis(const std::optional<std::int64_t>& ms)
@@ -68,8 +68,7 @@ void BackupScheduler::stop()
     m_ticking = false;
 }
 
-bool BackupScheduler::needsRewrap(const Destination& destination, const BackupKeys& keys,
-                                  const std::string& path) const
+bool BackupScheduler::needsRewrap(const Destination& destination, const BackupKeys& keys, const std::string& path) const
 {
     return requiresRewrapFirst(destination) && !keys.older.empty() && m_rewrapped.count(path) == 0;
 }
@@ -120,8 +119,8 @@ void BackupScheduler::tick()
                 continue;
             const Date noticed = job->second.noticedStaleAt.value_or(now);
             job->second.noticedStaleAt = noticed;
-            if (now.secondsSince(noticed) >= m_policy.unresponsiveAfter &&
-                m_statuses[path].kind != Status::Kind::unresponsive) {
+            if (now.secondsSince(noticed) >= m_policy.unresponsiveAfter
+                && m_statuses[path].kind != Status::Kind::unresponsive) {
                 m_statuses[path] = Status::unresponsive();
                 if (onChange)
                     onChange();
@@ -227,7 +226,7 @@ void BackupScheduler::startJob(const std::shared_ptr<Destination>& destination, 
     std::weak_ptr<BackupScheduler*> weak = m_self;
     MainQueue* mainQueue = &m_services.mainQueue;
     m_services.pool.post([weak, mainQueue, destination, kind, path, generation, source = tick.lending.source,
-                           cancellation = tick.lending.cancellation, keys = tick.keys] {
+                          cancellation = tick.lending.cancellation, keys = tick.keys] {
         const IsCancelled isCancelled = [cancellation, destination] {
             return (cancellation && cancellation->isCancelled()) || !destination->isAvailable();
         };
@@ -246,8 +245,8 @@ void BackupScheduler::startJob(const std::shared_ptr<Destination>& destination, 
             std::vector<VaultArchive::BackupKey> all{keys.current};
             all.insert(all.end(), keys.older.begin(), keys.older.end());
             const pelk::Status verified = destination->serially([&]() -> pelk::Status {
-                const std::int64_t budget =
-                    VerificationPace::budget(destination->unverifiedBytes(), kind.runsLeft, VerificationPace::defaultMinimum);
+                const std::int64_t budget = VerificationPace::budget(destination->unverifiedBytes(), kind.runsLeft,
+                                                                     VerificationPace::defaultMinimum);
                 return destination->verify(source, all, budget, isCancelled);
             });
             result.ok = verified.ok();

@@ -59,10 +59,11 @@ public:
         // Runs `body` on the destination's own queue.
         [[nodiscard]] virtual pelk::Status serially(const std::function<pelk::Status()>& body) = 0;
         virtual std::int64_t unverifiedBytes() = 0;
-        [[nodiscard]] virtual pelk::Status verify(const BackupSource& source, const std::vector<VaultArchive::BackupKey>& keys,
-                                            std::int64_t byteBudget, const IsCancelled& isCancelled) = 0;
+        [[nodiscard]] virtual pelk::Status verify(const BackupSource& source,
+                                                  const std::vector<VaultArchive::BackupKey>& keys,
+                                                  std::int64_t byteBudget, const IsCancelled& isCancelled) = 0;
         [[nodiscard]] virtual pelk::Status adopt(const VaultArchive::BackupKey& key,
-                                           const std::optional<VaultArchive::BackupKey>& replacing) = 0;
+                                                 const std::optional<VaultArchive::BackupKey>& replacing) = 0;
         [[nodiscard]] virtual Result<bool> rewrap(const VaultArchive::BackupKey& from,
                                                   const VaultArchive::BackupKey& to,
                                                   const IsCancelled& isCancelled) = 0;
@@ -105,7 +106,7 @@ public:
     struct Status {
         enum class Kind { backedUp, failed, idle, running, unresponsive };
         Kind kind = Kind::idle;
-        Date at;              // backedUp: when the result arrived
+        Date at;               // backedUp: when the result arrived
         bool degraded = false; // backedUp
         std::string failure;   // failed
         static Status backedUp(Date at, bool degraded) { return {Kind::backedUp, at, degraded, {}}; }
@@ -232,7 +233,7 @@ private:
 // The session as the scheduler reads it.
 class VaultSessionBackupSource final : public BackupScheduler::Session {
 public:
-    explicit VaultSessionBackupSource(VaultSession& session) : m_session(session) {}
+    explicit VaultSessionBackupSource(VaultSession& session) : m_session(session) { }
     std::optional<VaultSession::BackupLending> backupSource() const override { return m_session.backupSource(); }
     bool isUnlocked() const override { return m_session.isUnlocked(); }
     std::int64_t generation() const override { return m_session.generation(); }

@@ -25,7 +25,7 @@ namespace {
 bool isCalledOff(const Error& error)
 {
     return error.is<BackupError>(BackupError::Code::cancelled)
-        || error.is<DatabaseCopyError>(DatabaseCopyError::Code::cancelled);
+           || error.is<DatabaseCopyError>(DatabaseCopyError::Code::cancelled);
 }
 
 QString fileName(const std::filesystem::path& path) { return QFile::decodeName(path.filename().c_str()); }
@@ -102,9 +102,7 @@ BackupService::Questions BackupService::dialogQuestions(const Strings& strings, 
 }
 
 BackupService::BackupService(Services services, AutomaticBackup& automatic)
-    : m_services(std::move(services))
-    , m_automatic(automatic)
-    , m_self(std::make_shared<BackupService*>(this))
+    : m_services(std::move(services)), m_automatic(automatic), m_self(std::make_shared<BackupService*>(this))
 {
 }
 
@@ -154,8 +152,9 @@ void BackupService::setAutomaticBackup(bool on, std::function<void(bool)> comple
             }
             std::optional<std::string> password;
             if (stored->empty()) {
-                password = m_services.questions.askBackupPassword(m_services.strings.say("backupPasswordTitle"),
-                                             m_services.strings.say("backupPasswordMessage"), true);
+                password =
+                    m_services.questions.askBackupPassword(m_services.strings.say("backupPasswordTitle"),
+                                                           m_services.strings.say("backupPasswordMessage"), true);
                 if (!password)
                     return done(false);
             }
@@ -252,8 +251,7 @@ void BackupService::chooseOffsiteInteractively()
             auto access = m_services.securityScopes.start(chosen);
             auto probed = m_services.progressWait.waiting<OffsiteBackup::Probe>(
                 dialogs, m_services.strings.say("folderCheckTitle"), m_services.strings.say("folderCheckDetail"),
-                chosen,
-                [&session, generation] { return session.generation() != generation; },
+                chosen, [&session, generation] { return session.generation() != generation; },
                 [](OffsiteBackup::Probe late) { late.undo(); },
                 [offsite, chosen] { return offsite->probe(chosen, OffsiteBackup::appContainer()); });
             Status accepted = success();
@@ -344,8 +342,8 @@ void BackupService::exportInteractively()
             }
             QString message = m_services.strings.say("exportDoneMessage", fileName(*destination));
             if (*exported >= 1)
-                message += QStringLiteral("\n\n")
-                    + m_services.strings.say("portableMissingExport", Strings::Count{*exported});
+                message +=
+                    QStringLiteral("\n\n") + m_services.strings.say("portableMissingExport", Strings::Count{*exported});
             RestoreFlow::report(m_services.strings, dialogs, m_services.strings.say("exportDoneTitle"), message);
         }();
         if (sheet)
@@ -363,12 +361,13 @@ void BackupService::importInteractively()
 
 void BackupService::restoreFromAutomaticInteractively()
 {
-    restoreInteractively([this](const RestoreFlow::Context& context, bool allComputers, const RestoreFlow::Commit& commit) {
-        std::vector<RestoreFlow::Place> places;
-        for (const auto& place : m_automatic.restorePlaces())
-            places.push_back({place.name, place.folder});
-        return RestoreFlow::run(context, places, allComputers, commit);
-    });
+    restoreInteractively(
+        [this](const RestoreFlow::Context& context, bool allComputers, const RestoreFlow::Commit& commit) {
+            std::vector<RestoreFlow::Place> places;
+            for (const auto& place : m_automatic.restorePlaces())
+                places.push_back({place.name, place.folder});
+            return RestoreFlow::run(context, places, allComputers, commit);
+        });
 }
 
 bool BackupService::recoverDrawer()
@@ -392,14 +391,15 @@ void BackupService::restoreInteractively(RunRestore run)
             auto prepared = std::make_shared<bool>(false);
             auto& lock = m_services.lock;
             if (!allComputers) {
-                run(context(), false, [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
-                    if (!*prepared && m_automatic.isEnabled())
-                        PELK_TRY(backUpFirst(false, m_services.questions.confirm, [this](std::function<void(bool)> then) {
-                            backUpBeforeRestoring(std::move(then));
-                        }));
-                    *prepared = true;
-                    return lock.restore(staged, {});
-                });
+                run(context(), false,
+                    [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
+                        if (!*prepared && m_automatic.isEnabled())
+                            PELK_TRY(backUpFirst(
+                                false, m_services.questions.confirm,
+                                [this](std::function<void(bool)> then) { backUpBeforeRestoring(std::move(then)); }));
+                        *prepared = true;
+                        return lock.restore(staged, {});
+                    });
                 return;
             }
             if (!m_services.sync.canRestoreAll()) {
@@ -407,29 +407,32 @@ void BackupService::restoreInteractively(RunRestore run)
                                      m_services.strings.say("restoreAllNeedsFolder").toStdString());
                 return;
             }
-            run(context(), true, [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
-                if (!*prepared) {
-                    auto* partner = &m_services.sync;
-                    PELK_TRY(backUpFirst(
-                        true,
-                        [partner](const QString& title, const QString& message, const QString& confirmTitle) {
-                            return partner->confirm(title.toStdString(), message.toStdString(),
-                                                    confirmTitle.toStdString());
-                        },
-                        [partner](std::function<void(bool)> then) { partner->backUpBeforeRestoring(std::move(then)); }));
-                    *prepared = true;
-                }
-                auto epoch = m_services.sync.beginRestoreAll();
-                if (!epoch)
-                    return RestoreAllRefused(m_services.strings);
-                const SyncStamp stamp = *epoch;
-                const Date created = staged->created();
-                auto restored = lock.restore(staged, [stamp, created](DatabaseQueue& queue) -> Status {
-                    return queue.write([&](Database& db) { return SyncDatabase::markRestore(db, stamp, created); });
+            run(context(), true,
+                [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
+                    if (!*prepared) {
+                        auto* partner = &m_services.sync;
+                        PELK_TRY(backUpFirst(
+                            true,
+                            [partner](const QString& title, const QString& message, const QString& confirmTitle) {
+                                return partner->confirm(title.toStdString(), message.toStdString(),
+                                                        confirmTitle.toStdString());
+                            },
+                            [partner](std::function<void(bool)> then) {
+                                partner->backUpBeforeRestoring(std::move(then));
+                            }));
+                        *prepared = true;
+                    }
+                    auto epoch = m_services.sync.beginRestoreAll();
+                    if (!epoch)
+                        return RestoreAllRefused(m_services.strings);
+                    const SyncStamp stamp = *epoch;
+                    const Date created = staged->created();
+                    auto restored = lock.restore(staged, [stamp, created](DatabaseQueue& queue) -> Status {
+                        return queue.write([&](Database& db) { return SyncDatabase::markRestore(db, stamp, created); });
+                    });
+                    m_services.sync.restoreAllEnded();
+                    return restored;
                 });
-                m_services.sync.restoreAllEnded();
-                return restored;
-            });
         });
     });
 }

@@ -41,8 +41,7 @@ public:
 
     // The sync side's own alerts, so a sync service in tests can script them.
     virtual void tell(const std::string& title, const std::string& message) = 0;
-    virtual bool confirm(const std::string& title, const std::string& message,
-                         const std::string& confirmTitle) = 0;
+    virtual bool confirm(const std::string& title, const std::string& message, const std::string& confirmTitle) = 0;
 };
 
 } // namespace pelk

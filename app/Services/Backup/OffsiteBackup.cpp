@@ -60,15 +60,15 @@ struct Bookmark {
         if (!folder)
             return std::nullopt;
         return Bookmark{*folder, VolumeFolder{.path = folder->path,
-                                               .volumePath = *volumePath,
-                                               .identity = {*uuid, *fsType, *source},
-                                               .inode = folder->inode}};
+                                              .volumePath = *volumePath,
+                                              .identity = {*uuid, *fsType, *source},
+                                              .inode = folder->inode}};
     }
 };
 
 std::optional<std::uint64_t> deviceOf(const fs::path& path)
 {
-    struct stat status{};
+    struct stat status { };
     if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return std::nullopt;
     return static_cast<std::uint64_t>(status.st_dev);
@@ -333,7 +333,7 @@ Result<OffsiteBackup::Probe> OffsiteBackup::probe(const fs::path& folder, const 
             continue;
         }
         const int code = errno;
-        struct stat status{};
+        struct stat status { };
         if (code == EEXIST && ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
             continue;
         probe.undo();
@@ -360,10 +360,9 @@ Result<OffsiteBackup::Probe> OffsiteBackup::probe(const fs::path& folder, const 
     // Linux has no ubiquity flag: a synced folder on the same disk draws
     // the warning, which the user may accept.
     const std::string text = candidate.string();
-    const bool cloudPath = text.find("/Library/Mobile Documents/") != std::string::npos ||
-                           text.find("/Library/CloudStorage/") != std::string::npos;
-    probe.warnsSameVolume =
-        !cloudPath && there.mountPoint == drawer.mountPoint && there.identity == drawer.identity;
+    const bool cloudPath = text.find("/Library/Mobile Documents/") != std::string::npos
+                           || text.find("/Library/CloudStorage/") != std::string::npos;
+    probe.warnsSameVolume = !cloudPath && there.mountPoint == drawer.mountPoint && there.identity == drawer.identity;
     (void)::unlink(testFile.c_str());
     return probe;
 }
@@ -399,8 +398,8 @@ bool OffsiteBackup::isDenied(const Error& error)
     if (code == EACCES || code == EPERM || code == EROFS)
         return true;
     for (const Error* e = &error; e; e = e->cause())
-        if (e->is<FileError>(FileError::Code::fileWriteNoPermission) ||
-            e->is<FileError>(FileError::Code::fileWriteVolumeReadOnly))
+        if (e->is<FileError>(FileError::Code::fileWriteNoPermission)
+            || e->is<FileError>(FileError::Code::fileWriteVolumeReadOnly))
             return true;
     return false;
 }

@@ -96,7 +96,8 @@ public:
     void remove();
     // Whether `folder` can hold backups, leaving no trace but the
     // directories it reports. Any thread.
-    [[nodiscard]] Result<Probe> probe(const std::filesystem::path& folder, const std::filesystem::path& container) const;
+    [[nodiscard]] Result<Probe> probe(const std::filesystem::path& folder,
+                                      const std::filesystem::path& container) const;
     void discardValidation();
 
     std::filesystem::path ledger(const Uuid& id) const;

@@ -26,7 +26,7 @@ public:
 
     // The folder a wait holds is held through `scopes`, which outlives the
     // object.
-    explicit ProgressWait(SecurityScopeRegistry& scopes) : m_scopes(scopes) {}
+    explicit ProgressWait(SecurityScopeRegistry& scopes) : m_scopes(scopes) { }
 
     bool isWaiting() const { return m_waiting; }
 
@@ -68,9 +68,9 @@ public:
         sheet->showAfter(showDelay);
         auto lease = hold(holding);
         const auto cancelled = sheet->cancelledTest();
-        auto result = OffMain<T>::run([cancelled, calledOff] { return cancelled() || (calledOff && calledOff()); },
-                                      late<T>(lease, std::move(abandoned)),
-                                      [lease, job = std::move(job)] { return job(); });
+        auto result =
+            OffMain<T>::run([cancelled, calledOff] { return cancelled() || (calledOff && calledOff()); },
+                            late<T>(lease, std::move(abandoned)), [lease, job = std::move(job)] { return job(); });
         sheet->dismiss();
         m_waiting = false;
         return result;

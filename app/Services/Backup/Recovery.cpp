@@ -31,15 +31,9 @@ const VaultKeyError* keyErrorOf(const Error& error)
     return nullptr;
 }
 
-bool vaultCase(const Error& error, VaultError::Code code)
-{
-    return error.is<VaultError>(code);
-}
+bool vaultCase(const Error& error, VaultError::Code code) { return error.is<VaultError>(code); }
 
-QString pathText(const std::filesystem::path& path)
-{
-    return QString::fromStdString(path.string());
-}
+QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
 // The keychain status of a key failure inside the drawer's error; none when
 // the failure is not the keyring's.
@@ -74,8 +68,9 @@ std::optional<std::filesystem::path> unwritableFolder(const Error& error)
             return folder;
         }
         if (const auto* database = e->as<DatabaseError>();
-            database && (database->code == DatabaseError::Code::readOnly || database->code == DatabaseError::Code::cantOpen
-                         || database->code == DatabaseError::Code::permission))
+            database
+            && (database->code == DatabaseError::Code::readOnly || database->code == DatabaseError::Code::cantOpen
+                || database->code == DatabaseError::Code::permission))
             break;
         if (!e->cause())
             return std::nullopt;
@@ -114,7 +109,7 @@ bool Recovery::isRecoverable(const Error& error)
 bool Recovery::canStartOver(const Error& error)
 {
     return vaultCase(error, VaultError::Code::databaseMissingForExistingVault)
-        || error.is<VaultSchemaError>(VaultSchemaError::Code::tooOld);
+           || error.is<VaultSchemaError>(VaultSchemaError::Code::tooOld);
 }
 
 bool Recovery::isTemporary(const Error& error)
@@ -164,9 +159,9 @@ QString Recovery::sentence(const Strings& strings, const Error& error)
     if (isTemporary(error))
         return strings.say("temporarilyUnavailable");
     if (const auto* vault = error.as<VaultError>(); vault && vault->code == VaultError::Code::directoryCreation)
-        return strings.folderProblem(FolderProblem::of(vault->underlying ? *vault->underlying : Error(GenericError("")),
-                                                       vault->url),
-                                     Strings::FolderNext::tryAgain);
+        return strings.folderProblem(
+            FolderProblem::of(vault->underlying ? *vault->underlying : Error(GenericError("")), vault->url),
+            Strings::FolderNext::tryAgain);
     if (const auto* schema = error.as<VaultSchemaError>())
         return strings.vaultSchemaError(*schema);
     // The drawer's own failures in the user's words; the English text, with

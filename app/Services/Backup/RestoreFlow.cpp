@@ -69,7 +69,7 @@ QString RestoreFlow::failureMessage(const Strings& strings, const Error& error, 
     if (const auto* restore = error.as<RestoreError>();
         restore && restore->code == RestoreError::Code::committedButNotOpened && restore->underlying)
         return strings.restoreCommittedNotOpened(restore->replaced) + u'\n'
-            + Recovery::sentence(strings, *restore->underlying);
+               + Recovery::sentence(strings, *restore->underlying);
     return QString::fromStdString(error.description());
 }
 
@@ -79,7 +79,8 @@ void RestoreFlow::fail(const Strings& strings, BackupDialogs& dialogs, const Err
     alert.style = BackupDialogs::Style::warning;
     alert.titleKey = "backupFailedTitle";
     if (const auto* restore = error.as<RestoreError>())
-        alert.titleKey = restore->code == RestoreError::Code::rolledBack ? "restoreRolledBack" : "restoreCommittedTitle";
+        alert.titleKey =
+            restore->code == RestoreError::Code::rolledBack ? "restoreRolledBack" : "restoreCommittedTitle";
     alert.title = strings.say(alert.titleKey.c_str());
     alert.message = failureMessage(strings, error, exporting);
     alert.buttons << strings.say("okButton");
@@ -202,8 +203,8 @@ bool RestoreFlow::run(const Context& context, bool allComputers, const Commit& c
         return false;
     auto sheet = dialogs.makeSheet(context.strings.say("importProgressTitle"), pathText(file.filename()), true);
     sheet->showAfter(ProgressWait::showDelay);
-    auto staged = context.session.prepareRestore(file, *password, sheet->cancelledTest(),
-                                                 BackupDialogs::Sheet::reporter(sheet));
+    auto staged =
+        context.session.prepareRestore(file, *password, sheet->cancelledTest(), BackupDialogs::Sheet::reporter(sheet));
     sheet->dismiss();
     if (!staged) {
         if (!isCancelled(staged.error()))
@@ -318,19 +319,17 @@ RestoreFlow::stage(const Context& context, const BackupSnapshotListing& listing,
 {
     auto& dialogs = context.dialogs;
     for (;;) {
-        const auto password =
-            dialogs.askPassword(context.strings.say("snapshotPasswordTitle"),
-                                context.strings.say(olderPassword ? "snapshotOlderPasswordMessage"
-                                                                  : "snapshotPasswordMessage"),
-                                false);
+        const auto password = dialogs.askPassword(
+            context.strings.say("snapshotPasswordTitle"),
+            context.strings.say(olderPassword ? "snapshotOlderPasswordMessage" : "snapshotPasswordMessage"), false);
         if (!password)
             return Staging::stop;
         auto sheet = dialogs.makeSheet(context.strings.say("restoreReadingTitle"),
                                        context.strings.say("backupCloudDetail"), true);
         sheet->showAfter(ProgressWait::showDelay);
-        auto staged = context.session.prepareRestoreFromSnapshot(
-            listing.url, *password, sheet->cancelledTest(), BackupDialogs::Sheet::reporter(sheet),
-            context.stageSnapshot);
+        auto staged =
+            context.session.prepareRestoreFromSnapshot(listing.url, *password, sheet->cancelledTest(),
+                                                       BackupDialogs::Sheet::reporter(sheet), context.stageSnapshot);
         sheet->dismiss();
         if (staged)
             return std::move(*staged);
@@ -345,8 +344,7 @@ RestoreFlow::stage(const Context& context, const BackupSnapshotListing& listing,
 }
 
 QString RestoreFlow::confirmationText(const Strings& strings, const VaultSession& session, const QString& backup,
-                                      const StagedRestore& staged,
-                                      bool allComputers)
+                                      const StagedRestore& staged, bool allComputers)
 {
     const QString cards = QString::number(staged.cardCount());
     QString text;
@@ -383,7 +381,7 @@ bool RestoreFlow::confirmReplace(const Context& context, const QString& backup, 
     alert.titleKey = allComputers ? "restoreAllTitle" : "replaceTitle";
     alert.title = context.strings.say(alert.titleKey.c_str());
     alert.message = confirmationText(context.strings, context.session, backup, staged, allComputers);
-    const char* button = allComputers                        ? "restoreAllButton"
+    const char* button = allComputers                    ? "restoreAllButton"
                          : !staged.unavailable().empty() ? "partialRestoreButton"
                                                          : "replaceButton";
     alert.buttons << context.strings.say(button) << context.strings.say("cancelButton");
@@ -446,7 +444,8 @@ bool RestoreFlow::take(const Context& context, const std::shared_ptr<StagedResto
         if (report.cleanupPending)
             message += QStringLiteral("\n\n") + context.strings.say("restoreCleanupPending");
         if (!staged->unavailable().empty())
-            message += QStringLiteral("\n\n")
+            message +=
+                QStringLiteral("\n\n")
                 + context.strings.say("restoredWithout", Strings::Count{std::int64_t(staged->unavailable().size())});
         RestoreFlow::report(context.strings, dialogs, context.strings.say("importDoneTitle"), message);
         return true;

@@ -98,9 +98,8 @@ private:
     static std::optional<BackupSnapshotListing> pickSnapshot(const Context& context, const std::vector<Row>& rows,
                                                              const QString& message,
                                                              const std::optional<std::filesystem::path>& selected);
-    static std::variant<Staging, std::shared_ptr<StagedRestore>> stage(const Context& context,
-                                                                       const BackupSnapshotListing& listing,
-                                                                       bool olderPassword);
+    static std::variant<Staging, std::shared_ptr<StagedRestore>>
+    stage(const Context& context, const BackupSnapshotListing& listing, bool olderPassword);
     static bool confirmReplace(const Context& context, const QString& backup, const StagedRestore& staged,
                                bool allComputers);
     static bool askToRetry(const Strings& strings, BackupDialogs& dialogs);

@@ -70,8 +70,8 @@ QString clockDate(std::int64_t milliseconds) { return isoDate(Date{static_cast<d
 QString place(const QString& path, const QString& volumePath, const Volumes& volumes)
 {
     QStringList parts = QDir::cleanPath(path).split(QChar('/'), Qt::SkipEmptyParts);
-    if (qsizetype at = parts.indexOf(QStringLiteral("com~apple~CloudDocs")); at > 0 &&
-                                                                              parts[at - 1] == "Mobile Documents")
+    if (qsizetype at = parts.indexOf(QStringLiteral("com~apple~CloudDocs"));
+        at > 0 && parts[at - 1] == "Mobile Documents")
         return QStringLiteral("iCloud Drive");
     if (qsizetype at = parts.indexOf(QStringLiteral("CloudStorage"));
         at > 0 && parts[at - 1] == "Library" && at + 1 < parts.size()) {
@@ -191,9 +191,9 @@ QString error(const Error& e)
     if (const auto* engine = e.as<SyncEngineError>())
         return QStringLiteral("SyncEngineError: ") + QString::fromStdString(engine->description());
     if (const auto* location = e.as<SyncLocationError>())
-        return QStringLiteral("LocationError: ") +
-               (location->code == SyncLocationError::Code::forbidden ? QStringLiteral("forbidden")
-                                                                     : QStringLiteral("notWritable"));
+        return QStringLiteral("LocationError: ")
+               + (location->code == SyncLocationError::Code::forbidden ? QStringLiteral("forbidden")
+                                                                       : QStringLiteral("notWritable"));
     if (e.is<SyncFolderNotResponding>())
         return QStringLiteral("the folder is not responding");
     QString text = typeName(*e.as<ErrorInfo>());
@@ -221,7 +221,7 @@ struct FileStatus {
 
 std::optional<FileStatus> statusOf(const std::filesystem::path& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (::lstat(path.c_str(), &status) != 0)
         return std::nullopt;
     return FileStatus{static_cast<std::int64_t>(status.st_size), BackupCloudFiles::isDataless(path)};
@@ -261,17 +261,17 @@ QString byteSize(std::int64_t bytes) { return QLocale().formattedDataSize(bytes,
 
 QStringList header(Date now, int utcOffsetSeconds)
 {
-    struct utsname system {};
+    struct utsname system { };
     QString release = QStringLiteral("?"), machine = QStringLiteral("?");
     if (::uname(&system) == 0) {
         release = QString::fromLocal8Bit(system.release);
         machine = QString::fromLocal8Bit(system.machine);
     }
     return {QStringLiteral("pelk sync diagnostics"),
-            QStringLiteral("made: ") + isoDate(now) + QStringLiteral("  (local offset ") +
-                QString::number(utcOffsetSeconds / 60) + QStringLiteral(" min)"),
-            QStringLiteral("pelk ") + Strings::appVersion() + QStringLiteral(", direct, Linux ") + release +
-                QStringLiteral(", ") + machine,
+            QStringLiteral("made: ") + isoDate(now) + QStringLiteral("  (local offset ")
+                + QString::number(utcOffsetSeconds / 60) + QStringLiteral(" min)"),
+            QStringLiteral("pelk ") + Strings::appVersion() + QStringLiteral(", direct, Linux ") + release
+                + QStringLiteral(", ") + machine,
             QStringLiteral("sync file format ") + QString::number(SyncFile::format)};
 }
 
@@ -291,8 +291,8 @@ QStringList record(const std::optional<SyncWriterRecord>& r)
     if (r->pendingSnapshot)
         line += QStringLiteral(", snapshot %1 being written").arg(*r->pendingSnapshot);
     if (r->rotation)
-        line += QStringLiteral(", password set ") + clockDate(r->rotation->hlc.milliseconds()) +
-                QStringLiteral(" by ") + shortId(r->rotation->device);
+        line += QStringLiteral(", password set ") + clockDate(r->rotation->hlc.milliseconds()) + QStringLiteral(" by ")
+                + shortId(r->rotation->device);
     if (r->restoring)
         line += QStringLiteral(", restoring ") + clockDate(r->restoring->hlc.milliseconds());
     return {line};
@@ -308,8 +308,8 @@ QStringList drawer(const Drawer& d)
     if (d.clock && *d.clock != SyncHLC::zero)
         first += QStringLiteral(", clock ") + clockDate(d.clock->milliseconds());
     if (d.epoch)
-        first += QStringLiteral(", generation ") + clockDate(d.epoch->hlc.milliseconds()) + QStringLiteral(" by ") +
-                 shortId(d.epoch->device);
+        first += QStringLiteral(", generation ") + clockDate(d.epoch->hlc.milliseconds()) + QStringLiteral(" by ")
+                 + shortId(d.epoch->device);
     QStringList lines{first};
     std::map<std::string, Uuid> devices;
     for (const auto& [device, seq] : d.cursors)
@@ -379,8 +379,8 @@ QString numbered(const std::filesystem::path& folder)
         }
     }
     QString text = numbers.empty() ? QStringLiteral("none")
-                                   : ranges(numbers) + QStringLiteral(" (%1 files, ").arg(numbers.size()) +
-                                         byteSize(bytes) + QStringLiteral(")");
+                                   : ranges(numbers) + QStringLiteral(" (%1 files, ").arg(numbers.size())
+                                         + byteSize(bytes) + QStringLiteral(")");
     if (dataless > 0)
         text += QStringLiteral(", %1 only in the cloud").arg(dataless);
     if (!others.isEmpty())
@@ -466,7 +466,8 @@ QStringList folder(const std::filesystem::path& chosen, const Uuid& group, const
             if (file == "log" || file == "snapshot" || file == "blobs")
                 continue;
             if (file == "device.json" || file.starts_with("key-") || file.starts_with("restore-"))
-                lines << QStringLiteral("  ") + q(file) + QStringLiteral(": ") + sizeText(statusOf(deviceFolder / file));
+                lines << QStringLiteral("  ") + q(file) + QStringLiteral(": ")
+                             + sizeText(statusOf(deviceFolder / file));
             else
                 others << q(file);
         }

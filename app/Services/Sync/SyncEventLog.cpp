@@ -144,8 +144,8 @@ QStringList SyncEventLog::lines() const
     for (const Entry& entry : m_entries) {
         QString line = SyncDiagnostics::isoDate(entry.first) + QStringLiteral("  ") + entry.text;
         if (entry.count >= 2)
-            line += QStringLiteral("  (") + QChar(0x00D7) + QString::number(entry.count) + QStringLiteral(", last ") +
-                    SyncDiagnostics::isoDate(entry.last) + QStringLiteral(")");
+            line += QStringLiteral("  (") + QChar(0x00D7) + QString::number(entry.count) + QStringLiteral(", last ")
+                    + SyncDiagnostics::isoDate(entry.last) + QStringLiteral(")");
         lines << line;
     }
     return lines;
@@ -161,10 +161,10 @@ void SyncEventLog::save()
         if (bytes.size() > 1)
             bytes += ',';
         QByteArray text = QJsonDocument(QJsonArray{entry.text}).toJson(QJsonDocument::Compact);
-        bytes += "{\"first\":" + QByteArray::number(entry.first.toReference(), 'g', 17) +
-                 ",\"last\":" + QByteArray::number(entry.last.toReference(), 'g', 17) +
-                 ",\"count\":" + QByteArray::number(static_cast<qint64>(entry.count)) +
-                 ",\"text\":" + text.mid(1, text.size() - 2) + "}";
+        bytes += "{\"first\":" + QByteArray::number(entry.first.toReference(), 'g', 17)
+                 + ",\"last\":" + QByteArray::number(entry.last.toReference(), 'g', 17)
+                 + ",\"count\":" + QByteArray::number(static_cast<qint64>(entry.count))
+                 + ",\"text\":" + text.mid(1, text.size() - 2) + "}";
     }
     bytes += ']';
     m_savedAt = m_clock.now();

@@ -49,10 +49,11 @@ void SyncService::diagnostics(std::function<void(QString)> then)
         finish(std::move(lines));
     } else {
         const Record record = *m_record;
-        lines << QStringLiteral("state: ") + stateWord(m_state) + QStringLiteral(", last round ") +
-                     (m_lastSyncedAt ? SyncDiagnostics::isoDate(*m_lastSyncedAt) : QStringLiteral("never this session"));
-        lines << QStringLiteral("folder: ") + SyncDiagnostics::place(record.path, record.volumePath, m_volumes) +
-                     QStringLiteral(", group ") + SyncDiagnostics::shortId(record.groupId);
+        lines << QStringLiteral("state: ") + stateWord(m_state) + QStringLiteral(", last round ")
+                     + (m_lastSyncedAt ? SyncDiagnostics::isoDate(*m_lastSyncedAt)
+                                       : QStringLiteral("never this session"));
+        lines << QStringLiteral("folder: ") + SyncDiagnostics::place(record.path, record.volumePath, m_volumes)
+                     + QStringLiteral(", group ") + SyncDiagnostics::shortId(record.groupId);
         lines << QStringLiteral("Macs: %1 syncing, %2 seen; %3 files still arriving")
                      .arg(m_deviceCount)
                      .arg(m_deviceNames.size())
@@ -60,8 +61,8 @@ void SyncService::diagnostics(std::function<void(QString)> then)
         QStringList problems;
         for (const SyncProblem& p : m_problems)
             problems << SyncDiagnostics::problem(p);
-        lines << QStringLiteral("problems: ") +
-                     (problems.isEmpty() ? QStringLiteral("none") : problems.join(QStringLiteral("; ")));
+        lines << QStringLiteral("problems: ")
+                     + (problems.isEmpty() ? QStringLiteral("none") : problems.join(QStringLiteral("; ")));
         if (m_restoreStatus)
             lines << QStringLiteral("restore: ") + *m_restoreStatus;
 
@@ -77,10 +78,10 @@ void SyncService::diagnostics(std::function<void(QString)> then)
             if (auto loaded = writer.load(); loaded && *loaded)
                 stored = **loaded;
             QStringList found;
-            found << QStringLiteral("keyring: sync key ") +
-                         (keyPresent ? QStringLiteral("present") : QStringLiteral("missing")) +
-                         QStringLiteral(", writer record ") +
-                         (stored ? QStringLiteral("present") : QStringLiteral("missing"));
+            found << QStringLiteral("keyring: sync key ")
+                         + (keyPresent ? QStringLiteral("present") : QStringLiteral("missing"))
+                         + QStringLiteral(", writer record ")
+                         + (stored ? QStringLiteral("present") : QStringLiteral("missing"));
             found << SyncDiagnostics::record(stored);
             if (!database) {
                 found << QStringLiteral("drawer: locked");

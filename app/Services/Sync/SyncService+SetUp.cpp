@@ -110,8 +110,8 @@ Status SyncService::checkFolder(const Strings& strings, const std::filesystem::p
     return result;
 }
 
-std::optional<Date> SyncService::restoredSince(const std::optional<SyncDatabase::Lineage>& lineage,
-                                               const Uuid& group, const std::filesystem::path& chosen)
+std::optional<Date> SyncService::restoredSince(const std::optional<SyncDatabase::Lineage>& lineage, const Uuid& group,
+                                               const std::filesystem::path& chosen)
 {
     if (!lineage || lineage->group != group)
         return std::nullopt;
@@ -160,9 +160,8 @@ void SyncService::setUp(Busy busy)
                 if (isCancellation(error))
                     return;
                 if (const auto* location = error.as<SyncLocationError>()) {
-                    told(location->code == SyncLocationError::Code::forbidden
-                             ? m_strings.say("offsiteForbidden")
-                             : m_strings.say("syncFolderNotWritable"));
+                    told(location->code == SyncLocationError::Code::forbidden ? m_strings.say("offsiteForbidden")
+                                                                              : m_strings.say("syncFolderNotWritable"));
                     return;
                 }
                 fail(m_strings.say("syncSection"), error);
@@ -290,12 +289,11 @@ void SyncService::joinWithKey(const std::filesystem::path& chosen, const Uuid& g
 }
 
 void SyncService::joinFromLineage(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& groupKey,
-                                  const std::string& password,
-                                  const std::optional<SyncDatabase::Lineage>& lineage, Busy busy)
+                                  const std::string& password, const std::optional<SyncDatabase::Lineage>& lineage,
+                                  Busy busy)
 {
     readFolder<std::optional<Date>>(
-        chosen,
-        [lineage, group, chosen] { return Result<std::optional<Date>>(restoredSince(lineage, group, chosen)); },
+        chosen, [lineage, group, chosen] { return Result<std::optional<Date>>(restoredSince(lineage, group, chosen)); },
         [this, chosen, group, groupKey, password, busy](Result<std::optional<Date>> restored) {
             if (!restored)
                 return failUnlessCancelled(restored.error());
@@ -322,33 +320,34 @@ void SyncService::joinSince(const std::filesystem::path& chosen, const Uuid& gro
         });
         return;
     }
-    QString message =
-        restored ? m_strings.say("syncRejoinAfterRestore",
-                                QDateTime::fromSecsSinceEpoch(static_cast<qint64>(restored->secondsSince1970))
-                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm")))
-                  : m_strings.say("syncMergeWarning");
-    if (!m_callbacks.confirm ||
-        !m_callbacks.confirm(m_strings.say("syncJoinTitle"), message, m_strings.say("syncJoinButton")))
+    QString message = restored
+                          ? m_strings.say("syncRejoinAfterRestore",
+                                          QDateTime::fromSecsSinceEpoch(static_cast<qint64>(restored->secondsSince1970))
+                                              .toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                          : m_strings.say("syncMergeWarning");
+    if (!m_callbacks.confirm
+        || !m_callbacks.confirm(m_strings.say("syncJoinTitle"), message, m_strings.say("syncJoinButton")))
         return;
     setWaitingForBackup(true);
     std::weak_ptr<Stop> alive = m_stopRound;
-    backUpBeforeMerging(VaultArchive::SnapshotReason::beforeJoin, [this, alive, chosen, group, groupKey,
-                                                                    password](bool made) {
-        if (!alive.lock() || !m_waitingForBackup)
-            return;
-        setWaitingForBackup(false);
-        if (!made && !(m_callbacks.confirm &&
-                       m_callbacks.confirm(m_strings.say("syncBackupUnfinishedTitle"),
-                                           m_strings.say("syncBackupUnfinishedMessage"),
-                                           m_strings.say("syncMergeAnyway"))))
-            return;
-        withOpenDrawer([this, chosen, group, groupKey, password] {
-            joinWork(chosen, group, groupKey, password, [this](Status joined) {
-                if (!joined)
-                    fail(m_strings.say("syncSection"), joined.error());
-            });
-        });
-    });
+    backUpBeforeMerging(VaultArchive::SnapshotReason::beforeJoin,
+                        [this, alive, chosen, group, groupKey, password](bool made) {
+                            if (!alive.lock() || !m_waitingForBackup)
+                                return;
+                            setWaitingForBackup(false);
+                            if (!made
+                                && !(m_callbacks.confirm
+                                     && m_callbacks.confirm(m_strings.say("syncBackupUnfinishedTitle"),
+                                                            m_strings.say("syncBackupUnfinishedMessage"),
+                                                            m_strings.say("syncMergeAnyway"))))
+                                return;
+                            withOpenDrawer([this, chosen, group, groupKey, password] {
+                                joinWork(chosen, group, groupKey, password, [this](Status joined) {
+                                    if (!joined)
+                                        fail(m_strings.say("syncSection"), joined.error());
+                                });
+                            });
+                        });
 }
 
 void SyncService::joinWork(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
@@ -368,23 +367,24 @@ void SyncService::joinWork(const std::filesystem::path& chosen, const Uuid& grou
     SyncDatabase::Discarding discarding = [sampleCards = sampleCards, files](const std::vector<StashCard>& cards) {
         return UntouchedSamples::find(sampleCards, files, cards);
     };
-    turnOn(chosen, group, key, false, discarding,
-           [password](SyncEngine& engine) { return engine.adoptPassword(password); },
-           [this, samePassword, password, done = std::move(done)](Status on) {
-               if (!on)
-                   return done(on);
-               if (!samePassword) {
-                   if (Status changed = m_backup->changePassword(password); !changed)
-                       return done(changed);
-               }
-               if (m_callbacks.onJoined)
-                   m_callbacks.onJoined();
-               done(Status());
-           });
+    turnOn(
+        chosen, group, key, false, discarding,
+        [password](SyncEngine& engine) { return engine.adoptPassword(password); },
+        [this, samePassword, password, done = std::move(done)](Status on) {
+            if (!on)
+                return done(on);
+            if (!samePassword) {
+                if (Status changed = m_backup->changePassword(password); !changed)
+                    return done(changed);
+            }
+            if (m_callbacks.onJoined)
+                m_callbacks.onJoined();
+            done(Status());
+        });
 }
 
-void SyncService::turnOn(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
-                         bool founding, SyncDatabase::Discarding discarding, std::function<Status(SyncEngine&)> wrap,
+void SyncService::turnOn(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key, bool founding,
+                         SyncDatabase::Discarding discarding, std::function<Status(SyncEngine&)> wrap,
                          std::function<void(Status)> done)
 {
     auto bookmark = FolderBookmark::make(chosen);
@@ -443,10 +443,10 @@ void SyncService::turnOn(const std::filesystem::path& chosen, const Uuid& group,
             QString path = QString::fromStdString(chosen.string());
             save(Record{group, QByteArray::fromStdString(bookmark.encoded()), path, volumePath});
             auto writer = readWriter();
-            note(QString::fromLatin1(founding ? "started" : "joined") + QStringLiteral(" group ") +
-                 SyncDiagnostics::shortId(group) + QStringLiteral(" as ") +
-                 (writer ? SyncDiagnostics::shortId(writer->deviceId) : QStringLiteral("?")) + QStringLiteral(", ") +
-                 SyncDiagnostics::place(path, volumePath, m_volumes));
+            note(QString::fromLatin1(founding ? "started" : "joined") + QStringLiteral(" group ")
+                 + SyncDiagnostics::shortId(group) + QStringLiteral(" as ")
+                 + (writer ? SyncDiagnostics::shortId(writer->deviceId) : QStringLiteral("?")) + QStringLiteral(", ")
+                 + SyncDiagnostics::place(path, volumePath, m_volumes));
             m_engine = CachedEngine{engine, source.generation, groupFolder};
             setState(State::of(State::Kind::idle));
             syncNow();

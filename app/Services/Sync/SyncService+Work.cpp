@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QLocale>
 
-
 namespace pelk {
 
 SyncService::Busy SyncService::hold(bool SyncService::*flag)
@@ -53,8 +52,7 @@ void SyncService::failUnlessCancelled(const Error& error)
 // --- Messages
 
 QStringList SyncService::messages(const Strings& strings, const std::optional<QString>& restoreStatus,
-                                  const std::vector<SyncProblem>& problems,
-                                  const std::map<Uuid, QString>& deviceNames)
+                                  const std::vector<SyncProblem>& problems, const std::map<Uuid, QString>& deviceNames)
 {
     using Kind = SyncProblem::Kind;
     QStringList lines;
@@ -148,9 +146,9 @@ bool SyncService::needsSupport(const State& state, const std::vector<SyncProblem
 
 void SyncService::disableInteractively()
 {
-    if (!m_callbacks.confirm ||
-        !m_callbacks.confirm(m_strings.say("syncTurnOffTitle"), m_strings.say("syncTurnOffMessage"),
-                             m_strings.say("syncTurnOffButton")))
+    if (!m_callbacks.confirm
+        || !m_callbacks.confirm(m_strings.say("syncTurnOffTitle"), m_strings.say("syncTurnOffMessage"),
+                                m_strings.say("syncTurnOffButton")))
         return;
     withOpenDrawer([this] { (void)turnOff(); });
 }
@@ -160,15 +158,17 @@ void SyncService::turnOff(std::function<void(bool)> done)
     m_again = false;
     // No round starts until the last step is over.
     Busy closing = hold(&SyncService::m_closing);
-    onWork<void>(false, [] { return Status(); }, [this, closing, done = std::move(done)](Status drained) {
-        if (!drained) {
-            fail(m_strings.say("syncSection"), drained.error());
-            if (done)
-                done(false);
-            return;
-        }
-        turnOffDrained(closing, done);
-    });
+    onWork<void>(
+        false, [] { return Status(); },
+        [this, closing, done = std::move(done)](Status drained) {
+            if (!drained) {
+                fail(m_strings.say("syncSection"), drained.error());
+                if (done)
+                    done(false);
+                return;
+            }
+            turnOffDrained(closing, done);
+        });
 }
 
 void SyncService::turnOffDrained(const Busy& closing, const std::function<void(bool)>& done)
@@ -193,11 +193,13 @@ void SyncService::turnOffDrained(const Busy& closing, const std::function<void(b
             done(true);
         return;
     }
-    onWork<void>(false, [engine = current->engine] { return engine->markLeft(); }, [this, closing, done](Status) {
-        forgetMembership();
-        if (done)
-            done(true);
-    });
+    onWork<void>(
+        false, [engine = current->engine] { return engine->markLeft(); },
+        [this, closing, done](Status) {
+            forgetMembership();
+            if (done)
+                done(true);
+        });
 }
 
 void SyncService::forgetMembership()
@@ -421,8 +423,8 @@ Result<SyncStamp> SyncService::beginRestoreAll()
         note(QStringLiteral("restore of every Mac not begun: ") + SyncDiagnostics::error(epoch.error()));
         return epoch.error();
     }
-    note(QStringLiteral("restore of every Mac begun here, generation ") +
-         SyncDiagnostics::clockDate(epoch->hlc.milliseconds()));
+    note(QStringLiteral("restore of every Mac begun here, generation ")
+         + SyncDiagnostics::clockDate(epoch->hlc.milliseconds()));
     return *epoch;
 }
 
@@ -465,19 +467,19 @@ void SyncService::backUp(const SyncStamp& epoch)
     std::weak_ptr<Stop> alive = m_stopRound;
     backUpBeforeMerging(VaultArchive::SnapshotReason::beforeOtherRestore,
                         [this, alive, epoch, revision = *revision](bool made) {
-        if (!alive.lock() || m_backingUpFor != epoch)
-            return;
-        m_backingUpFor.reset();
-        if (made) {
-            m_approvedRestore = SyncRestoreApproval{epoch, revision};
-            hand(*m_approvedRestore);
-            syncNow();
-            return;
-        }
-        note(QStringLiteral("restore by ") + SyncDiagnostics::shortId(epoch.device) +
-             ": the backup first did not finish");
-        setRestoreStatus(m_strings.say("syncRestoreBackupFailed"));
-    });
+                            if (!alive.lock() || m_backingUpFor != epoch)
+                                return;
+                            m_backingUpFor.reset();
+                            if (made) {
+                                m_approvedRestore = SyncRestoreApproval{epoch, revision};
+                                hand(*m_approvedRestore);
+                                syncNow();
+                                return;
+                            }
+                            note(QStringLiteral("restore by ") + SyncDiagnostics::shortId(epoch.device)
+                                 + ": the backup first did not finish");
+                            setRestoreStatus(m_strings.say("syncRestoreBackupFailed"));
+                        });
 }
 
 void SyncService::hand(const SyncRestoreApproval& approval)
@@ -493,9 +495,9 @@ void SyncService::showRestoreNotice()
         return;
     std::optional<QString> moment;
     if (m_restoreNotice->backupCreated)
-        moment = QLocale().toString(QDateTime::fromSecsSinceEpoch(
-                                        static_cast<qint64>(m_restoreNotice->backupCreated->secondsSince1970)),
-                                    QLocale::ShortFormat);
+        moment = QLocale().toString(
+            QDateTime::fromSecsSinceEpoch(static_cast<qint64>(m_restoreNotice->backupCreated->secondsSince1970)),
+            QLocale::ShortFormat);
     QString title = m_strings.syncRestoredTitle(m_restoreNotice->device, moment);
     QString message = m_strings.say("syncRestoredMessage");
     note(QStringLiteral("told: ") + message);
@@ -514,8 +516,9 @@ void SyncService::tell(const std::string& title, const std::string& message)
 
 bool SyncService::confirm(const std::string& title, const std::string& message, const std::string& confirmTitle)
 {
-    return m_callbacks.confirm && m_callbacks.confirm(QString::fromStdString(title), QString::fromStdString(message),
-                                                      QString::fromStdString(confirmTitle));
+    return m_callbacks.confirm
+           && m_callbacks.confirm(QString::fromStdString(title), QString::fromStdString(message),
+                                  QString::fromStdString(confirmTitle));
 }
 
 } // namespace pelk

@@ -188,9 +188,10 @@ void SyncService::save(std::optional<Record> record)
 
 void SyncService::setRestoreNotice(std::optional<RestoreNotice> notice)
 {
-    bool changed = !(m_restoreNotice.has_value() == notice.has_value() &&
-                     (!notice || (m_restoreNotice->device == notice->device &&
-                                  m_restoreNotice->backupCreated == notice->backupCreated)));
+    bool changed = !(
+        m_restoreNotice.has_value() == notice.has_value()
+        && (!notice
+            || (m_restoreNotice->device == notice->device && m_restoreNotice->backupCreated == notice->backupCreated)));
     m_restoreNotice = std::move(notice);
     if (m_restoreNotice)
         m_defaults.setBytes(noticeKey(), encodeNotice(*m_restoreNotice));
@@ -205,7 +206,8 @@ Result<std::optional<SecretBytes>> SyncService::storedKey(const Uuid& group) con
     PELK_TRY_ASSIGN(auto data, keys(".sync-key").storedData());
     if (!data)
         return std::optional<SecretBytes>();
-    auto object = objectOf(QByteArray(reinterpret_cast<const char*>(data->data()), static_cast<qsizetype>(data->size())));
+    auto object =
+        objectOf(QByteArray(reinterpret_cast<const char*>(data->data()), static_cast<qsizetype>(data->size())));
     if (!object)
         return std::optional<SecretBytes>();
     auto stored = uuidOf(object->value("groupId"));
@@ -265,8 +267,7 @@ bool SyncService::isKeychainClosed(const Error& error)
         if (const auto* key = e->as<VaultKeyError>();
             key && key->code == VaultKeyError::Code::keychain && key->status == KeychainStatus::locked)
             return true;
-        if (const auto* keychain = e->as<KeychainError>();
-            keychain && keychain->status == KeychainStatus::locked)
+        if (const auto* keychain = e->as<KeychainError>(); keychain && keychain->status == KeychainStatus::locked)
             return true;
     }
     return false;
@@ -340,7 +341,9 @@ void SyncService::syncNow()
     std::weak_ptr<Stop> alive = m_stopRound; // gone with the service
     m_work.async([this, alive, admission, engine = current->engine, cancellation = current->cancellation,
                   stop = m_stopRound, generation = current->generation]() mutable {
-        auto isCancelled = [cancellation, stop] { return (cancellation && cancellation->isCancelled()) || stop->get(); };
+        auto isCancelled = [cancellation, stop] {
+            return (cancellation && cancellation->isCancelled()) || stop->get();
+        };
         Outcome outcome{engine->round(isCancelled), false};
         // Asked again: a round its test stopped returns what it had so far.
         outcome.stopped = isCancelled();
@@ -471,8 +474,9 @@ void SyncService::finish(Outcome outcome, const std::map<Uuid, SyncDeviceInfo>& 
     auto& result = outcome.result;
     if (outcome.stopped) {
         // What a stopped round read is partial: apply only its writes.
-        if (result && (result->changed || result->downloaded > 0 || !result->removedAttachments.empty() ||
-                       result->overwritten > 0))
+        if (result
+            && (result->changed || result->downloaded > 0 || !result->removedAttachments.empty()
+                || result->overwritten > 0))
             m_drawer.reloadAfterSync();
         else if (!result)
             m_drawer.reloadAfterSync();

@@ -126,7 +126,7 @@ public:
         // once the service has started.
         SessionEvents& sessionEvents;
         std::string keysAccount;
-        std::filesystem::path scratch; // where received blobs land first
+        std::filesystem::path scratch;   // where received blobs land first
         std::filesystem::path container; // the application's data folder
         std::string deviceName;
         Callbacks callbacks = defaultCallbacks(strings);
@@ -337,8 +337,7 @@ private:
     void joinWithKey(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
                      const std::string& password, Busy busy);
     void joinFromLineage(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& groupKey,
-                         const std::string& password, const std::optional<SyncDatabase::Lineage>& lineage,
-                         Busy busy);
+                         const std::string& password, const std::optional<SyncDatabase::Lineage>& lineage, Busy busy);
     void joinSince(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& groupKey,
                    const std::string& password, const std::optional<Date>& restored, Busy busy);
     // Runs a job that reads the chosen folder through the `reading`
@@ -471,15 +470,16 @@ void SyncService::onWork(bool showingSetUp, std::function<Result<T>()> job, std:
             if (alive.lock() && then)
                 then(std::move(result));
         });
-    MainQueue::Pending limit = m_mainQueue.postAfter(
-        MainQueue::Seconds(workStartLimit), [turn, admission, answer, notResponding = SyncFolderNotResponding(m_strings)] {
-            if (!turn->withdraw())
-                return;
-            if (admission)
-                admission->release();
-            if (auto call = std::exchange(*answer, {}))
-                call(notResponding);
-        });
+    MainQueue::Pending limit =
+        m_mainQueue.postAfter(MainQueue::Seconds(workStartLimit),
+                              [turn, admission, answer, notResponding = SyncFolderNotResponding(m_strings)] {
+                                  if (!turn->withdraw())
+                                      return;
+                                  if (admission)
+                                      admission->release();
+                                  if (auto call = std::exchange(*answer, {}))
+                                      call(notResponding);
+                              });
     m_work.async([turn, admission, limit, answer, &main = m_mainQueue, stop = m_stopRound, job = std::move(job)] {
         const bool started = turn->start();
         stop->set(false);
@@ -525,21 +525,21 @@ template <class T> Result<T> SyncService::onWorkInPlace(std::function<Result<T>(
     });
     const MainQueue& main = m_mainQueue;
     const auto deadline = main.now() + MainQueue::Seconds(workStartLimit);
-    return OffMain<T>::run({}, {},
-                           [turn, slot, admission, &main, deadline,
-                            notResponding = SyncFolderNotResponding(m_strings)]() -> Result<T> {
-                               std::unique_lock guard(slot->lock);
-                               // Short waits: the limit runs on the main queue's clock.
-                               while (!slot->changed.wait_for(guard, std::chrono::milliseconds(5),
-                                                              [&] { return slot->result.has_value(); })) {
-                                   if (main.now() > deadline && turn->withdraw()) {
-                                       if (admission)
-                                           admission->release();
-                                       return notResponding;
-                                   }
-                               }
-                               return std::move(*slot->result);
-                           });
+    return OffMain<T>::run(
+        {}, {},
+        [turn, slot, admission, &main, deadline, notResponding = SyncFolderNotResponding(m_strings)]() -> Result<T> {
+            std::unique_lock guard(slot->lock);
+            // Short waits: the limit runs on the main queue's clock.
+            while (!slot->changed.wait_for(guard, std::chrono::milliseconds(5),
+                                           [&] { return slot->result.has_value(); })) {
+                if (main.now() > deadline && turn->withdraw()) {
+                    if (admission)
+                        admission->release();
+                    return notResponding;
+                }
+            }
+            return std::move(*slot->result);
+        });
 }
 
 } // namespace pelk

@@ -13,8 +13,8 @@ std::string SyncFolderNotResponding::description() const { return m_sentence; }
 
 SyncLocationError::SyncLocationError(Code c, const Strings& strings)
     : code(c)
-    , m_sentence((c == Code::forbidden ? strings.say("offsiteForbidden") : strings.say("syncFolderNotWritable"))
-                     .toStdString())
+    , m_sentence(
+          (c == Code::forbidden ? strings.say("offsiteForbidden") : strings.say("syncFolderNotWritable")).toStdString())
 {
 }
 

@@ -9,7 +9,7 @@ namespace {
 class LinuxSecurityScope final : public SecurityScope {
 public:
     bool startAccessing(const std::filesystem::path&) override { return true; }
-    void stopAccessing(const std::filesystem::path&) override {}
+    void stopAccessing(const std::filesystem::path&) override { }
 };
 
 } // namespace

@@ -23,7 +23,14 @@ const SecretSchema& schema()
             {"generic", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return s;
 }
@@ -94,11 +101,10 @@ Result<CollectionPtr> openCollection(const std::string& name, bool isPath)
     ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
     if (!service)
         return fromGError(error);
-    CollectionPtr collection(
-        isPath ? secret_collection_new_for_dbus_path_sync(service.get(), name.c_str(), SECRET_COLLECTION_NONE,
-                                                          nullptr, &error)
-               : secret_collection_for_alias_sync(service.get(), name.c_str(), SECRET_COLLECTION_NONE, nullptr,
-                                                  &error));
+    CollectionPtr collection(isPath ? secret_collection_new_for_dbus_path_sync(service.get(), name.c_str(),
+                                                                               SECRET_COLLECTION_NONE, nullptr, &error)
+                                    : secret_collection_for_alias_sync(service.get(), name.c_str(),
+                                                                       SECRET_COLLECTION_NONE, nullptr, &error));
     // An object path that names no collection.
     if (error && error->domain == G_DBUS_ERROR
         && (error->code == G_DBUS_ERROR_UNKNOWN_OBJECT || error->code == G_DBUS_ERROR_UNKNOWN_METHOD)) {
@@ -138,8 +144,8 @@ Result<std::vector<ItemPtr>> search(SecretCollection* collection, const std::str
 
 ValuePtr secretValue(const SecretBytes& value)
 {
-    return ValuePtr(secret_value_new(reinterpret_cast<const gchar*>(value.data()),
-                                     static_cast<gssize>(value.size()), "application/octet-stream"));
+    return ValuePtr(secret_value_new(reinterpret_cast<const gchar*>(value.data()), static_cast<gssize>(value.size()),
+                                     "application/octet-stream"));
 }
 
 Status setValue(SecretItem* item, const SecretBytes& value)
@@ -175,10 +181,7 @@ Bytes genericOf(SecretItem* item)
 
 } // namespace
 
-SecretServiceKeychain::SecretServiceKeychain(std::string collectionAlias)
-    : m_collection(std::move(collectionAlias))
-{
-}
+SecretServiceKeychain::SecretServiceKeychain(std::string collectionAlias) : m_collection(std::move(collectionAlias)) { }
 
 SecretServiceKeychain SecretServiceKeychain::atPath(std::string collectionPath)
 {
@@ -187,8 +190,7 @@ SecretServiceKeychain SecretServiceKeychain::atPath(std::string collectionPath)
     return keychain;
 }
 
-Result<std::optional<KeychainItem>> SecretServiceKeychain::find(const std::string& service,
-                                                                const std::string& account)
+Result<std::optional<KeychainItem>> SecretServiceKeychain::find(const std::string& service, const std::string& account)
 {
     PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
     PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
@@ -206,8 +208,7 @@ Result<std::optional<KeychainItem>> SecretServiceKeychain::find(const std::strin
     return std::optional<KeychainItem>(std::move(result));
 }
 
-Status SecretServiceKeychain::update(const std::string& service, const std::string& account,
-                                     const KeychainItem& item)
+Status SecretServiceKeychain::update(const std::string& service, const std::string& account, const KeychainItem& item)
 {
     PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
     PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
@@ -244,7 +245,8 @@ Status SecretServiceKeychain::createCollection()
     // could not be shown), there is still no collection.
     if (error) {
         ErrorPtr owned(error);
-        return KeychainError(KeychainStatus::noCollection, std::string("the keyring was not created: ") + owned->message);
+        return KeychainError(KeychainStatus::noCollection,
+                             std::string("the keyring was not created: ") + owned->message);
     }
     if (!created)
         return KeychainError(KeychainStatus::noCollection, "the keyring was not created");

@@ -100,8 +100,7 @@ TEST(DockPresenceWidgetTest, FrontmostStandingFollowsTheWindowManager)
     EXPECT_EQ(DockPresence::frontmostStanding({&a, &b}, ids({&b, &a})), &b);
     EXPECT_EQ(DockPresence::frontmostStanding({&a, &b}, ids({&a, &b})), &a);
     EXPECT_EQ(DockPresence::frontmostStanding({&a, &b}, ids({&b})), &b) << "a listed window beats an unlisted one";
-    EXPECT_EQ(DockPresence::frontmostStanding({&a, &b}, [] { return std::optional<std::vector<std::uint64_t>>(); }),
-              &a)
+    EXPECT_EQ(DockPresence::frontmostStanding({&a, &b}, [] { return std::optional<std::vector<std::uint64_t>>(); }), &a)
         << "without a list, our own order";
     asked = 0;
     b.hide();

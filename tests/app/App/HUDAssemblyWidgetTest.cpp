@@ -45,8 +45,8 @@ namespace {
 
 class NoClipboard final : public PlaintextClipboard {
 public:
-    void releaseFile() override {}
-    void purgeText() override {}
+    void releaseFile() override { }
+    void purgeText() override { }
 };
 
 // A hook is unset when it is a null pointer or an empty function; values
@@ -73,7 +73,8 @@ struct AssemblyFixture {
     AttachmentActivities activities{application.mainQueue(), SystemClock::shared(), application.strings()};
     DragOutStarter starter;
     DragOutContext dragOut{application.mainQueue(), activities, starter};
-    Store store{SystemClock::shared(), application.strings(), application.mainQueue(), &activities, ThumbnailCache::Factory()};
+    Store store{SystemClock::shared(), application.strings(), application.mainQueue(), &activities,
+                ThumbnailCache::Factory()};
     NoClipboard clipboard;
     ManualSessionEvents events;
     VaultSession session{VaultSession::Drawer{.directory = application.paths().drawer,
@@ -81,7 +82,12 @@ struct AssemblyFixture {
                                               .schema = VaultSchema::Plan::current(systemClock()),
                                               .connections = connections,
                                               .temporaryRoot = application.paths().temporaryRoot},
-                         SystemClock::shared(), application.strings(), store, clipboard, events, &activities};
+                         SystemClock::shared(),
+                         application.strings(),
+                         store,
+                         clipboard,
+                         events,
+                         &activities};
     ScriptedAuthenticator authenticator;
     AppLock lock{session, application.preferences(), application.strings(), authenticator, application.mainQueue()};
     MemoryLoginItemService loginService;
@@ -90,11 +96,11 @@ struct AssemblyFixture {
     PreviewBridge preview{[] { return nullptr; }};
     RecentFolderAccess folders{application.defaults(), application.securityScopes(), application.strings()};
     RecentFolderScanIndex index{application.mainQueue(), dir.path() / "recently-used.xbel"};
-    RecentFiles recentFiles{application.preferences(), folders, index, application.mainQueue(),
-                            SystemClock::shared(), application.paths()};
+    RecentFiles recentFiles{application.preferences(), folders, index, application.mainQueue(), SystemClock::shared(),
+                            application.paths()};
     HUDAssembly assembly{application,
-                         HUDAssembly::Services{store, lock, session, events, onboarding, preview, activities,
-                                               dragOut, recentFiles, loginItem, [] { return false; }}};
+                         HUDAssembly::Services{store, lock, session, events, onboarding, preview, activities, dragOut,
+                                               recentFiles, loginItem, [] { return false; }}};
 };
 
 } // namespace

@@ -26,13 +26,13 @@ struct RecordingSession final : QuitSession {
 struct ScriptedHUD final : ShellHUD {
     bool draft = false;
     bool capture = false;
-    void showSearch(bool) override {}
-    void dismiss(bool, bool) override {}
+    void showSearch(bool) override { }
+    void dismiss(bool, bool) override { }
     bool isShown() const override { return false; }
-    void lockNow() override {}
-    void openOverwritten() override {}
-    void releasePlaintext() override {}
-    void releaseHeldFiles() override {}
+    void lockNow() override { }
+    void openOverwritten() override { }
+    void releasePlaintext() override { }
+    void releaseHeldFiles() override { }
     bool hasUnsavedWork() const override { return draft || capture; }
     bool unsavedDraft() const override { return draft; }
     bool unsavedCapture() const override { return capture; }
@@ -53,7 +53,7 @@ struct ScriptedScratchpad final : ShellScratchpad {
 struct RecordingBackup final : ShellAutomaticBackup {
     std::vector<std::string>* calls = nullptr;
     std::optional<QString> attentionMessage() const override { return std::nullopt; }
-    void drawerWasRestored() override {}
+    void drawerWasRestored() override { }
     void finishBeforeQuit() override { calls->push_back("finishBeforeQuit"); }
 };
 
@@ -82,7 +82,8 @@ struct Fixture {
 
 TEST(QuitFlowTest, PowerOffStashesOnceWithoutWithdrawingFirstAndQuitsWithoutAsking)
 {
-    for (QuitReason reason : {QuitReason::shutDown, QuitReason::restart, QuitReason::logOut, QuitReason::logOutQuietly}) {
+    for (QuitReason reason :
+         {QuitReason::shutDown, QuitReason::restart, QuitReason::logOut, QuitReason::logOutQuietly}) {
         SCOPED_TRACE(static_cast<int>(reason));
         Fixture f;
         f.hud.draft = true;
@@ -96,8 +97,8 @@ TEST(QuitFlowTest, PowerOffStashesOnceWithoutWithdrawingFirstAndQuitsWithoutAski
         EXPECT_TRUE(f.flow.shouldTerminate(reason));
         EXPECT_TRUE(f.asked.empty());
         f.flow.willTerminate();
-        EXPECT_EQ(f.session.calls, (std::vector<std::string>{"stash(powerOff)", "forgetPowerOffFiles",
-                                                             "finishBeforeQuit", "close"}));
+        EXPECT_EQ(f.session.calls,
+                  (std::vector<std::string>{"stash(powerOff)", "forgetPowerOffFiles", "finishBeforeQuit", "close"}));
     }
 }
 

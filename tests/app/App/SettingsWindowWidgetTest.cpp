@@ -36,7 +36,10 @@ struct Fixture {
     MemoryLoginItemService service;
     LoginItem loginItem{service, queue};
     const Strings strings{AppLanguage::english};
-    SettingsWindowController controller{queue, strings, 1.0, loginItem,
+    SettingsWindowController controller{queue,
+                                        strings,
+                                        1.0,
+                                        loginItem,
                                         [this](SettingsTab tab) {
                                             ++pagesMade;
                                             auto page = std::make_unique<QWidget>();
@@ -44,7 +47,10 @@ struct Fixture {
                                             return page;
                                         },
                                         [this] { return active; }};
-    Fixture() { controller.setOnRestartOnboarding([this] { ++restarts; }); }
+    Fixture()
+    {
+        controller.setOnRestartOnboarding([this] { ++restarts; });
+    }
 };
 
 } // namespace
@@ -124,8 +130,8 @@ struct LiveWindow : SettingsDesk {
     RecordingSettingsBackup backup{lock};
     FixedAppearance appearance;
     SettingsWindowController controller{queue, strings, preferences.uiScale(), loginItem, [this](SettingsTab tab) {
-                                            return std::make_unique<SettingsView>(preferences, &lock, &backup, [] {},
-                                                                                  loginItem, true, tab, services);
+                                            return std::make_unique<SettingsView>(
+                                                preferences, &lock, &backup, [] {}, loginItem, true, tab, services);
                                         }};
 
     LiveWindow()

@@ -32,9 +32,9 @@ TEST(StatusMenuTest, WithoutAttentionTheOpenRowComesFirst)
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front().action, StatusAction::openHUD);
     EXPECT_EQ(rows[1].kind, StatusMenuRow::Kind::subtitle);
-    EXPECT_EQ(actions(rows), (std::vector<StatusAction>{StatusAction::openHUD, StatusAction::openScratchpad,
-                                                        StatusAction::lockNow, StatusAction::openKeymap,
-                                                        StatusAction::openSettings, StatusAction::quit}));
+    EXPECT_EQ(actions(rows),
+              (std::vector<StatusAction>{StatusAction::openHUD, StatusAction::openScratchpad, StatusAction::lockNow,
+                                         StatusAction::openKeymap, StatusAction::openSettings, StatusAction::quit}));
     EXPECT_FALSE(StatusAttention{}.any());
 }
 

@@ -34,8 +34,8 @@ TEST(StatusMenuViewWidgetTest, RowsTitlesAndSubtitle)
     const Strings strings{AppLanguage::english};
     std::vector<StatusAction> performed;
     StatusMenuView::Items items;
-    std::unique_ptr<QMenu> menu(StatusMenuView::make(StatusMenu::rows(strings, {}, false),
-                                                     [&](StatusAction a) { performed.push_back(a); }, items));
+    std::unique_ptr<QMenu> menu(StatusMenuView::make(
+        StatusMenu::rows(strings, {}, false), [&](StatusAction a) { performed.push_back(a); }, items));
     StatusMenuView::complete(strings, items, QStringLiteral("⌥Space"), QString(), true);
     EXPECT_EQ(visibleTexts(*menu),
               (QStringList{QStringLiteral("Open pelk  (⌥Space)"), strings.say("menuOpenPelkTopEdge"),
@@ -66,13 +66,14 @@ TEST(StatusMenuViewWidgetTest, AttentionRowsAndTheNoticeIcon)
     attention.backupMessage = QStringLiteral("No backup for 3 days");
     attention.overwrittenValues = true;
     StatusMenuView::Items items;
-    std::unique_ptr<QMenu> menu(StatusMenuView::make(StatusMenu::rows(strings, attention, false), [](StatusAction) {}, items));
+    std::unique_ptr<QMenu> menu(StatusMenuView::make(
+        StatusMenu::rows(strings, attention, false), [](StatusAction) {}, items));
     StatusMenuView::complete(strings, items, QStringLiteral("⌥Space"), QStringLiteral("⌥⇧Space"), false);
     menu->adjustSize();
     saveScreenshot(grab(*menu), QStringLiteral("tray-menu-attention"));
     EXPECT_EQ(visibleTexts(*menu).mid(0, 3),
-              (QStringList{QStringLiteral("No backup for 3 days…"), strings.say("syncOverwrittenNotice") + QChar(0x2026),
-                           QStringLiteral("-")}));
+              (QStringList{QStringLiteral("No backup for 3 days…"),
+                           strings.say("syncOverwrittenNotice") + QChar(0x2026), QStringLiteral("-")}));
     for (bool notice : {false, true}) {
         const QIcon icon = StatusIcon::icon(notice, false);
         const QImage image = icon.pixmap(QSize(36, 36)).toImage();

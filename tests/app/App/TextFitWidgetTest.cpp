@@ -77,17 +77,22 @@ struct SettingsFixture : SettingsDesk {
         "/media/ada/Seagate Expansion Desk 4TB/The second copy kept at my sister's house/pelk Backups/W", scheduled,
         clock);
     AutomaticBackup automatic{
-        BackupScheduler::Services{.session = scheduled, .clock = clock, .mainQueue = queue, .pool = pool,
-                                  .ticker = ticker, .quitPool = pool},
-        strings, false, [](bool) {},
+        BackupScheduler::Services{
+            .session = scheduled, .clock = clock, .mainQueue = queue, .pool = pool, .ticker = ticker, .quitPool = pool},
+        strings,
+        false,
+        [](bool) {},
         BackupKeychain(KeyManager(keychain, std::string(KeyManager::defaultService), "text-fit.backup-keys")),
-        [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here, offsite}; }, BackupPolicy{},
+        [this] {
+            return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here, offsite};
+        },
+        BackupPolicy{},
         nullptr};
     RecordingSettingsBackup backup{lock, &automatic};
     std::shared_ptr<FakeSyncSource> sync = std::make_shared<FakeSyncSource>(strings);
     SettingsWindowController controller{queue, strings, preferences.uiScale(), loginItem, [this](SettingsTab tab) {
-                                            return std::make_unique<SettingsView>(preferences, &lock, &backup, [] {},
-                                                                                  loginItem, true, tab, services);
+                                            return std::make_unique<SettingsView>(
+                                                preferences, &lock, &backup, [] {}, loginItem, true, tab, services);
                                         }};
 
     SettingsFixture()
@@ -101,8 +106,8 @@ struct SettingsFixture : SettingsDesk {
         });
         controller.follow(preferences);
         const Uuid kitchen = Uuid::random();
-        sync->current.record =
-            SyncService::Record{Uuid(), {}, QStringLiteral("/home/ada/Nextcloud/Family documents shared"), QStringLiteral("/")};
+        sync->current.record = SyncService::Record{
+            Uuid(), {}, QStringLiteral("/home/ada/Nextcloud/Family documents shared"), QStringLiteral("/")};
         sync->current.state = SyncService::State::of(SyncService::State::Kind::idle);
         sync->current.deviceCount = 3;
         sync->current.deviceNames = {{kitchen, QStringLiteral("The kitchen laptop with the sticky keyboard")},
@@ -110,8 +115,9 @@ struct SettingsFixture : SettingsDesk {
         sync->current.problems = {SyncProblem::clockAhead(kitchen)};
         sync->current.lastSyncedAt = clock.now();
         // A shortcut with every modifier, the widest the recorder shows.
-        preferences.setShortcut(Shortcut{49, KeyCodes::control | KeyCodes::option | KeyCodes::shift | KeyCodes::command},
-                                ShortcutPolicy::Target::scratchpad);
+        preferences.setShortcut(
+            Shortcut{49, KeyCodes::control | KeyCodes::option | KeyCodes::shift | KeyCodes::command},
+            ShortcutPolicy::Target::scratchpad);
     }
     ~SettingsFixture()
     {
@@ -166,12 +172,13 @@ TEST(TextFitWidgetTest, EverySettingsTabShowsItsTextsWhole)
             f.preferences.setLanguage(language);
             f.settle();
             const int width = f.controller.window()->width();
-            for (const SettingsTab tab : {SettingsTab::general, SettingsTab::appearance, SettingsTab::files,
-                                          SettingsTab::security}) {
+            for (const SettingsTab tab :
+                 {SettingsTab::general, SettingsTab::appearance, SettingsTab::files, SettingsTab::security}) {
                 f.controller.select(tab);
                 f.settle();
                 QWidget& window = *f.controller.window();
-                const QString name = QStringLiteral("settings-%1-%2").arg(SettingsTabs::rawValue(tab), nameOf(language, scale));
+                const QString name =
+                    QStringLiteral("settings-%1-%2").arg(SettingsTabs::rawValue(tab), nameOf(language, scale));
                 expectWhole(window, name);
                 EXPECT_EQ(window.width(), width) << name.toStdString();
                 if (language != AppLanguage::traditionalChinese && scale != 1.15)
@@ -192,8 +199,8 @@ TEST(TextFitWidgetTest, TheTrayMenuShowsItsTextsWhole)
         for (const double scale : scales) {
             strings.setLanguage(language);
             StatusMenuView::Items items;
-            std::unique_ptr<QMenu> menu(
-                StatusMenuView::make(StatusMenu::rows(strings, attention, false), [](StatusAction) {}, items));
+            std::unique_ptr<QMenu> menu(StatusMenuView::make(
+                StatusMenu::rows(strings, attention, false), [](StatusAction) {}, items));
             StatusMenuView::complete(strings, items, QStringLiteral("Ctrl+Alt+Shift+Space"),
                                      QStringLiteral("Ctrl+Alt+Super+Space"), true);
             menu->adjustSize();
@@ -237,14 +244,16 @@ TEST(TextFitWidgetTest, TheBandShowsItsCountsWhole)
                 for (int i = 0; i < files; ++i)
                     rows.push_back(HUDRow{HUDRow::Attachment{Uuid::random(), StashAttachment{.id = Uuid::random()}}});
                 for (int i = 0; i < cards; ++i)
-                    rows.push_back(HUDRow{HUDRow::Card{std::make_shared<const StashCard>(StashCard{.id = Uuid::random()})}});
+                    rows.push_back(
+                        HUDRow{HUDRow::Card{std::make_shared<const StashCard>(StashCard{.id = Uuid::random()})}});
                 state.setRows(HUDRowList(std::move(rows)));
                 QCoreApplication::processEvents();
             };
             // A search that finds something of each kind reads whole in
             // every language, beside a short chord and the widest one; the
             // hint gives way only to counts that need its room.
-            for (const QString& hint : {QStringLiteral("Ctrl+Alt+Space"), QStringLiteral("Ctrl+Alt+Shift+Super+Space")}) {
+            for (const QString& hint :
+                 {QStringLiteral("Ctrl+Alt+Space"), QStringLiteral("Ctrl+Alt+Shift+Super+Space")}) {
                 SCOPED_TRACE(hint.toStdString());
                 state.setShortcutHint(hint);
                 found(2, 1, 2);

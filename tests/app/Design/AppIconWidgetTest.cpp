@@ -23,8 +23,7 @@ namespace {
 // Points the icon lookup at `folders` for the test's length.
 class ThemeFolders {
 public:
-    explicit ThemeFolders(const QStringList& folders)
-        : m_paths(QIcon::themeSearchPaths()), m_theme(QIcon::themeName())
+    explicit ThemeFolders(const QStringList& folders) : m_paths(QIcon::themeSearchPaths()), m_theme(QIcon::themeName())
     {
         QIcon::setThemeSearchPaths(folders);
         QIcon::setThemeName(QStringLiteral("hicolor"));
@@ -57,7 +56,7 @@ TEST(AppIconTest, TheInstalledThemeIconWins)
     const std::filesystem::path hicolor = folder / "hicolor";
     std::filesystem::create_directories(hicolor / "32x32/apps");
     writeFile(hicolor / "index.theme",
-        "[Icon Theme]\nName=Hicolor\nDirectories=32x32/apps\n\n[32x32/apps]\nSize=32\nType=Fixed\n");
+              "[Icon Theme]\nName=Hicolor\nDirectories=32x32/apps\n\n[32x32/apps]\nSize=32\nType=Fixed\n");
     QImage green(32, 32, QImage::Format_ARGB32);
     green.fill(QColor(0, 200, 0));
     ASSERT_TRUE(green.save(QString::fromStdString((hicolor / "32x32/apps/pelk.png").string())));

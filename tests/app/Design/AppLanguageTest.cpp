@@ -12,10 +12,7 @@ using namespace pelk;
 
 namespace {
 
-std::string show(std::optional<AppLanguage> language)
-{
-    return language ? rawValue(*language).toStdString() : "none";
-}
+std::string show(std::optional<AppLanguage> language) { return language ? rawValue(*language).toStdString() : "none"; }
 
 } // namespace
 
@@ -79,14 +76,10 @@ TEST(AppLanguageTest, EffectiveLanguageIsTheFirstSpokenPreference)
         QStringList tags;
         AppLanguage expected;
     } cases[] = {
-        {{"fr-FR", "ja-JP"}, AppLanguage::japanese},
-        {{"zh-Hans-CN"}, AppLanguage::english},
-        {{"zh-HK"}, AppLanguage::traditionalChinese},
-        {{"en-GB"}, AppLanguage::english},
-        {{"zh-TW"}, AppLanguage::traditionalChinese},
-        {{"de-DE", "zh-Hans-CN", "ja", "zh-TW"}, AppLanguage::japanese},
-        {{"ko-KR", "fr"}, AppLanguage::english},
-        {{}, AppLanguage::english},
+        {{"fr-FR", "ja-JP"}, AppLanguage::japanese},  {{"zh-Hans-CN"}, AppLanguage::english},
+        {{"zh-HK"}, AppLanguage::traditionalChinese}, {{"en-GB"}, AppLanguage::english},
+        {{"zh-TW"}, AppLanguage::traditionalChinese}, {{"de-DE", "zh-Hans-CN", "ja", "zh-TW"}, AppLanguage::japanese},
+        {{"ko-KR", "fr"}, AppLanguage::english},      {{}, AppLanguage::english},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tags.join(u',').toStdString());
@@ -156,7 +149,8 @@ TEST(AppLanguageTest, EveryRowIsALanguageWithItsOwnCatalogue)
         EXPECT_NE(row.keywordsAfter, AppLanguage::system);
 
         QTranslator catalogue;
-        ASSERT_TRUE(catalogue.load(QStringLiteral("pelk_") + translationSuffix(row.language), QStringLiteral(":/i18n")));
+        ASSERT_TRUE(
+            catalogue.load(QStringLiteral("pelk_") + translationSuffix(row.language), QStringLiteral(":/i18n")));
         EXPECT_FALSE(catalogue.translate("", "followTheSystem").isEmpty());
     }
     EXPECT_EQ(allAppLanguages.front(), AppLanguage::system);

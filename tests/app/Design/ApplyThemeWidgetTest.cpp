@@ -75,7 +75,7 @@ TEST(ApplyThemeWidgetTest, ThemesSetTheSchemeWhateverTheDesktopPrefers)
         applyTheme(&window.root, c.theme, desktop);
         EXPECT_EQ(DesignContext::of(window.view)->isDark(), c.dark);
         EXPECT_EQ(window.field->palette().color(QPalette::Base),
-            toQColor(c.dark ? Palette::dark().body : Palette::light().body));
+                  toQColor(c.dark ? Palette::dark().body : Palette::light().body));
     }
 }
 

@@ -24,8 +24,8 @@ const QString sourceDir = QStringLiteral(PELK_SOURCE_DIR);
 const QString translations = sourceDir + QStringLiteral("/app/Design/translations");
 
 using pelk::test::Message;
-using pelk::test::Table;
 using pelk::test::readTable;
+using pelk::test::Table;
 
 QString tsPath(const char* language)
 {
@@ -51,8 +51,8 @@ std::set<QString> keysSaid()
 {
     static const QRegularExpression call(QStringLiteral("\\bsay\\(\\s*\"([^\"\\\\]*)\""));
     std::set<QString> keys;
-    QDirIterator it(sourceDir + QStringLiteral("/app"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                    QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(sourceDir + QStringLiteral("/app"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
         if (!file.open(QIODevice::ReadOnly))
@@ -129,8 +129,8 @@ TEST(CatalogueFilesTest, LreleaseCompilesEveryTableWithoutAComplaint)
     ASSERT_TRUE(out.isValid());
     // "Updating ..." and "Generated N translation(s) (N finished and 0
     // unfinished)" are all lrelease says of a clean table.
-    static const QRegularExpression clean(
-        QStringLiteral("^(Updating '.*'\\.\\.\\.|\\s*Generated (\\d+) translation\\(s\\) \\(\\2 finished and 0 unfinished\\))$"));
+    static const QRegularExpression clean(QStringLiteral(
+        "^(Updating '.*'\\.\\.\\.|\\s*Generated (\\d+) translation\\(s\\) \\(\\2 finished and 0 unfinished\\))$"));
     for (const pelk::LanguageFacts& spoken : pelk::spokenLanguageFacts) {
         const char* language = spoken.suffix;
         SCOPED_TRACE(language);

@@ -213,14 +213,14 @@ TEST_F(HUDTooltipWidgetTest, AnyClickKeyOrScrollHidesItAndStillArrives)
         {"right click", press(Qt::RightButton), true},
         {"middle click", press(Qt::MiddleButton), false},
         {"key press",
-            [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")); },
-            true},
+         [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")); },
+         true},
         {"scroll",
-            [&] {
-                return std::make_unique<QWheelEvent>(at, global, QPoint(), QPoint(0, 120), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-            },
-            true},
+         [&] {
+             return std::make_unique<QWheelEvent>(at, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                                                  Qt::NoScrollPhase, false);
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,7 +248,7 @@ TEST_F(HUDTooltipWidgetTest, SitsUnderTheControlOnItsScreen)
     const QWidget& panel = *tooltip.panel();
     const QSizeF fitting = HUDTooltip::fittingSize(QStringLiteral("Copy the value"), QToolTip::font());
     const QRectF expected = tooltipFrame(QRectF(first->mapToGlobal(QPointF(0, 0)), QSizeF(first->size())), fitting,
-        QRectF(first->screen()->geometry()));
+                                         QRectF(first->screen()->geometry()));
     EXPECT_NEAR(panel.x(), expected.x(), 0.5);
     EXPECT_NEAR(panel.y(), expected.y(), 0.5);
     EXPECT_EQ(panel.width(), expected.width());
@@ -267,7 +267,8 @@ TEST_F(HUDTooltipWidgetTest, SitsUnderTheControlOnItsScreen)
 TEST_F(HUDTooltipWidgetTest, LongTextWrapsAndGoesAboveAControlAtTheBottom)
 {
     const QRectF screen(0, 0, 1440, window->mapToGlobal(QPoint(0, 0)).y() + 60);
-    HUDTooltip low(queue, [&](const QWidget*) { return std::optional<QRectF>(screen); }, false);
+    HUDTooltip low(
+        queue, [&](const QWidget*) { return std::optional<QRectF>(screen); }, false);
     const QString text = QStringLiteral(
         "Copies the card's value to the clipboard and clears it again after the time chosen in the settings, "
         "unless something else was copied since.");
@@ -300,7 +301,8 @@ TEST_F(HUDTooltipWidgetTest, TakesTheSchemeOfTheControlsWindow)
         const QRect ink = test::boundingBox(
             image, [&](QColor c) { return !test::sameColour(c, toQColor(colours.fill), 40) && c.alpha() == 255; });
         EXPECT_TRUE(QRect(7, 4, image.width() - 14, image.height() - 8).contains(ink));
-        test::saveScreenshot(image, dark ? QStringLiteral("HUDTooltip-dark") : QStringLiteral("HUDTooltip-light-context"));
+        test::saveScreenshot(image,
+                             dark ? QStringLiteral("HUDTooltip-dark") : QStringLiteral("HUDTooltip-light-context"));
         delete context;
     }
 }

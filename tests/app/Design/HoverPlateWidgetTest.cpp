@@ -39,7 +39,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        paintHoverPlate(painter, QRectF(control->geometry()), plate, tracker->isHovering(), DesignContext::paletteFor(this));
+        paintHoverPlate(painter, QRectF(control->geometry()), plate, tracker->isHovering(),
+                        DesignContext::paletteFor(this));
     }
 };
 
@@ -87,10 +88,8 @@ TEST(HoverPlateWidgetTest, OnlyThePointerOnTheControlLightsThePlate)
         QPoint position;
         bool lit;
     } cases[] = {
-        {"in the ring", QPoint(8, 20), false},
-        {"in the corner of the ring", QPoint(7, 7), false},
-        {"on the control", QPoint(20, 20), true},
-        {"on the edge of the control", QPoint(10, 29), true},
+        {"in the ring", QPoint(8, 20), false},    {"in the corner of the ring", QPoint(7, 7), false},
+        {"on the control", QPoint(20, 20), true}, {"on the edge of the control", QPoint(10, 29), true},
         {"off the plate", QPoint(2, 2), false},
     };
     for (const auto& c : cases) {
@@ -98,7 +97,8 @@ TEST(HoverPlateWidgetTest, OnlyThePointerOnTheControlLightsThePlate)
         movePointer(row, c.position);
         EXPECT_EQ(row.tracker->isHovering(), c.lit);
         const QImage image = grab(row);
-        saveScreenshot(image, QStringLiteral("hover-plate-pointer-") + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        saveScreenshot(image, QStringLiteral("hover-plate-pointer-")
+                                  + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
         // The ring itself shows the tint when lit, like the rest of the plate.
         EXPECT_TRUE(showsColour(image.pixelColor(8, 20), c.lit ? tint : QColor(Qt::transparent)));
     }
@@ -136,7 +136,7 @@ TEST(HoverPlateWidgetTest, TheTintIsThePalettesControlHoverOverTheFill)
         {"dark, clear fill", &dark, Qt::transparent, true, true, QColor(0, 0, 0, 38)},
         // Black at 0.15 over an opaque fill darkens it by 15 percent.
         {"dark over a fill", &dark, kbd, true, true,
-            QColor(int(kbd.red() * 0.85 + 0.5), int(kbd.green() * 0.85 + 0.5), int(kbd.blue() * 0.85 + 0.5))},
+         QColor(int(kbd.red() * 0.85 + 0.5), int(kbd.green() * 0.85 + 0.5), int(kbd.blue() * 0.85 + 0.5))},
         {"at rest", &dark, kbd, true, false, kbd},
         {"inactive", &dark, kbd, false, true, kbd},
         {"inactive, clear fill", &light, Qt::transparent, false, true, Qt::transparent},
@@ -146,10 +146,14 @@ TEST(HoverPlateWidgetTest, TheTintIsThePalettesControlHoverOverTheFill)
         QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        paintHoverPlate(painter, QRectF(10, 10, 20, 20), HoverPlate{outset, 5, c.fill, c.active}, c.hovering, *c.palette);
+        paintHoverPlate(painter, QRectF(10, 10, 20, 20), HoverPlate{outset, 5, c.fill, c.active}, c.hovering,
+                        *c.palette);
         painter.end();
         const QImage drawn = image.convertToFormat(QImage::Format_ARGB32);
-        saveScreenshot(drawn, QStringLiteral("hover-plate-tint-") + QString::fromLatin1(c.name).replace(QLatin1String(", "), QLatin1String("-")).replace(QLatin1Char(' '), QLatin1Char('-')));
+        saveScreenshot(drawn, QStringLiteral("hover-plate-tint-")
+                                  + QString::fromLatin1(c.name)
+                                        .replace(QLatin1String(", "), QLatin1String("-"))
+                                        .replace(QLatin1Char(' '), QLatin1Char('-')));
         EXPECT_TRUE(showsColour(drawn.pixelColor(20, 20), c.expected))
             << drawn.pixelColor(20, 20).name(QColor::HexArgb).toStdString();
     }

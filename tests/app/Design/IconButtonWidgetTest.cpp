@@ -66,7 +66,8 @@ TEST(IconButtonWidgetTest, AClickOnItsContentRunsTheActionOnce)
 {
     QWidget window;
     int runs = 0;
-    auto* button = new IconButton(QStringLiteral("Copy password"), [&runs] { ++runs; }, &window);
+    auto* button = new IconButton(
+        QStringLiteral("Copy password"), [&runs] { ++runs; }, &window);
     button->setContent(chip());
     button->setGeometry(QRect(QPoint(10, 10), button->sizeHint()));
     window.resize(button->width() + 20, button->height() + 20);

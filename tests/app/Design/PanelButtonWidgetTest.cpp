@@ -19,10 +19,7 @@ using namespace pelk::test;
 
 namespace {
 
-QColor colour(Rgba c, double opacity = 1.0)
-{
-    return toQColor(withOpacity(c, opacity));
-}
+QColor colour(Rgba c, double opacity = 1.0) { return toQColor(withOpacity(c, opacity)); }
 
 // A pixel of the plate clear of its label and its corners: the middle of
 // the left inset.
@@ -33,10 +30,7 @@ QPoint fillPoint(const PanelButton& button)
     return QPoint(int(plate.left() + inset / 2), int(plate.center().y()));
 }
 
-QPoint plateCentre(const PanelButton& button)
-{
-    return button.plateRect().center().toPoint();
-}
+QPoint plateCentre(const PanelButton& button) { return button.plateRect().center().toPoint(); }
 
 // The label's pixels: fully covered ones show the text colour itself.
 bool hasTextIn(const QImage& image, QColor text)

@@ -34,9 +34,9 @@ protected:
     // Asks with handlers that record the answer.
     void ask(const QString& user = QStringLiteral("alice"))
     {
-        dialog.ask(reason, user,
-                   {[this](SecretBytes password) { typed = std::string(asText(password.view())); },
-                    [this] { ++cancelled; }});
+        dialog.ask(
+            reason, user,
+            {[this](SecretBytes password) { typed = std::string(asText(password.view())); }, [this] { ++cancelled; }});
     }
 
     static void click(PanelButton* button)

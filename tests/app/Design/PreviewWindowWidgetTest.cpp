@@ -67,7 +67,8 @@ TEST_F(PreviewWindowWidgetTest, ImageIsDecodedAndFittedIntoTheCentre)
     const QImage shot = test::grab(window);
     test::saveScreenshot(shot, QStringLiteral("PreviewWindow-image"));
     const QPoint centre = shot.rect().center();
-    EXPECT_TRUE(near(shot.pixelColor(centre.x() - 40, centre.y()), red)) << shot.pixelColor(centre.x() - 40, centre.y()).name().toStdString();
+    EXPECT_TRUE(near(shot.pixelColor(centre.x() - 40, centre.y()), red))
+        << shot.pixelColor(centre.x() - 40, centre.y()).name().toStdString();
     EXPECT_TRUE(near(shot.pixelColor(centre.x() + 40, centre.y()), blue));
     // The picture keeps its size and proportions: 200 × 100 within the
     // margins.
@@ -148,7 +149,8 @@ TEST_F(PreviewWindowWidgetTest, OtherFilesAndUnreadableOnesShowTheFileCard)
         open(file);
         EXPECT_EQ(window.kind(), PreviewWindow::Kind::other);
         const QImage shot = test::grab(window);
-        test::saveScreenshot(shot, QStringLiteral("PreviewWindow-other-") + QString::fromStdString(file.filename().string()));
+        test::saveScreenshot(shot,
+                             QStringLiteral("PreviewWindow-other-") + QString::fromStdString(file.filename().string()));
         EXPECT_FALSE(test::boundingBox(shot, [](QColor c) { return c.lightness() < 100; }).isNull());
     }
 }
@@ -181,12 +183,8 @@ TEST(PreviewWindowFrameTest, FitsWithinEightyPercentCentred)
         bool keepProportions;
         QSize expected;
     } cases[] = {
-        {{400, 300}, true, {400, 300}},
-        {{800, 640}, true, {800, 640}},
-        {{2000, 400}, true, {800, 160}},
-        {{500, 3000}, true, {106, 640}},
-        {{500, 3000}, false, {500, 640}},
-        {{0, 0}, true, {1, 1}},
+        {{400, 300}, true, {400, 300}},  {{800, 640}, true, {800, 640}},   {{2000, 400}, true, {800, 160}},
+        {{500, 3000}, true, {106, 640}}, {{500, 3000}, false, {500, 640}}, {{0, 0}, true, {1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.preferred.width() << "x" << c.preferred.height());
@@ -202,8 +200,10 @@ TEST_F(PreviewWindowWidgetTest, TogglingThroughTheBridgeReleasesBothLeasesOnce)
     const std::filesystem::path png = writePng();
     int releasedFirst = 0;
     int releasedSecond = 0;
-    auto first = std::make_shared<AttachmentLease>(png, AttachmentPurpose::preview, [&](AttachmentLease&) { ++releasedFirst; });
-    auto second = std::make_shared<AttachmentLease>(png, AttachmentPurpose::preview, [&](AttachmentLease&) { ++releasedSecond; });
+    auto first =
+        std::make_shared<AttachmentLease>(png, AttachmentPurpose::preview, [&](AttachmentLease&) { ++releasedFirst; });
+    auto second =
+        std::make_shared<AttachmentLease>(png, AttachmentPurpose::preview, [&](AttachmentLease&) { ++releasedSecond; });
     PreviewWindow* shown = nullptr;
     PreviewBridge bridge([&]() {
         auto made = std::make_unique<PreviewWindow>(strings);

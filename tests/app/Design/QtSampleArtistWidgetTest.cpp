@@ -45,8 +45,7 @@ TEST(QtSampleArtistWidgetTest, PassportScanIsAStripedPngOf900By620)
         backgroundPixels += test::sameColour(image.pixelColor(x, 10), background, 2) ? 1 : 0;
     EXPECT_GT(backgroundPixels, 10);
     for (const QRect quarter : {QRect(0, 0, 450, 310), QRect(450, 310, 450, 310)}) {
-        const QRect stripes
-            = test::boundingBox(image.copy(quarter), [&](QColor c) { return striped(c, background); });
+        const QRect stripes = test::boundingBox(image.copy(quarter), [&](QColor c) { return striped(c, background); });
         EXPECT_GT(stripes.width(), 400);
         EXPECT_GT(stripes.height(), 280);
     }

@@ -70,7 +70,8 @@ TEST(QuietButtonWidgetTest, TheLabelTintsUnderThePointerAndFadesWhilePressed)
         button->setDown(c.pressed);
         const QImage image = grab(*button);
         saveScreenshot(image, QStringLiteral("quiet-button-") + QLatin1String(c.name));
-        EXPECT_TRUE(showsColour(strongestInk(image), c.ink, 2)) << strongestInk(image).name(QColor::HexArgb).toStdString();
+        EXPECT_TRUE(showsColour(strongestInk(image), c.ink, 2))
+            << strongestInk(image).name(QColor::HexArgb).toStdString();
         button->setDown(false);
     }
     movePointerAway();

@@ -197,11 +197,7 @@ TEST_F(StringsBuildersTest, FieldNamesAreTrimmedOfSpacesAndTabsOnly)
         const char* name;
         const char* shown; // null: the unnamed text
     } cases[] = {
-        {"PIN", "PIN"},
-        {" \t PIN code\t ", "PIN code"},
-        {"", nullptr},
-        {" \t \t", nullptr},
-        {"PIN\n", "PIN\n"},
+        {"PIN", "PIN"}, {" \t PIN code\t ", "PIN code"}, {"", nullptr}, {" \t \t", nullptr}, {"PIN\n", "PIN\n"},
         {"\n", "\n"},
     };
     for (const auto& c : cases) {
@@ -245,8 +241,10 @@ TEST_F(StringsBuildersTest, ProgressAndCapacity)
         std::int64_t total;
         const char* expected;
     } progress[] = {
-        {1, 3, "33%"}, {2, 3, "66%"}, {3, 3, "100%"}, {5, 0, "500%"}, {0, 0, "0%"}, {7, -4, "700%"}, {-1, 3, "-33%"},
-        {std::numeric_limits<std::int64_t>::max(), 1, "9000000000000000000%"},
+        {1, 3, "33%"},   {2, 3, "66%"},
+        {3, 3, "100%"},  {5, 0, "500%"},
+        {0, 0, "0%"},    {7, -4, "700%"},
+        {-1, 3, "-33%"}, {std::numeric_limits<std::int64_t>::max(), 1, "9000000000000000000%"},
     };
     for (const auto& c : progress) {
         SCOPED_TRACE(std::to_string(c.done) + " of " + std::to_string(c.total));
@@ -257,7 +255,10 @@ TEST_F(StringsBuildersTest, ProgressAndCapacity)
         std::int64_t remaining;
         const char* shown;
     } capacity[] = {
-        {-5, "0.0 GiB"}, {0, "0.0 GiB"}, {1610612736, "1.5 GiB"}, {1073741824LL * 1000, "1000.0 GiB"},
+        {-5, "0.0 GiB"},
+        {0, "0.0 GiB"},
+        {1610612736, "1.5 GiB"},
+        {1073741824LL * 1000, "1000.0 GiB"},
     };
     for (const auto& c : capacity) {
         SCOPED_TRACE(c.remaining);

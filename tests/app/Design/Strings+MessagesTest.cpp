@@ -180,14 +180,16 @@ TEST_F(StringsMessagesTest, VaultMigrationErrorParagraphs)
         VaultMigrationError error;
         QStringList paragraphs;
     } cases[] = {
-        {"copy failed, first step", VaultMigrationError(backup, GenericError("disk"), Stage::copyFailed, false),
+        {"copy failed, first step",
+         VaultMigrationError(backup, GenericError("disk"), Stage::copyFailed, false),
          {strings.say("vaultMigrationError.copyFailed"), strings.say("vaultMigrationError.7"),
           strings.say("vaultMigrationError.8", backupText)}},
         {"rolled back after earlier steps",
          VaultMigrationError(backup, GenericError("sql"), Stage::stepRolledBack, true),
          {strings.say("vaultMigrationError.stepRolledBack"), strings.say("vaultMigrationError.6"),
           strings.say("vaultMigrationError.9", backupText), support}},
-        {"receipt failed", VaultMigrationError(backup, GenericError("sql"), Stage::receiptFailed, false),
+        {"receipt failed",
+         VaultMigrationError(backup, GenericError("sql"), Stage::receiptFailed, false),
          {strings.say("vaultMigrationError.receiptFailed"), strings.say("vaultMigrationError.7"),
           strings.say("vaultMigrationError.9", backupText), support}},
         {"restore kept, with the original drawer",
@@ -224,7 +226,8 @@ TEST_F(StringsMessagesTest, AttachmentErrorsByKindInOrder)
         {"cancelled", BackupError::cancelled(), strings.say("attachmentError.cancelled")},
         {"unsafe name", PortableError::invalid("name"), strings.say("attachmentError")},
         // The kind of the error itself counts, not that of its cause.
-        {"space caused by a cancellation", Error(TransferSpaceError::insufficient(2000, 1000), BackupError::cancelled()),
+        {"space caused by a cancellation",
+         Error(TransferSpaceError::insufficient(2000, 1000), BackupError::cancelled()),
          strings.say("attachmentError.insufficient", "2.0 kB", "1.0 kB")},
         {"missing key", AttachmentStoreError::missingKey(Uuid()),
          strings.say("attachmentError.2", AttachmentStoreError::missingKey(Uuid()).description())},
@@ -283,19 +286,16 @@ TEST_F(StringsMessagesTest, VersionText)
     EXPECT_EQ(Strings::versionText(std::nullopt, QStringLiteral("7")), "? (7)");
     EXPECT_EQ(Strings::versionText(QString(), QStringLiteral("7")), "? (7)");
     EXPECT_EQ(Strings::versionText(QStringLiteral("0.1.0"), QStringLiteral("1")), "0.1.0 (1)");
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+ \\([^?)]+\\)$")).match(Strings::appVersion()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+ \\([^?)]+\\)$")).match(Strings::appVersion()).hasMatch())
         << Strings::appVersion().toStdString();
 
     const struct {
         const char* version;
         std::optional<QString> expected;
     } triples[] = {
-        {"12", "12.0.0"},
-        {"22.04", "22.4.0"},
-        {"6.18.44-fc-v1607", "6.18.44"},
-        {"1.2.3.4", "1.2.3"},
-        {"10.x", "10.0.0"},
-        {"unknown", std::nullopt},
+        {"12", "12.0.0"},     {"22.04", "22.4.0"}, {"6.18.44-fc-v1607", "6.18.44"},
+        {"1.2.3.4", "1.2.3"}, {"10.x", "10.0.0"},  {"unknown", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& c : triples) {

@@ -69,8 +69,8 @@ TEST(VonuMarkWidgetTest, InkIsTheOutlineWithItsLineCentredInTheFrame)
         // rounded corners sit a little inside the projected block.
         const QRectF outline = outlineBounds(VonuMark::layout(c.frame, c.lineWidth, false));
         const double half = c.lineWidth / 2;
-        const QRectF expected(
-            (outline.topLeft() - QPointF(half, half)) * c.scale, (outline.bottomRight() + QPointF(half, half)) * c.scale);
+        const QRectF expected((outline.topLeft() - QPointF(half, half)) * c.scale,
+                              (outline.bottomRight() + QPointF(half, half)) * c.scale);
         EXPECT_NEAR(ink.left(), expected.left(), 1.5);
         EXPECT_NEAR(ink.right() + 1, expected.right(), 1.5);
         EXPECT_NEAR(ink.top(), expected.top(), 1.5);
@@ -106,7 +106,7 @@ TEST(VonuMarkWidgetTest, BlinkingChangesOnlyTheEyes)
     for (const auto& eye : geometry.eyes) {
         QRectF box = QRectF(eye.map(geometry.shutFrom), eye.map(geometry.shutTo)).normalized();
         for (QPointF corner : {geometry.openEye.topLeft(), geometry.openEye.topRight(), geometry.openEye.bottomLeft(),
-                 geometry.openEye.bottomRight()})
+                               geometry.openEye.bottomRight()})
             box |= QRectF(eye.map(corner), QSizeF(0.01, 0.01));
         eyes |= box.adjusted(-line, -line, line, line).toAlignedRect();
     }

@@ -99,8 +99,8 @@ protected:
 
     static StashField field(std::string name, std::string value, bool sensitive = false)
     {
-        return StashField{.id = Uuid::random(), .name = std::move(name), .value = std::move(value),
-                          .isSensitive = sensitive};
+        return StashField{
+            .id = Uuid::random(), .name = std::move(name), .value = std::move(value), .isSensitive = sensitive};
     }
 
     // A card holding one sealed file of `bytes`, through the store.

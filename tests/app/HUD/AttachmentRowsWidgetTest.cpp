@@ -35,8 +35,8 @@ protected:
     {
         DesignContext::attach(&root);
         const QColor orange(230, 120, 40);
-        auto kept = files.store->keep(pngPicture(120, 90, orange, orange), "holiday.png", ContentType::png(),
-                                      "holiday.png");
+        auto kept =
+            files.store->keep(pngPicture(120, 90, orange, orange), "holiday.png", ContentType::png(), "holiday.png");
         EXPECT_TRUE(kept.ok());
         files.keyring->record(*kept);
         image = kept->attachment;

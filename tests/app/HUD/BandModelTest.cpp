@@ -21,7 +21,10 @@ SharedCard card(std::string title, bool favourite = false, std::size_t fields = 
     return std::make_shared<const StashCard>(std::move(c));
 }
 
-CardList cards(std::vector<SharedCard> list) { return std::make_shared<const std::vector<SharedCard>>(std::move(list)); }
+CardList cards(std::vector<SharedCard> list)
+{
+    return std::make_shared<const std::vector<SharedCard>>(std::move(list));
+}
 
 QString dot() { return QStringLiteral(" · "); }
 
@@ -57,8 +60,7 @@ TEST_F(BandModelTest, SearchCountsFollowTheQueryAndItsRows)
 {
     StashField field{.name = "user", .value = "me"};
     const Uuid cardID = Uuid::random();
-    HUDRows rows = {HUDRow{HUDRow::SectionHeader{QStringLiteral("Fields")}},
-                    HUDRow{HUDRow::Field{cardID, field}},
+    HUDRows rows = {HUDRow{HUDRow::SectionHeader{QStringLiteral("Fields")}}, HUDRow{HUDRow::Field{cardID, field}},
                     HUDRow{HUDRow::Field{cardID, StashField{.id = Uuid::random(), .name = "b", .value = "c"}}},
                     HUDRow{HUDRow::Card{card("c")}}};
     const HUDRowList twoFieldsOneCard(rows);

@@ -108,7 +108,7 @@ TEST(BandViewWidgetTest, ButtonsActAndReplayTheirChords)
     QTest::mouseClick(buttons[1], Qt::LeftButton, {}, buttons[1]->rect().center());
     QTest::mouseClick(buttons[2], Qt::LeftButton, {}, buttons[2]->rect().center());
     EXPECT_EQ(f.actions.calls, (std::vector<std::string>{"setUserInteracted(true)", "stopHoverWatch", "openScratchpad",
-                                                          "openSettings"}));
+                                                         "openSettings"}));
     EXPECT_EQ(f.actions.activityNotes, 2);
 
     f.actions.calls.clear();

@@ -38,7 +38,7 @@ constexpr double day = 24 * 60 * 60;
 // The card screen over the real controller and a store over a real drawer.
 class CardScreenStoreTest : public StoreFixture, protected PanelDesktop, protected ControllerParts {
 protected:
-    CardScreenStoreTest() : ControllerParts(mainQueue) {}
+    CardScreenStoreTest() : ControllerParts(mainQueue) { }
 
     void SetUp() override
     {

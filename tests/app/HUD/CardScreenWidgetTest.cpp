@@ -145,8 +145,8 @@ struct CardScreen {
 
     CardScreenView* show()
     {
-        view = new CardScreenView(state, actions, actions, services.context({.activities = &activities, .dragOut = dragOut}),
-                                  &root);
+        view = new CardScreenView(state, actions, actions,
+                                  services.context({.activities = &activities, .dragOut = dragOut}), &root);
         root.resize(520, 800);
         fit();
         root.show();

@@ -22,18 +22,42 @@ const QString translations = QStringLiteral(PELK_SOURCE_DIR "/app/Design/transla
 const std::set<QString>& keyHintTexts()
 {
     static const std::set<QString> ids{
-        "allCardsFooter",       "armedToTrash",        "captureFooter",
-        "captureFooterEmpty",   "captureFooterOnDevice", "captureFooterScratch",
-        "cardFooterEmpty",      "cardFooterFields",    "cardFooterOnFile",
-        "cardFooterOnOpenableField", "dropFooter.2",   "editFooter",
-        "editFooterOnField",    "editFooterOnFile",    "editFooterOnValue",
-        "favoriteMoveHint",     "popOutFooter",        "revealHint",
-        "scratchEditFooter",    "scratchFooterOnFile", "scratchFooterOnText",
-        "scratchpadClearArmed", "scratchpadCleared",   "scratchpadFooter",
-        "scratchpadFooterShort", "searchFooterNoMatches", "searchFooterOnCard",
-        "searchFooterOnExternalFile", "searchFooterOnField", "searchFooterOnFile",
-        "searchFooterOnOpenableField", "searchFooterOnScratchFile", "searchFooterOnScratchText",
-        "sensitiveCopyHint",    "shortcutHintUnavailable", "trashFooter",
+        "allCardsFooter",
+        "armedToTrash",
+        "captureFooter",
+        "captureFooterEmpty",
+        "captureFooterOnDevice",
+        "captureFooterScratch",
+        "cardFooterEmpty",
+        "cardFooterFields",
+        "cardFooterOnFile",
+        "cardFooterOnOpenableField",
+        "dropFooter.2",
+        "editFooter",
+        "editFooterOnField",
+        "editFooterOnFile",
+        "editFooterOnValue",
+        "favoriteMoveHint",
+        "popOutFooter",
+        "revealHint",
+        "scratchEditFooter",
+        "scratchFooterOnFile",
+        "scratchFooterOnText",
+        "scratchpadClearArmed",
+        "scratchpadCleared",
+        "scratchpadFooter",
+        "scratchpadFooterShort",
+        "searchFooterNoMatches",
+        "searchFooterOnCard",
+        "searchFooterOnExternalFile",
+        "searchFooterOnField",
+        "searchFooterOnFile",
+        "searchFooterOnOpenableField",
+        "searchFooterOnScratchFile",
+        "searchFooterOnScratchText",
+        "sensitiveCopyHint",
+        "shortcutHintUnavailable",
+        "trashFooter",
     };
     return ids;
 }
@@ -47,7 +71,8 @@ TEST(CatalogueWordsTest, NoTextShowsAMacKeyGlyphOrMacDesktopWords)
     for (const LanguageFacts& spoken : spokenLanguageFacts) {
         const char* language = spoken.suffix;
         QString problem;
-        const test::Table table = test::readTable(translations + QLatin1String(language) + QStringLiteral(".ts"), problem);
+        const test::Table table =
+            test::readTable(translations + QLatin1String(language) + QStringLiteral(".ts"), problem);
         EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
         for (const auto& [id, message] : table) {
             const bool hint = keyHintTexts().contains(id);

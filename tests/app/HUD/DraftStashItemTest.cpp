@@ -20,22 +20,35 @@ const char* const attachmentID = "99999999-8888-4777-8666-555555555555";
 // left out.
 const std::string filesOnly = R"({"interruptedFiles":["a.pdf","b.png"]})";
 
-const std::string captureWithScratch =
-    R"({"capture":"Wifi: hunter2","destination":"Home","interruptedFiles":[],)"
-    R"("scratchEdit":{"cameFromScratch":true,"fieldID":")" + std::string(fieldID) + R"(","original":"old"}})";
+const std::string captureWithScratch = R"({"capture":"Wifi: hunter2","destination":"Home","interruptedFiles":[],)"
+                                       R"("scratchEdit":{"cameFromScratch":true,"fieldID":")"
+                                       + std::string(fieldID) + R"(","original":"old"}})";
 
 const std::string storedDraft =
-    R"({"draft":{"capturedFrom":"Bank\nPIN: 1","cardID":")" + std::string(cardID) + R"(","createdAt":700000000.5,)"
-    R"("fields":[{"id":")" + std::string(fieldID) + R"(","isFavorite":true,"isSensitive":false,"name":"PIN",)"
-    R"("sourceAttachmentID":")" + std::string(attachmentID) + R"(","type":"phone","typeIsSettled":false,"value":"1"}],)"
-    R"("isFavorite":false,"keywords":"bank, money",)"
-    R"("openedAs":{"files":["file:///home/ann/My%20File.pdf"],"isFavorite":false,"keywords":"bank",)"
-    R"("rows":[{"isFavorite":true,"isSensitive":false,"name":"PIN","type":"text","value":"0"}],"title":"Bank"},)"
-    R"("openedCard":{"aliases":["bank"],"createdAt":700000000.5,"fields":[{"id":")" + std::string(fieldID) + R"(",)"
-    R"("isFavorite":true,"isSensitive":false,"name":"PIN","sourceAttachmentID":")" + std::string(attachmentID) + R"(",)"
-    R"("type":"text","value":"0"}],"id":")" + std::string(cardID) + R"(","isFavorite":false,"subtitle":"Main",)"
-    R"("title":"Bank"},"openedFieldIDs":[")" + std::string(fieldID) + R"("],"scratchFieldID":")" + otherFieldID + R"(",)"
-    R"("subtitle":"Main","title":"Bank 2"},"interruptedFiles":["scan.pdf"]})";
+    R"({"draft":{"capturedFrom":"Bank\nPIN: 1","cardID":")" + std::string(cardID)
+    + R"(","createdAt":700000000.5,)"
+      R"("fields":[{"id":")"
+    + std::string(fieldID)
+    + R"(","isFavorite":true,"isSensitive":false,"name":"PIN",)"
+      R"("sourceAttachmentID":")"
+    + std::string(attachmentID)
+    + R"(","type":"phone","typeIsSettled":false,"value":"1"}],)"
+      R"("isFavorite":false,"keywords":"bank, money",)"
+      R"("openedAs":{"files":["file:///home/ann/My%20File.pdf"],"isFavorite":false,"keywords":"bank",)"
+      R"("rows":[{"isFavorite":true,"isSensitive":false,"name":"PIN","type":"text","value":"0"}],"title":"Bank"},)"
+      R"("openedCard":{"aliases":["bank"],"createdAt":700000000.5,"fields":[{"id":")"
+    + std::string(fieldID)
+    + R"(",)"
+      R"("isFavorite":true,"isSensitive":false,"name":"PIN","sourceAttachmentID":")"
+    + std::string(attachmentID)
+    + R"(",)"
+      R"("type":"text","value":"0"}],"id":")"
+    + std::string(cardID)
+    + R"(","isFavorite":false,"subtitle":"Main",)"
+      R"("title":"Bank"},"openedFieldIDs":[")"
+    + std::string(fieldID) + R"("],"scratchFieldID":")" + otherFieldID
+    + R"(",)"
+      R"("subtitle":"Main","title":"Bank 2"},"interruptedFiles":["scan.pdf"]})";
 
 const std::string newCardDraft =
     R"({"draft":{"fields":[],"isFavorite":true,"keywords":"","openedAs":{"isFavorite":false,"keywords":"",)"
@@ -174,15 +187,16 @@ TEST(DraftStashItemTest, AnyFaultFailsTheWholeDocument)
         {"malformed card id", replaced(storedDraft, cardID, "0A1B2C3D"), Code::dataCorrupted},
         {"malformed opened field id", replaced(storedDraft, R"("openedFieldIDs":[")", R"("openedFieldIDs":["x)"),
          Code::dataCorrupted},
-        {"opened card without createdAt", replaced(storedDraft, R"("aliases":["bank"],"createdAt":700000000.5,)",
-                                                   R"("aliases":["bank"],)"),
+        {"opened card without createdAt",
+         replaced(storedDraft, R"("aliases":["bank"],"createdAt":700000000.5,)", R"("aliases":["bank"],)"),
          Code::keyNotFound},
         {"opened card field without isSensitive",
-         replaced(storedDraft, R"("isSensitive":false,"name":"PIN","sourceAttachmentID":")" + std::string(attachmentID) + R"(","type":"text")",
+         replaced(storedDraft,
+                  R"("isSensitive":false,"name":"PIN","sourceAttachmentID":")" + std::string(attachmentID)
+                      + R"(","type":"text")",
                   R"("name":"PIN","sourceAttachmentID":")" + std::string(attachmentID) + R"(","type":"text")"),
          Code::keyNotFound},
-        {"file URL not a URL", replaced(storedDraft, "file:///home/ann/My%20File.pdf", "no url"),
-         Code::dataCorrupted},
+        {"file URL not a URL", replaced(storedDraft, "file:///home/ann/My%20File.pdf", "no url"), Code::dataCorrupted},
         {"scratch edit without cameFromScratch", replaced(captureWithScratch, R"("cameFromScratch":true,)", ""),
          Code::keyNotFound},
     };

@@ -19,7 +19,10 @@ SharedCard card(const std::string& title, std::vector<std::string> aliases = {})
     return made;
 }
 
-CardList list(std::vector<SharedCard> cards) { return std::make_shared<const std::vector<SharedCard>>(std::move(cards)); }
+CardList list(std::vector<SharedCard> cards)
+{
+    return std::make_shared<const std::vector<SharedCard>>(std::move(cards));
+}
 
 const QString scratchTitle = QStringLiteral("Scratch");
 
@@ -98,12 +101,7 @@ TEST(DropChipsTest, FilterIgnoresDiacriticsAndWidthBothWays)
         std::vector<int> chips;
     };
     const Case cases[] = {
-        {"cafe", {0, 4}},
-        {"CAFÉ", {0, 4}},
-        {"résumé", {1, 4}},
-        {"abc", {2, 4}},
-        {"Ａｂ", {2, 4}},
-        {"한", {3, 4}},
+        {"cafe", {0, 4}}, {"CAFÉ", {0, 4}}, {"résumé", {1, 4}}, {"abc", {2, 4}}, {"Ａｂ", {2, 4}}, {"한", {3, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);

@@ -117,7 +117,7 @@ protected:
     void carry(QPoint from, const std::vector<QPoint>& path)
     {
         QStringList args{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-                         QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousedown"),
+                         QStringLiteral("sleep"),     QStringLiteral("0.3"),     QStringLiteral("mousedown"),
                          QStringLiteral("1")};
         for (const QPoint& at : path)
             args << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y())
@@ -153,8 +153,8 @@ TEST_P(DropPanelsX11Test, AFileCarriedToTheTopStripOpensTheDropScreenWithIt)
     const auto file = dir / "report.pdf";
     test::writeFile(file, "pdf bytes");
     HUDController& controller = make();
-    const std::uint32_t window = startSource(QRect(40, 300, 160, 120), QStringLiteral("file"),
-                                             QString::fromStdString(file.string()));
+    const std::uint32_t window =
+        startSource(QRect(40, 300, 160, 120), QStringLiteral("file"), QString::fromStdString(file.string()));
     ASSERT_NE(window, 0u);
     client.focus(window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return client.focusedWindow() == window; }, 5000));

@@ -49,8 +49,8 @@ TEST_F(DropScreenLogicTest, TheListIsFiveRowsAtMostAndTheHeaderOffersTheFilterFr
         double height;
         bool trailing;
     };
-    for (const Case& c : {Case{1, 34, false}, Case{4, 136, false}, Case{5, 170, false}, Case{6, 170, true},
-                          Case{10'002, 170, true}}) {
+    for (const Case& c :
+         {Case{1, 34, false}, Case{4, 136, false}, Case{5, 170, false}, Case{6, 170, true}, Case{10'002, 170, true}}) {
         SCOPED_TRACE(c.chips);
         EXPECT_EQ(listHeight(c.chips), c.height);
         const auto trailing = headerTrailing(strings, c.chips, 4);

@@ -42,8 +42,8 @@ protected:
         for (int i = 0; i < 8; ++i)
             cards.push_back(addCard("Card " + std::to_string(i)));
         mainQueue.runUntilIdle();
-        context.emplace(services.context(
-            {.store = &store, .activities = &intakes, .thumbnailPool = &pool, .tooltip = &tooltip}));
+        context.emplace(
+            services.context({.store = &store, .activities = &intakes, .thumbnailPool = &pool, .tooltip = &tooltip}));
         DesignContext::attach(&root);
         state().setScreen(HUDScreen::drop);
     }

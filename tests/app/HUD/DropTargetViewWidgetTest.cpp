@@ -20,20 +20,19 @@ TEST(DropTargetViewTest, ForwardsTheDragAndAnswersAsTold)
     std::vector<std::string> calls;
     bool accepting = true;
     auto* hosting = new QWidget;
-    DropTargetView target(hosting,
-                          DropPanel::Handlers{[&](const QMimeData&) {
-                                                  calls.push_back("entered");
-                                                  return accepting;
-                                              },
-                                              [&](const QMimeData&) {
-                                                  calls.push_back("moved");
-                                                  return accepting;
-                                              },
-                                              [&] { calls.push_back("left"); },
-                                              [&](const QMimeData&) {
-                                                  calls.push_back("dropped");
-                                                  return accepting;
-                                              }});
+    DropTargetView target(hosting, DropPanel::Handlers{[&](const QMimeData&) {
+                                                           calls.push_back("entered");
+                                                           return accepting;
+                                                       },
+                                                       [&](const QMimeData&) {
+                                                           calls.push_back("moved");
+                                                           return accepting;
+                                                       },
+                                                       [&] { calls.push_back("left"); },
+                                                       [&](const QMimeData&) {
+                                                           calls.push_back("dropped");
+                                                           return accepting;
+                                                       }});
     target.resize(300, 200);
     EXPECT_EQ(hosting->parentWidget(), &target);
 

@@ -70,8 +70,8 @@ TEST(TopEdgeTriggerTest, TriggerZoneEdges)
         bool inside;
     };
     const Case cases[] = {
-        {{640, 0}, true},    {{640, 10}, true},   {{640, 10.5}, false}, {{416, 5}, true},
-        {{864, 5}, true},    {{415.5, 5}, false}, {{864.5, 5}, false},  {{640, -1}, false},
+        {{640, 0}, true}, {{640, 10}, true},   {{640, 10.5}, false}, {{416, 5}, true},
+        {{864, 5}, true}, {{415.5, 5}, false}, {{864.5, 5}, false},  {{640, -1}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x() << "," << c.point.y());

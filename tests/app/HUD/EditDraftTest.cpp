@@ -53,7 +53,8 @@ TEST(EditDraftTest, SplitCutsAtTheFourCommasAsCharacters)
         std::string keywords;
         Aliases expected;
     } cases[] = {
-        {"mixed separators", "alpha, beta\uFF0Cgamma \u3001delta\uFF64  epsilon",
+        {"mixed separators",
+         "alpha, beta\uFF0Cgamma \u3001delta\uFF64  epsilon",
          {"alpha", "beta", "gamma", "delta", "epsilon"}},
         {"only separators and spaces", " , \uFF0C\t\u3001 \uFF64 ,", {}},
         {"empty", "", {}},
@@ -118,9 +119,9 @@ TEST(EditDraftTest, SavingTrimsTitlesAndNamesButNeverValues)
     EditDraft draft;
     draft.title = " \tTitle\n";
     draft.fields = {
-        draftField("Blank", " \n\t\u2028 "),           // a blank value: dropped, name or not
-        draftField("  ", "has a value"),               // a blank name: kept, trimmed to empty
-        draftField("  User\t", "  padded  "),          // the name trimmed, the value as typed
+        draftField("Blank", " \n\t\u2028 "),  // a blank value: dropped, name or not
+        draftField("  ", "has a value"),      // a blank name: kept, trimmed to empty
+        draftField("  User\t", "  padded  "), // the name trimmed, the value as typed
     };
     const StashCard card = draft.card(clock, EditDraft::keepText);
     EXPECT_EQ(card.title, "Title\n");
@@ -219,12 +220,12 @@ TEST(EditDraftTest, AnEmptyFileListIsNotAnAbsentOne)
 TEST(EditDraftTest, TheFocusOrderStepsThroughTitleKeywordsFieldsAndAttachments)
 {
     const StashAttachment letter{.title = "Letter"};
-    EditDraft draft(StashCard{.title = "Bank", .fields = {field("PIN", "1"), field("User", "me")},
-                              .attachments = {letter}});
+    EditDraft draft(
+        StashCard{.title = "Bank", .fields = {field("PIN", "1"), field("User", "me")}, .attachments = {letter}});
     draft.pendingAttachments.push_back(PendingAttachment{.sourceURL = "/tmp/x.pdf"});
     const Uuid pin = draft.fields[0].id, user = draft.fields[1].id;
-    EXPECT_EQ(draft.focusOrder(), (std::vector<EditFocus>{
-                                      EditFocus::title(), EditFocus::keywords(), EditFocus::fieldName(pin),
+    EXPECT_EQ(draft.focusOrder(),
+              (std::vector<EditFocus>{EditFocus::title(), EditFocus::keywords(), EditFocus::fieldName(pin),
                                       EditFocus::fieldValue(pin), EditFocus::fieldName(user),
                                       EditFocus::fieldValue(user), EditFocus::attachment(letter.id)}));
 }
@@ -234,8 +235,7 @@ TEST(EditDraftTest, DetachingMakesADraftOfANewCardAndKeepsTheFocusOnItsField)
     const StashAttachment letter{.title = "Letter"};
     StashField read = field("IBAN", "DE00");
     read.sourceAttachmentID = letter.id;
-    EditDraft draft = opened(StashCard{.title = "Bank", .fields = {field("PIN", "1"), read},
-                                       .attachments = {letter}});
+    EditDraft draft = opened(StashCard{.title = "Bank", .fields = {field("PIN", "1"), read}, .attachments = {letter}});
     draft.pendingAttachments.push_back(PendingAttachment{.sourceURL = "/tmp/x.pdf"});
     draft.deleteArmed = true;
     draft.capturedFrom = "Bank IBAN DE00";
@@ -285,9 +285,9 @@ TEST(EditDraftTest, DetachingMakesADraftOfANewCardAndKeepsTheFocusOnItsField)
 TEST(EditDraftTest, FocusesAreEqualAndHashAlikeByCaseAndId)
 {
     const Uuid id = Uuid::random();
-    const std::unordered_set<EditFocus> focuses{EditFocus::title(),           EditFocus::keywords(),
-                                                EditFocus::fieldName(id),     EditFocus::fieldValue(id),
-                                                EditFocus::attachment(id),    EditFocus::fieldName(Uuid::random()),
+    const std::unordered_set<EditFocus> focuses{EditFocus::title(),        EditFocus::keywords(),
+                                                EditFocus::fieldName(id),  EditFocus::fieldValue(id),
+                                                EditFocus::attachment(id), EditFocus::fieldName(Uuid::random()),
                                                 EditFocus::fieldName(id)};
     EXPECT_EQ(focuses.size(), 6u);
     EXPECT_TRUE(focuses.contains(EditFocus::fieldValue(*Uuid::parse(id.lower()))));
@@ -318,24 +318,64 @@ TEST(EditDraftTest, UnsavedTypingOfNewAndStoredDrafts)
         bool unsaved;
     };
     const std::vector<Case> cases = {
-        {"new, names only", [] { EditDraft d; d.fields = {draftField("User", "")}; return d; }, false},
-        {"new, a blank title", [] { EditDraft d; d.title = " "; return d; }, true},
-        {"new, keywords", [] { EditDraft d; d.keywords = "k"; return d; }, true},
-        {"new, a value", [] { EditDraft d; d.fields = {draftField("", "\n")}; return d; }, true},
+        {"new, names only",
+         [] {
+             EditDraft d;
+             d.fields = {draftField("User", "")};
+             return d;
+         },
+         false},
+        {"new, a blank title",
+         [] {
+             EditDraft d;
+             d.title = " ";
+             return d;
+         },
+         true},
+        {"new, keywords",
+         [] {
+             EditDraft d;
+             d.keywords = "k";
+             return d;
+         },
+         true},
+        {"new, a value",
+         [] {
+             EditDraft d;
+             d.fields = {draftField("", "\n")};
+             return d;
+         },
+         true},
         {"stored, unchanged", [&] { return opened(card); }, false},
-        {"stored, unchanged with a waiting file", [&] {
+        {"stored, unchanged with a waiting file",
+         [&] {
              EditDraft d = opened(card);
              d.pendingAttachments = {waiting};
              return d;
-         }, false},
-        {"stored, a value changed", [&] { EditDraft d = opened(card); d.fields[0].value = "9"; return d; }, true},
-        {"stored, a flag changed", [&] { EditDraft d = opened(card); d.isFavorite = true; return d; }, true},
-        {"stored, opened with files", [&] {
+         },
+         false},
+        {"stored, a value changed",
+         [&] {
+             EditDraft d = opened(card);
+             d.fields[0].value = "9";
+             return d;
+         },
+         true},
+        {"stored, a flag changed",
+         [&] {
+             EditDraft d = opened(card);
+             d.isFavorite = true;
+             return d;
+         },
+         true},
+        {"stored, opened with files",
+         [&] {
              EditDraft d = opened(card);
              d.pendingAttachments = {waiting};
              d.openedAs = d.content();
              return d;
-         }, true},
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

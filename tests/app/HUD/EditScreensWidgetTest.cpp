@@ -117,7 +117,10 @@ TEST(EditScreenWidgetTest, RowsFollowTheDraft)
 
     // Fields keep their rows across writes.
     const DraftField first = field("User", "ann");
-    s.state.updateDraft([&](EditDraft& d) { d.fields = {first}; d.focus = EditFocus::fieldValue(first.id); });
+    s.state.updateDraft([&](EditDraft& d) {
+        d.fields = {first};
+        d.focus = EditFocus::fieldValue(first.id);
+    });
     s.settle();
     EditorFieldRow* row = view->fieldRow(first.id);
     ASSERT_NE(row, nullptr);
@@ -179,8 +182,8 @@ TEST(EditScreenWidgetTest, NameAndValueEditors)
     s.actions.calls.clear();
     s.actions.editFieldCommandHandled = true;
     QTest::keyClick(row->nameEditor(), Qt::Key_Return);
-    EXPECT_EQ(s.actions.calls, (Calls{"handleEditFieldCommand(" +
-                                      std::to_string(int(FieldCommand::Selector::returnKey)) + ")"}));
+    EXPECT_EQ(s.actions.calls,
+              (Calls{"handleEditFieldCommand(" + std::to_string(int(FieldCommand::Selector::returnKey)) + ")"}));
 
     // In a value Return breaks the line; Up and Down never reach the controller.
     s.actions.calls.clear();

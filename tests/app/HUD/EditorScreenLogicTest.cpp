@@ -74,8 +74,8 @@ TEST_F(EditorScreenLogicTest, FieldDragWalksByHalfPitches)
         double second;
         double third;
     };
-    for (const Case& c : std::vector<Case>{{20, 0, 0, 0}, {21, 1, -32, 0}, {67, 1, -32, 0}, {68, 2, -32, -32},
-                                           {500, 2, -32, -32}, {-40, 0, 0, 0}}) {
+    for (const Case& c : std::vector<Case>{
+             {20, 0, 0, 0}, {21, 1, -32, 0}, {67, 1, -32, 0}, {68, 2, -32, -32}, {500, 2, -32, -32}, {-40, 0, 0, 0}}) {
         SCOPED_TRACE(c.distance);
         const FieldDrag drag{fields[0].id, c.distance};
         EXPECT_EQ(fieldMove(fields, drag, heights, 1.0), (std::pair{0, c.target}));

@@ -43,7 +43,9 @@ struct Fixture {
         callbacks.onSelect = [this] { calls.push_back("select"); };
         callbacks.onActivate = [this] { calls.push_back("activate"); };
         callbacks.onReveal = [this] { calls.push_back("reveal"); };
-        callbacks.onCopySelection = [this](const QString& text, bool fromValue) { copies.push_back({text, fromValue}); };
+        callbacks.onCopySelection = [this](const QString& text, bool fromValue) {
+            copies.push_back({text, fromValue});
+        };
         callbacks.performShortcut = [this](const ShortcutChord&) { calls.push_back("chord"); };
         row->setCallbacks(callbacks);
         root.resize(480, row->heightForWidth(480));

@@ -38,8 +38,9 @@ TEST_F(FooterTextsTest, AScratchItemIsNamedByItsFirstLine)
         {"30 characters", "abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqr…"},
         // Characters are what the user sees: "é" written with a combining
         // accent is one.
-        {"combining marks", "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"
-                            "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301",
+        {"combining marks",
+         "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"
+         "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301",
          QString::fromUtf8("e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"
                            "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301")},
         {"empty", "", text},

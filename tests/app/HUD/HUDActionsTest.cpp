@@ -61,7 +61,7 @@ TEST(HUDActionsTest, TheSelectionIsOnScreenOnTheListScreens)
         actions.screenValue = static_cast<HUDScreen>(s);
         SCOPED_TRACE(test::CallRecord::name(actions.screenValue));
         const bool listed = actions.screenValue == HUDScreen::idle || actions.screenValue == HUDScreen::search
-            || actions.screenValue == HUDScreen::allCards || actions.screenValue == HUDScreen::card;
+                            || actions.screenValue == HUDScreen::allCards || actions.screenValue == HUDScreen::card;
         EXPECT_EQ(actions.selectionIsOnScreen(), listed);
     }
 }

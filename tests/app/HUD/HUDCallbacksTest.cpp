@@ -23,10 +23,7 @@ struct IntakeResult {
     std::optional<QString> message(const Strings&) const { return failure; }
 };
 
-std::string flashed(const QString& text)
-{
-    return "flash(" + text.toStdString() + ",1.4)";
-}
+std::string flashed(const QString& text) { return "flash(" + text.toStdString() + ",1.4)"; }
 
 TEST(HUDCallbacksTest, ADelayedCloseClosesOnlyThePanelItWasMeantFor)
 {

@@ -95,7 +95,8 @@ TEST(HUDDropStepTest, UpAndDownStepThroughTheDestinationsAndStopAtBothEnds)
 
 // --- Copying
 
-TEST_F(HUDControllerActionsTest, ReturnOnASensitiveFieldCopiesTheRealValueMarkedCountsOnceAndClosesAfterFortyTwoHundredths)
+TEST_F(HUDControllerActionsTest,
+       ReturnOnASensitiveFieldCopiesTheRealValueMarkedCountsOnceAndClosesAfterFortyTwoHundredths)
 {
     const SharedCard card = addCard("Bank", {field("PIN", "1234", true)});
     havePreviousApplication();
@@ -379,8 +380,9 @@ TEST_F(HUDControllerActionsTest, AScaleChangeWhileTypingPutsTheSelectionBackOnTh
     mainQueue.runUntilIdle();
     EXPECT_EQ(window.selected.size(), 1u);
     window.selected.clear();
-    QObject::connect(&state(), &HUDState::uiScaleChanged, &state(), [this] { state().setScreen(HUDScreen::allCards); },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        &state(), &HUDState::uiScaleChanged, &state(), [this] { state().setScreen(HUDScreen::allCards); },
+        Qt::SingleShotConnection);
     preferences.setUiScale(1.0);
     mainQueue.runUntilIdle();
     EXPECT_TRUE(window.selected.empty());
@@ -394,8 +396,8 @@ TEST_F(HUDControllerActionsTest, TwoQuickReturnsDeliverOnlyTheSecondCopy)
     const auto [second, secondFile] = addCardWithFile("Second", "two.txt", "two");
     make();
     openPanel();
-    state().setRows(HUDRowList(HUDRows{HUDRow{HUDRow::Attachment{first->id, firstFile}},
-                                       HUDRow{HUDRow::Attachment{second->id, secondFile}}}));
+    state().setRows(HUDRowList(
+        HUDRows{HUDRow{HUDRow::Attachment{first->id, firstFile}}, HUDRow{HUDRow::Attachment{second->id, secondFile}}}));
     hud->list().select(0);
     hud->list().activateSelection();
     hud->list().select(1);
@@ -428,13 +430,14 @@ TEST_F(HUDControllerActionsTest, StaleLeasesAreReleasedUnseen)
         {"closing the panel", AttachmentPurpose::openInApp, [&] { hud->presenter().dismiss(false, false); }},
         {"a new query", AttachmentPurpose::dragOut, [&] { hud->presenter().setQuery(QStringLiteral("oth")); }},
         // Last: the file is gone afterwards.
-        {"its attachment removed", AttachmentPurpose::openInApp, [&, &file = file, &card = card] { ASSERT_TRUE(store.detach(file.id, card->id)); }},
+        {"its attachment removed", AttachmentPurpose::openInApp,
+         [&, &file = file, &card = card] { ASSERT_TRUE(store.detach(file.id, card->id)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openPanel();
-        state().setRows(HUDRowList(HUDRows{HUDRow{HUDRow::Attachment{card->id, file}},
-                                           HUDRow{HUDRow::Field{card->id, field("x", "y")}}}));
+        state().setRows(HUDRowList(
+            HUDRows{HUDRow{HUDRow::Attachment{card->id, file}}, HUDRow{HUDRow::Field{card->id, field("x", "y")}}}));
         state().setSelectedIndex(0);
         int delivered = 0;
         hud->list().requestLease(file, c.purpose, [&](std::shared_ptr<AttachmentLease> lease) {
@@ -462,7 +465,8 @@ TEST_F(HUDControllerActionsTest, LockingDuringADecryptionLeavesNoCopyAndNoProgre
     // Shown as large: its progress line appears at once.
     file.byteSize = AttachmentLimits::progressBytes + 1;
     int delivered = 0;
-    hud->list().requestLease(file, AttachmentPurpose::openInApp, [&](std::shared_ptr<AttachmentLease>) { ++delivered; });
+    hud->list().requestLease(file, AttachmentPurpose::openInApp,
+                             [&](std::shared_ptr<AttachmentLease>) { ++delivered; });
     EXPECT_EQ(hudActivities.items().size(), 1u);
     session->lock(LockReason::appLock);
     settleLeases();
@@ -479,9 +483,8 @@ TEST_F(HUDControllerActionsTest, ProgressShowsOnlyAboveSixteenMebibytes)
     for (std::int64_t size : {AttachmentLimits::progressBytes, AttachmentLimits::progressBytes + 1}) {
         SCOPED_TRACE(size);
         file.byteSize = size;
-        hud->list().requestLease(file, AttachmentPurpose::openInApp, [](std::shared_ptr<AttachmentLease> lease) {
-            lease->release();
-        });
+        hud->list().requestLease(file, AttachmentPurpose::openInApp,
+                                 [](std::shared_ptr<AttachmentLease> lease) { lease->release(); });
         EXPECT_EQ(hudActivities.items().size(), size > AttachmentLimits::progressBytes ? 1u : 0u);
         hud->list().cancelPendingLease();
         EXPECT_TRUE(hudActivities.items().empty());

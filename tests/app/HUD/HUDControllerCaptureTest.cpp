@@ -24,7 +24,8 @@ protected:
     bool cardTitled(const std::string& title)
     {
         const CardList& cards = store.cards();
-        return cards && std::any_of(cards->begin(), cards->end(), [&](const SharedCard& c) { return c->title == title; });
+        return cards
+               && std::any_of(cards->begin(), cards->end(), [&](const SharedCard& c) { return c->title == title; });
     }
     // Runs the main queue until `done` holds; the model's reader works on a
     // thread of its own.

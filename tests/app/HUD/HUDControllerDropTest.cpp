@@ -569,7 +569,8 @@ TEST_F(HUDControllerDropTest, ScratchpadHandOversReplaceALoneTextAndAppendOtherw
     EXPECT_EQ(refusals, 0);
 
     bool put = false;
-    controller.drops().putScratchpadTextInScratch(QStringLiteral("  kept  "), [&] { ++refusals; }, [&](bool done) { put = done; });
+    controller.drops().putScratchpadTextInScratch(
+        QStringLiteral("  kept  "), [&] { ++refusals; }, [&](bool done) { put = done; });
     EXPECT_TRUE(put);
     ASSERT_TRUE(store.scratch());
     EXPECT_EQ(store.scratch()->fields.back().value, "  kept  ");
@@ -591,9 +592,9 @@ TEST_F(HUDControllerDropTest, PutInScratchHandsTheFilesBackFirstThenSaysWhatItDi
         bool released = false;
         controller.drops().putInScratch({PendingAttachment::make(c.file, nullptr, *desktop.securityScopes)},
                                         QStringLiteral("lease.pdf"), [&] {
-            // The intake is done with the copy when it is handed back.
-            released = true;
-        });
+                                            // The intake is done with the copy when it is handed back.
+                                            released = true;
+                                        });
         settle();
         EXPECT_TRUE(released);
         if (c.attached)

@@ -220,8 +220,8 @@ TEST_F(HUDControllerStashTest, WhatIsNotStashed)
     ASSERT_TRUE(store.putInScratch("scratch", false));
     const StashField item = store.scratch()->fields.front();
     hud->presenter().open(*store.scratch());
-    state().setSelectedIndex(static_cast<int>(*state().rows().indexOf(
-        HUDRow{HUDRow::Field{StashCard::scratchID(), item}}.id())));
+    state().setSelectedIndex(
+        static_cast<int>(*state().rows().indexOf(HUDRow{HUDRow::Field{StashCard::scratchID(), item}}.id())));
     hud->edit().editScratchText();
     EXPECT_TRUE(stashed().empty());
     state().setCapture(QStringLiteral("scratch!"));

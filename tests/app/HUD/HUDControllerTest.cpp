@@ -52,7 +52,7 @@ ClientWindow fullScreenClient()
 // window, the hot keys and the lock as doubles; time moves only by hand.
 class HUDControllerTest : public StoreFixture, protected PanelDesktop, protected ControllerParts {
 protected:
-    HUDControllerTest() : ControllerParts(mainQueue) {}
+    HUDControllerTest() : ControllerParts(mainQueue) { }
 
     void SetUp() override
     {
@@ -75,7 +75,8 @@ protected:
     HUDController& make(bool unlocked = true, AppLock::RecoveryRules recovery = {})
     {
         session.unlocked = unlocked;
-        appLock = std::make_unique<AppLock>(session, preferences, strings, authenticator, mainQueue, std::move(recovery));
+        appLock =
+            std::make_unique<AppLock>(session, preferences, strings, authenticator, mainQueue, std::move(recovery));
         HUDController::Environment environment =
             PanelDesktop::environment(strings, mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
         environment.log = [this](std::string_view line) { logs.emplace_back(line); };
@@ -198,8 +199,7 @@ TEST_F(HUDControllerTest, InputScreensResumeOnlyWithSomethingInThem)
         HUDScreen expected;
     } cases[] = {
         {"edit after an hour", HUDScreen::edit, [](HUDState& s) { s.setDraft(EditDraft()); }, 3600, HUDScreen::edit},
-        {"edit without a draft", HUDScreen::edit, [](HUDState& s) { s.setDraft(std::nullopt); }, 1,
-         HUDScreen::search},
+        {"edit without a draft", HUDScreen::edit, [](HUDState& s) { s.setDraft(std::nullopt); }, 1, HUDScreen::search},
         {"empty capture", HUDScreen::capture, [](HUDState& s) { s.setCapture(QString()); }, 1, HUDScreen::search},
         {"capture with text", HUDScreen::capture, [](HUDState& s) { s.setCapture(QStringLiteral("note")); }, 3600,
          HUDScreen::capture},
@@ -803,13 +803,25 @@ TEST_F(HUDControllerTest, ADesktopsBindingIsWhatTheHintSaysAndItsTokenGoesToTheP
     };
     const QString unavailable = strings.bandShortcutHint({glyphs, false});
     const Step steps[] = {
-        {"bound as asked", {HotKeyBackend::Status::ok, QStringLiteral("Alt+Space")}, std::nullopt,
-         QStringLiteral("Alt+Space"), {QStringLiteral("Alt+Space"), true}},
-        {"changed in the desktop's settings", {HotKeyBackend::Status::ok, QStringLiteral("Meta+K")}, std::nullopt,
-         QStringLiteral("Meta+K"), {QStringLiteral("Meta+K"), true}},
-        {"refused", {HotKeyBackend::Status::refused, std::nullopt}, HotKeyProblem::refused, unavailable,
+        {"bound as asked",
+         {HotKeyBackend::Status::ok, QStringLiteral("Alt+Space")},
+         std::nullopt,
+         QStringLiteral("Alt+Space"),
+         {QStringLiteral("Alt+Space"), true}},
+        {"changed in the desktop's settings",
+         {HotKeyBackend::Status::ok, QStringLiteral("Meta+K")},
+         std::nullopt,
+         QStringLiteral("Meta+K"),
+         {QStringLiteral("Meta+K"), true}},
+        {"refused",
+         {HotKeyBackend::Status::refused, std::nullopt},
+         HotKeyProblem::refused,
+         unavailable,
          {QStringLiteral("Alt+Space"), false}},
-        {"the session ended", {HotKeyBackend::Status::failed, std::nullopt}, HotKeyProblem::failed, unavailable,
+        {"the session ended",
+         {HotKeyBackend::Status::failed, std::nullopt},
+         HotKeyProblem::failed,
+         unavailable,
          {QStringLiteral("Alt+Space"), false}},
     };
     for (const Step& step : steps) {
@@ -892,8 +904,9 @@ TEST_F(HUDControllerTest, TheKeymapOpensOnTheSectionShown)
 
 TEST_F(HUDControllerTest, PopOutRefusesSensitiveFieldsAndClosesOnSuccess)
 {
-    const SharedCard card = addCard("Mail", {field("user", "ann"), StashField{.id = Uuid::random(), .name = "pin",
-                                                                             .value = "1234", .isSensitive = true}});
+    const SharedCard card =
+        addCard("Mail", {field("user", "ann"),
+                         StashField{.id = Uuid::random(), .name = "pin", .value = "1234", .isSensitive = true}});
     HUDController& controller = make();
     std::optional<ListController::PopOutRefusal> answer;
     int asked = 0;

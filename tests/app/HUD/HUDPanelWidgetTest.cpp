@@ -139,14 +139,27 @@ TEST(HUDPanelWidgetTest, KeysPassTheInterceptorThenTheChordsThenTheFieldThenKeyD
         std::vector<QString> seen;
     };
     const Case cases[] = {
-        {"intercepted: neither the field nor key-down", Qt::Key_Space, Qt::NoModifier, QString(),
+        {"intercepted: neither the field nor key-down",
+         Qt::Key_Space,
+         Qt::NoModifier,
+         QString(),
          {QStringLiteral("intercept 20")}},
         {"typed: reaches the field", Qt::Key_B, Qt::NoModifier, QStringLiteral("b"), {QStringLiteral("intercept 42")}},
-        {"a chord the table takes: the field never selects", Qt::Key_A, Qt::ControlModifier, QStringLiteral("b"),
+        {"a chord the table takes: the field never selects",
+         Qt::Key_A,
+         Qt::ControlModifier,
+         QStringLiteral("b"),
          {QStringLiteral("intercept 41"), QStringLiteral("chord 41")}},
-        {"a key no widget takes: key-down", Qt::Key_F5, Qt::NoModifier, QStringLiteral("b"),
+        {"a key no widget takes: key-down",
+         Qt::Key_F5,
+         Qt::NoModifier,
+         QStringLiteral("b"),
          {QStringLiteral("intercept 1000034"), QStringLiteral("down 1000034")}},
-        {"a chord the table passes on: the field's own (undo)", Qt::Key_Z, Qt::ControlModifier, QString(), {QStringLiteral("intercept 5a"), QStringLiteral("chord 5a")}},
+        {"a chord the table passes on: the field's own (undo)",
+         Qt::Key_Z,
+         Qt::ControlModifier,
+         QString(),
+         {QStringLiteral("intercept 5a"), QStringLiteral("chord 5a")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -276,11 +289,8 @@ TEST(HUDPanelWidgetTest, HiddenOffsetClearsTheTallerOfContentAndMinimum)
         double expected;
     };
     const Case cases[] = {
-        {100, 1.0, 12 + 26 + 320},
-        {500, 1.0, 12 + 26 + 500},
-        {100, 1.3, 1.3 * (12 + 26 + 320)},
-        {500, 1.3, 1.3 * (12 + 26) + 500},
-        {0, 1.15, 1.15 * (12 + 26 + 320)},
+        {100, 1.0, 12 + 26 + 320},         {500, 1.0, 12 + 26 + 500},         {100, 1.3, 1.3 * (12 + 26 + 320)},
+        {500, 1.3, 1.3 * (12 + 26) + 500}, {0, 1.15, 1.15 * (12 + 26 + 320)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.contentHeight);
@@ -291,7 +301,7 @@ TEST(HUDPanelWidgetTest, HiddenOffsetClearsTheTallerOfContentAndMinimum)
 // Paints one opaque rectangle and leaves the rest clear.
 class Plate final : public QWidget {
 public:
-    explicit Plate(QRect plate) : m_plate(plate) {}
+    explicit Plate(QRect plate) : m_plate(plate) { }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(m_plate, Qt::white); }

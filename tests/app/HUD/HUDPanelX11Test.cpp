@@ -1,6 +1,5 @@
 #include "app/HUD/HUDPanel.h"
 
-
 #include "app/Platform/Linux/X11WindowFocus.h"
 #include "app/Platform/Linux/X11WindowShape.h"
 #include "tests/doubles/ManualMainQueue.h"
@@ -21,10 +20,7 @@
 namespace pelk {
 namespace {
 
-bool onX()
-{
-    return QGuiApplication::platformName() == QStringLiteral("xcb");
-}
+bool onX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
 struct PanelOnX {
     PanelOnX() : panel(focus, shape, appearance, queue)

@@ -292,7 +292,8 @@ TEST(HUDRootViewWidgetTest, TheScreenIsCutToTheRoundedBottom)
         void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
     };
     RootFixture f;
-    f.factory.add(HUDScreen::trash, [](const HUDScreenFactory::Request& request) { return new RedScreen(request.parent); });
+    f.factory.add(HUDScreen::trash,
+                  [](const HUDScreenFactory::Request& request) { return new RedScreen(request.parent); });
     f.state.setScreen(HUDScreen::trash);
     const QImage image = f.grabbed();
     saveScreenshot(image, QStringLiteral("HUDRootView-cut"));
@@ -320,8 +321,9 @@ TEST(HUDRootViewWidgetTest, AScreenMayBeLeftFromInsideItsOwnClick)
         HUDState& m_state;
     };
     RootFixture f;
-    f.factory.add(HUDScreen::trash,
-                  [&f](const HUDScreenFactory::Request& request) { return new LeavingScreen(f.state, request.parent); });
+    f.factory.add(HUDScreen::trash, [&f](const HUDScreenFactory::Request& request) {
+        return new LeavingScreen(f.state, request.parent);
+    });
     f.state.setScreen(HUDScreen::trash);
     const QPointer<QWidget> body = f.view->screenBody();
     QTest::mouseClick(body.data(), Qt::LeftButton, {}, QPoint(5, 5));

@@ -57,8 +57,7 @@ protected:
     void expectEach(const std::vector<Case>& cases, void (HUDState::*operation)(int))
     {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.rows) + " from " + std::to_string(c.from) + ", "
-                         + std::to_string(c.argument));
+            SCOPED_TRACE(std::string(c.rows) + " from " + std::to_string(c.from) + ", " + std::to_string(c.argument));
             state.setRows(rowsOf(c.rows));
             state.setSelectedIndex(c.from);
             (state.*operation)(c.argument);
@@ -72,64 +71,90 @@ protected:
 
 TEST_F(HUDStateSelectionTest, NormalizingPutsTheSelectionOnARowThatIsNoHeader)
 {
-    expectEach({
-        {"HfHf", 0, +1, 1},
-        {"HfHf", 2, -1, 1},
-        {"HfHf", 2, +1, 3},
-        {"HfHf", 1, -1, 1},
-        {twoSectionsAndLinks, 0, -1, 1}, // nothing above: the other way
-        {twoSectionsAndLinks, 3, +1, 4},
-        {twoSectionsAndLinks, 3, -1, 2},
-        {"HHH", 1, +1, 0},               // only headers
-        {"", 5, -1, 0},                  // empty
-        {"fff", 7, +1, 2},               // clamped to the last row first
-        {"ffH", 7, +1, 1},
-        {"Hff", -3, -1, 1},              // clamped to the first row first
-               },
-               &HUDState::normalizeSelection);
+    expectEach(
+        {
+            {"HfHf", 0, +1, 1},
+            {"HfHf", 2, -1, 1},
+            {"HfHf", 2, +1, 3},
+            {"HfHf", 1, -1, 1},
+            {twoSectionsAndLinks, 0, -1, 1}, // nothing above: the other way
+            {twoSectionsAndLinks, 3, +1, 4},
+            {twoSectionsAndLinks, 3, -1, 2},
+            {"HHH", 1, +1, 0}, // only headers
+            {"", 5, -1, 0},    // empty
+            {"fff", 7, +1, 2}, // clamped to the last row first
+            {"ffH", 7, +1, 1},
+            {"Hff", -3, -1, 1}, // clamped to the first row first
+        },
+        &HUDState::normalizeSelection);
 }
 
 TEST_F(HUDStateSelectionTest, MovingWrapsAndSkipsHeaders)
 {
-    expectEach({
-        // From every index of the two sections, both ways.
-        {twoSectionsAndLinks, 0, +1, 1}, {twoSectionsAndLinks, 1, +1, 2}, {twoSectionsAndLinks, 2, +1, 4},
-        {twoSectionsAndLinks, 3, +1, 4}, {twoSectionsAndLinks, 4, +1, 5}, {twoSectionsAndLinks, 5, +1, 6},
-        {twoSectionsAndLinks, 6, +1, 1}, // Down on the last row: the first row that is no header
-        {twoSectionsAndLinks, 0, -1, 6}, {twoSectionsAndLinks, 1, -1, 6}, // Up on the first: the last
-        {twoSectionsAndLinks, 2, -1, 1}, {twoSectionsAndLinks, 3, -1, 2}, {twoSectionsAndLinks, 4, -1, 2},
-        {twoSectionsAndLinks, 5, -1, 4}, {twoSectionsAndLinks, 6, -1, 5},
-        {"fff", 7, +1, 2},  // outside the list: taken round into it
-        {"fff", 7, -1, 0},
-        {"fff", -1, +1, 0},
-        {"HHH", 1, +1, 1},  // only headers: the selection stays
-        {"fHH", 0, +1, 0},
-               },
-               &HUDState::moveSelection);
+    expectEach(
+        {
+            // From every index of the two sections, both ways.
+            {twoSectionsAndLinks, 0, +1, 1},
+            {twoSectionsAndLinks, 1, +1, 2},
+            {twoSectionsAndLinks, 2, +1, 4},
+            {twoSectionsAndLinks, 3, +1, 4},
+            {twoSectionsAndLinks, 4, +1, 5},
+            {twoSectionsAndLinks, 5, +1, 6},
+            {twoSectionsAndLinks, 6, +1, 1}, // Down on the last row: the first row that is no header
+            {twoSectionsAndLinks, 0, -1, 6},
+            {twoSectionsAndLinks, 1, -1, 6}, // Up on the first: the last
+            {twoSectionsAndLinks, 2, -1, 1},
+            {twoSectionsAndLinks, 3, -1, 2},
+            {twoSectionsAndLinks, 4, -1, 2},
+            {twoSectionsAndLinks, 5, -1, 4},
+            {twoSectionsAndLinks, 6, -1, 5},
+            {"fff", 7, +1, 2}, // outside the list: taken round into it
+            {"fff", 7, -1, 0},
+            {"fff", -1, +1, 0},
+            {"HHH", 1, +1, 1}, // only headers: the selection stays
+            {"fHH", 0, +1, 0},
+        },
+        &HUDState::moveSelection);
 }
 
 TEST_F(HUDStateSelectionTest, MovingBySectionJumpsBetweenSectionStarts)
 {
-    expectEach({
-        // Forward: the next start, wrapping to the first.
-        {twoSectionsAndLinks, 0, +1, 1}, {twoSectionsAndLinks, 1, +1, 4}, {twoSectionsAndLinks, 2, +1, 4},
-        {twoSectionsAndLinks, 3, +1, 4}, {twoSectionsAndLinks, 4, +1, 5}, {twoSectionsAndLinks, 5, +1, 1},
-        {twoSectionsAndLinks, 6, +1, 1},
-        // Backward: the top of the current section, or from a top the
-        // previous one, wrapping to the last.
-        {twoSectionsAndLinks, 0, -1, 5}, {twoSectionsAndLinks, 1, -1, 5}, {twoSectionsAndLinks, 2, -1, 1},
-        {twoSectionsAndLinks, 3, -1, 1}, {twoSectionsAndLinks, 4, -1, 1}, {twoSectionsAndLinks, 5, -1, 4},
-        {twoSectionsAndLinks, 6, -1, 5},
-        {twoSectionsAndLinks, 0, 0, 5},  // zero counts as backward
-        {twoSectionsAndLinks, 7, +1, 1}, // outside the list
-        {twoSectionsAndLinks, 7, -1, 5},
-        // Links after rows without a header start a section of their own.
-        {"ffTA", 1, +1, 2}, {"ffTA", 3, +1, 0}, {"ffTA", 3, -1, 2}, {"ffTA", 2, -1, 0},
-        {"HfHTA", 1, +1, 3},
-        // One section: nothing moves.
-        {"Hfff", 2, +1, 2}, {"Hfff", 2, -1, 2}, {"TA", 1, +1, 1}, {"", 0, +1, 0}, {"HH", 1, -1, 1},
-               },
-               &HUDState::moveSection);
+    expectEach(
+        {
+            // Forward: the next start, wrapping to the first.
+            {twoSectionsAndLinks, 0, +1, 1},
+            {twoSectionsAndLinks, 1, +1, 4},
+            {twoSectionsAndLinks, 2, +1, 4},
+            {twoSectionsAndLinks, 3, +1, 4},
+            {twoSectionsAndLinks, 4, +1, 5},
+            {twoSectionsAndLinks, 5, +1, 1},
+            {twoSectionsAndLinks, 6, +1, 1},
+            // Backward: the top of the current section, or from a top the
+            // previous one, wrapping to the last.
+            {twoSectionsAndLinks, 0, -1, 5},
+            {twoSectionsAndLinks, 1, -1, 5},
+            {twoSectionsAndLinks, 2, -1, 1},
+            {twoSectionsAndLinks, 3, -1, 1},
+            {twoSectionsAndLinks, 4, -1, 1},
+            {twoSectionsAndLinks, 5, -1, 4},
+            {twoSectionsAndLinks, 6, -1, 5},
+            {twoSectionsAndLinks, 0, 0, 5},  // zero counts as backward
+            {twoSectionsAndLinks, 7, +1, 1}, // outside the list
+            {twoSectionsAndLinks, 7, -1, 5},
+            // Links after rows without a header start a section of their own.
+            {"ffTA", 1, +1, 2},
+            {"ffTA", 3, +1, 0},
+            {"ffTA", 3, -1, 2},
+            {"ffTA", 2, -1, 0},
+            {"HfHTA", 1, +1, 3},
+            // One section: nothing moves.
+            {"Hfff", 2, +1, 2},
+            {"Hfff", 2, -1, 2},
+            {"TA", 1, +1, 1},
+            {"", 0, +1, 0},
+            {"HH", 1, -1, 1},
+        },
+        &HUDState::moveSection);
 }
 
 TEST_F(HUDStateSelectionTest, TheSelectedRowIsNoneOutsideTheList)

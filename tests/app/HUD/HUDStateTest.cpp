@@ -35,7 +35,7 @@ protected:
     bool captureDiscardIsArmed() const
     {
         return state.captureDiscardArmed().has_value() && state.armedFooter().has_value()
-            && state.footerMessage().has_value();
+               && state.footerMessage().has_value();
     }
 
     static PendingAttachment file(const char* path)
@@ -51,8 +51,8 @@ protected:
     }
 
     ManualMainQueue queue;
-    HUDState state{queue, {.shortcutHint = QStringLiteral("⌃⌥Space"), .uiScale = 1.15,
-                           .language = AppLanguage::japanese}};
+    HUDState state{queue,
+                   {.shortcutHint = QStringLiteral("⌃⌥Space"), .uiScale = 1.15, .language = AppLanguage::japanese}};
     int contextChanges = 0;
 };
 

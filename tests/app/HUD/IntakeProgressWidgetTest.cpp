@@ -176,7 +176,8 @@ TEST(IntakeProgressWidgetTest, TheDropOverlayLetsClicksThroughAndKeepsItsBorderT
     const QColor inside = image.pixelColor(200, 14);
     int inked = 0;
     for (int x = 30; x < 370; ++x)
-        if (!test::sameColour(image.pixelColor(x, 10), inside, 8) && !test::sameColour(image.pixelColor(x, 11), inside, 8))
+        if (!test::sameColour(image.pixelColor(x, 10), inside, 8)
+            && !test::sameColour(image.pixelColor(x, 11), inside, 8))
             ++inked;
     EXPECT_GT(inked, 100);
     EXPECT_LT(inked, 340);

@@ -87,7 +87,8 @@ TEST(KeyHintTest, TypesetsEachCharacterWithItsFontAndKerning)
         SCOPED_TRACE("⌘K at the footer's size");
         const auto runs = KeyHint::typesetRuns(QStringLiteral("⌘K"), 11.5, true, s);
         ASSERT_EQ(runs.size(), 2U);
-        EXPECT_EQ(runs[0], (TypesetRun{QStringLiteral("⌘"), 11.5 * s, QFont::DemiBold, FontDesign::monospaced, 2.53 * s}));
+        EXPECT_EQ(runs[0],
+                  (TypesetRun{QStringLiteral("⌘"), 11.5 * s, QFont::DemiBold, FontDesign::monospaced, 2.53 * s}));
         EXPECT_EQ(runs[1], (TypesetRun{QStringLiteral("K"), 11.5 * s, QFont::Normal, FontDesign::monospaced, 0}));
     }
     {

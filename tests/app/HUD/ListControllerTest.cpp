@@ -41,14 +41,14 @@ public:
     }
 };
 
-using Rest = RecordingActions<RecordingPanelActions, RecordingWatchActions, RecordingLockActions,
-                              RecordingEditActions, RecordingDropActions, RecordingListHost>;
+using Rest = RecordingActions<RecordingPanelActions, RecordingWatchActions, RecordingLockActions, RecordingEditActions,
+                              RecordingDropActions, RecordingListHost>;
 
 // The list's controller alone over a real store and panel state, the rest of
 // the panel a recording double: no HUDController stands behind it.
 class ListControllerTest : public StoreFixture, protected ControllerParts {
 protected:
-    ListControllerTest() : ControllerParts(mainQueue) {}
+    ListControllerTest() : ControllerParts(mainQueue) { }
 
     void SetUp() override
     {
@@ -95,9 +95,8 @@ TEST_F(ListControllerTest, ReturnGoesToTheRoleThatOwnsTheScreen)
         std::string call;
     };
     const Case cases[] = {
-        {HUDScreen::idle, "showSearch(false)"}, {HUDScreen::locked, "beginUnlock"},
-        {HUDScreen::drop, "saveDrop"},          {HUDScreen::edit, "moveEditFocus(1)"},
-        {HUDScreen::capture, "commitCapture"},
+        {HUDScreen::idle, "showSearch(false)"}, {HUDScreen::locked, "beginUnlock"},    {HUDScreen::drop, "saveDrop"},
+        {HUDScreen::edit, "moveEditFocus(1)"},  {HUDScreen::capture, "commitCapture"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CallRecord::name(c.screen));

@@ -69,7 +69,8 @@ TEST_F(LockScreenViewWidgetTest, AClickAnywhereOnThePaddedSentenceActs)
 {
     RecordingLockActions actions;
     ManualMainQueue queue;
-    HUDTooltip tooltip(queue, [](const QWidget*) { return std::optional<QRectF>(); }, false);
+    HUDTooltip tooltip(
+        queue, [](const QWidget*) { return std::optional<QRectF>(); }, false);
     LockScreenView view(actions, tooltip, strings);
     DesignContext::attach(&view);
     view.resize(520, view.heightForWidth(520));
@@ -97,7 +98,8 @@ TEST_F(LockScreenViewWidgetTest, Screenshots)
         for (const bool dark : {false, true}) {
             RecordingLockActions actions;
             ManualMainQueue queue;
-            HUDTooltip tooltip(queue, [](const QWidget*) { return std::optional<QRectF>(); }, false);
+            HUDTooltip tooltip(
+                queue, [](const QWidget*) { return std::optional<QRectF>(); }, false);
             LockScreenView view(actions, tooltip, strings);
             DesignContext::attach(&view)->setScale(scale);
             DesignContext::attach(&view)->setDark(dark);

@@ -39,7 +39,7 @@ using Rest = RecordingActions<RecordingPanelActions, RecordingLessonsHost>;
 // stands behind it.
 class OnboardingControllerTest : public StoreFixture, protected ControllerParts {
 protected:
-    OnboardingControllerTest() : ControllerParts(mainQueue) {}
+    OnboardingControllerTest() : ControllerParts(mainQueue) { }
 
     void SetUp() override
     {
@@ -93,9 +93,9 @@ TEST_F(OnboardingControllerTest, ArrowsStepTheLessonsOnlyWhereNothingIsBeingType
         bool work;
     };
     const Case cases[] = {
-        {HUDScreen::search, "", true},    {HUDScreen::search, "ba", false}, {HUDScreen::edit, "", false},
-        {HUDScreen::capture, "", false},  {HUDScreen::allCards, "ba", true}, {HUDScreen::card, "", true},
-        {HUDScreen::trash, "", true},     {HUDScreen::drop, "", true},
+        {HUDScreen::search, "", true},   {HUDScreen::search, "ba", false},  {HUDScreen::edit, "", false},
+        {HUDScreen::capture, "", false}, {HUDScreen::allCards, "ba", true}, {HUDScreen::card, "", true},
+        {HUDScreen::trash, "", true},    {HUDScreen::drop, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CallRecord::name(c.screen) + " " + c.query);

@@ -118,8 +118,8 @@ TEST_F(OnboardingModelTest, SensitiveOffersProtectionWhateverTheStep)
         EXPECT_EQ(model.symbol, QStringLiteral("lock.shield"));
         EXPECT_EQ(model.instruction, strings.say("onboardingSensitive"));
         EXPECT_FALSE(model.showsCopied);
-        EXPECT_EQ(describe(model.leading), say("onboardingEnableLock") + " [⇧⌘U] (disabled), " + say("onboardingBackup") +
-                                               " [⌘,]");
+        EXPECT_EQ(describe(model.leading),
+                  say("onboardingEnableLock") + " [⇧⌘U] (disabled), " + say("onboardingBackup") + " [⌘,]");
         EXPECT_EQ(describe(model.trailing), say("onboardingLater") + " [⌘.]");
 
         in.appLockEnabled = true;

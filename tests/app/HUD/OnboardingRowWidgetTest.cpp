@@ -113,10 +113,9 @@ TEST(OnboardingRowWidgetTest, Screenshots)
             for (OnboardingStep step : {OnboardingStep::showPanel, OnboardingStep::backup, OnboardingStep::finish}) {
                 RowFixture f(step, scale);
                 DesignContext::attach(f.row.get())->setDark(dark);
-                saveScreenshot(grab(*f.row), QStringLiteral("OnboardingRow-%1-%2-%3")
-                                                 .arg(int(step))
-                                                 .arg(dark ? "dark" : "light")
-                                                 .arg(scale));
+                saveScreenshot(
+                    grab(*f.row),
+                    QStringLiteral("OnboardingRow-%1-%2-%3").arg(int(step)).arg(dark ? "dark" : "light").arg(scale));
             }
         }
     }

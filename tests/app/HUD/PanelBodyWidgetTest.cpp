@@ -20,8 +20,7 @@ struct Fixture {
     PanelBody body;
     QWidget* content = new QWidget;
 
-    Fixture(int rows, bool lazy, PanelBodyLogic::Request initial = {})
-        : body(queue, 100, lazy, initial)
+    Fixture(int rows, bool lazy, PanelBodyLogic::Request initial = {}) : body(queue, 100, lazy, initial)
     {
         auto* layout = new QVBoxLayout(content);
         layout->setContentsMargins(0, 0, 0, 0);

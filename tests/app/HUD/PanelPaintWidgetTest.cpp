@@ -43,7 +43,7 @@ using namespace pelk::test;
 // a pixel nobody painted there shows black.
 class PanelPaintTest : public StoreFixture, protected PanelDesktop, protected ControllerParts {
 protected:
-    PanelPaintTest() : ControllerParts(mainQueue) {}
+    PanelPaintTest() : ControllerParts(mainQueue) { }
 
     void SetUp() override
     {
@@ -84,7 +84,8 @@ protected:
         services = std::make_unique<test::ViewServices>(mainQueue, strings);
         SearchListView::registerScreen(factory);
         CardScreenView::registerScreen(factory);
-        root = new HUDRootView(hud->state(), hud->actions(), factory, services->context({.store = &store, .appearance = &appearance}));
+        root = new HUDRootView(hud->state(), hud->actions(), factory,
+                               services->context({.store = &store, .appearance = &appearance}));
         panel.setContent(root);
     }
 
@@ -113,8 +114,8 @@ protected:
     // body's rounded bottom corners are left out.
     QRect unpainted(QImage* shown = nullptr)
     {
-        const QImage screen = panel.screen()->grabWindow(panel.windowHandle()->winId()).toImage().convertToFormat(
-            QImage::Format_ARGB32);
+        const QImage screen =
+            panel.screen()->grabWindow(panel.windowHandle()->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
         QImage rendered(panel.size(), QImage::Format_ARGB32_Premultiplied);
         rendered.fill(Qt::transparent);
         panel.render(&rendered, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -125,8 +126,8 @@ protected:
         QRect found;
         for (int y = int(std::ceil(body.top())); y < int(body.bottom() - corner); ++y)
             for (int x = int(std::ceil(body.left())); x < int(body.right()); ++x)
-                if (qAlpha(rendered.pixel(x, y)) >= 128 && qGray(rendered.pixel(x, y)) > 128 &&
-                    qGray(screen.pixel(x, y)) < 16)
+                if (qAlpha(rendered.pixel(x, y)) >= 128 && qGray(rendered.pixel(x, y)) > 128
+                    && qGray(screen.pixel(x, y)) < 16)
                     found |= QRect(x, y, 1, 1);
         return found;
     }

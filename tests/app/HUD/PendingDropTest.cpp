@@ -131,9 +131,6 @@ TEST_F(PendingDropTest, DestinationsAreEqualByChoiceAndCard)
     EXPECT_EQ(Destination::scratch(), Destination::scratch());
 }
 
-TEST_F(PendingDropTest, EveryDropBegunAnewHasItsOwnId)
-{
-    EXPECT_NE(PendingDrop().id, PendingDrop().id);
-}
+TEST_F(PendingDropTest, EveryDropBegunAnewHasItsOwnId) { EXPECT_NE(PendingDrop().id, PendingDrop().id); }
 
 } // namespace

@@ -89,7 +89,8 @@ TEST(QueryFieldViewWidgetTest, ALongLineShowsItsStartUntilTheFieldIsFocused)
     FieldFixture f;
     ASSERT_TRUE(f.show());
     f.other->setFocus();
-    const QString keywords = QStringLiteral("證件, 出國, travel, passport, 護照號碼, 英文姓名, 到期日, renewal, embassy");
+    const QString keywords =
+        QStringLiteral("證件, 出國, travel, passport, 護照號碼, 英文姓名, 到期日, renewal, embassy");
     f.field->setBoundText(keywords);
     // The field scrolls to keep the caret in view: at 0, the start shows.
     EXPECT_EQ(f.field->cursorPosition(), 0);

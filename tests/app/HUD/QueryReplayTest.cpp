@@ -39,10 +39,7 @@ struct RecordingEditor final : QueryFieldEditor {
     void insertAtCaret(const QString& text) override { calls.push_back("insert(" + text.toStdString() + ")"); }
 };
 
-KeyPress typed(const QString& text)
-{
-    return KeyPress{0, text, text, 0, false};
-}
+KeyPress typed(const QString& text) { return KeyPress{0, text, text, 0, false}; }
 
 TEST(QueryReplayTest, TheFirstKeyReachesTheQuery)
 {
@@ -58,11 +55,16 @@ TEST(QueryReplayTest, TheFirstKeyReachesTheQuery)
     };
     const std::vector<Case> cases{
         // The field edits, the input method declines: typed at the caret.
-        {"typed at the caret", true, true, true, false, typed("a"), {"focus", "caretToEnd", "offer(a)", "insert(a)"},
+        {"typed at the caret",
+         true,
+         true,
+         true,
+         false,
+         typed("a"),
+         {"focus", "caretToEnd", "offer(a)", "insert(a)"},
          "b"},
         // An input method composing (the first key of a Japanese input) takes it.
-        {"composed by the input method", true, true, true, true, typed("k"), {"focus", "caretToEnd", "offer(k)"},
-         "b"},
+        {"composed by the input method", true, true, true, true, typed("k"), {"focus", "caretToEnd", "offer(k)"}, "b"},
         {"no field", true, false, false, false, typed("a"), {"focus"}, "ba"},
         {"a field that does not edit", true, true, false, false, typed("é"), {"focus"}, "bé"},
         {"no panel content", false, false, false, false, typed("中"), {}, "b中"},

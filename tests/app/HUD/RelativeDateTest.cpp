@@ -28,15 +28,9 @@ TEST(RelativeDateTest, PhrasesNameTheLargestUnitThatDiffers)
         const char* phrase;
     };
     const std::vector<Case> cases = {
-        {"en", 3 * 86400, "3 days ago"},
-        {"en", 86400, "1 day ago"},
-        {"en", 14 * 86400, "2 weeks ago"},
-        {"en", 2 * 3600 + 59, "2 hours ago"},
-        {"en", 45, "45 seconds ago"},
-        {"en", 400 * 86400, "1 year ago"},
-        {"en", -2 * 3600, "in 2 hours"},
-        {"ja-JP", 3 * 86400, "3 日前"},
-        {"zh-Hant-TW", 3 * 86400, "3 天前"},
+        {"en", 3 * 86400, "3 days ago"},      {"en", 86400, "1 day ago"},     {"en", 14 * 86400, "2 weeks ago"},
+        {"en", 2 * 3600 + 59, "2 hours ago"}, {"en", 45, "45 seconds ago"},   {"en", 400 * 86400, "1 year ago"},
+        {"en", -2 * 3600, "in 2 hours"},      {"ja-JP", 3 * 86400, "3 日前"}, {"zh-Hant-TW", 3 * 86400, "3 天前"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.secondsAgo));

@@ -88,7 +88,6 @@ struct List {
         return actions.calls;
     }
 
-
     test::ManualMainQueue queue;
     HUDState state;
     test::RecordingActions<test::RecordingListActions, test::RecordingPanelActions> actions;

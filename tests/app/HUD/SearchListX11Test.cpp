@@ -78,12 +78,12 @@ TEST(SearchListX11Test, SelectingPartOfARevealedSecretCopiesItMarkedAndNeverToPr
     const QPoint from = row->mapToGlobal(QPoint(int(value.left()) + 1, y));
     const QPoint to = row->mapToGlobal(QPoint(int(value.left() + 60), y));
     const auto n = [](int v) { return QString::number(v); };
-    ASSERT_TRUE(test::runClient(QStringLiteral("xdotool"),
-                                {QStringLiteral("mousemove"), QStringLiteral("--sync"), n(from.x()), n(from.y()),
-                                 QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
-                                 QStringLiteral("--sync"), n(to.x()), n(to.y()), QStringLiteral("mouseup"),
-                                 QStringLiteral("1")})
-                    .has_value());
+    ASSERT_TRUE(
+        test::runClient(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), n(from.x()),
+                                                    n(from.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
+                                                    QStringLiteral("mousemove"), QStringLiteral("--sync"), n(to.x()),
+                                                    n(to.y()), QStringLiteral("mouseup"), QStringLiteral("1")})
+            .has_value());
     ASSERT_TRUE(QTest::qWaitFor([&] { return systemClipboard.ownsContents(); }, 20000));
 
     const auto text = test::readSelection(clipboard, QStringLiteral("UTF8_STRING"));

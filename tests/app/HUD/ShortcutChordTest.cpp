@@ -33,11 +33,11 @@ TEST(ShortcutChordTest, ParsesTheChordsHintsWrite)
         {"⌘⌘n", ShortcutChord{command, "n", 0}},
         {"", std::nullopt},
         {"⌘", std::nullopt},
-        {"⌥x", std::nullopt},      // Option needs Command
+        {"⌥x", std::nullopt}, // Option needs Command
         {"⌥↩", std::nullopt},
-        {"⌘⌥↩", std::nullopt},     // with ⌘⌥ only a letter or ⌫
+        {"⌘⌥↩", std::nullopt}, // with ⌘⌥ only a letter or ⌫
         {"⌘⌥,", std::nullopt},
-        {"⌘⌥é", std::nullopt},     // a letter, but no ASCII key
+        {"⌘⌥é", std::nullopt}, // a letter, but no ASCII key
         {"⌘/", std::nullopt},
         {"⌘[", std::nullopt},
         {"⌘=", std::nullopt},
@@ -45,7 +45,7 @@ TEST(ShortcutChordTest, ParsesTheChordsHintsWrite)
         {"⌘↑", std::nullopt},
         {"⌘é", std::nullopt},
         {"⌘ab", std::nullopt},
-        {"a", std::nullopt},       // a letter needs Command
+        {"a", std::nullopt}, // a letter needs Command
         {"⇧,", std::nullopt},
         {"Esc", std::nullopt},
     };

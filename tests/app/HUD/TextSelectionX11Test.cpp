@@ -40,8 +40,7 @@ protected:
         QStringList arguments{QStringLiteral("mousemove"), QStringLiteral("--sync"), number(from.x()),
                               number(from.y())};
         if (clicks > 0)
-            arguments << QStringLiteral("click") << QStringLiteral("--repeat") << number(clicks)
-                      << QStringLiteral("1");
+            arguments << QStringLiteral("click") << QStringLiteral("--repeat") << number(clicks) << QStringLiteral("1");
         else
             arguments << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("mousemove")
                       << QStringLiteral("--sync") << number(to.x()) << number(to.y()) << QStringLiteral("mouseup")

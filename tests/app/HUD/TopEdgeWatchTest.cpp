@@ -87,8 +87,8 @@ protected:
     RecordingDropPanels dropPanels;
     RecordingPanel panel;
     AppLock lock{session, preferences, settingsTexts, authenticator, queue};
-    TopEdgeWatch watch{panel, panel, panel, lock, queue, clock, preferences, screens, pointer, focus, dropPanels,
-                       [](std::string_view) {}};
+    TopEdgeWatch watch{panel,       panel,   panel,   lock,  queue,      clock,
+                       preferences, screens, pointer, focus, dropPanels, [](std::string_view) {}};
 };
 
 TEST_F(TopEdgeWatchTest, AHoverOpeningClosesWhenThePointerStaysAwayUnlessTouched)

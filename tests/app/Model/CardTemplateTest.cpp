@@ -128,7 +128,8 @@ TEST_F(CardTemplateTest, FieldKindsAndTheThreeSensitiveFields)
         }
         EXPECT_EQ(types, c.types);
     }
-    EXPECT_EQ(sensitive, (QStringList{"personal:ID Number", "bank-account:Account Number", "passport:Passport Number"}));
+    EXPECT_EQ(sensitive,
+              (QStringList{"personal:ID Number", "bank-account:Account Number", "passport:Passport Number"}));
 }
 
 } // namespace

@@ -61,12 +61,14 @@ std::vector<RoundTrip> roundTrips()
         {"list of one", [](DefaultsStore& s) { s.setStringList("k", {"downloads"}); },
          QVariant(QStringList{"downloads"})},
         {"empty list", [](DefaultsStore& s) { s.setStringList("k", {}); }, QVariant(QStringList())},
-        {"list of awkward texts", [](DefaultsStore& s) { s.setStringList("k", {"a, b", "12", "", "\"x\""}); },
+        {"list of awkward texts",
+         [](DefaultsStore& s) {
+             s.setStringList("k", {"a, b", "12", "", "\"x\""});
+         },
          QVariant(QStringList{"a, b", "12", "", "\"x\""})},
         {"bytes", [](DefaultsStore& s) { s.setBytes("k", QByteArray("\x00\x01\xffpath", 7)); },
          QVariant(QByteArray("\x00\x01\xffpath", 7))},
-        {"not a number",
-         [=](DefaultsStore& s) { s.setReal("k", nan); }, QVariant(nan)},
+        {"not a number", [=](DefaultsStore& s) { s.setReal("k", nan); }, QVariant(nan)},
     };
 }
 
@@ -196,9 +198,8 @@ TEST(DefaultsStoreTest, WhatIsStillWaitingIsWrittenWhenTheStoreGoes)
 TEST(DefaultsStoreTest, AHandWrittenFileReads)
 {
     TempDir folder;
-    test::writeFile(folder / "pelk.conf",
-                    "[General]\ntheme=dark\nuiScale=1.3\nhotKeyCode=49\ntopEdgeEnabled=false\n"
-                    "recentFileSources=desktop, downloads\n");
+    test::writeFile(folder / "pelk.conf", "[General]\ntheme=dark\nuiScale=1.3\nhotKeyCode=49\ntopEdgeEnabled=false\n"
+                                          "recentFileSources=desktop, downloads\n");
     ManualMainQueue queue;
     IniDefaultsStore store(folder.path(), queue);
     EXPECT_EQ(store.string("theme"), QStringLiteral("dark"));
@@ -278,7 +279,7 @@ TEST(DefaultsStoreTest, AFileWithALineThatIsNoSettingIsSetAsideAndItsValuesKept)
         EXPECT_EQ(store.string("theme"), QStringLiteral("dark"));
         store.setBool("topEdgeEnabled", false);
     }
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     IniDefaultsStore reopened(folder.path(), queue);
@@ -306,7 +307,7 @@ TEST(DefaultsStoreTest, TheFileIsTheOwnersAlone)
     }
     ::umask(before);
     const std::filesystem::path file = folder / "pelk.conf";
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 

@@ -34,7 +34,10 @@ TEST(FieldLinkTest, LinksOfEachKind)
         {url, "http://example.com/a", "http://example.com/a"},
         {url, "https://[::1]:8080/", "https://[::1]:8080/"},
         {url, "example.com/?q=a|b", "https://example.com/?q=a%7Cb"},
-        {url, "b\xC3\xBC" "cher.de", "https://xn--bcher-kva.de"},
+        {url,
+         "b\xC3\xBC"
+         "cher.de",
+         "https://xn--bcher-kva.de"},
         {url, "example.com/a b", none},
         {url, "example.com/a\nb", none},
         {url, "ftp://example.com/file", none},

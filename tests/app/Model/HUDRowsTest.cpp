@@ -95,7 +95,8 @@ TEST_F(HUDRowsTest, ABlankQueryGivesTheDefaultListWithoutSearching)
     EXPECT_EQ(d.indexBuilds, 0);
     // Files are the panel's to add; a blank query never shows them.
     const auto rows = rowsFor(strings, QStringLiteral("  "), sources).toVector();
-    EXPECT_EQ(idsOf(rows), (std::vector<std::string>{"header:Recent", "card:" + d.cards[0].id.upper(), "all", "trash"}));
+    EXPECT_EQ(idsOf(rows),
+              (std::vector<std::string>{"header:Recent", "card:" + d.cards[0].id.upper(), "all", "trash"}));
 }
 
 TEST_F(HUDRowsTest, LineBreaksAreAQueryAndSpacesAroundOneAreNotPartOfIt)
@@ -255,8 +256,9 @@ TEST_F(HUDRowsTest, AFavouriteCardJustOpenedStaysAmongTheFavourites)
     const RowSources sources = d.sources();
 
     HUDRows rows = defaultRows(strings, sources, {});
-    EXPECT_EQ(sectionOf(rows, title("sectionFavorites")),
-              (std::vector<std::string>{fieldRow(favorite, 1).id().toStdString(), cardRow(favorite).id().toStdString()}));
+    EXPECT_EQ(
+        sectionOf(rows, title("sectionFavorites")),
+        (std::vector<std::string>{fieldRow(favorite, 1).id().toStdString(), cardRow(favorite).id().toStdString()}));
     EXPECT_EQ(sectionOf(rows, title("sectionRecent")),
               (std::vector<std::string>{cardRow(d.cards[1]).id().toStdString()}));
 
@@ -265,9 +267,9 @@ TEST_F(HUDRowsTest, AFavouriteCardJustOpenedStaysAmongTheFavourites)
     d.usage[favorite.fields[1].id] = FieldUsage{4, d.clock.now()};
     d.usage[favorite.fields[0].id] = FieldUsage{1, Date{1'650'000'000.0}};
     rows = defaultRows(strings, d.sources(), {});
-    EXPECT_EQ(sectionOf(rows, title("sectionRecent")),
-              (std::vector<std::string>{fieldRow(favorite, 0).id().toStdString(),
-                                        cardRow(d.cards[1]).id().toStdString()}));
+    EXPECT_EQ(
+        sectionOf(rows, title("sectionRecent")),
+        (std::vector<std::string>{fieldRow(favorite, 0).id().toStdString(), cardRow(d.cards[1]).id().toStdString()}));
 }
 
 // The default list reads only the cards that can show in it; a table of

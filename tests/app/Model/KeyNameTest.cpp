@@ -27,9 +27,9 @@ TEST(KeyNameTest, KeyLabels)
     const std::vector<Case> cases{
         {"us", 0, "A"},
         {"fr", 0, "Q"},
-        {"ru", 0, "Ф"},        // the current layout first
+        {"ru", 0, "Ф"}, // the current layout first
         {"us", 49, "Space"},
-        {"fr", 49, "Space"},   // named keys are fixed
+        {"fr", 49, "Space"}, // named keys are fixed
         {"us", 36, "\u21A9"},
         {"us", 122, "F1"},
         {"us", 90, "F20"},
@@ -94,12 +94,12 @@ TEST(KeyNameTest, ShortcutCharacterFindsTheLatinLetterOfTheKey)
     };
     const std::vector<Case> cases{
         {"us", {8, "c", "C", KeyCodes::command, false}, "c"},
-        {"ru", {8, "с", "с", KeyCodes::command, false}, "c"},  // Cyrillic es: the key's Latin c
+        {"ru", {8, "с", "с", KeyCodes::command, false}, "c"}, // Cyrillic es: the key's Latin c
         {"ru,us", {8, "с", "С", KeyCodes::command, false}, "c"},
-        {"us", {8, "", "", KeyCodes::command, false}, "c"},      // no characters: the key decides
-        {"fr", {0, "a", "a", KeyCodes::command, false}, "a"},    // ASCII stands as typed
+        {"us", {8, "", "", KeyCodes::command, false}, "c"},   // no characters: the key decides
+        {"fr", {0, "a", "a", KeyCodes::command, false}, "a"}, // ASCII stands as typed
         {"us", {255, "", "", KeyCodes::command, false}, ""},
-        {"ru", {255, "ж", "ж", 0, false}, "ж"},                  // nothing better to offer
+        {"ru", {255, "ж", "ж", 0, false}, "ж"}, // nothing better to offer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " " + c.press.charactersIgnoringModifiers.toStdString());

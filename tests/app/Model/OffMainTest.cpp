@@ -49,7 +49,8 @@ TEST(OffMainTest, DispatchesEventsWhileItWaits)
     // The job cannot end before an event posted to the main thread has run.
     std::atomic<bool> eventRan{false};
     QObject context;
-    QMetaObject::invokeMethod(&context, [&] { eventRan = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&] { eventRan = true; }, Qt::QueuedConnection);
     auto value = VaultSession::offMain<bool>([&]() -> Result<bool> {
         while (!eventRan)
             std::this_thread::sleep_for(1ms);
@@ -68,13 +69,15 @@ TEST(OffMainTest, ACallOffEndsTheWaitAndTheLateValueIsAbandonedOffMain)
     const auto mainThread = std::this_thread::get_id();
 
     int asked = 0;
-    auto result = VaultSession::offMain<int>(
-        [&] { return ++asked >= 2; },
-        [&](int late) { abandonedValue.set_value({late, std::this_thread::get_id() != mainThread}); },
-        [released]() -> Result<int> {
-            released.wait();
-            return 7;
-        });
+    auto result =
+        VaultSession::offMain<int>([&] { return ++asked >= 2; },
+                                   [&](int late) {
+                                       abandonedValue.set_value({late, std::this_thread::get_id() != mainThread});
+                                   },
+                                   [released]() -> Result<int> {
+                                       released.wait();
+                                       return 7;
+                                   });
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(isCancellation(result.error()));
     EXPECT_GE(asked, 2);
@@ -93,13 +96,12 @@ TEST(OffMainTest, ALateErrorOfACalledOffWaitIsDropped)
     std::atomic<int> abandonedCalls{0};
     std::promise<void> finished;
     auto jobFinished = finished.get_future();
-    auto result = VaultSession::offMain<int>(
-        [] { return true; }, [&](int) { ++abandonedCalls; },
-        [released, &finished]() -> Result<int> {
-            released.wait();
-            finished.set_value();
-            return GenericError("too late");
-        });
+    auto result = VaultSession::offMain<int>([] { return true; }, [&](int) { ++abandonedCalls; },
+                                             [released, &finished]() -> Result<int> {
+                                                 released.wait();
+                                                 finished.set_value();
+                                                 return GenericError("too late");
+                                             });
     EXPECT_TRUE(!result.ok() && isCancellation(result.error()));
     release.set_value();
     jobFinished.wait();
@@ -172,7 +174,9 @@ TEST(OffMainStartTest, ACallOffAnswersAtTheNextLookAndTheLateValueIsAbandonedOff
     std::optional<Result<int>> answer;
     OffMain<int>::start(
         main, [&calledOff] { return calledOff; },
-        [&](int late) { abandonedValue.set_value({late, std::this_thread::get_id() != mainThread}); },
+        [&](int late) {
+            abandonedValue.set_value({late, std::this_thread::get_id() != mainThread});
+        },
         [released]() -> Result<int> {
             released.wait();
             return 7;

@@ -154,26 +154,29 @@ TEST_F(PreferencesTest, StoredValuesLoadWithTheirFallbacks)
         {"unknown language", [](DefaultsStore& s) { s.setString("language", "klingon"); },
          [](const Preferences& p) { EXPECT_EQ(p.language(), AppLanguage::system); }},
         {"sources with a stranger",
-         [](DefaultsStore& s) { s.setStringList("recentFileSources", {"desktop", "music", "downloads"}); },
+         [](DefaultsStore& s) {
+             s.setStringList("recentFileSources", {"desktop", "music", "downloads"});
+         },
          [](const Preferences& p) {
              EXPECT_EQ(p.recentFileSources(),
                        (RecentFileSources{RecentFileSource::desktop, RecentFileSource::downloads}));
          }},
         {"no sources", [](DefaultsStore& s) { s.setStringList("recentFileSources", {}); },
          [](const Preferences& p) { EXPECT_TRUE(p.recentFileSources().empty()); }},
-        {"onboarding", [](DefaultsStore& s) {
+        {"onboarding",
+         [](DefaultsStore& s) {
              s.setString("onboarding.step", "searchAndCopy");
              s.setString("onboarding.sensitivePrompt", "pending");
-             s.setStringList("onboarding.sampleCardIDs",
-                             {"0f6a4e52-8c3b-4d1e-9a57-2b8c4d6e8f10", "not a uuid",
-                              "A1B2C3D4-E5F6-4711-8899-AABBCCDDEEFF"});
+             s.setStringList("onboarding.sampleCardIDs", {"0f6a4e52-8c3b-4d1e-9a57-2b8c4d6e8f10", "not a uuid",
+                                                          "A1B2C3D4-E5F6-4711-8899-AABBCCDDEEFF"});
          },
          [](const Preferences& p) {
              EXPECT_EQ(p.onboardingStep(), OnboardingStep::searchAndCopy);
              EXPECT_EQ(p.onboardingSensitivePrompt(), SensitivePromptState::pending);
              EXPECT_EQ(p.onboardingSampleCardIDs(), (std::vector<Uuid>{cardA, cardB}));
          }},
-        {"unknown onboarding texts", [](DefaultsStore& s) {
+        {"unknown onboarding texts",
+         [](DefaultsStore& s) {
              s.setString("onboarding.step", "Welcome");
              s.setString("onboarding.sensitivePrompt", "later");
          },
@@ -181,7 +184,8 @@ TEST_F(PreferencesTest, StoredValuesLoadWithTheirFallbacks)
              EXPECT_EQ(p.onboardingStep(), std::nullopt);
              EXPECT_EQ(p.onboardingSensitivePrompt(), SensitivePromptState::notYet);
          }},
-        {"seconds and switches", [](DefaultsStore& s) {
+        {"seconds and switches",
+         [](DefaultsStore& s) {
              s.setReal("clipboardAutoClearSeconds", 15);
              s.setReal("autoLockSeconds", 0);
              s.setBool("clipboardAutoClear", false);
@@ -349,8 +353,11 @@ TEST_F(PreferencesTest, AResetIsBlockedWhenTheOtherHotKeyHoldsTheDefault)
     const std::vector<Case> cases{
         {"defaults", {49, 2048}, {49, 2560}, std::nullopt, std::nullopt},
         {"scratchpad on option-space", {49, 256}, {49, 2048}, ShortcutPolicy::Refusal::sameAsScratchpad, std::nullopt},
-        {"scratchpad on option-space with Caps Lock", {49, 256}, {49, 2048 | 1024},
-         ShortcutPolicy::Refusal::sameAsScratchpad, std::nullopt},
+        {"scratchpad on option-space with Caps Lock",
+         {49, 256},
+         {49, 2048 | 1024},
+         ShortcutPolicy::Refusal::sameAsScratchpad,
+         std::nullopt},
         {"scratchpad on option-command-space", {49, 256}, {49, 2048 | 256}, std::nullopt, std::nullopt},
         {"panel on option-shift-space", {49, 2560}, {49, 256}, std::nullopt, ShortcutPolicy::Refusal::sameAsPanel},
         {"panel on option-shift on another key", {0, 2560}, {49, 256}, std::nullopt, std::nullopt},

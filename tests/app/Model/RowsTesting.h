@@ -51,10 +51,11 @@ struct RowsDrawer {
                               }
                               return *m_index;
                           },
-                          .scratchRows = [this] {
-                              ++scratchReads;
-                              return scratch;
-                          }};
+                          .scratchRows =
+                              [this] {
+                                  ++scratchReads;
+                                  return scratch;
+                              }};
     }
 
 private:

@@ -204,8 +204,8 @@ TEST(UntouchedSamplesTest, EditsThatTouchASample)
         std::vector<Uuid> ids;
         for (const auto& c : cards)
             ids.push_back(c.id);
-        const std::unordered_set<Uuid> files
-            = edit.withoutFiles ? std::unordered_set<Uuid>{} : std::unordered_set<Uuid>{registration.id, scan.id};
+        const std::unordered_set<Uuid> files =
+            edit.withoutFiles ? std::unordered_set<Uuid>{} : std::unordered_set<Uuid>{registration.id, scan.id};
         std::vector<Uuid> expected;
         for (std::size_t i : edit.untouched)
             expected.push_back(ids[i]);
@@ -262,9 +262,8 @@ TEST(UntouchedSamplesTest, IdsComeBackInTheGivenOrderAsOftenAsGiven)
     // samples; the bank account card never had one.
     EXPECT_EQ(UntouchedSamples::find({cards[1].id, unknown, cards[0].id, cards[1].id}, {}, cards),
               (std::vector<Uuid>{cards[1].id, cards[1].id}));
-    const StashAttachment registration{.title = "Company registration",
-                                       .fileName = "Company registration.pdf",
-                                       .contentType = ContentType::pdf()};
+    const StashAttachment registration{
+        .title = "Company registration", .fileName = "Company registration.pdf", .contentType = ContentType::pdf()};
     const StashAttachment scan{
         .title = "Passport scan", .fileName = "Passport scan.png", .contentType = ContentType::png()};
     const std::vector<StashCard> withFiles = SampleCards::make(registration, scan, Date{});

@@ -9,7 +9,7 @@ using namespace pelk::test;
 
 namespace {
 
-class StoreEditsTest : public StoreFixture {};
+class StoreEditsTest : public StoreFixture { };
 
 std::vector<std::string> names(const StashCard& card)
 {
@@ -56,9 +56,7 @@ TEST_F(StoreEditsTest, SaveMergesTheEditIntoTheCardAsStoredThen)
          {"user=alice", "note=x"}},
         {"field added elsewhere, user did not reorder",
          [&](StashCard& s) { s.fields.insert(s.fields.begin() + 1, added); },
-         [](StashCard& e) {
-             e.fields.push_back(StashField{.id = Uuid::random(), .name = "mine", .value = "new"});
-         },
+         [](StashCard& e) { e.fields.push_back(StashField{.id = Uuid::random(), .name = "mine", .value = "new"}); },
          {"user=alice", "added=elsewhere", "pin=1234", "note=x", "mine=new"}},
         {"field added elsewhere, user reordered",
          [&](StashCard& s) { s.fields.insert(s.fields.begin() + 1, added); },
@@ -310,7 +308,8 @@ TEST_F(StoreEditsTest, ARefusedWriteLogsWhatFailedAndWhy)
         std::function<bool()> write;
     };
     const Case cases[] = {
-        {"save a card", [&] {
+        {"save a card",
+         [&] {
              StashCard edit = *store.card(bank.id);
              edit.title = "Savings";
              return store.save(edit);

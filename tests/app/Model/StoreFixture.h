@@ -107,7 +107,7 @@ struct RecordingThumbnails {
     };
     class Cache final : public ThumbnailCache {
     public:
-        explicit Cache(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
+        explicit Cache(std::shared_ptr<Log> log) : m_log(std::move(log)) { }
         void purge() override { ++m_log->purges; }
         void forget(const std::vector<Uuid>& ids) override { m_log->forgotten.push_back(ids); }
 
@@ -130,7 +130,8 @@ struct RecordingThumbnails {
 struct StoreEvents {
     explicit StoreEvents(Store& store)
     {
-        QObject::connect(&store, &Store::reloadedAfterSync, &receiver, [this] { names.push_back("reloadedAfterSync"); });
+        QObject::connect(&store, &Store::reloadedAfterSync, &receiver,
+                         [this] { names.push_back("reloadedAfterSync"); });
         QObject::connect(&store, &Store::attachmentsRemoved, &receiver, [this](const std::vector<Uuid>& ids) {
             names.push_back("attachmentsRemoved");
             removed.push_back(ids);
@@ -164,8 +165,8 @@ protected:
     // Opens the drawer (creating it the first time) without loading the store.
     void unlock()
     {
-        vault = std::make_unique<Vault>(dir / "pelk", KeyManager(keychain), VaultSchema::Plan::current(sharedClock(clock)),
-                                        connections, clock);
+        vault = std::make_unique<Vault>(dir / "pelk", KeyManager(keychain),
+                                        VaultSchema::Plan::current(sharedClock(clock)), connections, clock);
         auto opening = vault->open();
         ASSERT_OK(opening);
         openedVault.emplace(std::move(*opening));
@@ -205,12 +206,14 @@ protected:
     // SQL behind the store's back, as another device's sync writes it.
     template <class... A> void exec(const std::string& sql, A&&... args)
     {
-        auto status = repository->queue()->write([&](Database& db) { return db.execute(sql, std::forward<A>(args)...); });
+        auto status =
+            repository->queue()->write([&](Database& db) { return db.execute(sql, std::forward<A>(args)...); });
         ASSERT_OK(status);
     }
     template <class... A> std::optional<std::int64_t> integer(const std::string& sql, A&&... args)
     {
-        auto value = repository->queue()->read([&](Database& db) { return db.scalarInt64(sql, std::forward<A>(args)...); });
+        auto value =
+            repository->queue()->read([&](Database& db) { return db.scalarInt64(sql, std::forward<A>(args)...); });
         EXPECT_OK(value);
         return value.ok() ? *value : std::nullopt;
     }
@@ -221,8 +224,8 @@ protected:
     }
     StashCard card(std::string title, std::vector<StashField> fields = {})
     {
-        return StashCard{.id = Uuid::random(), .title = std::move(title), .fields = std::move(fields),
-                         .createdAt = clock.now()};
+        return StashCard{
+            .id = Uuid::random(), .title = std::move(title), .fields = std::move(fields), .createdAt = clock.now()};
     }
 
     // A sealed blob with its row on a new card stored behind the store.

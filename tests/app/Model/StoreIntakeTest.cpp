@@ -31,7 +31,7 @@ public:
         bool onMainThread;
     };
 
-    explicit RecordingAttachments(std::shared_ptr<AttachmentStore> real) : m_real(std::move(real)) {}
+    explicit RecordingAttachments(std::shared_ptr<AttachmentStore> real) : m_real(std::move(real)) { }
 
     Result<PreparedAttachment> prepare(const PendingAttachment& pending, const std::string& title, AttachmentWork&,
                                        const AttachmentProgress& progress) override
@@ -103,9 +103,7 @@ protected:
     {
         StoreFixture::SetUp();
         // As the vault session answers: true until the next lock.
-        store.setCaptureSessionValidity([this] {
-            return [this, at = generation] { return generation == at; };
-        });
+        store.setCaptureSessionValidity([this] { return [this, at = generation] { return generation == at; }; });
     }
 
     // A file of `size` bytes in the test's folder.
@@ -309,9 +307,8 @@ TEST_F(StoreIntakeTest, LargeFileIsCopiedWithProgressAndSettledOnTheMainThread)
     // What an observer of the total sees the moment it moves.
     std::vector<std::int64_t> reservedWhenTotalMoved;
     QObject receiver; // ends the connection before the vector goes
-    QObject::connect(&store, &Store::attachmentBytesChanged, &receiver, [&] {
-        reservedWhenTotalMoved.push_back(static_cast<std::int64_t>(store.reservations().size()));
-    });
+    QObject::connect(&store, &Store::attachmentBytesChanged, &receiver,
+                     [&] { reservedWhenTotalMoved.push_back(static_cast<std::int64_t>(store.reservations().size())); });
 
     attach({big}, target->id, true);
     EXPECT_TRUE(store.provisionalCards().contains(target->id));
@@ -486,7 +483,8 @@ TEST_F(StoreIntakeTest, TrashedOrCancelledWhileCopyingCountsAsCancelled)
     mainQueue.runUntilIdle();
 
     ASSERT_EQ(results.size(), 2U);
-    for (const auto& [result, name] : {std::pair{results[0], QString("a.txt")}, std::pair{results[1], QString("big.bin")}}) {
+    for (const auto& [result, name] :
+         {std::pair{results[0], QString("a.txt")}, std::pair{results[1], QString("big.bin")}}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(result.kept, 0);
         EXPECT_EQ(result.cancelled, 1);
@@ -522,7 +520,8 @@ TEST(AttachmentIntakeResultTest, MessageIsTheFirstFailureElseTheCancellation)
         {"nothing happened", {}, std::nullopt},
         {"kept only", {.kept = 2}, std::nullopt},
         {"cancelled only", {.cancelled = 1, .cancelledFiles = {"a"}}, cancelled},
-        {"failure and cancellation", {.cancelled = 1, .cancelledFiles = {"a"}, .failures = {"first", "second"}},
+        {"failure and cancellation",
+         {.cancelled = 1, .cancelledFiles = {"a"}, .failures = {"first", "second"}},
          QString("first")},
     };
     for (const auto& c : cases) {

@@ -130,9 +130,12 @@ TEST_F(StoreLifecycleTest, LoadHoldsWhatTheRepositoryReadsApart)
     for (int i = 0; i < 12; ++i) {
         StashCard c = card("Card " + std::to_string(i));
         for (std::size_t f = 0; f < allFieldTypes.size(); ++f) {
-            c.fields.push_back(StashField{.id = Uuid::random(), .name = "f" + std::to_string(f),
+            c.fields.push_back(StashField{.id = Uuid::random(),
+                                          .name = "f" + std::to_string(f),
                                           .value = "value " + std::to_string(i * 10 + static_cast<int>(f)),
-                                          .type = allFieldTypes[f], .isSensitive = f % 3 == 0, .isFavorite = false,
+                                          .type = allFieldTypes[f],
+                                          .isSensitive = f % 3 == 0,
+                                          .isFavorite = false,
                                           .sourceAttachmentID = std::nullopt});
         }
         if (i % 4 == 1)
@@ -256,7 +259,7 @@ struct FailingReload {
 
 void PrintTo(const FailingReload& step, std::ostream* out) { *out << step.name; }
 
-class StoreFailingReloadTest : public StoreFixture, public testing::WithParamInterface<FailingReload> {};
+class StoreFailingReloadTest : public StoreFixture, public testing::WithParamInterface<FailingReload> { };
 
 TEST_P(StoreFailingReloadTest, DeletesNoBlobWhoseRowExists)
 {
@@ -298,15 +301,16 @@ TEST_P(StoreFailingReloadTest, DeletesNoBlobWhoseRowExists)
 INSTANTIATE_TEST_SUITE_P(Steps, StoreFailingReloadTest,
                          testing::Values(FailingReload{"UsageAfterTheCardLists", "DROP TABLE fieldUsage", true},
                                          FailingReload{"CardLists", "UPDATE field SET type = 'hologram'", false}),
-                         [](const testing::TestParamInfo<FailingReload>& step) { return std::string(step.param.name); });
+                         [](const testing::TestParamInfo<FailingReload>& step) {
+                             return std::string(step.param.name);
+                         });
 
 TEST_F(StoreLifecycleTest, SessionValidityHoldsUntilTheSessionSaysOtherwise)
 {
     EXPECT_TRUE(store.captureSessionValidity()());
     int generation = 1;
-    store.setCaptureSessionValidity([&generation] {
-        return [&generation, captured = generation] { return generation == captured; };
-    });
+    store.setCaptureSessionValidity(
+        [&generation] { return [&generation, captured = generation] { return generation == captured; }; });
     const auto check = store.captureSessionValidity();
     EXPECT_TRUE(check());
     ++generation; // a lock

@@ -27,7 +27,10 @@ protected:
             out.push_back(c->title);
         return out;
     }
-    std::optional<std::int64_t> position(const Uuid& id) { return integer("SELECT position FROM card WHERE id = ?", id.upper()); }
+    std::optional<std::int64_t> position(const Uuid& id)
+    {
+        return integer("SELECT position FROM card WHERE id = ?", id.upper());
+    }
 
     std::vector<Uuid> ids;
 };

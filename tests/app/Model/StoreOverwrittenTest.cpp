@@ -14,7 +14,8 @@ protected:
     {
         exec("INSERT OR REPLACE INTO syncOverwritten (entity, id, name, value, overwrittenAt, byDevice) "
              "VALUES ('field', ?, ?, ?, ?, 'other')",
-             fieldID.lower(), name, SyncValue::string(text).encode(), clock.now().addingSeconds(-secondsAgo).toMillis());
+             fieldID.lower(), name, SyncValue::string(text).encode(),
+             clock.now().addingSeconds(-secondsAgo).toMillis());
     }
 };
 

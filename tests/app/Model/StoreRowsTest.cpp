@@ -19,7 +19,7 @@ protected:
         for (int i = 0; i < 9 && !HasFatalFailure(); ++i) {
             clock.advance(60);
             made.push_back(card("Card " + std::to_string(i), {field("User", "u" + std::to_string(i)),
-                                                               field("Code", codePrefix + std::to_string(i))}));
+                                                              field("Code", codePrefix + std::to_string(i))}));
             insert(made.back());
         }
         store.reloadAfterSync();
@@ -158,7 +158,8 @@ TEST_F(StoreRowsTest, KeptDefaultListEqualsAFreshOneAfterEachChange)
         {"a field copied", [&] { store.recordUse(made[5].fields[1].id); }},
         {"a card opened", [&] { store.recordOpened(made[4].id); }},
         {"a favourite field copied", [&] { store.recordUse(secondField); }},
-        {"a field edited", [&] {
+        {"a field edited",
+         [&] {
              StashCard edited = *store.card(third);
              edited.fields[0].value = "edited";
              ASSERT_TRUE(store.save(edited));
@@ -170,7 +171,8 @@ TEST_F(StoreRowsTest, KeptDefaultListEqualsAFreshOneAfterEachChange)
         {"a favourite field removed", [&] { ASSERT_TRUE(store.removeField(secondField, second)); }},
         {"a scratch note", [&] { ASSERT_TRUE(store.putInScratch("a loose note", false)); }},
         {"a card no longer a favourite", [&] { ASSERT_TRUE(store.setFavorite(false, first)); }},
-        {"a favourite set by another device", [&] {
+        {"a favourite set by another device",
+         [&] {
              exec("UPDATE field SET isFavorite = 1 WHERE upper(id) = ?", firstField.upper());
              store.reloadAfterSync();
          }},
@@ -210,7 +212,8 @@ TEST_F(StoreRowsTest, SearchRanksByUsageAsItStandsAfterEachChange)
         {"a field copied", [&] { store.recordUse(made[7].fields[1].id); }},
         {"the same field copied again", [&] { store.recordUse(made[7].fields[1].id); }},
         {"another field copied", [&] { store.recordUse(made[2].fields[0].id); }},
-        {"uses counted elsewhere, the drawer reopened", [&] {
+        {"uses counted elsewhere, the drawer reopened",
+         [&] {
              for (int i = 0; i < 5; ++i)
                  store.recordUse(made[4].fields[0].id);
              ASSERT_NO_FATAL_FAILURE(reopen());

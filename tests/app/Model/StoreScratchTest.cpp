@@ -66,7 +66,7 @@ TEST(StoreScratchNameTest, MinuteOfPuttingInInTheLocalZone)
         const char* name;
     };
     const Case cases[] = {
-        {"UTC0", 1709769900000, "3/7 00:05"},  // 2024-03-07 00:05:00 UTC
+        {"UTC0", 1709769900000, "3/7 00:05"}, // 2024-03-07 00:05:00 UTC
         {"JST-9", 1709769900000, "3/7 09:05"},
         {"JST-9", 1735689599000, "1/1 08:59"}, // 2024-12-31 23:59:59 UTC
         {"EST5", 1735689599000, "12/31 18:59"},

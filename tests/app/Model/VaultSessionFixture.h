@@ -21,7 +21,7 @@ struct Journal {
 
 class RecordingClipboard final : public PlaintextClipboard {
 public:
-    explicit RecordingClipboard(Journal& journal) : m_journal(journal) {}
+    explicit RecordingClipboard(Journal& journal) : m_journal(journal) { }
     void releaseFile() override { m_journal.note("releaseFile"); }
     void purgeText() override { m_journal.note("purgeText"); }
 
@@ -31,7 +31,7 @@ private:
 
 class RecordingAlert final : public SensitiveAlert {
 public:
-    explicit RecordingAlert(Journal& journal) : m_journal(journal) {}
+    explicit RecordingAlert(Journal& journal) : m_journal(journal) { }
     void dismiss() override { m_journal.note("dismissAlert"); }
 
 private:

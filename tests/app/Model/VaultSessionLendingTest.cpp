@@ -22,7 +22,7 @@ using VaultSessionLendingTest = VaultSessionFixture;
 // drops the job when the export ends) and fails its writes as told.
 class ScriptedExport final : public PortableExportJob {
 public:
-    explicit ScriptedExport(std::vector<std::string>& journal) : log(journal) {}
+    explicit ScriptedExport(std::vector<std::string>& journal) : log(journal) { }
 
     std::vector<PortableAttachmentFailure> failures() const override { return pending; }
     Status approveFailures(const std::vector<PortableAttachmentFailure>& approved) override
@@ -51,7 +51,7 @@ public:
 // A progress sheet that notes what it was told.
 class RecordedProgress final : public DelayedProgress {
 public:
-    explicit RecordedProgress(std::vector<std::string>& journal) : log(journal) {}
+    explicit RecordedProgress(std::vector<std::string>& journal) : log(journal) { }
     void showAfter(double seconds) override { log.push_back("show after " + std::to_string(seconds).substr(0, 3)); }
     void dismiss() override { log.push_back("dismiss"); }
     std::vector<std::string>& log;
@@ -97,10 +97,10 @@ TEST_F(VaultSessionLendingTest, ACommitReplacesTheDrawerOpenOrClosed)
         SCOPED_TRACE(unlockedFirst ? "unlocked" : "locked");
         ASSERT_OK(session->unlock(true));
         ASSERT_TRUE(store.createCard("before the restore"));
-        auto staged = VaultRestore(*std::make_unique<Vault>(dir / "pelk", KeyManager(keychain),
-                                                            VaultSchema::Plan::current(sharedClock(clock)),
-                                                            connections, clock))
-                          .prepareEmpty();
+        auto staged =
+            VaultRestore(*std::make_unique<Vault>(dir / "pelk", KeyManager(keychain),
+                                                  VaultSchema::Plan::current(sharedClock(clock)), connections, clock))
+                .prepareEmpty();
         ASSERT_OK(staged);
         if (!unlockedFirst)
             session->lock(LockReason::appLock);
@@ -148,10 +148,10 @@ TEST_F(VaultSessionLendingTest, ACommittedDrawerThatDoesNotOpenIsReportedAsSuch)
 {
     ASSERT_OK(session->unlock(true));
     ASSERT_TRUE(store.createCard("before the restore"));
-    auto staged = VaultRestore(*std::make_unique<Vault>(dir / "pelk", KeyManager(keychain),
-                                                        VaultSchema::Plan::current(sharedClock(clock)), connections,
-                                                        clock))
-                      .prepareEmpty();
+    auto staged =
+        VaultRestore(*std::make_unique<Vault>(dir / "pelk", KeyManager(keychain),
+                                              VaultSchema::Plan::current(sharedClock(clock)), connections, clock))
+            .prepareEmpty();
     ASSERT_OK(staged);
     std::vector<std::string> sheet;
     session->setMakeProgress([&](const QString&, const QString&) { return std::make_unique<RecordedProgress>(sheet); });
@@ -186,12 +186,13 @@ TEST_F(VaultSessionLendingTest, ASnapshotStagedWhileTheDrawerLocksIsDiscarded)
     std::promise<std::shared_ptr<StagedRestore>> late;
     auto lateStaging = late.get_future();
     QObject context;
-    QMetaObject::invokeMethod(&context, [&] { session->lock(LockReason::appLock); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&] { session->lock(LockReason::appLock); }, Qt::QueuedConnection);
 
     auto staged = session->prepareRestoreFromSnapshot(
         dir / "snapshot", "password", {}, {},
-        [&, released](Vault& vault, const std::filesystem::path&, const std::string&,
-                      const VaultSession::IsCancelled&, const VaultSession::Progress&) {
+        [&, released](Vault& vault, const std::filesystem::path&, const std::string&, const VaultSession::IsCancelled&,
+                      const VaultSession::Progress&) {
             released.wait();
             auto made = VaultRestore(vault).prepareEmpty();
             if (made)
@@ -214,13 +215,14 @@ TEST_F(VaultSessionLendingTest, ASnapshotStagedWhileTheDrawerLocksIsDiscarded)
 TEST_F(VaultSessionLendingTest, AnExportAsksAboutEachNewLossOnce)
 {
     std::vector<std::string> log;
-    session->setPortableExporter([&](const BackupSource&, const PortableExportJob::IsCancelled&)
-                                     -> Result<std::unique_ptr<PortableExportJob>> {
-        auto made = std::make_unique<ScriptedExport>(log);
-        made->pending = {failure("scan.pdf")};
-        return std::unique_ptr<PortableExportJob>(std::move(made));
-    });
-    EXPECT_TRUE(session->exportTo(dir / "out.pelk", "pw", {}, {}, {}).error().is<VaultError>(VaultError::Code::notOpen));
+    session->setPortableExporter(
+        [&](const BackupSource&, const PortableExportJob::IsCancelled&) -> Result<std::unique_ptr<PortableExportJob>> {
+            auto made = std::make_unique<ScriptedExport>(log);
+            made->pending = {failure("scan.pdf")};
+            return std::unique_ptr<PortableExportJob>(std::move(made));
+        });
+    EXPECT_TRUE(
+        session->exportTo(dir / "out.pelk", "pw", {}, {}, {}).error().is<VaultError>(VaultError::Code::notOpen));
     ASSERT_OK(session->unlock(true));
 
     std::vector<std::size_t> asked;
@@ -254,27 +256,31 @@ TEST_F(VaultSessionLendingTest, AnExportAsksAboutEachNewLossOnce)
              e.pending = {failure("late.png")};
              return e.pending.front();
          },
-         {"approve scan.pdf", "write", "approve late.png", "write"}, true},
+         {"approve scan.pdf", "write", "approve late.png", "write"},
+         true},
         {"a refusal that lists nothing new",
          [](ScriptedExport&) -> Status { return failure("never listed"); },
-         {"approve scan.pdf", "write"}, false},
+         {"approve scan.pdf", "write"},
+         false},
         {"a refusal over an approved loss",
          [](ScriptedExport& e) -> Status {
              e.pending = {};
              return failure("scan.pdf");
          },
-         {"approve scan.pdf", "write"}, false},
+         {"approve scan.pdf", "write"},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        session->setPortableExporter([&](const BackupSource&, const PortableExportJob::IsCancelled&)
-                                         -> Result<std::unique_ptr<PortableExportJob>> {
-            log.clear();
-            auto made = std::make_unique<ScriptedExport>(log);
-            made->pending = {failure("scan.pdf")};
-            made->onWrite = c.onWrite;
-            return std::unique_ptr<PortableExportJob>(std::move(made));
-        });
+        session->setPortableExporter(
+            [&](const BackupSource&,
+                const PortableExportJob::IsCancelled&) -> Result<std::unique_ptr<PortableExportJob>> {
+                log.clear();
+                auto made = std::make_unique<ScriptedExport>(log);
+                made->pending = {failure("scan.pdf")};
+                made->onWrite = c.onWrite;
+                return std::unique_ptr<PortableExportJob>(std::move(made));
+            });
         auto result = session->exportTo(dir / "out.pelk", "pw", {}, approveAll, {});
         EXPECT_EQ(result.ok(), c.ok);
         EXPECT_TRUE(result.ok() || result.error().is<PortableAttachmentFailure>());
@@ -282,19 +288,24 @@ TEST_F(VaultSessionLendingTest, AnExportAsksAboutEachNewLossOnce)
     }
 
     // A lock during the write ends the export, although the write succeeded.
-    session->setPortableExporter([&](const BackupSource&, const PortableExportJob::IsCancelled&)
-                                     -> Result<std::unique_ptr<PortableExportJob>> {
-        auto made = std::make_unique<ScriptedExport>(log);
-        made->onWrite = [this](ScriptedExport&) -> Status {
-            std::promise<void> locked;
-            auto done = locked.get_future();
-            QMetaObject::invokeMethod(
-                &store, [&] { session->lock(LockReason::appLock); locked.set_value(); }, Qt::QueuedConnection);
-            done.wait();
-            return success();
-        };
-        return std::unique_ptr<PortableExportJob>(std::move(made));
-    });
+    session->setPortableExporter(
+        [&](const BackupSource&, const PortableExportJob::IsCancelled&) -> Result<std::unique_ptr<PortableExportJob>> {
+            auto made = std::make_unique<ScriptedExport>(log);
+            made->onWrite = [this](ScriptedExport&) -> Status {
+                std::promise<void> locked;
+                auto done = locked.get_future();
+                QMetaObject::invokeMethod(
+                    &store,
+                    [&] {
+                        session->lock(LockReason::appLock);
+                        locked.set_value();
+                    },
+                    Qt::QueuedConnection);
+                done.wait();
+                return success();
+            };
+            return std::unique_ptr<PortableExportJob>(std::move(made));
+        });
     auto ended = session->exportTo(dir / "out.pelk", "pw", {}, approveAll, {});
     ASSERT_FALSE(ended.ok());
     EXPECT_TRUE(isCancellation(ended.error()));

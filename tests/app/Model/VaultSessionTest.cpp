@@ -38,9 +38,7 @@ TEST_F(VaultSessionTest, UnlockOpensTheDrawerAndLockClosesItInOrder)
     const Uuid alertID = Uuid::random();
     session->addSensitiveAlert(alertID, &alert);
     session->setOnPurge([&] { journal.note("onPurge"); });
-    session->setOnClose([&] {
-        journal.note(store.isOpen() ? "onClose(open)" : "onClose(closed)");
-    });
+    session->setOnClose([&] { journal.note(store.isOpen() ? "onClose(open)" : "onClose(closed)"); });
     session->setOnStash([&] {
         journal.note("stash");
         return Result<std::vector<Bytes>>(std::vector<Bytes>{});
@@ -130,9 +128,8 @@ TEST_F(VaultSessionTest, AFailedStashIsRememberedAndTheLockGoesOn)
 
 TEST_F(VaultSessionTest, AFailedLoadLeavesEverythingLocked)
 {
-    store.setSeeding([](CardRepository&, AttachmentStore&) -> Result<Store::Seeded> {
-        return GenericError("seeding failed");
-    });
+    store.setSeeding(
+        [](CardRepository&, AttachmentStore&) -> Result<Store::Seeded> { return GenericError("seeding failed"); });
     auto oldGate = session->connectionUse();
     auto opened = session->unlock(true);
     ASSERT_FALSE(opened.ok());

@@ -15,15 +15,12 @@ namespace {
 
 mode_t modeOf(const fs::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_mode & 0777;
 }
 
-AppPaths pathsIn(const test::TempDir& dir)
-{
-    return AppPaths::under(dir / "data", dir / "config", dir / "cache");
-}
+AppPaths pathsIn(const test::TempDir& dir) { return AppPaths::under(dir / "data", dir / "config", dir / "cache"); }
 
 } // namespace
 
@@ -68,17 +65,28 @@ TEST(AppPathsTest, RefusesATemporaryRootOthersCanReachOrThatIsALink)
         std::function<void(const AppPaths&)> spoil;
     };
     const Case cases[] = {
-        {"open to the group", [](const AppPaths& p) { fs::create_directories(p.temporaryRoot);
-             ::chmod(p.temporaryRoot.c_str(), 0750); }},
-        {"open to everyone", [](const AppPaths& p) { fs::create_directories(p.temporaryRoot);
-             ::chmod(p.temporaryRoot.c_str(), 0777); }},
-        {"a link to a private folder", [](const AppPaths& p) {
+        {"open to the group",
+         [](const AppPaths& p) {
+             fs::create_directories(p.temporaryRoot);
+             ::chmod(p.temporaryRoot.c_str(), 0750);
+         }},
+        {"open to everyone",
+         [](const AppPaths& p) {
+             fs::create_directories(p.temporaryRoot);
+             ::chmod(p.temporaryRoot.c_str(), 0777);
+         }},
+        {"a link to a private folder",
+         [](const AppPaths& p) {
              fs::create_directories(p.temporaryRoot.parent_path());
              fs::create_directories(p.temporaryRoot.parent_path() / "elsewhere");
              ::chmod((p.temporaryRoot.parent_path() / "elsewhere").c_str(), 0700);
-             fs::create_directory_symlink("elsewhere", p.temporaryRoot); }},
-        {"a file", [](const AppPaths& p) { fs::create_directories(p.temporaryRoot.parent_path());
-             test::writeFile(p.temporaryRoot, "x"); }},
+             fs::create_directory_symlink("elsewhere", p.temporaryRoot);
+         }},
+        {"a file",
+         [](const AppPaths& p) {
+             fs::create_directories(p.temporaryRoot.parent_path());
+             test::writeFile(p.temporaryRoot, "x");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

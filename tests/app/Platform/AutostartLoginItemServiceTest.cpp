@@ -36,7 +36,7 @@ protected:
     AutostartLoginItemService makeService()
     {
         return AutostartLoginItemService(m_places, executable,
-            [this](const std::filesystem::path& folder) { m_opened.push_back(folder); });
+                                         [this](const std::filesystem::path& folder) { m_opened.push_back(folder); });
     }
 
     std::filesystem::path userEntry() const { return m_places.userFolder / AutostartEntry::fileName; }
@@ -77,10 +77,12 @@ TEST_F(AutostartLoginItemServiceTest, TheStatusIsWhetherTheEntryThatCountsStarts
         {"the user's, off for GNOME", gnomeOff, {}, {}, LoginItemStatus::notRegistered},
         {"a system-wide one", {}, startingEntry, {}, LoginItemStatus::enabled},
         {"a system-wide one in a less important folder", {}, {}, startingEntry, LoginItemStatus::enabled},
-        {"a system-wide one hidden by the user's copy", hiddenEntry, startingEntry, {},
-            LoginItemStatus::notRegistered},
-        {"a system-wide one hidden by a more important one", {}, hiddenEntry, startingEntry,
-            LoginItemStatus::notRegistered},
+        {"a system-wide one hidden by the user's copy", hiddenEntry, startingEntry, {}, LoginItemStatus::notRegistered},
+        {"a system-wide one hidden by a more important one",
+         {},
+         hiddenEntry,
+         startingEntry,
+         LoginItemStatus::notRegistered},
         {"the user's over a hidden system-wide one", startingEntry, hiddenEntry, {}, LoginItemStatus::enabled},
         {"the user's, no entry group", std::string("junk\n"), startingEntry, {}, LoginItemStatus::notFound},
     };
@@ -231,16 +233,18 @@ TEST(AutostartEntryProgramTest, AProgramInTheBuildFolderIsReplacedByTheInstalled
         {"the folder named through a link", build + QStringLiteral("/app/pelk"), linked, installed},
         {"the folder named with a trailing slash", build + QStringLiteral("/app/pelk"), build + u'/', installed},
         {"an installed program", QStringLiteral("/usr/bin/pelk"), build, QStringLiteral("/usr/bin/pelk")},
-        {"a staged install", QStringLiteral("/tmp/stage/usr/bin/pelk"), build, QStringLiteral("/tmp/stage/usr/bin/pelk")},
+        {"a staged install", QStringLiteral("/tmp/stage/usr/bin/pelk"), build,
+         QStringLiteral("/tmp/stage/usr/bin/pelk")},
         {"a folder whose name only starts alike", other + QStringLiteral("/app/pelk"), build,
-            other + QStringLiteral("/app/pelk")},
-        {"a build folder that is gone", QStringLiteral("/gone/build/app/pelk"), QStringLiteral("/gone/build"), installed},
+         other + QStringLiteral("/app/pelk")},
+        {"a build folder that is gone", QStringLiteral("/gone/build/app/pelk"), QStringLiteral("/gone/build"),
+         installed},
         {"no build folder", QStringLiteral("/usr/bin/pelk"), QString(), QStringLiteral("/usr/bin/pelk")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AutostartLoginItemService::entryProgram(c.running, c.buildFolder, installed).toStdString(),
-            c.expected.toStdString());
+                  c.expected.toStdString());
     }
 }
 

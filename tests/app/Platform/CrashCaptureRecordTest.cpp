@@ -17,16 +17,16 @@ const std::string header = "pelk crash record 1\n"
 TEST(CrashCaptureRecordTest, ReadsAWholeRecord)
 {
     const std::string text = header
-        + "signal 11\ncode 1\ntime 1714557296.000000042\n"
-          "frame 0x55d0c1a01234\nframe 0x7f0000011000\nframe 0x7f0000100000\nframe 0x10\n"
-          "maps\n"
-          "55d0c19f0000-55d0c1a00000 r--p 00000000 08:01 1234   /usr/bin/pelk\n"
-          "55d0c1a00000-55d0c1a10000 r-xp 00010000 08:01 1234   /usr/bin/pelk\n"
-          "7f0000000000-7f0000010000 r--p 00000000 08:01 99   /usr/lib/libQt6Core.so.6 (deleted)\n"
-          "7f0000010000-7f0000020000 r-xp 00010000 08:01 99   /usr/lib/libQt6Core.so.6 (deleted)\n"
-          "7f0000100000-7f0000101000 rw-p 00000000 00:00 0 \n"
-          "not a map line\n"
-          "end\n";
+                             + "signal 11\ncode 1\ntime 1714557296.000000042\n"
+                               "frame 0x55d0c1a01234\nframe 0x7f0000011000\nframe 0x7f0000100000\nframe 0x10\n"
+                               "maps\n"
+                               "55d0c19f0000-55d0c1a00000 r--p 00000000 08:01 1234   /usr/bin/pelk\n"
+                               "55d0c1a00000-55d0c1a10000 r-xp 00010000 08:01 1234   /usr/bin/pelk\n"
+                               "7f0000000000-7f0000010000 r--p 00000000 08:01 99   /usr/lib/libQt6Core.so.6 (deleted)\n"
+                               "7f0000010000-7f0000020000 r-xp 00010000 08:01 99   /usr/lib/libQt6Core.so.6 (deleted)\n"
+                               "7f0000100000-7f0000101000 rw-p 00000000 00:00 0 \n"
+                               "not a map line\n"
+                               "end\n";
     const auto record = CrashCaptureRecord::parse(text);
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->version, "1.2.0");
@@ -81,7 +81,8 @@ TEST(CrashCaptureRecordTest, GarbledRecordsAreRefused)
         {"time without nanoseconds", header + "signal 11\ncode 1\ntime 1714557296\n"},
         {"frame not hexadecimal", header + good + "frame 1234\n"},
         {"line without a value", header + good + "frame\n"},
-        {"too many frames", [&] {
+        {"too many frames",
+         [&] {
              std::string text = header + good;
              for (int i = 0; i <= CrashCaptureRecord::maximumFrames; ++i)
                  text += "frame 0x1\n";

@@ -65,7 +65,7 @@ TEST(CrashCaptureTest, InstallMakesAPrivateFolderBesideTheDrawer)
     EXPECT_FALSE(ending.signalled);
     EXPECT_EQ(ending.number, 2);
     const std::filesystem::path folder = temp / CrashCapture::folderName;
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::lstat(folder.c_str(), &status), 0);
     EXPECT_TRUE(S_ISDIR(status.st_mode));
     EXPECT_EQ(status.st_mode & 0777, 0700u);
@@ -102,7 +102,7 @@ TEST(CrashCaptureTest, ACrashDiesByItsSignalAndLeavesOneRecordThatBecomesAReport
         const std::filesystem::path folder = temp / CrashCapture::folderName;
         const auto records = filesEndingIn(folder, ".crash");
         ASSERT_EQ(records.size(), 1u);
-        struct stat status {};
+        struct stat status { };
         ASSERT_EQ(::lstat(records[0].c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0600u);
 

@@ -18,10 +18,7 @@ namespace {
 
 using Kind = FolderProblem::Kind;
 
-AppPaths pathsIn(const test::TempDir& dir)
-{
-    return AppPaths::under(dir / "data", dir / "config", dir / "cache");
-}
+AppPaths pathsIn(const test::TempDir& dir) { return AppPaths::under(dir / "data", dir / "config", dir / "cache"); }
 
 } // namespace
 
@@ -95,8 +92,12 @@ TEST(FolderProblemTest, TheSystemsRefusalsBecomeWhatToDoAndWhere)
         {"read-only disk", PosixError(EROFS, "mkdir", missing.string()), missing, Kind::readOnlyDisk, there, {}},
         {"disk full", PosixError(ENOSPC, "mkdir", missing.string()), missing, Kind::diskFull, there, {}},
         {"over quota", PosixError(EDQUOT, "mkdir", missing.string()), missing, Kind::diskFull, there, {}},
-        {"a path outside the folder is not named", PosixError(EIO, "mkdir", "/elsewhere/x"), there, Kind::unknown,
-         there, {}},
+        {"a path outside the folder is not named",
+         PosixError(EIO, "mkdir", "/elsewhere/x"),
+         there,
+         Kind::unknown,
+         there,
+         {}},
         {"no code at all", GenericError("odd"), missing, Kind::unknown, there, {}},
     };
     for (const Case& c : cases) {

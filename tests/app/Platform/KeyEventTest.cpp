@@ -35,8 +35,8 @@ TEST(KeyEventTest, KeyEventsInTheTablesNumbering)
         {"a", Qt::Key_A, Qt::NoModifier, 38, 0x61, "a", false, 0, "a", "a", 0},
         // Ctrl makes the text a control character; the keysym keeps the letter.
         {"ctrl a", Qt::Key_A, Qt::ControlModifier, 38, 0x61, "\x01", false, 0, "\x01", "a", command},
-        {"ctrl shift a", Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, 38, 0x41, "\x01", false, 0, "\x01",
-         "A", command | shift},
+        {"ctrl shift a", Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, 38, 0x41, "\x01", false, 0, "\x01", "A",
+         command | shift},
         {"alt super a", Qt::Key_A, Qt::AltModifier | Qt::MetaModifier, 38, 0x61, "a", false, 0, "a", "a",
          option | control},
         {"keypad enter", Qt::Key_Enter, Qt::KeypadModifier, 104, 0xff8d, "\r", false, KeyCodes::returnKey, "\r", "\r",
@@ -59,14 +59,13 @@ TEST(KeyEventTest, KeyEventsInTheTablesNumbering)
         {"synthesised ctrl a", Qt::Key_A, Qt::ControlModifier, 0, 0, "", false, 0, "", "a", command},
         {"synthesised shift a", Qt::Key_A, Qt::ShiftModifier, 0, 0, "A", false, 0, "A", "A", shift},
         {"synthesised return", Qt::Key_Return, Qt::NoModifier, 0, 0, "\r", false, KeyCodes::returnKey, "\r", "\r", 0},
-        {"synthesised enter", Qt::Key_Enter, Qt::KeypadModifier, 0, 0, "\r", false, KeyCodes::returnKey, "\r", "\r",
-         0},
+        {"synthesised enter", Qt::Key_Enter, Qt::KeypadModifier, 0, 0, "\r", false, KeyCodes::returnKey, "\r", "\r", 0},
         {"synthesised backspace", Qt::Key_Backspace, Qt::ControlModifier, 0, 0, "", false, KeyCodes::deleteKey, "",
          "\b", command},
         {"synthesised f1", Qt::Key_F1, Qt::NoModifier, 0, 0, "", false, 122, "", "", 0},
         {"synthesised e acute", Qt::Key_Eacute, Qt::NoModifier, 0, 0, "é", false, KeyCodes::noKey, "é", "é", 0},
-        {"synthesised control character", Qt::Key_unknown, Qt::NoModifier, 0, 0, "\x01", false, KeyCodes::noKey,
-         "\x01", "", 0},
+        {"synthesised control character", Qt::Key_unknown, Qt::NoModifier, 0, 0, "\x01", false, KeyCodes::noKey, "\x01",
+         "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -61,12 +61,12 @@ TEST(KeyboardLayoutsTest, CompiledKeymapsTypeTheirLetters)
         {"us", 0, keyA, KeyCodes::alphaLock, "A", "A"},
         // Ctrl must not make a control character.
         {"us", 0, keyC, KeyCodes::command, "c", "c"},
-        {"fr", 0, keyA, 0, "q", "q"},       // AZERTY is ASCII-capable itself
-        {"fr", 0, 33, 0, "^", "^"},         // a dead key shows its accent
-        {"ru", 0, keyC, 0, "с", "c"},       // no Latin group: the "us" fallback
-        {"ru,us", 0, keyC, 0, "с", "c"},    // the Latin group of the keymap
-        {"us,ru", 1, keyC, 0, "с", "c"},    // the active group is current
-        {"us,fr", 1, keyA, 0, "q", "a"},    // the first Latin group, not the active one
+        {"fr", 0, keyA, 0, "q", "q"},    // AZERTY is ASCII-capable itself
+        {"fr", 0, 33, 0, "^", "^"},      // a dead key shows its accent
+        {"ru", 0, keyC, 0, "с", "c"},    // no Latin group: the "us" fallback
+        {"ru,us", 0, keyC, 0, "с", "c"}, // the Latin group of the keymap
+        {"us,ru", 1, keyC, 0, "с", "c"}, // the active group is current
+        {"us,fr", 1, keyA, 0, "q", "a"}, // the first Latin group, not the active one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " key " + std::to_string(c.key) + " mask " + std::to_string(c.modifiers));
@@ -94,10 +94,7 @@ TEST(KeyboardLayoutsTest, WithoutADisplayOnlyTheUsFallbackExists)
     EXPECT_EQ(KeyboardLayouts::system()->character(Layout::asciiCapable, keyC, 0), QStringLiteral("c"));
 }
 
-TEST(KeyboardLayoutsTest, NamesThatCompileToNothingGiveNoLayouts)
-{
-    EXPECT_EQ(compiled("no-such-layout"), nullptr);
-}
+TEST(KeyboardLayoutsTest, NamesThatCompileToNothingGiveNoLayouts) { EXPECT_EQ(compiled("no-such-layout"), nullptr); }
 
 using test::PrivateXServer;
 
@@ -122,10 +119,7 @@ TEST(KeyboardLayoutsTest, TheServersKeymapIsReadAndReadAgainAfterAChange)
     EXPECT_EQ(layouts->character(Layout::current, keyA, 0), QStringLiteral("q"));
 }
 
-TEST(KeyboardLayoutsTest, NoServerNoLayouts)
-{
-    EXPECT_EQ(XkbKeyboardLayouts::connect(":4242"), nullptr);
-}
+TEST(KeyboardLayoutsTest, NoServerNoLayouts) { EXPECT_EQ(XkbKeyboardLayouts::connect(":4242"), nullptr); }
 
 } // namespace
 } // namespace pelk

@@ -32,21 +32,21 @@ TEST(LaunchOriginTest, ALaunchSoonAfterTheSessionBeganOrByTheAutostartEntryIsAtL
     };
     const Case cases[] = {
         {"179 s after", false, sessionStart, 179, 5000, LaunchOrigin::atLogin,
-            "launch atLogin: login flag false, since session start 179s"},
+         "launch atLogin: login flag false, since session start 179s"},
         {"180 s after", false, sessionStart, 180, 5000, LaunchOrigin::byHand,
-            "launch byHand: login flag false, since session start 180s"},
+         "launch byHand: login flag false, since session start 180s"},
         {"hours after, by the entry", true, sessionStart, 7200, 7200, LaunchOrigin::atLogin,
-            "launch atLogin: login flag true, since session start 7200s"},
+         "launch atLogin: login flag true, since session start 7200s"},
         {"the session began after the process", false, sessionStart, -30, 5000, LaunchOrigin::atLogin,
-            "launch atLogin: login flag false, since session start -30s"},
+         "launch atLogin: login flag false, since session start -30s"},
         {"no session start", false, std::nullopt, 10, 10, LaunchOrigin::byHand,
-            "launch byHand: login flag false, since session start unknown"},
+         "launch byHand: login flag false, since session start unknown"},
         {"no session start, by the entry", true, std::nullopt, 10, 10, LaunchOrigin::atLogin,
-            "launch atLogin: login flag true, since session start unknown"},
+         "launch atLogin: login flag true, since session start unknown"},
         {"own start unknown, now 179 s after", false, sessionStart, std::nullopt, 179, LaunchOrigin::atLogin,
-            "launch atLogin: login flag false, since session start 179s"},
+         "launch atLogin: login flag false, since session start 179s"},
         {"own start unknown, now 180 s after", false, sessionStart, std::nullopt, 180, LaunchOrigin::byHand,
-            "launch byHand: login flag false, since session start 180s"},
+         "launch byHand: login flag false, since session start 180s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,9 +59,8 @@ TEST(LaunchOriginTest, ALaunchSoonAfterTheSessionBeganOrByTheAutostartEntryIsAtL
             facts.ownStart = Date{sessionStart + *c.ownStartAfter};
 
         std::vector<std::string> logged;
-        const LaunchOrigin origin = LaunchOrigin::current(facts, clock, [&](std::string_view line) {
-            logged.emplace_back(line);
-        });
+        const LaunchOrigin origin =
+            LaunchOrigin::current(facts, clock, [&](std::string_view line) { logged.emplace_back(line); });
         EXPECT_EQ(origin, c.origin);
         EXPECT_EQ(logged, std::vector<std::string>{c.line});
     }
@@ -97,16 +96,29 @@ TEST(LaunchOriginGatherTest, TheLoginFlagIsTheAutostartArgumentAndTheSessionStar
         std::optional<double> sessionStart;
     };
     const Case cases[] = {
-        {"by the autostart entry", {QStringLiteral("--timestamp"), QStringLiteral("1700000000250000")},
-            {program, QStringLiteral("--autostart")}, true, 1'700'000'000.25},
-        {"by hand", {QStringLiteral("--timestamp"), QStringLiteral("1700000000250000")}, {program}, false,
-            1'700'000'000.25},
+        {"by the autostart entry",
+         {QStringLiteral("--timestamp"), QStringLiteral("1700000000250000")},
+         {program, QStringLiteral("--autostart")},
+         true,
+         1'700'000'000.25},
+        {"by hand",
+         {QStringLiteral("--timestamp"), QStringLiteral("1700000000250000")},
+         {program},
+         false,
+         1'700'000'000.25},
         {"another argument", {}, {program, QStringLiteral("--autostarts")}, false, std::nullopt},
         {"a session of unknown start", {}, {program}, false, std::nullopt},
-        {"the display session", {QStringLiteral("--no-session-by-pid"), QStringLiteral("--timestamp"),
-            QStringLiteral("5000000")}, {program}, false, 5.0},
-        {"no session", {QStringLiteral("--no-session-by-pid"), QStringLiteral("--no-display"),
-            QStringLiteral("--timestamp"), QStringLiteral("5000000")}, {program}, false, std::nullopt},
+        {"the display session",
+         {QStringLiteral("--no-session-by-pid"), QStringLiteral("--timestamp"), QStringLiteral("5000000")},
+         {program},
+         false,
+         5.0},
+        {"no session",
+         {QStringLiteral("--no-session-by-pid"), QStringLiteral("--no-display"), QStringLiteral("--timestamp"),
+          QStringLiteral("5000000")},
+         {program},
+         false,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -69,7 +69,7 @@ TEST_F(LoginItemTest, SwitchingRegistersOnlyWhatIsNotOnAndAlwaysUnregisters)
         {"on from not found", LoginItemStatus::notFound, true, 1, 0, LoginItemStatus::enabled},
         {"on while on", LoginItemStatus::enabled, true, 0, 0, LoginItemStatus::enabled},
         {"on while awaiting approval", LoginItemStatus::requiresApproval, true, 0, 0,
-            LoginItemStatus::requiresApproval},
+         LoginItemStatus::requiresApproval},
         {"off from on", LoginItemStatus::enabled, false, 0, 1, LoginItemStatus::notRegistered},
         {"off while off", LoginItemStatus::notRegistered, false, 0, 1, LoginItemStatus::notRegistered},
     };

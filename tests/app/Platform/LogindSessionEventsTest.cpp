@@ -31,17 +31,17 @@ public:
     explicit Recorder(SessionEvents& events, bool keepHolds = false)
     {
         QObject::connect(&events, &SessionEvents::walkAway, &m_context,
-            [this, keepHolds](Cause cause, const SessionEvents::Hold& hold) {
-                seen << QStringLiteral("walkAway ") + causeName(cause);
-                if (keepHolds && hold.isHolding())
-                    holds.push_back(hold);
-            });
+                         [this, keepHolds](Cause cause, const SessionEvents::Hold& hold) {
+                             seen << QStringLiteral("walkAway ") + causeName(cause);
+                             if (keepHolds && hold.isHolding())
+                                 holds.push_back(hold);
+                         });
         QObject::connect(&events, &SessionEvents::powerOffAnnounced, &m_context,
-            [this, keepHolds](const SessionEvents::Hold& hold) {
-                seen << QStringLiteral("powerOffAnnounced");
-                if (keepHolds && hold.isHolding())
-                    holds.push_back(hold);
-            });
+                         [this, keepHolds](const SessionEvents::Hold& hold) {
+                             seen << QStringLiteral("powerOffAnnounced");
+                             if (keepHolds && hold.isHolding())
+                                 holds.push_back(hold);
+                         });
         auto note = [this](const char* word) { return [this, word] { seen << QString::fromLatin1(word); }; };
         QObject::connect(&events, &SessionEvents::woke, &m_context, note("woke"));
         QObject::connect(&events, &SessionEvents::screensWoke, &m_context, note("screensWoke"));
@@ -89,7 +89,8 @@ protected:
 
     std::unique_ptr<FakeLogindProcess> startLogind(const QStringList& options = {})
     {
-        auto logind = std::make_unique<FakeLogindProcess>(QStringLiteral(PELK_FAKE_LOGIND), m_systemBus.address(), options);
+        auto logind =
+            std::make_unique<FakeLogindProcess>(QStringLiteral(PELK_FAKE_LOGIND), m_systemBus.address(), options);
         EXPECT_TRUE(logind->ready()) << "the logind double did not start";
         return logind;
     }
@@ -215,23 +216,14 @@ TEST_F(LogindSessionEventsTest, FollowsItsSessionsLockAndActivity)
     };
     const QStringList commands{
         // Already active and unlocked: no change, no event.
-        QStringLiteral("active true"),
-        QStringLiteral("locked-hint false"),
-        QStringLiteral("lock"),
-        QStringLiteral("unlock"),
-        QStringLiteral("active false"),
-        QStringLiteral("active true"),
-        QStringLiteral("locked-hint true"),
-        QStringLiteral("locked-hint true"),
-        QStringLiteral("locked-hint false"),
+        QStringLiteral("active true"),      QStringLiteral("locked-hint false"), QStringLiteral("lock"),
+        QStringLiteral("unlock"),           QStringLiteral("active false"),      QStringLiteral("active true"),
+        QStringLiteral("locked-hint true"), QStringLiteral("locked-hint true"),  QStringLiteral("locked-hint false"),
     };
     const QStringList expected{
-        QStringLiteral("walkAway screenLocked"),
-        QStringLiteral("screenUnlocked"),
-        QStringLiteral("walkAway sessionSwitchedOut"),
-        QStringLiteral("sessionActive"),
-        QStringLiteral("walkAway screenLocked"),
-        QStringLiteral("screenUnlocked"),
+        QStringLiteral("walkAway screenLocked"),       QStringLiteral("screenUnlocked"),
+        QStringLiteral("walkAway sessionSwitchedOut"), QStringLiteral("sessionActive"),
+        QStringLiteral("walkAway screenLocked"),       QStringLiteral("screenUnlocked"),
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,8 +238,8 @@ TEST_F(LogindSessionEventsTest, FollowsItsSessionsLockAndActivity)
 
 TEST_F(LogindSessionEventsTest, StartsFromTheStateTheSessionIsIn)
 {
-    const auto logind = startLogind({QStringLiteral("--active"), QStringLiteral("false"),
-        QStringLiteral("--locked-hint"), QStringLiteral("true")});
+    const auto logind = startLogind(
+        {QStringLiteral("--active"), QStringLiteral("false"), QStringLiteral("--locked-hint"), QStringLiteral("true")});
     const auto events = makeEvents();
     Recorder recorder(*events);
     logind->send(QStringLiteral("active false"));
@@ -255,7 +247,7 @@ TEST_F(LogindSessionEventsTest, StartsFromTheStateTheSessionIsIn)
     logind->send(QStringLiteral("locked-hint false"));
     logind->send(QStringLiteral("active true"));
     EXPECT_EQ(eventsBeforeASleep(*logind, recorder, 2),
-        (QStringList{QStringLiteral("screenUnlocked"), QStringLiteral("sessionActive")}));
+              (QStringList{QStringLiteral("screenUnlocked"), QStringLiteral("sessionActive")}));
 }
 
 TEST_F(LogindSessionEventsTest, WithoutASessionOnlyTheMachinesEventsCome)
@@ -283,8 +275,8 @@ TEST_F(LogindSessionEventsTest, TheScreensaverTurnsTheScreensOffAndOnUnderEither
     ASSERT_TRUE(saver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
     ASSERT_TRUE(saver.registerService(QStringLiteral("org.gnome.ScreenSaver")));
     auto activeChanged = [&saver](const char* path, const char* service, bool active) {
-        QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(path), QLatin1String(service),
-            QStringLiteral("ActiveChanged"));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(QLatin1String(path), QLatin1String(service), QStringLiteral("ActiveChanged"));
         signal << active;
         saver.send(signal);
     };
@@ -319,7 +311,8 @@ TEST_F(LogindSessionEventsTest, SignalsFromOthersThanTheServicesAreNotEvents)
     // the owner of logind's name is listened to.
     QDBusConnection impostor = m_systemBus.connect();
     QDBusMessage fake = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForShutdown"));
+                                                   QStringLiteral("org.freedesktop.login1.Manager"),
+                                                   QStringLiteral("PrepareForShutdown"));
     fake << true;
     ASSERT_TRUE(impostor.send(fake));
     // A round trip through the impostor's connection and the bus: by its
@@ -339,12 +332,14 @@ TEST_F(LogindSessionEventsTest, WithoutTheServicesThereAreNoEventsAndNothingIsSa
         SCOPED_TRACE(c.name);
         PrintedMessages printed;
         PrintedMessages::lines().clear();
-        QDBusConnection systemBus = c.connected ? m_systemBus.connect()
-                                                : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/pelk-test-bus"),
-                                                    QStringLiteral("pelk-test-no-system-bus"));
-        QDBusConnection sessionBus = c.connected ? m_sessionBus.connect()
-                                                 : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/pelk-test-bus"),
-                                                     QStringLiteral("pelk-test-no-session-bus"));
+        QDBusConnection systemBus =
+            c.connected ? m_systemBus.connect()
+                        : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/pelk-test-bus"),
+                                                        QStringLiteral("pelk-test-no-system-bus"));
+        QDBusConnection sessionBus =
+            c.connected ? m_sessionBus.connect()
+                        : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/pelk-test-bus"),
+                                                        QStringLiteral("pelk-test-no-session-bus"));
         ASSERT_EQ(systemBus.isConnected(), c.connected);
         {
             LogindSessionEvents events(systemBus, sessionBus);
@@ -357,7 +352,8 @@ TEST_F(LogindSessionEventsTest, WithoutTheServicesThereAreNoEventsAndNothingIsSa
             QCoreApplication::processEvents();
             EXPECT_TRUE(recorder.seen.isEmpty());
         }
-        EXPECT_TRUE(PrintedMessages::lines().isEmpty()) << PrintedMessages::lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(PrintedMessages::lines().isEmpty())
+            << PrintedMessages::lines().join(QLatin1Char('\n')).toStdString();
         if (!c.connected) {
             QDBusConnection::disconnectFromBus(QStringLiteral("pelk-test-no-system-bus"));
             QDBusConnection::disconnectFromBus(QStringLiteral("pelk-test-no-session-bus"));

@@ -65,9 +65,8 @@ protected:
         environment.insert(QStringLiteral("UID_WRAPPER_DISABLE_DEEPBIND"), QStringLiteral("1"));
 #endif
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(PELK_PAM_PROBE),
-                      {QString::fromStdString(m_services.string()), QString::fromStdString(m_user),
-                       QString::fromStdString(mode)});
+        process.start(QStringLiteral(PELK_PAM_PROBE), {QString::fromStdString(m_services.string()),
+                                                       QString::fromStdString(m_user), QString::fromStdString(mode)});
         process.write(QByteArray::fromStdString(password + "\n"));
         process.closeWriteChannel();
         Outcome outcome;

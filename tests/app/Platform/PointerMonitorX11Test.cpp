@@ -16,15 +16,9 @@
 namespace pelk {
 namespace {
 
-bool onX()
-{
-    return QGuiApplication::platformName() == QStringLiteral("xcb");
-}
+bool onX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
-bool xdotool(const QStringList& arguments)
-{
-    return test::runClient(QStringLiteral("xdotool"), arguments).has_value();
-}
+bool xdotool(const QStringList& arguments) { return test::runClient(QStringLiteral("xdotool"), arguments).has_value(); }
 
 TEST(X11PointerMonitorTest, ValuatorStepsOfWholeIncrementsAreNotches)
 {
@@ -33,9 +27,8 @@ TEST(X11PointerMonitorTest, ValuatorStepsOfWholeIncrementsAreNotches)
         PointerScroll expected;
     };
     const Case cases[] = {
-        {1, {10, false}},     {-1, {-10, false}},   {2, {20, false}},
-        {0.25, {2.5, true}},  {-0.5, {-5, true}},   {1.5, {15, true}},
-        {2.3, {23, true}},    {0.1, {1, true}},
+        {1, {10, false}},   {-1, {-10, false}}, {2, {20, false}},  {0.25, {2.5, true}},
+        {-0.5, {-5, true}}, {1.5, {15, true}},  {2.3, {23, true}}, {0.1, {1, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.increments);

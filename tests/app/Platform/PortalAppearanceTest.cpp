@@ -33,18 +33,23 @@ Value colorScheme(uint scheme)
 Value enableAnimations(bool on)
 {
     return {interface, QStringLiteral("enable-animations"), QStringLiteral("b"),
-        on ? QStringLiteral("true") : QStringLiteral("false")};
+            on ? QStringLiteral("true") : QStringLiteral("false")};
 }
 
 // The portal double with the settings given.
 class FakePortal {
 public:
-    explicit FakePortal(const QList<Value>& values, const QStringList& flags = {}) : m_process(arguments(values, flags)) {}
+    explicit FakePortal(const QList<Value>& values, const QStringList& flags = {}) : m_process(arguments(values, flags))
+    {
+    }
 
     bool ready() const { return m_process.ready(); }
     const QString& name() const { return m_process.name(); }
 
-    void set(const Value& v) { m_process.command(QStringLiteral("set %1 %2 %3 %4").arg(v.nameSpace, v.key, v.type, v.text)); }
+    void set(const Value& v)
+    {
+        m_process.command(QStringLiteral("set %1 %2 %3 %4").arg(v.nameSpace, v.key, v.type, v.text));
+    }
 
 private:
     static QStringList arguments(const QList<Value>& values, QStringList flags)
@@ -88,12 +93,17 @@ TEST_F(PortalAppearanceTest, ReadsTheDesktopsAnswersAtStart)
         {"dark, animations off", {colorScheme(1), enableAnimations(false)}, {}, true, true},
         {"no preference", {colorScheme(0), enableAnimations(true)}, {}, false, false},
         {"prefers light", {colorScheme(2), enableAnimations(true)}, {}, false, false},
-        {"older portal with Read only", {colorScheme(1), enableAnimations(false)}, {QStringLiteral("--read-only")}, true,
-            true},
+        {"older portal with Read only",
+         {colorScheme(1), enableAnimations(false)},
+         {QStringLiteral("--read-only")},
+         true,
+         true},
         {"settings it does not know", {}, {}, false, false},
-        {"a colour scheme of the wrong type", {{appearance, QStringLiteral("color-scheme"), QStringLiteral("s"),
-                                                  QStringLiteral("1")}},
-            {}, false, false},
+        {"a colour scheme of the wrong type",
+         {{appearance, QStringLiteral("color-scheme"), QStringLiteral("s"), QStringLiteral("1")}},
+         {},
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,8 +155,8 @@ TEST_F(PortalAppearanceTest, APortalThatNeverAnswersDoesNotHoldUpStart)
 
 TEST(PortalAppearanceWithoutBusTest, ReadsAsLightWithMotion)
 {
-    const QDBusConnection noBus = QDBusConnection::connectToBus(
-        QStringLiteral("unix:path=/nonexistent/pelk-test-bus"), QStringLiteral("pelk-test-no-bus"));
+    const QDBusConnection noBus = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/pelk-test-bus"),
+                                                                QStringLiteral("pelk-test-no-bus"));
     ASSERT_FALSE(noBus.isConnected());
     const PortalAppearance appearance(noBus, QString::fromLatin1(PortalAppearance::desktopPortal));
     EXPECT_FALSE(appearance.prefersDark());

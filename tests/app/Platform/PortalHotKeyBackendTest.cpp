@@ -47,9 +47,8 @@ protected:
 
     void start(const QStringList& flags = {})
     {
-        portal = std::make_unique<test::FakePortalProcess>(QStringList{QStringLiteral("--global-shortcuts"),
-                                                                       QStringLiteral("1")}
-                                                           + flags);
+        portal = std::make_unique<test::FakePortalProcess>(
+            QStringList{QStringLiteral("--global-shortcuts"), QStringLiteral("1")} + flags);
         ASSERT_TRUE(portal->ready()) << "the portal double did not start";
         backend = std::make_unique<PortalHotKeyBackend>(QDBusConnection::sessionBus(), portal->name());
         backend->setBindingHandler([this](std::uint32_t id, const Binding& binding) { answers[id] = binding; });
@@ -104,7 +103,8 @@ TEST_F(PortalHotKeyBackendTest, ChordsAskedInOneTurnAreBoundInOneSessionWithThei
     EXPECT_EQ(answers[2].trigger, QStringLiteral("ALT+SHIFT+space"));
     EXPECT_EQ(said(QStringLiteral("session")).size(), 1);
     ASSERT_EQ(said(QStringLiteral("bind")).size(), 1);
-    EXPECT_TRUE(said(QStringLiteral("bind"))[0].endsWith(QStringLiteral(" panel=ALT+space,scratchpad=ALT+SHIFT+space")));
+    EXPECT_TRUE(
+        said(QStringLiteral("bind"))[0].endsWith(QStringLiteral(" panel=ALT+space,scratchpad=ALT+SHIFT+space")));
 }
 
 TEST_F(PortalHotKeyBackendTest, WhatTheDesktopLeavesOutOrTheUserCancelsIsRefused)
@@ -253,7 +253,7 @@ TEST(HotKeyBackendChoiceTest, TheSessionAndThePortalDecideOnce)
         {{"x11", "", ":0", {}}, std::nullopt, true, Backend::grab},
         {{"x11", "", ":0", {}}, 1, true, Backend::grab},
         {{"", "", ":0", {}}, std::nullopt, true, Backend::grab},
-        {{"tty", "", ":0", {}}, std::nullopt, true, Backend::grab}, // startx from a console
+        {{"tty", "", ":0", {}}, std::nullopt, true, Backend::grab},     // startx from a console
         {{"wayland", "wayland-0", ":0", {}}, 1, true, Backend::portal}, // on XWayland
         {{"wayland", "wayland-0", "", {}}, 2, false, Backend::portal},
         {{"wayland", "wayland-0", ":0", {}}, std::nullopt, true, Backend::none}, // grabs would see only X clients
@@ -264,8 +264,8 @@ TEST(HotKeyBackendChoiceTest, TheSessionAndThePortalDecideOnce)
         {{"tty", "wayland-1", "", {}}, 1, false, Backend::portal},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.session.sessionType + " " + c.session.waylandDisplay + " " +
-                     (c.portal ? std::to_string(*c.portal) : "-"));
+        SCOPED_TRACE(c.session.sessionType + " " + c.session.waylandDisplay + " "
+                     + (c.portal ? std::to_string(*c.portal) : "-"));
         const HotKeyBackendChoice choice = HotKeyBackendChoice::decide(c.session, c.portal, c.x11);
         EXPECT_EQ(choice.backend, c.backend);
         EXPECT_FALSE(choice.reason.empty());

@@ -10,10 +10,7 @@
 namespace pelk {
 namespace {
 
-bool onX()
-{
-    return QGuiApplication::platformName() == QStringLiteral("xcb");
-}
+bool onX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
 TEST(QtScreensTest, ScreensPointerAndButtonsOfTheServer)
 {

@@ -93,7 +93,8 @@ TEST(RecentFolderScanIndexTest, RecentlyUsedListGivesTheLatestOfVisitedAndModifi
     EXPECT_DOUBLE_EQ(used.at((tree.scope / "opened report.pdf").string()).secondsSince1970, 1700004600.25);
     EXPECT_DOUBLE_EQ(used.at((tree.scope / "a/b/c/d/e/deep notes.txt").string()).secondsSince1970, 1700000100.0);
     EXPECT_TRUE(RecentlyUsedList::read(tree.dir / "missing.xbel").lastUsed().empty());
-    test::writeFile(tree.dir / "broken.xbel", "<xbel><bookmark href=\"file:///x\" visited=\"2023-11-14T22:15:00Z\"/><oops");
+    test::writeFile(tree.dir / "broken.xbel",
+                    "<xbel><bookmark href=\"file:///x\" visited=\"2023-11-14T22:15:00Z\"/><oops");
     EXPECT_EQ(RecentlyUsedList::read(tree.dir / "broken.xbel").lastUsed().size(), 1u);
 }
 
@@ -104,9 +105,9 @@ TEST(RecentFolderScanIndexTest, WalkStaysWithinFourLevelsAndOutOfHiddenFoldersAn
     // Birth times are now, so everything the walk reaches counts; the deep
     // file comes from the list alone, and the list's file outside the scope
     // and its missing file do not.
-    EXPECT_EQ(namesOf(items), (std::vector<std::string>{".git", ".profile", "a", "a/b", "a/b/c", "a/b/c/d",
-                                                          "a/b/c/d/e/deep notes.txt", "a/b/c/level4.txt", "linked",
-                                                          "notes", "opened report.pdf"}));
+    EXPECT_EQ(namesOf(items),
+              (std::vector<std::string>{".git", ".profile", "a", "a/b", "a/b/c", "a/b/c/d", "a/b/c/d/e/deep notes.txt",
+                                        "a/b/c/level4.txt", "linked", "notes", "opened report.pdf"}));
     const RecentFileItem& report = items.at("opened report.pdf");
     EXPECT_EQ(report.contentType, "com.adobe.pdf");
     EXPECT_FALSE(report.displayName); // the file's name
@@ -154,8 +155,7 @@ TEST(RecentFolderScanIndexTest, QueryGathersThenRescansOnChangesAtMostOnceEveryT
     RecentFolderScanIndex index(main, tree.list);
     std::atomic<int> gathered{0};
     std::atomic<int> updated{0};
-    auto query = index.query({{tree.scope}, Date{1'700'000'000}}, queue,
-                             {[&] { ++gathered; }, [&] { ++updated; }});
+    auto query = index.query({{tree.scope}, Date{1'700'000'000}}, queue, {[&] { ++gathered; }, [&] { ++updated; }});
     ASSERT_TRUE(queue.sync([&] { return query->start(); }));
     const std::size_t before = queue.sync([&] { return query->resultCount(); });
     EXPECT_EQ(gathered.load(), 1);

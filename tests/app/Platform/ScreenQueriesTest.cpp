@@ -128,8 +128,7 @@ TEST(ScreenQueriesTest, WindowToFocusAfterDismissIsOurFrontmostTitledWindowHere)
     };
     const Case cases[] = {
         {"the one in front", {settings, keymap}, {other, keymapClient, settingsClient}, keymap.id},
-        {"the front one on another workspace", {settings, keymap}, {keymapElsewhere, settingsClient},
-         settings.id},
+        {"the front one on another workspace", {settings, keymap}, {keymapElsewhere, settingsClient}, settings.id},
         {"the front one minimised", {settings, keymap}, {keymapMinimised, settingsClient}, settings.id},
         {"never the panel or a closed window", {panel, closedWindow}, {other}, std::nullopt},
         {"unlisted windows after listed ones", {keymap, settings}, {settingsClient}, settings.id},

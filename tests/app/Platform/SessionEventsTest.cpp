@@ -31,7 +31,7 @@ TEST(SessionEventsHoldTest, AReceiverKeepsTheSystemWaitingOnlyWhileItHolds)
     SessionEvents::Hold kept;
     QObject context;
     QObject::connect(&events, &SessionEvents::powerOffAnnounced, &context,
-        [&kept](const SessionEvents::Hold& hold) { kept = hold; });
+                     [&kept](const SessionEvents::Hold& hold) { kept = hold; });
     // A receiver that takes the event without the hold holds nothing.
     QObject::connect(&events, &SessionEvents::walkAway, &context, [](SessionEvents::WalkAwayCause) {});
 

@@ -38,8 +38,12 @@ TEST(SessionPlatformTest, AWaylandDisplayWithAnXServerThatAnswersRunsOnXcbUnless
         {"an X display that does not answer", {"tty", "wayland-1", ":0", {}}, false, std::nullopt, true, true},
         {"no XWayland", {"wayland", "wayland-0", "", {}}, true, std::nullopt, true, true},
         {"native Wayland forced", {"wayland", "wayland-0", ":1", "wayland"}, true, std::nullopt, true, true},
-        {"native Wayland forced with a fallback", {"tty", "wayland-1", ":0", "wayland-egl;xcb"}, true, std::nullopt,
-         true, true},
+        {"native Wayland forced with a fallback",
+         {"tty", "wayland-1", ":0", "wayland-egl;xcb"},
+         true,
+         std::nullopt,
+         true,
+         true},
         {"xcb set by the user", {"wayland", "wayland-0", ":1", "xcb"}, true, std::nullopt, false, true},
         {"an X11 session", {"x11", "", ":0", {}}, true, std::nullopt, false, false},
         {"startx from a console", {"tty", "", ":0", {}}, true, std::nullopt, false, false},
@@ -106,8 +110,8 @@ FileIO::Descriptor listenAsXServer(int number)
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path + 1, path.data(), path.size());
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
-    if (::bind(server.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-        ::listen(server.get(), 4) != 0)
+    if (::bind(server.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0
+        || ::listen(server.get(), 4) != 0)
         return {};
     return server;
 }

@@ -17,7 +17,8 @@ TEST(ShortcutTest, HintClausesSplitTrimAndDropEmptyPieces)
         QStringList clauses;
     };
     const Case cases[] = {
-        {QStringLiteral("Clears in 60 s \u00B7 \u21A9 copy"), {QStringLiteral("Clears in 60 s"), QStringLiteral("\u21A9 copy")}},
+        {QStringLiteral("Clears in 60 s \u00B7 \u21A9 copy"),
+         {QStringLiteral("Clears in 60 s"), QStringLiteral("\u21A9 copy")}},
         {QStringLiteral(" one \n \u00B7  \u00B7  two\t"), {QStringLiteral("one"), QStringLiteral("two")}},
         {QStringLiteral("single"), {QStringLiteral("single")}},
         {QStringLiteral("a\u00B7b"), {QStringLiteral("a\u00B7b")}}, // no spaces round the dot: one clause
@@ -35,10 +36,18 @@ TEST(ShortcutTest, KeySymbolsAreDrawnWithThisDesktopsNames)
         const char* symbol;
         std::optional<QString> label;
     } cases[] = {
-        {"⌘", QStringLiteral("Ctrl+")},       {"⌥", QStringLiteral("Alt+")},      {"⇧", QStringLiteral("Shift+")},
-        {"⌃", QStringLiteral("Super+")},      {"⌫", QStringLiteral("Backspace")}, {"⌦", QStringLiteral("Delete")},
-        {"⎋", QStringLiteral("Esc")},         {"⇥", QStringLiteral("Tab")},       {"↩", std::nullopt},
-        {"↑", std::nullopt},                  {"␣", QStringLiteral("Space")},                {"K", std::nullopt},
+        {"⌘", QStringLiteral("Ctrl+")},
+        {"⌥", QStringLiteral("Alt+")},
+        {"⇧", QStringLiteral("Shift+")},
+        {"⌃", QStringLiteral("Super+")},
+        {"⌫", QStringLiteral("Backspace")},
+        {"⌦", QStringLiteral("Delete")},
+        {"⎋", QStringLiteral("Esc")},
+        {"⇥", QStringLiteral("Tab")},
+        {"↩", std::nullopt},
+        {"↑", std::nullopt},
+        {"␣", QStringLiteral("Space")},
+        {"K", std::nullopt},
         {"⌘K", std::nullopt}, // one symbol at a time, as runs are drawn
         {"", std::nullopt},
     };
@@ -121,8 +130,11 @@ TEST(ShortcutPolicyTest, WarningsOfAChord)
         {"F5 is no text key", {keyF5, option}, {}, none, {}},
         {"nor Return", {returnKey, option}, {}, none, {}},
         {"the system's chord", {KeyCodes::space, option}, {{KeyCodes::space, option}}, none, {W::system}},
-        {"Caps Lock does not hide it", {KeyCodes::space, option | KeyCodes::alphaLock}, {{KeyCodes::space, option}},
-         none, {W::system}},
+        {"Caps Lock does not hide it",
+         {KeyCodes::space, option | KeyCodes::alphaLock},
+         {{KeyCodes::space, option}},
+         none,
+         {W::system}},
         {"another of the system's", {KeyCodes::space, option}, {{KeyCodes::space, control}}, none, {}},
         {"both, in order", {keyK, option}, {{keyK, option}}, none, {W::typesCharacter, W::system}},
         {"⌘⌥C copies all", {keyC, command | option}, {}, c, {W::copyAll}},

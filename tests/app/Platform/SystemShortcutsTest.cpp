@@ -25,11 +25,46 @@ constexpr std::uint32_t control = KeyCodes::control;
 
 // stored key codes named for the tables.
 enum Key : std::uint32_t {
-    a = 0, s = 1, d = 2, h = 4, v = 9, q = 12, w = 13, e = 14, t = 17, one = 18, equals = 24, minus = 27,
-    p = 35, l = 37, comma = 43, n = 45, m = 46, tab = 48, space = 49, grave = 50, escape = 53,
-    volumeUp = 72, volumeDown = 73, mute = 74, f5 = 96, f6 = 97, f7 = 98, f3 = 99, f8 = 100, f9 = 101,
-    f10 = 109, pageUp = 116, forwardDelete = 117, f4 = 118, end = 119, f2 = 120, f1 = 122,
-    left = 123, down = 125, up = 126,
+    a = 0,
+    s = 1,
+    d = 2,
+    h = 4,
+    v = 9,
+    q = 12,
+    w = 13,
+    e = 14,
+    t = 17,
+    one = 18,
+    equals = 24,
+    minus = 27,
+    p = 35,
+    l = 37,
+    comma = 43,
+    n = 45,
+    m = 46,
+    tab = 48,
+    space = 49,
+    grave = 50,
+    escape = 53,
+    volumeUp = 72,
+    volumeDown = 73,
+    mute = 74,
+    f5 = 96,
+    f6 = 97,
+    f7 = 98,
+    f3 = 99,
+    f8 = 100,
+    f9 = 101,
+    f10 = 109,
+    pageUp = 116,
+    forwardDelete = 117,
+    f4 = 118,
+    end = 119,
+    f2 = 120,
+    f1 = 122,
+    left = 123,
+    down = 125,
+    up = 126,
 };
 
 QString fixture(const char* name)
@@ -52,31 +87,85 @@ std::string describe(const std::unordered_set<Shortcut>& shortcuts)
 }
 
 const std::unordered_set<Shortcut> gnomeFixtureShortcuts{
-    {space, option}, {f7, option}, {f8, option}, {f4, option}, {f6, option}, {f6, shift | option},
-    {escape, command | option}, {up, control}, {h, control}, {end, control | shift}, {f2, option},
-    {tab, control}, {tab, option}, {grave, control}, {grave, option}, {space, control}, {pageUp, control},
-    {left, control | option}, {left, command | option}, {f10, option}, {down, control}, {f5, option},
-    {p, control}, {left, control}, {n, control}, {f10, control}, {one, control}, {a, control}, {v, control},
-    {m, control}, {f1, control}, {forwardDelete, command | option}, {l, control}, {t, command | option},
-    {mute, 0}, {mute, command}, {volumeUp, 0}, {volumeUp, command}, {w, control},
+    {space, option},
+    {f7, option},
+    {f8, option},
+    {f4, option},
+    {f6, option},
+    {f6, shift | option},
+    {escape, command | option},
+    {up, control},
+    {h, control},
+    {end, control | shift},
+    {f2, option},
+    {tab, control},
+    {tab, option},
+    {grave, control},
+    {grave, option},
+    {space, control},
+    {pageUp, control},
+    {left, control | option},
+    {left, command | option},
+    {f10, option},
+    {down, control},
+    {f5, option},
+    {p, control},
+    {left, control},
+    {n, control},
+    {f10, control},
+    {one, control},
+    {a, control},
+    {v, control},
+    {m, control},
+    {f1, control},
+    {forwardDelete, command | option},
+    {l, control},
+    {t, command | option},
+    {mute, 0},
+    {mute, command},
+    {volumeUp, 0},
+    {volumeUp, command},
+    {w, control},
 };
 
 TEST(SystemShortcutsTest, GnomeKeybindingsAreReadFromAGSettingsListing)
 {
     const std::unordered_set<Shortcut> read = Reader::gnomeKeybindings(fixture("gnome-keybindings.txt"));
-    EXPECT_EQ(read, gnomeFixtureShortcuts) << "read:     " << describe(read)
-                                           << "\nexpected: " << describe(gnomeFixtureShortcuts);
+    EXPECT_EQ(read, gnomeFixtureShortcuts)
+        << "read:     " << describe(read) << "\nexpected: " << describe(gnomeFixtureShortcuts);
 }
 
 TEST(SystemShortcutsTest, KdeShortcutsInForceAreReadFromKglobalshortcutsrc)
 {
     const std::unordered_set<Shortcut> expected{
-        {volumeDown, 0}, {volumeUp, 0}, {mute, 0}, {l, control}, {forwardDelete, command | option},
-        {a, control | command}, {f9, command}, {escape, control | command}, {d, control},
-        {left, control | command}, {tab, option}, {tab, option | shift}, {f4, option}, {f3, option},
-        {left, control}, {equals, control}, {minus, control}, {e, control}, {t, command | option},
-        {f2, option | shift}, {space, option}, {f2, option}, {one, control}, {q, control}, {tab, control},
-        {v, control}, {s, control}, {comma, control},
+        {volumeDown, 0},
+        {volumeUp, 0},
+        {mute, 0},
+        {l, control},
+        {forwardDelete, command | option},
+        {a, control | command},
+        {f9, command},
+        {escape, control | command},
+        {d, control},
+        {left, control | command},
+        {tab, option},
+        {tab, option | shift},
+        {f4, option},
+        {f3, option},
+        {left, control},
+        {equals, control},
+        {minus, control},
+        {e, control},
+        {t, command | option},
+        {f2, option | shift},
+        {space, option},
+        {f2, option},
+        {one, control},
+        {q, control},
+        {tab, control},
+        {v, control},
+        {s, control},
+        {comma, control},
     };
     const std::unordered_set<Shortcut> read = Reader::kdeGlobalShortcuts(fixture("kglobalshortcutsrc"));
     EXPECT_EQ(read, expected) << "read:     " << describe(read) << "\nexpected: " << describe(expected);
@@ -95,21 +184,21 @@ TEST(SystemShortcutsTest, OneAcceleratorOrShortcut)
         {"Alt+Space", none, Shortcut{space, option}},
         {"<ctrl><SHIFT>T", Shortcut{t, command | shift}, none}, // names in any case, a shifted keysym
         {"<Mod4>Left", Shortcut{left, control}, none},
-        {"<Meta>a", none, none},                                // no chord modifier of ours
+        {"<Meta>a", none, none}, // no chord modifier of ours
         {"<Hyper>a", none, none},
         {"<Alt>", none, none},
         {"<Alt", none, none},
         {"disabled", none, none},
         {"", none, none},
-        {"Print", none, none},                                  // no code in the key table
-        {"XF86AudioMute", Shortcut{mute, 0}, Shortcut{mute, 0}}, // a keysym name either way
-        {"Ctrl++", none, Shortcut{equals, command}},            // the plus key
+        {"Print", none, none},                                     // no code in the key table
+        {"XF86AudioMute", Shortcut{mute, 0}, Shortcut{mute, 0}},   // a keysym name either way
+        {"Ctrl++", none, Shortcut{equals, command}},               // the plus key
         {"Shift+Ctrl+Num+5", none, Shortcut{87, shift | command}}, // keypad 5
-        {"Meta+Enter", none, Shortcut{76, control}},            // Qt's Enter is the keypad's
+        {"Meta+Enter", none, Shortcut{76, control}},               // Qt's Enter is the keypad's
         {"Meta+Return", none, Shortcut{36, control}},
         {"Ctrl+PgDown", none, Shortcut{121, command}},
         {"Hyper+A", none, none},
-        {"Ctrl+X, Ctrl+C", none, none},                         // a sequence is no chord
+        {"Ctrl+X, Ctrl+C", none, none}, // a sequence is no chord
         {"none", none, none},
     };
     for (const Case& c : cases) {

@@ -9,10 +9,7 @@
 namespace pelk {
 namespace {
 
-bool onX()
-{
-    return QGuiApplication::platformName() == QStringLiteral("xcb");
-}
+bool onX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
 // Another program's two windows, and the root's properties as a window
 // manager keeps them; they are taken away again at the end.

@@ -9,10 +9,7 @@
 namespace pelk {
 namespace {
 
-bool onX()
-{
-    return QGuiApplication::platformName() == QStringLiteral("xcb");
-}
+bool onX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
 TEST(X11WindowShapeTest, SetsTheInputShapeAndGivesTheWholeWindowBack)
 {

@@ -153,8 +153,8 @@ TEST(HandOverLedgerTest, LandingRemovesWhatStillStands)
              return std::vector<Uuid>{id};
          },
          start},
-        {"unknown ids are ignored",
-         [&](HandOverLedger&, QString&) { return std::vector<Uuid>{Uuid::random()}; }, start},
+        {"unknown ids are ignored", [&](HandOverLedger&, QString&) { return std::vector<Uuid>{Uuid::random()}; },
+         start},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -275,8 +275,8 @@ TEST_F(PopOutControllerWidgetTest, ScaleSizesTheTextAndTheWindow)
     EXPECT_EQ(popOut->panel().geometry(), QRect(50, 60, 520, 650));
     // 14 × 1.3 = 18.2, loaded at whole pixels.
     EXPECT_EQ(popOut->editor().font().pixelSize(), Design::font(18.2, QFont::Normal).pixelSize());
-    const QPoint start =
-        popOut->editor().viewport()->mapTo(&popOut->panel(), popOut->editor().cursorRect(popOut->editor().textCursor()).topLeft());
+    const QPoint start = popOut->editor().viewport()->mapTo(
+        &popOut->panel(), popOut->editor().cursorRect(popOut->editor().textCursor()).topLeft());
     EXPECT_NEAR(start.x(), 20.8, 0.5);
     EXPECT_GE(popOut->panel().least().width(), 280 * 1.3 - 1e-9);
     EXPECT_DOUBLE_EQ(popOut->panel().least().height(), 160 * 1.3);

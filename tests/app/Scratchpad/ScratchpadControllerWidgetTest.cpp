@@ -63,8 +63,14 @@ struct Fixture {
     // `keys`: the layouts the controller reads command letters from.
     ScratchpadController& make(const KeyboardLayouts* keys = nullptr)
     {
-        ScratchpadController::Environment env{queue, strings, registry, clipboard, keys ? *keys : *layouts, focus,
-                                              appearance, [this](std::string_view line) { logs.emplace_back(line); }};
+        ScratchpadController::Environment env{queue,
+                                              strings,
+                                              registry,
+                                              clipboard,
+                                              keys ? *keys : *layouts,
+                                              focus,
+                                              appearance,
+                                              [this](std::string_view line) { logs.emplace_back(line); }};
         controller = std::make_unique<ScratchpadController>(file, preferences, env);
         return *controller;
     }
@@ -94,7 +100,8 @@ struct Fixture {
     QString message() { return controller->model().message().value_or(QString()); }
     bool logged(std::string_view beginning)
     {
-        return std::any_of(logs.begin(), logs.end(), [&](const std::string& line) { return line.starts_with(beginning); });
+        return std::any_of(logs.begin(), logs.end(),
+                           [&](const std::string& line) { return line.starts_with(beginning); });
     }
 };
 
@@ -218,7 +225,9 @@ TEST(ScratchpadControllerWidgetTest, ClearingTakesTwoPressesAndOneUndo)
 {
     Fixture f;
     f.make();
-    const auto clearKey = [&](bool repeat = false) { f.key(Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier, repeat); };
+    const auto clearKey = [&](bool repeat = false) {
+        f.key(Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier, repeat);
+    };
 
     clearKey();
     EXPECT_EQ(f.controller->model().message(), std::nullopt) << "nothing to clear";
@@ -579,8 +588,7 @@ TEST(ScratchpadControllerWidgetTest, PuttingInScratchLandsOrForgets)
         SCOPED_TRACE(stored);
         Fixture f;
         f.make();
-        f.controller->setPutInScratch(
-            [&](const QString&, auto, std::function<void(bool)> done) { done(stored); });
+        f.controller->setPutInScratch([&](const QString&, auto, std::function<void(bool)> done) { done(stored); });
         f.type(QStringLiteral("  keep my spaces  "));
         f.key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(f.text(), stored ? QString() : QStringLiteral("  keep my spaces  "));
@@ -630,7 +638,9 @@ TEST(ScratchpadControllerWidgetTest, FooterStepsDropTrailingClausesThenFallBack)
         QStringList steps;
     };
     const Case cases[] = {
-        {"a · b · c · d · e · f", "x · y · z", {"a · b · c · d · e · f", "a · b · c · d · e", "a · b · c · d", "x · y · z"}},
+        {"a · b · c · d · e · f",
+         "x · y · z",
+         {"a · b · c · d · e · f", "a · b · c · d · e", "a · b · c · d", "x · y · z"}},
         {"a · b", "x", {"a · b", "x"}},
         {"a · b", "x · y", {"x · y"}},
         {"a", "x · y · z", {"x · y · z"}},

@@ -76,7 +76,7 @@ TEST(ScratchpadFileTest, PagesRoundTrip)
         ASSERT_TRUE(std::holds_alternative<ScratchpadFile::Page>(loaded));
         EXPECT_EQ(std::get<ScratchpadFile::Page>(loaded), page);
     }
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(f.file.url.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -153,7 +153,11 @@ TEST(ScratchpadFileTest, UnreadableFilesAreMovedAsideIntact)
         std::function<void(Fixture&)> plant;
     };
     const Case cases[] = {
-        {"27 bytes", [](Fixture& f) { ASSERT_OK(f.file.save({})); test::writeFile(f.file.url, std::string(27, 'x')); }},
+        {"27 bytes",
+         [](Fixture& f) {
+             ASSERT_OK(f.file.save({}));
+             test::writeFile(f.file.url, std::string(27, 'x'));
+         }},
         {"another key",
          [&](Fixture& f) {
              ASSERT_OK(f.file.save({}));
@@ -166,7 +170,11 @@ TEST(ScratchpadFileTest, UnreadableFilesAreMovedAsideIntact)
              bytes[14] ^= 1;
              test::writeFile(f.file.url, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
          }},
-        {"no caret", [](Fixture& f) { ASSERT_OK(f.file.save({})); f.writeSealed(f.key(), R"({"text":"a"})"); }},
+        {"no caret",
+         [](Fixture& f) {
+             ASSERT_OK(f.file.save({}));
+             f.writeSealed(f.key(), R"({"text":"a"})");
+         }},
         {"caret as text",
          [](Fixture& f) {
              ASSERT_OK(f.file.save({}));
@@ -177,7 +185,11 @@ TEST(ScratchpadFileTest, UnreadableFilesAreMovedAsideIntact)
              ASSERT_OK(f.file.save({}));
              f.writeSealed(f.key(), R"({"text":1,"caret":0})");
          }},
-        {"not JSON", [](Fixture& f) { ASSERT_OK(f.file.save({})); f.writeSealed(f.key(), "text"); }},
+        {"not JSON",
+         [](Fixture& f) {
+             ASSERT_OK(f.file.save({}));
+             f.writeSealed(f.key(), "text");
+         }},
         {"a valid file whose key is gone",
          [](Fixture& f) {
              ASSERT_OK(f.file.save({QStringLiteral("abc"), 1}));

@@ -174,7 +174,10 @@ TEST_F(AppLockTest, ADrawerThatWillNotOpenStaysLockedWithTheRecoverySentence)
         AppLock::RecoveryRules recovery;
         LockFailure failure;
     } cases[] = {
-        {"the recovery rules", [](const Error&) { return AppLock::Recovery{QStringLiteral("Restore it."), true}; },
+        {"the recovery rules",
+         [](const Error&) {
+             return AppLock::Recovery{QStringLiteral("Restore it."), true};
+         },
          LockFailure::vault(QStringLiteral("Restore it."), true)},
         {"none given", {}, LockFailure::vault(QString::fromStdString(VaultError::notOpen().description()), false)},
     };
@@ -367,8 +370,7 @@ TEST_F(AppLockTest, ARestoreShowsLockedAndEndsMatchingTheSession)
         {"committed", true, true, false, false, {"commit"}},
         {"failed, drawer reopened", false, true, false, false, {"commit"}},
         {"failed, drawer closed", false, false, false, true, {"commit"}},
-        {"locked meanwhile", true, true, true, true,
-         {"commit", "cancelPreparation", "lock:appLock", "lock:appLock"}},
+        {"locked meanwhile", true, true, true, true, {"commit", "cancelPreparation", "lock:appLock", "lock:appLock"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,7 +379,8 @@ TEST_F(AppLockTest, ARestoreShowsLockedAndEndsMatchingTheSession)
         appLock.setEnabled(false, {});
         authenticator.fail(Code::authenticationFailed);
         session.calls.clear();
-        session.commitOutcome = c.succeeds ? Result<RestoreReport>(RestoreReport{}) : Result<RestoreReport>(VaultError::restoreAlreadyUsed());
+        session.commitOutcome = c.succeeds ? Result<RestoreReport>(RestoreReport{})
+                                           : Result<RestoreReport>(VaultError::restoreAlreadyUsed());
         session.unlockedAfterCommit = c.openAfter;
         std::vector<bool> lockedDuring;
         std::optional<Result<RestoreReport>> second;

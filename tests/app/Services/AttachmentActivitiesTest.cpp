@@ -26,7 +26,8 @@ struct AttachmentActivitiesTest : ::testing::Test {
 
     static StashAttachment attachment(const std::string& name)
     {
-        return StashAttachment{.id = Uuid::random(), .title = name, .fileName = name, .contentType = {}, .byteSize = big};
+        return StashAttachment{
+            .id = Uuid::random(), .title = name, .fileName = name, .contentType = {}, .byteSize = big};
     }
 
     std::shared_ptr<AttachmentWork> work() { return store->beginWork(AttachmentWork::Kind::plaintext).value(); }
@@ -115,10 +116,10 @@ TEST_F(AttachmentActivitiesTest, StaleProgressChangesNothing)
          [this](const Uuid& id, std::shared_ptr<AttachmentWork>&) { activities.items().at(id).work->cancel(); }},
         {"key holds another job",
          [this](const Uuid& id, std::shared_ptr<AttachmentWork>&) {
-             activities.insert(AttachmentActivities::makeActivity(id, std::nullopt, "other", std::nullopt, big, work()));
+             activities.insert(
+                 AttachmentActivities::makeActivity(id, std::nullopt, "other", std::nullopt, big, work()));
          }},
-        {"activity finished",
-         [this](const Uuid& id, std::shared_ptr<AttachmentWork>&) { activities.finish(id); }},
+        {"activity finished", [this](const Uuid& id, std::shared_ptr<AttachmentWork>&) { activities.finish(id); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,9 +283,9 @@ TEST_F(AttachmentActivitiesTest, FailureTextsLiveTenSecondsFromTheLatestFailure)
         bool shown;
     };
     const Step steps[] = {
-        {6.0, true, true},  // second failure at 6 s
-        {4.5, false, true}, // 10.5 s: the first one's expiry removed nothing
-        {5.4, false, true}, // 15.9 s
+        {6.0, true, true},   // second failure at 6 s
+        {4.5, false, true},  // 10.5 s: the first one's expiry removed nothing
+        {5.4, false, true},  // 15.9 s
         {0.2, false, false}, // 16.1 s: ten seconds after the second
     };
     for (const Step& step : steps) {
@@ -316,7 +317,8 @@ TEST_F(AttachmentActivitiesTest, FailedDecryptionLeavesATextAndNoActivity)
         {"cancelAttachment", [&] { activities.cancelAttachment(a.id); }},
         {"releasePrepared", [&] { activities.releasePrepared(); }},
         {"purge", [&] { activities.purge(); }},
-        {"next preparation", [&] {
+        {"next preparation",
+         [&] {
              store->refuseWork(false);
              activities.prepareDrag(a, store);
          }},

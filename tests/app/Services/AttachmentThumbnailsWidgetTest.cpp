@@ -177,8 +177,8 @@ TEST_F(AttachmentThumbnailsTest, TurnsPhotosUprightAndDrawsAPdfsFirstPage)
 {
     // Stored 80 wide and 40 high, tagged as a quarter turn: shown 40 by 80
     // with the red half on top.
-    const auto turned = keep(encoded(twoTone(80, 40), "jpeg", QImageIOHandler::TransformationRotate90),
-                             ContentType::jpeg(), "turned");
+    const auto turned =
+        keep(encoded(twoTone(80, 40), "jpeg", QImageIOHandler::TransformationRotate90), ContentType::jpeg(), "turned");
     const QImage upright = cache.image(turned, QSizeF(40, 40));
     ASSERT_EQ(upright.size(), QSize(40, 80));
     EXPECT_GT(qRed(upright.pixel(20, 10)), 200);
@@ -207,7 +207,8 @@ TEST_F(AttachmentThumbnailsTest, TurnsPhotosUprightAndDrawsAPdfsFirstPage)
 TEST_F(AttachmentThumbnailsTest, WaitingFilesAreReadEachTimeAndRefusedWhenStrange)
 {
     const Bytes png = encoded(twoTone(100, 50), "png");
-    auto waiting = files.pendingFile("photo.png", std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    auto waiting =
+        files.pendingFile("photo.png", std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     EXPECT_EQ(cache.image(waiting, QSizeF(25, 25)).size(), QSize(50, 25));
     EXPECT_EQ(cache.count(), 0u);
 

@@ -118,8 +118,7 @@ TEST_F(ClipboardServiceTest, WhatReplacedAGuardedValueIsLeftAlone)
     };
     int& released = releaseCount();
     const std::vector<Case> cases{
-        {"another application copied", [](auto&, auto& p) { p.copyElsewhere(QStringLiteral("other")); }, text,
-         "other"},
+        {"another application copied", [](auto&, auto& p) { p.copyElsewhere(QStringLiteral("other")); }, text, "other"},
         // Each of the two checks on its own.
         {"taken without a notice", [](auto&, auto& p) { p.loseOwnership(); }, text, "secret"},
         {"a notice alone", [](auto&, auto& p) { p.countChange(); }, text, "secret"},
@@ -209,7 +208,8 @@ TEST_F(ClipboardServiceTest, AUsersFileReplacesTheHeldLeaseAndTheGuardedValue)
     m_service->copyFileURL("/home/ana/Downloads/report #1.pdf");
     EXPECT_EQ(released, 2);
     EXPECT_EQ(m_service->changeCount(), before + 1);
-    EXPECT_EQ(m_systemClipboard.data(uriList).trimmed(), QByteArrayLiteral("file:///home/ana/Downloads/report%20%231.pdf"));
+    EXPECT_EQ(m_systemClipboard.data(uriList).trimmed(),
+              QByteArrayLiteral("file:///home/ana/Downloads/report%20%231.pdf"));
     EXPECT_FALSE(m_systemClipboard.formats().contains(QStringLiteral("text/plain")));
     EXPECT_FALSE(m_service->guardsText());
     m_queue.advance(600.0);

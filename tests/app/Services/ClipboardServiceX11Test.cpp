@@ -56,7 +56,10 @@ protected:
     }
 
     // Nothing of ours, or anyone's, in PRIMARY.
-    static void expectPrimaryEmpty() { EXPECT_EQ(test::readSelection(primary, QStringLiteral("TARGETS")), std::nullopt); }
+    static void expectPrimaryEmpty()
+    {
+        EXPECT_EQ(test::readSelection(primary, QStringLiteral("TARGETS")), std::nullopt);
+    }
 
     QClipboard* m_clipboard = nullptr;
     test::ManualMainQueue m_queue;
@@ -69,7 +72,8 @@ TEST_F(ClipboardServiceX11Test, ASensitiveCopyOffersItsMarkersAndTheHint)
     m_service->copy(QStringLiteral("hunter2"), true);
 
     const QStringList targets = test::selectionTargets(clipboard);
-    for (const QString& type : {concealed, transient, hint, QStringLiteral("text/plain"), QStringLiteral("UTF8_STRING")})
+    for (const QString& type :
+         {concealed, transient, hint, QStringLiteral("text/plain"), QStringLiteral("UTF8_STRING")})
         EXPECT_TRUE(targets.contains(type)) << type.toStdString() << " in " << targets.join(' ').toStdString();
     EXPECT_EQ(test::readSelection(clipboard, hint), QByteArrayLiteral("secret"));
     EXPECT_EQ(test::readSelection(clipboard, QStringLiteral("text/plain")), QByteArrayLiteral("hunter2"));

@@ -143,12 +143,14 @@ TEST(CrashReportsTest, ShapesOfPayloads)
         {"an array at the top", "[]", "[]"},
         {"no crash diagnostics", R"({"timeStampBegin": "t"})", "[]"},
         {"diagnostics not objects", R"({"crashDiagnostics": [{}, 1]})", "[]"},
-        {"exception reason of the metadata", R"({"crashDiagnostics": [{"diagnosticMetaData": {"exceptionReason": {"exceptionName": "E"}}}]})",
+        {"exception reason of the metadata",
+         R"({"crashDiagnostics": [{"diagnosticMetaData": {"exceptionReason": {"exceptionName": "E"}}}]})",
          R"([{"pelkCrashReport": 1, "diagnosticMetaData": {}, "exceptionReason": {"exceptionName": "E"}}])"},
         {"no call-stack tree", R"({"crashDiagnostics": [{}]})", R"([{"pelkCrashReport": 1}])"},
         {"a tree without call stacks", R"({"crashDiagnostics": [{"callStackTree": {"callStackPerThread": 1}}]})",
          R"([{"pelkCrashReport": 1, "callStackTree": {"callStacks": []}}])"},
-        {"a thread without frames", R"({"crashDiagnostics": [{"callStackTree": {"callStacks": [{"threadAttributed": "yes"}]}}]})",
+        {"a thread without frames",
+         R"({"crashDiagnostics": [{"callStackTree": {"callStacks": [{"threadAttributed": "yes"}]}}]})",
          R"([{"pelkCrashReport": 1, "callStackTree": {"callStacks": [{"callStackRootFrames": []}]}}])"},
     };
     for (const Case& c : cases) {
@@ -160,7 +162,7 @@ TEST(CrashReportsTest, ShapesOfPayloads)
 
 class CrashReportsFiles : public test::LanguageFixture {
 protected:
-    CrashReportsFiles() : m_clock(Date{1'714'557'296.5}) {}
+    CrashReportsFiles() : m_clock(Date{1'714'557'296.5}) { }
 
     std::filesystem::path folder() const { return m_temp / CrashCapture::folderName; }
 
@@ -185,7 +187,7 @@ protected:
     static std::string payload(const std::string& version)
     {
         return R"({"timeStampBegin": "t", "crashDiagnostics": [{"diagnosticMetaData": {"appVersion": ")" + version
-            + R"("}}]})";
+               + R"("}}]})";
     }
 
     test::TempDir m_temp;
@@ -264,10 +266,7 @@ TEST_F(CrashReportsFiles, PendingListsJsonFilesOldestFirstAndExpiresThoseOfMoreT
     EXPECT_TRUE(std::filesystem::exists(folder() / "060-E.crash"));
 }
 
-TEST_F(CrashReportsFiles, PendingOfAMissingFolderIsEmpty)
-{
-    EXPECT_TRUE(make()->pending().empty());
-}
+TEST_F(CrashReportsFiles, PendingOfAMissingFolderIsEmpty) { EXPECT_TRUE(make()->pending().empty()); }
 
 TEST(CrashReportsTest, TextOfAReport)
 {
@@ -405,8 +404,8 @@ TEST_F(CrashReportsFiles, TwoReportsMakeOneAlertAndEveryAnswerRemovesThem)
         const auto stored = reports->pending();
         ASSERT_EQ(stored.size(), 2u);
         const QString expected = CrashReports::summary(2)[0] + QStringLiteral("\n\n")
-            + CrashReports::text(parsed(test::readFile(stored[0]))) + QStringLiteral("\n\n")
-            + CrashReports::text(parsed(test::readFile(stored[1])));
+                                 + CrashReports::text(parsed(test::readFile(stored[0]))) + QStringLiteral("\n\n")
+                                 + CrashReports::text(parsed(test::readFile(stored[1])));
         EXPECT_NE(expected.indexOf(QStringLiteral("pelk 1.0")), -1);
         EXPECT_LT(expected.indexOf(QStringLiteral("pelk 1.0")), expected.indexOf(QStringLiteral("pelk 2.0")));
 

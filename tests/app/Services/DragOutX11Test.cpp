@@ -63,8 +63,8 @@ protected:
 
         std::filesystem::create_directories(dir / "pelk");
         std::filesystem::create_directories(dir / "received");
-        store = VaultAttachmentStore::make(dir / "pelk", connections, Crypto::randomKey().value(), keyring,
-                                           dir / "tmp");
+        store =
+            VaultAttachmentStore::make(dir / "pelk", connections, Crypto::randomKey().value(), keyring, dir / "tmp");
         auto kept = store->keep(bytes, "field notes.bin", ContentType::fromIdentifier("public.data"), "notes");
         ASSERT_TRUE(kept) << kept.error().description();
         keyring->record(kept.value());
@@ -107,9 +107,9 @@ protected:
     void startReceiver()
     {
         receiver.start(QStringLiteral(PELK_DROP_RECEIVER),
-                       {QString::fromStdString((dir / "received").string()),
-                        QString::number(receiverFrame.x()), QString::number(receiverFrame.y()),
-                        QString::number(receiverFrame.width()), QString::number(receiverFrame.height())});
+                       {QString::fromStdString((dir / "received").string()), QString::number(receiverFrame.x()),
+                        QString::number(receiverFrame.y()), QString::number(receiverFrame.width()),
+                        QString::number(receiverFrame.height())});
         ASSERT_TRUE(receiver.waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor([this] { return output().contains("ready"); }, 20000));
     }

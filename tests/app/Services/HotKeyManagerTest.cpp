@@ -61,17 +61,25 @@ TEST(HotKeyManagerTest, OutcomesOfApplyingAChordHeldOrRefused)
     };
     const std::vector<Case> cases{
         {"free", [](auto&) {}, std::nullopt, {true}, true},
-        {"shared by another program", [](auto& b) { b.holdElsewhere(commandF5, true); }, HotKeyProblem::shared,
-         {true, false}, true},
-        {"held by another program", [](auto& b) { b.holdElsewhere(commandF5, false); }, HotKeyProblem::taken,
-         {true, false}, false},
+        {"shared by another program",
+         [](auto& b) { b.holdElsewhere(commandF5, true); },
+         HotKeyProblem::shared,
+         {true, false},
+         true},
+        {"held by another program",
+         [](auto& b) { b.holdElsewhere(commandF5, false); },
+         HotKeyProblem::taken,
+         {true, false},
+         false},
         {"refused", [](auto& b) { b.answerNext(Status::failed); }, HotKeyProblem::failed, {true}, false},
         {"held, then refused",
          [](auto& b) {
              b.answerNext(Status::exists);
              b.answerNext(Status::failed);
          },
-         HotKeyProblem::failed, {true, false}, false},
+         HotKeyProblem::failed,
+         {true, false},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

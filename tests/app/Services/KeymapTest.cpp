@@ -139,7 +139,8 @@ TEST(KeymapTest, PlusFindsZoomInOnlyWithShiftOrCommand)
         EXPECT_TRUE(found(Keymap::search(strings, QString::fromUtf8(query), display), KeymapSection::anywhere,
                           "keymap.anywhere.4"));
     }
-    EXPECT_FALSE(found(Keymap::search(strings, QStringLiteral("ctrl+"), display), KeymapSection::anywhere, "keymap.anywhere.4"));
+    EXPECT_FALSE(
+        found(Keymap::search(strings, QStringLiteral("ctrl+"), display), KeymapSection::anywhere, "keymap.anywhere.4"));
 }
 
 TEST(KeymapTest, WordsSearchTheDescriptionsAndKeyTermsNeverMatchWords)
@@ -157,7 +158,8 @@ TEST(KeymapTest, AnEmptyHotKeyIsFoundByWordsOnly)
 {
     const Strings strings{AppLanguage::english};
     const auto display = withHotKeys(strings, "", "⌥⇧Space");
-    EXPECT_FALSE(found(Keymap::search(strings, QStringLiteral("opt space"), display), KeymapSection::global, "keymap.global.1"));
+    EXPECT_FALSE(
+        found(Keymap::search(strings, QStringLiteral("opt space"), display), KeymapSection::global, "keymap.global.1"));
     EXPECT_TRUE(found(Keymap::search(strings, QStringLiteral("open or close"), display), KeymapSection::global,
                       "keymap.global.1"));
     EXPECT_TRUE(found(Keymap::search(strings, QStringLiteral("opt space"), withHotKeys(strings)), KeymapSection::global,
@@ -169,8 +171,8 @@ TEST(KeymapTest, ResultsKeepTableOrder)
     const Strings strings{AppLanguage::english};
     const auto esc = Keymap::search(strings, QStringLiteral("esc"), withHotKeys(strings));
     const std::vector<KeymapSection> expected{
-        KeymapSection::list,     KeymapSection::card,     KeymapSection::scratch,   KeymapSection::edit,
-        KeymapSection::capture,  KeymapSection::stashEdit, KeymapSection::drop,     KeymapSection::trash,
+        KeymapSection::list,     KeymapSection::card,      KeymapSection::scratch,    KeymapSection::edit,
+        KeymapSection::capture,  KeymapSection::stashEdit, KeymapSection::drop,       KeymapSection::trash,
         KeymapSection::allCards, KeymapSection::templates, KeymapSection::scratchpad, KeymapSection::popOut,
     };
     // Descriptions may hold "esc" too; the sections with an esc cap come in

@@ -61,8 +61,14 @@ protected:
     std::vector<bool> reading;
     std::vector<std::pair<StashCard, std::string>> drafts;
     bool onCaptureScreen = true;
-    ModelCaptureSession session{model, clock, queue, strings,
-                                {.flash = [this](const QString& text, bool sticky) { flashes.push_back({text, sticky}); },
+    ModelCaptureSession session{model,
+                                clock,
+                                queue,
+                                strings,
+                                {.flash =
+                                     [this](const QString& text, bool sticky) {
+                                         flashes.push_back({text, sticky});
+                                     },
                                  .readingChanged = [this](bool now) { reading.push_back(now); },
                                  .answered =
                                      [this](StashCard card, const std::string& note) {
@@ -183,10 +189,10 @@ TEST_F(ModelCaptureTest, CountsAreShownFirstAlwaysThenOnChange)
     for (const auto count : {std::optional<std::size_t>(), std::optional<std::size_t>(), std::optional<std::size_t>(1),
                              std::optional<std::size_t>(1), std::optional<std::size_t>(3)})
         feed(snapshot(count, "raw " + std::to_string(count.value_or(0))));
-    EXPECT_EQ(flashes, (std::vector<Flash>{{strings.say("modelReading"), true},
-                                           {fieldsText(0), true},
-                                           {fieldsText(1), true},
-                                           {fieldsText(3), true}}));
+    EXPECT_EQ(
+        flashes,
+        (std::vector<Flash>{
+            {strings.say("modelReading"), true}, {fieldsText(0), true}, {fieldsText(1), true}, {fieldsText(3), true}}));
     finish();
     EXPECT_EQ(model.cardReads(), (std::vector<std::string>{"raw 3"}));
 }

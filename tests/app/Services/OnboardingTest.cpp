@@ -30,7 +30,10 @@ struct Fixture {
     std::unique_ptr<Onboarding> onboarding = std::make_unique<Onboarding>(preferences, loginItem);
     int reminders = 0;
 
-    Fixture() { onboarding->setOnShortcutReminder([this] { ++reminders; }); }
+    Fixture()
+    {
+        onboarding->setOnShortcutReminder([this] { ++reminders; });
+    }
 
     static Onboarding::Drawer seeded() { return {3, {Uuid::random(), Uuid::random()}, {Uuid::random()}}; }
     static Onboarding::Drawer empty() { return {0, {}, {}}; }
@@ -99,18 +102,12 @@ TEST(OnboardingTest, AdvanceAndBackFollowTheTables)
         std::optional<Step> backward;
     };
     const Case cases[] = {
-        {Step::showPanel, 1, Step::welcome, std::nullopt},
-        {Step::welcome, 1, Step::drawer, Step::showPanel},
-        {Step::drawer, 1, Step::cards, Step::welcome},
-        {Step::cards, 1, Step::searchAndCopy, Step::drawer},
-        {Step::cards, 0, Step::createCard, Step::drawer},
-        {Step::searchAndCopy, 1, Step::createCard, Step::cards},
-        {Step::createCard, 1, Step::tips, Step::searchAndCopy},
-        {Step::createCard, 0, Step::tips, Step::cards},
-        {Step::tips, 1, Step::backup, Step::createCard},
-        {Step::backup, 1, Step::finish, Step::tips},
-        {Step::finish, 1, std::nullopt, Step::backup},
-        {Step::done, 1, std::nullopt, std::nullopt},
+        {Step::showPanel, 1, Step::welcome, std::nullopt},      {Step::welcome, 1, Step::drawer, Step::showPanel},
+        {Step::drawer, 1, Step::cards, Step::welcome},          {Step::cards, 1, Step::searchAndCopy, Step::drawer},
+        {Step::cards, 0, Step::createCard, Step::drawer},       {Step::searchAndCopy, 1, Step::createCard, Step::cards},
+        {Step::createCard, 1, Step::tips, Step::searchAndCopy}, {Step::createCard, 0, Step::tips, Step::cards},
+        {Step::tips, 1, Step::backup, Step::createCard},        {Step::backup, 1, Step::finish, Step::tips},
+        {Step::finish, 1, std::nullopt, Step::backup},          {Step::done, 1, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.from).toStdString() + " with " + std::to_string(c.cards));

@@ -18,10 +18,7 @@ struct RecordingWindow : PreviewPresenter {
     bool showing = false;
     std::vector<std::filesystem::path> items;
 
-    explicit RecordingWindow(std::vector<std::string>* log)
-        : calls(log)
-    {
-    }
+    explicit RecordingWindow(std::vector<std::string>* log) : calls(log) { }
     void setItems(const std::vector<std::filesystem::path>& files) override
     {
         items = files;
@@ -44,8 +41,8 @@ class PreviewBridgeTest : public ::testing::Test {
 protected:
     std::shared_ptr<AttachmentLease> lease(const std::string& name)
     {
-        return std::make_shared<AttachmentLease>(
-            "/plain/" + name, AttachmentPurpose::preview, [this, name](AttachmentLease&) { released.push_back(name); });
+        return std::make_shared<AttachmentLease>("/plain/" + name, AttachmentPurpose::preview,
+                                                 [this, name](AttachmentLease&) { released.push_back(name); });
     }
     PreviewBridge::WindowFactory factory()
     {
@@ -103,7 +100,7 @@ TEST_F(PreviewBridgeTest, PresentingWhileShowingCloses)
         EXPECT_TRUE(bridge.items().empty());
         EXPECT_EQ(bridge.lease(), nullptr);
         EXPECT_EQ(released,
-            c.secondIsFile ? std::vector<std::string>{"first"} : (std::vector<std::string>{"first", "second"}));
+                  c.secondIsFile ? std::vector<std::string>{"first"} : (std::vector<std::string>{"first", "second"}));
     }
 }
 

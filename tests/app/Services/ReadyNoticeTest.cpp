@@ -59,7 +59,7 @@ TEST(ReadyNoticeTest, ReachesASocketByPathAndInTheAbstractNamespace)
 TEST(ReadyNoticeTest, AnAddressNoSocketTakesFails)
 {
     test::TempDir dir;
-    for (const std::string& address : {(dir / "nobody").string(), std::string("relative"), std::string(),
-                                       "/" + std::string(200, 'x')})
+    for (const std::string& address :
+         {(dir / "nobody").string(), std::string("relative"), std::string(), "/" + std::string(200, 'x')})
         EXPECT_FALSE(sendReadyNotice(address)) << address;
 }

@@ -44,12 +44,11 @@ protected:
     {
         preferences.setRecentFilesEnabled(true);
         paths = AppPaths::standard();
-        service = std::make_unique<RecentFiles>(
-            preferences, folders, index, main, clock, paths,
-            [this](const RecentFiles::IconName&, int pixels) {
-                ++iconsMade;
-                return QImage(pixels, pixels, QImage::Format_ARGB32);
-            });
+        service = std::make_unique<RecentFiles>(preferences, folders, index, main, clock, paths,
+                                                [this](const RecentFiles::IconName&, int pixels) {
+                                                    ++iconsMade;
+                                                    return QImage(pixels, pixels, QImage::Format_ARGB32);
+                                                });
     }
 
     // Six documents changed a minute apart, newest last.

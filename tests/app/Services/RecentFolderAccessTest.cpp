@@ -23,11 +23,14 @@ struct AccessFixture {
     std::vector<QString> alerts;
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
     const Strings strings{AppLanguage::english};
-    RecentFolderAccess folders{defaults, *securityScopes, strings, {[this](const fs::path& start, const QString& message) {
-                                              asked.emplace_back(start, message);
-                                              return choice;
-                                          },
-                                          [this](const QString& message) { alerts.push_back(message); }}};
+    RecentFolderAccess folders{defaults,
+                               *securityScopes,
+                               strings,
+                               {[this](const fs::path& start, const QString& message) {
+                                    asked.emplace_back(start, message);
+                                    return choice;
+                                },
+                                [this](const QString& message) { alerts.push_back(message); }}};
 
     void store(RecentFileSource source, const std::string& record)
     {
@@ -46,14 +49,17 @@ TEST(RecentFolderAccessTest, KeyNamesTheSource)
 TEST(RecentFolderAccessTest, ResolvingTellsMissingGarbageElsewhereStaleAndValid)
 {
     AccessFixture f;
-    EXPECT_EQ(f.folders.resolve(RecentFileSource::desktop), (RecentFolderAccess::Resolution{std::nullopt, State::missing}));
+    EXPECT_EQ(f.folders.resolve(RecentFileSource::desktop),
+              (RecentFolderAccess::Resolution{std::nullopt, State::missing}));
 
     f.store(RecentFileSource::desktop, "garbage");
-    EXPECT_EQ(f.folders.resolve(RecentFileSource::desktop), (RecentFolderAccess::Resolution{std::nullopt, State::invalid}));
+    EXPECT_EQ(f.folders.resolve(RecentFileSource::desktop),
+              (RecentFolderAccess::Resolution{std::nullopt, State::invalid}));
 
     // A bookmark of Documents stored for Desktop leads elsewhere.
     f.store(RecentFileSource::desktop, FolderBookmark::make(f.home / "Documents")->encoded());
-    EXPECT_EQ(f.folders.resolve(RecentFileSource::desktop), (RecentFolderAccess::Resolution{std::nullopt, State::invalid}));
+    EXPECT_EQ(f.folders.resolve(RecentFileSource::desktop),
+              (RecentFolderAccess::Resolution{std::nullopt, State::invalid}));
 
     ASSERT_TRUE(f.folders.remember(RecentFileSource::desktop, f.home / "Desktop"));
     EXPECT_EQ(f.folders.resolve(RecentFileSource::desktop),
@@ -67,7 +73,8 @@ TEST(RecentFolderAccessTest, ResolvingTellsMissingGarbageElsewhereStaleAndValid)
               (RecentFolderAccess::Resolution{f.home / "Desktop", State::stale}));
 
     fs::remove(f.home / "Desktop");
-    EXPECT_EQ(f.folders.resolve(RecentFileSource::desktop), (RecentFolderAccess::Resolution{std::nullopt, State::invalid}));
+    EXPECT_EQ(f.folders.resolve(RecentFileSource::desktop),
+              (RecentFolderAccess::Resolution{std::nullopt, State::invalid}));
 }
 
 TEST(RecentFolderAccessTest, DownloadsIsGrantedWithoutAsking)

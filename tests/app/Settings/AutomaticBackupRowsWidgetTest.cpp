@@ -64,11 +64,19 @@ protected:
     WorkerPool pool{2, "automatic-rows-test"};
     std::shared_ptr<ScriptedDestination> here =
         std::make_shared<ScriptedDestination>("/here/pelk Backups/W", scheduled, clock);
-    AutomaticBackup automatic{
-        BackupScheduler::Services{.session = scheduled, .clock = clock, .mainQueue = mainQueue, .pool = pool,
-                                  .ticker = ticker, .quitPool = pool},
-        strings, false, [](bool) {}, BackupKeychain(keys()),
-        [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here}; }, BackupPolicy{}, nullptr};
+    AutomaticBackup automatic{BackupScheduler::Services{.session = scheduled,
+                                                        .clock = clock,
+                                                        .mainQueue = mainQueue,
+                                                        .pool = pool,
+                                                        .ticker = ticker,
+                                                        .quitPool = pool},
+                              strings,
+                              false,
+                              [](bool) {},
+                              BackupKeychain(keys()),
+                              [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here}; },
+                              BackupPolicy{},
+                              nullptr};
     RecordingLockSession session;
     bool openAtStart = (session.unlocked = true);
     ScriptedAuthenticator authenticator;

@@ -43,34 +43,46 @@ TEST_F(AutomaticBackupTextTest, StateTakesTheFirstRuleThatHolds)
         const char* key;
     };
     const std::vector<Case> cases{
-        {"disconnected beats a failure", [](BackupSummary& s) {
+        {"disconnected beats a failure",
+         [](BackupSummary& s) {
              s.connection = Connection::disconnected;
              s.status = Status::failed("x");
-         }, "offsiteDisconnected"},
+         },
+         "offsiteDisconnected"},
         {"invalid", [](BackupSummary& s) { s.connection = Connection::invalid; }, "offsiteStateNotFound"},
-        {"failed status beats running facts", [](BackupSummary& s) {
+        {"failed status beats running facts",
+         [](BackupSummary& s) {
              s.status = Status::failed("disk full");
              s.firstBackup = true;
-         }, "backupStateFailed"},
+         },
+         "backupStateFailed"},
         {"unresponsive", [](BackupSummary& s) { s.status = Status::unresponsive(); }, "backupStateUnresponsive"},
-        {"first backup running", [](BackupSummary& s) {
+        {"first backup running",
+         [](BackupSummary& s) {
              s.status = Status::running();
              s.firstBackup = true;
              s.backupFailure = "old";
-         }, "backupStateFirst"},
-        {"running", [](BackupSummary& s) {
+         },
+         "backupStateFirst"},
+        {"running",
+         [](BackupSummary& s) {
              s.status = Status::running();
              s.backupFailure = "old";
-         }, "backupStatusRunning"},
-        {"a failure text with no status", [](BackupSummary& s) {
+         },
+         "backupStatusRunning"},
+        {"a failure text with no status",
+         [](BackupSummary& s) {
              s.backupFailure = "old";
              s.changingPassword = true;
-         }, "backupStateFailed"},
+         },
+         "backupStateFailed"},
         {"changing password here", [](BackupSummary& s) { s.changingPassword = true; }, "backupStateChangingPassword"},
-        {"changing password offsite", [](BackupSummary& s) {
+        {"changing password offsite",
+         [](BackupSummary& s) {
              s.changingPassword = true;
              s.name = "Disk";
-         }, "offsiteStatePending"},
+         },
+         "offsiteStatePending"},
         {"never", [](BackupSummary& s) { s.lastBackupAt.reset(); }, "backupStateNever"},
         {"backed up", [](BackupSummary& s) { s.status = Status::backedUp(Date{}, true); }, "backupStateDone"},
         {"idle", [](BackupSummary& s) { s.status = Status::idle(); }, "backupStateDone"},

@@ -18,7 +18,7 @@ namespace pelk::test {
 class FakeSyncSource final : public SyncRowsSource {
 public:
     // `strings`, which write the messages, outlive the source.
-    explicit FakeSyncSource(const Strings& strings) : m_strings(strings) {}
+    explicit FakeSyncSource(const Strings& strings) : m_strings(strings) { }
 
     Facts current;
     std::vector<std::string> calls;

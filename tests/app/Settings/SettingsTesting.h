@@ -56,7 +56,9 @@ struct SettingsDesk : SettingsPreferences {
     std::optional<std::filesystem::path> folderChoice;
     int folderDialogs = 0;
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
-    RecentFolderAccess folders{defaults, *securityScopes, strings,
+    RecentFolderAccess folders{defaults,
+                               *securityScopes,
+                               strings,
                                {[this](const std::filesystem::path&, const QString&) {
                                     ++folderDialogs;
                                     return folderChoice;
@@ -83,8 +85,7 @@ struct SettingsDesk : SettingsPreferences {
 // `password`.
 struct RecordingSettingsBackup final : SettingsBackup {
     RecordingSettingsBackup(AppLock& appLock, AutomaticBackup* automaticBackup = nullptr)
-        : m_lock(appLock)
-        , m_automatic(automaticBackup)
+        : m_lock(appLock), m_automatic(automaticBackup)
     {
     }
     AppLock& lock() override { return m_lock; }

@@ -77,16 +77,13 @@ struct Fixture : SettingsDesk {
     }
 };
 
-template <class T> T* named(QWidget& root, const char* name)
-{
-    return root.findChild<T*>(QString::fromLatin1(name));
-}
+template <class T> T* named(QWidget& root, const char* name) { return root.findChild<T*>(QString::fromLatin1(name)); }
 
 TEST(SettingsViewWidgetTest, TheControlSizeAndFormFollowTheScale)
 {
     using Size = SettingsStyle::ControlSize;
-    const std::pair<double, Size> cases[] = {{0.94, Size::small}, {0.95, Size::regular}, {1.0, Size::regular},
-                                             {1.09, Size::regular}, {1.1, Size::large},   {1.15, Size::large},
+    const std::pair<double, Size> cases[] = {{0.94, Size::small},   {0.95, Size::regular}, {1.0, Size::regular},
+                                             {1.09, Size::regular}, {1.1, Size::large},    {1.15, Size::large},
                                              {1.3, Size::large}};
     for (const auto& [scale, size] : cases) {
         SCOPED_TRACE(scale);
@@ -196,8 +193,10 @@ TEST(SettingsViewWidgetTest, TheOnboardingRestartNeedsACallbackAndAnOpenDrawer)
     button->click();
     EXPECT_EQ(restarts, 1);
     f.lock.lock(AppLock::ShutCause::byHand);
-    EXPECT_FALSE(named<QPushButton>(*f.view(Tab::general, false, restart, &f.lock)->form(), "onboardingRestart")->isEnabled());
-    EXPECT_FALSE(named<QPushButton>(*f.view(Tab::general, false, {}, &f.lock)->form(), "onboardingRestart")->isEnabled());
+    EXPECT_FALSE(
+        named<QPushButton>(*f.view(Tab::general, false, restart, &f.lock)->form(), "onboardingRestart")->isEnabled());
+    EXPECT_FALSE(
+        named<QPushButton>(*f.view(Tab::general, false, {}, &f.lock)->form(), "onboardingRestart")->isEnabled());
     EXPECT_FALSE(named<QWidget>(*unlocked->form(), "updateRows")) << "no update framework";
 }
 
@@ -383,7 +382,8 @@ TEST(SettingsViewWidgetTest, SyncRowsTakeTheSlotOfTheDisabledButton)
     source->current.record = SyncService::Record{Uuid(), {}, QStringLiteral("/home/ada/Shared"), QStringLiteral("/")};
     source->current.state = SyncService::State::of(SyncService::State::Kind::idle);
     source->current.deviceCount = 2;
-    source->current.deviceNames = {{Uuid::random(), QStringLiteral("Mac A")}, {Uuid::random(), QStringLiteral("Mac B")}};
+    source->current.deviceNames = {{Uuid::random(), QStringLiteral("Mac A")},
+                                   {Uuid::random(), QStringLiteral("Mac B")}};
     for (double scale : {1.0, 1.3}) {
         for (bool dark : {false, true}) {
             Fixture f;
@@ -396,8 +396,8 @@ TEST(SettingsViewWidgetTest, SyncRowsTakeTheSlotOfTheDisabledButton)
             window.setAutoFillBackground(true);
             auto* layout = new QHBoxLayout(&window);
             layout->setContentsMargins(0, 0, 0, 0);
-            auto* view = new SettingsView(f.preferences, &f.lock, &f.backup, [] {}, f.loginItem, true, Tab::files,
-                                          f.services, &window);
+            auto* view = new SettingsView(
+                f.preferences, &f.lock, &f.backup, [] {}, f.loginItem, true, Tab::files, f.services, &window);
             layout->addWidget(view);
             window.resize(int(460 * scale), int(660 * scale));
             window.show();
@@ -504,8 +504,8 @@ TEST(SettingsViewWidgetTest, AReportGoesByMailElseToTheClipboard)
     named<QPushButton>(*view->form(), "reportProblemButton")->click();
     EXPECT_EQ(f.systemClipboard.text(), f.strings.reportProblemText());
     for (const QString& format : f.systemClipboard.formats())
-        EXPECT_FALSE(format.contains(QStringLiteral("password"), Qt::CaseInsensitive) ||
-                     format.contains(QStringLiteral("Concealed")))
+        EXPECT_FALSE(format.contains(QStringLiteral("password"), Qt::CaseInsensitive)
+                     || format.contains(QStringLiteral("Concealed")))
             << format.toStdString();
     ASSERT_EQ(f.alerts.size(), 1u);
     EXPECT_EQ(f.alerts[0].first, f.strings.say("reportProblemButton"));
@@ -549,8 +549,9 @@ TEST(SettingsViewWidgetTest, ScreenshotsOfEveryTab)
                 auto* sidebar = new SettingsSidebar(f.preferences, f.strings, tab, {}, &window);
                 sidebar->setFixedWidth(int(184 * scale));
                 layout->addWidget(sidebar);
-                auto* view = new SettingsView(f.preferences, &f.lock, tab == Tab::files ? &f.backup : nullptr, [] {},
-                                              f.loginItem, true, tab, f.services, &window);
+                auto* view = new SettingsView(
+                    f.preferences, &f.lock, tab == Tab::files ? &f.backup : nullptr, [] {}, f.loginItem, true, tab,
+                    f.services, &window);
                 layout->addWidget(view);
                 window.resize(int((184 + 460) * scale), int(660 * scale));
                 window.show();

@@ -129,8 +129,7 @@ TEST(ShortcutRecorderWidgetTest, DeleteClearsAndEscapeStops)
     EXPECT_EQ(r.hud->recordButton()->text(), r.strings.say("settingsRecordShortcut"));
 
     r.hud->start();
-    EXPECT_FALSE(r.hud->popover()->findChild<QWidget*>(QStringLiteral("deleteHint")))
-        << "nothing to clear";
+    EXPECT_FALSE(r.hud->popover()->findChild<QWidget*>(QStringLiteral("deleteHint"))) << "nothing to clear";
     r.hud->stop();
 }
 
@@ -292,12 +291,16 @@ TEST(ShortcutNotesTest, ADesktopThatBindsChordsSaysItAsksAndNamesWhatItBound)
     const std::vector<Case> cases{
         {"asked, not answered yet", std::nullopt, {true, std::nullopt}, {confirms}},
         {"bound to the desktop's choice", std::nullopt, {true, QStringLiteral("Ctrl+Alt+P")}, {bound, confirms}},
-        {"refused", HotKeyProblem::refused, {true, std::nullopt},
+        {"refused",
+         HotKeyProblem::refused,
+         {true, std::nullopt},
          {{p.strings.shortcutProblem(HotKeyProblem::refused), true}}},
         {"a key grab", std::nullopt, {false, std::nullopt}, {}},
         // The registration failed, but choosing another chord would fail
         // the same way: the note says where a key can be had instead.
-        {"nothing binds keys here", HotKeyProblem::failed, {false, std::nullopt, true},
+        {"nothing binds keys here",
+         HotKeyProblem::failed,
+         {false, std::nullopt, true},
          {{p.strings.say("shortcutDesktopNone"), true}}},
     };
     for (const Case& c : cases) {

@@ -154,8 +154,10 @@ TEST_F(SyncRowsWidgetTest, SyncNowIsDisabledOnlyWhileSyncing)
     source->current.record = folder();
     make();
     const std::vector<std::pair<State, bool>> cases{
-        {State::of(Kind::off), true},          {State::of(Kind::idle), true},
-        {State::of(Kind::syncing), false},     {State::of(Kind::disconnected), true},
+        {State::of(Kind::off), true},
+        {State::of(Kind::idle), true},
+        {State::of(Kind::syncing), false},
+        {State::of(Kind::disconnected), true},
         {State::failed(QStringLiteral("x")), true},
     };
     for (const auto& [state, enabled] : cases) {
@@ -298,7 +300,8 @@ TEST_F(SyncRowsWidgetTest, Screenshots)
 {
     source->current.state = State::failed(QStringLiteral("The sync folder could not be read."));
     source->current.deviceCount = 2;
-    source->current.deviceNames = {{Uuid::random(), QStringLiteral("Mac A")}, {Uuid::random(), QStringLiteral("Mac B")}};
+    source->current.deviceNames = {{Uuid::random(), QStringLiteral("Mac A")},
+                                   {Uuid::random(), QStringLiteral("Mac B")}};
     source->current.pendingDownloads = 3;
     source->current.pendingSince = mainQueue.now();
     source->current.problems = {SyncProblem::of(SyncProblem::Kind::passwordChangedElsewhere)};

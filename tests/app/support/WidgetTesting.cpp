@@ -98,7 +98,8 @@ QString ownCut(QWidget& widget)
         QStyleOptionComboBox option;
         option.initFrom(combo);
         option.editable = combo->isEditable();
-        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
         for (int i = 0; i < combo->count(); ++i) {
             if (combo->fontMetrics().horizontalAdvance(combo->itemText(i)) > field.width() + slack)
                 return QStringLiteral("cannot show its choice \"%1\"").arg(combo->itemText(i));
@@ -202,7 +203,7 @@ QRect inkBox(const QImage& image)
 bool sameColour(QColor a, QColor b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+           && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
 }
 
 void drag(QWidget& widget, QPoint from, QPoint to, const std::function<void()>& during)
@@ -216,8 +217,8 @@ void drag(QWidget& widget, QPoint from, QPoint to, const std::function<void()>& 
     const QPoint start = target->mapFrom(&widget, from);
     const QPoint end = target->mapFrom(&widget, to);
     QTest::mousePress(target, Qt::LeftButton, {}, start);
-    QMouseEvent move(QEvent::MouseMove, QPointF(end), target->mapToGlobal(QPointF(end)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(end), target->mapToGlobal(QPointF(end)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(target, &move);
     if (during)
         during();

@@ -96,7 +96,8 @@ inline std::string payloadText(ByteView rootKey, const std::vector<File>& files)
 {
     VaultArchive::Payload p{SecretBytes(rootKey), {}};
     for (const File& f : files)
-        p.entries.push_back({f.name, static_cast<std::int64_t>(f.content.size()), hexEncode(Crypto::sha256(asBytes(f.content)).value())});
+        p.entries.push_back({f.name, static_cast<std::int64_t>(f.content.size()),
+                             hexEncode(Crypto::sha256(asBytes(f.content)).value())});
     return p.encoded();
 }
 

@@ -183,7 +183,8 @@ TEST(ReplacementSweepTest, OnlyPelksOwnAbandonedFoldersAndTheirOwnFileGo)
     EXPECT_FALSE(fs::exists(plain));
     EXPECT_TRUE(fs::exists(noRecord / "a.pelk"));
     // pelk's file goes, the user's stays and keeps the folder.
-    EXPECT_EQ(entries(userFileInside), (std::vector<std::string>{std::string(VaultArchive::replacementRecord), "notes.txt"}));
+    EXPECT_EQ(entries(userFileInside),
+              (std::vector<std::string>{std::string(VaultArchive::replacementRecord), "notes.txt"}));
     EXPECT_TRUE(fs::exists(climbing));
     EXPECT_EQ(readFile(dir / "victim"), "the user's own file");
     EXPECT_TRUE(fs::is_symlink(linkedFile / "a.pelk"));

@@ -117,8 +117,7 @@ TEST(SnapshotArchiveTest, KeysOfOtherGenerationsAndOtherArchivesAreRefused)
         SCOPED_TRACE(c.name);
         auto r = VaultArchive::readSnapshot(path, *c.key, dir / "out");
         ASSERT_FALSE(r.ok());
-        EXPECT_EQ(r.error().description(),
-                  "that snapshot was made with an earlier backup password (generation 2)");
+        EXPECT_EQ(r.error().description(), "that snapshot was made with an earlier backup password (generation 2)");
         EXPECT_FALSE(std::filesystem::exists(dir / "out"));
     }
 
@@ -195,7 +194,8 @@ TEST(SnapshotArchiveTest, CancelledRewrapLeavesTheOldSnapshot)
     for (int cancelAt : {2, 6}) {
         SCOPED_TRACE(cancelAt);
         int polls = 0;
-        Status s = VaultArchive::rewrapSnapshot(path, first, second, [&] { return ++polls == cancelAt; }, SystemClock::shared());
+        Status s = VaultArchive::rewrapSnapshot(
+            path, first, second, [&] { return ++polls == cancelAt; }, SystemClock::shared());
         ASSERT_FALSE(s.ok());
         EXPECT_TRUE(isCancellation(s.error()));
         EXPECT_EQ(readBytes(path), bytes);

@@ -17,7 +17,7 @@ const std::string damaged = "that archive is damaged: ";
 
 unsigned modeOf(const std::filesystem::path& p)
 {
-    struct stat st{};
+    struct stat st { };
     ::stat(p.c_str(), &st);
     return st.st_mode & 0777;
 }
@@ -29,7 +29,8 @@ std::string openOutcome(TempDir& dir, ByteView bytes, ByteView key, const std::s
     const auto file = dir / (tag + ".pelk");
     const auto into = dir / (tag + "-out");
     writeBytes(file, bytes);
-    auto r = VaultArchive::open(file, into, VaultArchive::createDirectories, VaultArchive::neverCancelled, fixedKey(key));
+    auto r =
+        VaultArchive::open(file, into, VaultArchive::createDirectories, VaultArchive::neverCancelled, fixedKey(key));
     EXPECT_EQ(readBytes(file), Bytes(bytes.begin(), bytes.end())) << "source changed";
     if (r.ok())
         return "";
@@ -78,7 +79,8 @@ TEST(VaultArchiveContainerTest, SealerCutsTheStreamIntoMebibyteChunks)
             const ByteView record = ByteView(out.bytes).subspan(at + 4, length);
             EXPECT_EQ(hexEncode(record.first(12)), hexEncode(ChunkedAEAD::nonce(i)));
             const bool final = i + 1 == c.plainSizes.size();
-            auto opened = ChunkedAEAD::open(record.subspan(12), key, ChunkedAEAD::nonce(i), ChunkedAEAD::aad(prefix, i, final));
+            auto opened =
+                ChunkedAEAD::open(record.subspan(12), key, ChunkedAEAD::nonce(i), ChunkedAEAD::aad(prefix, i, final));
             ASSERT_OK(opened);
             joined.insert(joined.end(), opened->begin(), opened->end());
             at += 4 + length;
@@ -138,14 +140,17 @@ TEST(VaultArchiveContainerTest, DamagedFilesAreRefusedAndLeaveNothingBehind)
     const Bytes original = readBytes(fixture("whole-drawer.pelk"));
     const auto offsets = recordOffsets(original);
     ASSERT_EQ(offsets.size(), 6u);
-    auto key = VaultArchive::derive(fixturePassword, Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
-                                                          17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31},
-                                    100000);
+    auto key =
+        VaultArchive::derive(fixturePassword, Bytes{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                                    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31},
+                             100000);
     ASSERT_OK(key);
 
     const std::size_t manifestDigit = std::string(asText(original).substr(0, offsets[0])).find("1700000000123") + 12;
     ASSERT_GT(manifestDigit, 14u);
-    auto cut = [&](std::size_t size) { return Bytes(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(size)); };
+    auto cut = [&](std::size_t size) {
+        return Bytes(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(size));
+    };
     auto flipped = [&](std::size_t at) {
         Bytes b = original;
         b[at] ^= 0x01;
@@ -233,7 +238,13 @@ TEST(VaultArchiveContainerTest, HeaderAndManifestAreCheckedWithoutAKey)
         {"empty file", {}, "that file is not a pelk archive"},
         {"13 bytes", prefixOf(13), "that file is not a pelk archive"},
         {"text file", toBytes("just some text that is long enough"), "that file is not a pelk archive"},
-        {"lower-case magic", [&] { Bytes b = header(1, good); b[0] = 'z'; return b; }(), "that file is not a pelk archive"},
+        {"lower-case magic",
+         [&] {
+             Bytes b = header(1, good);
+             b[0] = 'z';
+             return b;
+         }(),
+         "that file is not a pelk archive"},
         {"format 4", header(4, good),
          "that archive was written by a newer version of pelk (format 4; this build understands 3). Update pelk to "
          "restore from it."},
@@ -242,19 +253,21 @@ TEST(VaultArchiveContainerTest, HeaderAndManifestAreCheckedWithoutAKey)
         {"largest manifest length, cut short", atLimit, damaged + "its manifest is not there"},
         {"manifest cut short", prefixOf(full.size() - 1), damaged + "its manifest is not there"},
         {"manifest not JSON", header(1, toBytes("not json")), damaged + "its manifest cannot be read"},
-        {"header 1, manifest 2", header(1, snapshotBytes), damaged + "its header and manifest disagree about the format"},
+        {"header 1, manifest 2", header(1, snapshotBytes),
+         damaged + "its header and manifest disagree about the format"},
         {"too many rounds", header(1, toBytes([] {
-             auto m = wholeDrawerManifest();
-             m.rounds = 6000001;
-             return m.encoded();
-         }())),
+                                       auto m = wholeDrawerManifest();
+                                       m.rounds = 6000001;
+                                       return m.encoded();
+                                   }())),
          "this backup requests 6000001 password derivation rounds; this build supports up to 6000000. Update pelk "
          "to read backups using a newer policy."},
         {"whole drawer", header(1, good), ""},
         {"snapshot", header(2, snapshotBytes), ""},
         {"portable", header(3, portable("")), ""},
         {"portable with extra key", header(3, portable(",\"x\":1")), damaged + "its manifest cannot be read"},
-        {"portable with duplicate key", header(3, portable(",\"rounds\":600000")), damaged + "its manifest cannot be read"},
+        {"portable with duplicate key", header(3, portable(",\"rounds\":600000")),
+         damaged + "its manifest cannot be read"},
         {"portable of another kind",
          header(3, toBytes("{\"format\":3,\"kind\":\"snapshot\",\"createdAt\":5,\"salt\":\"" + portableSalt
                            + "\",\"rounds\":600000}")),
@@ -337,16 +350,18 @@ TEST(VaultArchiveContainerTest, PayloadAndEntriesAreChecked)
         std::size_t chunk = 7;
     } cases[] = {
         {"no entries", &drawer, plain({}, "", rootKey), ""},
-        {"empty file last", &drawer, plain({entry("vault.sqlite", 14, dbDigest), entry(upperId, 0, emptyDigest)}, db, rootKey), ""},
+        {"empty file last", &drawer,
+         plain({entry("vault.sqlite", 14, dbDigest), entry(upperId, 0, emptyDigest)}, db, rootKey), ""},
         {"whole records", &drawer, plain({entry("vault.sqlite", 14, dbDigest)}, db, rootKey), "", 1048576},
         {"index too large", &drawer, hugeIndex, damaged + "its index is not a sensible size"},
         {"index of 0", &drawer, zeroIndex, damaged + "its index is not a sensible size"},
         {"index cut short", &drawer, cutIndex, damaged + "it is missing files it says it has"},
         {"index not JSON", &drawer, stream("{\"rootKey\":", ""), "invalid JSON"},
-        {"index nested deeply", &drawer, stream("{\"x\":" + std::string(200000, '[') + std::string(200000, ']') + "}", ""),
+        {"index nested deeply", &drawer,
+         stream("{\"x\":" + std::string(200000, '[') + std::string(200000, ']') + "}", ""),
          "invalid JSON: too deeply nested", 1048576},
-        {"entry size not a number", &drawer, stream(payload({"{\"name\":\"vault.sqlite\",\"size\":\"1\",\"digest\":\"\"}"}, rootKey), ""),
-         "invalid JSON"},
+        {"entry size not a number", &drawer,
+         stream(payload({"{\"name\":\"vault.sqlite\",\"size\":\"1\",\"digest\":\"\"}"}, rootKey), ""), "invalid JSON"},
         {"refs.json in a whole drawer", &drawer, plain({entry("refs.json", 0, emptyDigest)}, "", rootKey),
          "that archive contains something a vault does not: refs.json"},
         {"plain file name", &drawer, plain({entry("notes.txt", 0, emptyDigest)}, "", rootKey),
@@ -362,14 +377,14 @@ TEST(VaultArchiveContainerTest, PayloadAndEntriesAreChecked)
          damaged + "it names the same file twice"},
         {"snapshot with database only", &snapshot, plain({entry("vault.sqlite", 14, dbDigest)}, db, rootKey),
          damaged + "a snapshot has to hold a database and its list of files"},
-        {"upper-case digest", &drawer,
-         plain({entry("vault.sqlite", 14, upperDigest)}, db, rootKey),
+        {"upper-case digest", &drawer, plain({entry("vault.sqlite", 14, upperDigest)}, db, rootKey),
          damaged + "vault.sqlite does not match its checksum"},
         {"other bytes", &drawer, plain({entry("vault.sqlite", 14, dbDigest)}, "Database bytes", rootKey),
          damaged + "vault.sqlite does not match its checksum"},
         {"file short", &drawer, plain({entry("vault.sqlite", 17, dbDigest)}, db, rootKey),
          damaged + "vault.sqlite is short by 3 bytes"},
-        {"file missing", &drawer, plain({entry("vault.sqlite", 14, dbDigest), entry(upperId, 5, emptyDigest)}, db, rootKey),
+        {"file missing", &drawer,
+         plain({entry("vault.sqlite", 14, dbDigest), entry(upperId, 5, emptyDigest)}, db, rootKey),
          damaged + "it is missing files it says it has"},
         {"bytes left over", &drawer, plain({entry("vault.sqlite", 14, dbDigest)}, db + "!", rootKey),
          damaged + "there is data it does not account for"},
@@ -405,7 +420,8 @@ TEST(VaultArchiveContainerTest, ShortRecordFailsInTheCipherLayer)
     bytes.resize(bytes.size() + 27);
     TempDir dir;
     writeBytes(dir / "a", bytes);
-    auto r = VaultArchive::open(dir / "a", dir / "o", VaultArchive::createDirectories, VaultArchive::neverCancelled, fixedKey(key));
+    auto r = VaultArchive::open(dir / "a", dir / "o", VaultArchive::createDirectories, VaultArchive::neverCancelled,
+                                fixedKey(key));
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().is<CryptoError>(CryptoError::Code::incorrectParameterSize));
 }

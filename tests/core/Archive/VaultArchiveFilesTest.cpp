@@ -113,24 +113,35 @@ TEST(VaultArchiveFilesTest, InputsAreRefusedBeforeAnythingIsCreated)
         VaultArchive::Manifest manifest;
         std::string error;
     } cases[] = {
-        {"plain file name", {{"notes.txt", d.attachment}}, wholeDrawerManifest(),
+        {"plain file name",
+         {{"notes.txt", d.attachment}},
+         wholeDrawerManifest(),
          "that archive contains something a vault does not: notes.txt"},
-        {"refs.json without kind", {{"vault.sqlite", d.database}, {"refs.json", d.attachment}}, wholeDrawerManifest(),
+        {"refs.json without kind",
+         {{"vault.sqlite", d.database}, {"refs.json", d.attachment}},
+         wholeDrawerManifest(),
          "that archive contains something a vault does not: refs.json"},
-        {"snapshot of a database alone", {{"vault.sqlite", d.database}}, snapshotManifest(),
+        {"snapshot of a database alone",
+         {{"vault.sqlite", d.database}},
+         snapshotManifest(),
          damaged + "a snapshot has to hold a database and its list of files"},
-        {"snapshot of nothing", {}, snapshotManifest(), damaged + "a snapshot has to hold a database and its list of files"},
+        {"snapshot of nothing",
+         {},
+         snapshotManifest(),
+         damaged + "a snapshot has to hold a database and its list of files"},
         {"same attachment twice",
          {{"attachments/0f5e6a2c-1b3d-4e5f-8a9b-0c1d2e3f4a5b", d.attachment},
           {"attachments/0F5E6A2C-1B3D-4E5F-8A9B-0C1D2E3F4A5B", d.attachment}},
-         wholeDrawerManifest(), damaged + "it names the same file twice"},
+         wholeDrawerManifest(),
+         damaged + "it names the same file twice"},
         {"no schema version", {{"vault.sqlite", d.database}}, noSchema, damaged + "legacy archive schema is absent"},
         {"portable manifest", {{"vault.sqlite", d.database}}, portable, damaged + "legacy archive schema is absent"},
         {"a folder as a file", {{"vault.sqlite", dir / "src"}}, wholeDrawerManifest(), "cannot read src"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Status s = VaultArchive::write(c.files, Bytes(32), c.manifest, key, VaultArchive::neverCancelled, dir / "a.pelk");
+        Status s =
+            VaultArchive::write(c.files, Bytes(32), c.manifest, key, VaultArchive::neverCancelled, dir / "a.pelk");
         ASSERT_FALSE(s.ok());
         EXPECT_EQ(s.error().description(), c.error);
         EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"src"}));
@@ -162,8 +173,8 @@ TEST(VaultArchiveFilesTest, ExistingArchiveIsReplacedOnlyWhenTheNewOneIsComplete
         SCOPED_TRACE(cancelAt);
         int polls = 0;
         bool seenEverything = false;
-        Status s = VaultArchive::write(drawerFiles(d), Bytes(32), wholeDrawerManifest(), key,
-                                       [&] { return ++polls == cancelAt; }, destination);
+        Status s = VaultArchive::write(
+            drawerFiles(d), Bytes(32), wholeDrawerManifest(), key, [&] { return ++polls == cancelAt; }, destination);
         if (s.ok()) {
             seenEverything = true;
         } else {
@@ -204,7 +215,7 @@ TEST(VaultArchiveFilesTest, PartialFileFallsBackToTheHiddenSibling)
     EXPECT_EQ(sibling->file, dir / ".drawer.pelk.partial");
     EXPECT_FALSE(sibling->directory);
     EXPECT_EQ(std::filesystem::file_size(sibling->file), 0u);
-    struct stat st{};
+    struct stat st { };
     ::stat(sibling->file.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -286,12 +297,13 @@ TEST(VaultArchiveFilesTest, OpeningFailuresLeaveTheDestinationAsFound)
     const Drawer d = makeDrawer(dir);
     const auto manifest = wholeDrawerManifest();
     const SecretBytes key = passwordKey(manifest, "pw");
-    ASSERT_OK(VaultArchive::write(drawerFiles(d), Bytes(32), manifest, key, VaultArchive::neverCancelled, dir / "a.pelk"));
+    ASSERT_OK(
+        VaultArchive::write(drawerFiles(d), Bytes(32), manifest, key, VaultArchive::neverCancelled, dir / "a.pelk"));
 
     // Cancelled between records.
     int polls = 0;
-    auto cancelled = VaultArchive::open(dir / "a.pelk", dir / "out", VaultArchive::createDirectories,
-                                        [&] { return ++polls == 3; }, fixedKey(key));
+    auto cancelled = VaultArchive::open(
+        dir / "a.pelk", dir / "out", VaultArchive::createDirectories, [&] { return ++polls == 3; }, fixedKey(key));
     ASSERT_FALSE(cancelled.ok());
     EXPECT_TRUE(isCancellation(cancelled.error()));
     EXPECT_TRUE(listFiles(dir / "out").empty());
@@ -307,11 +319,9 @@ TEST(VaultArchiveFilesTest, OpeningFailuresLeaveTheDestinationAsFound)
     EXPECT_EQ(listFiles(dir / "busy"), (std::vector<std::string>{"keep.txt", "vault.sqlite"}));
 
     // The key chooser's error comes back unchanged and nothing is created.
-    auto refused = VaultArchive::open(dir / "a.pelk", dir / "never", VaultArchive::createDirectories,
-                                      VaultArchive::neverCancelled,
-                                      [](const VaultArchive::Manifest&) -> Result<SecretBytes> {
-                                          return VaultArchiveError::notASnapshot();
-                                      });
+    auto refused = VaultArchive::open(
+        dir / "a.pelk", dir / "never", VaultArchive::createDirectories, VaultArchive::neverCancelled,
+        [](const VaultArchive::Manifest&) -> Result<SecretBytes> { return VaultArchiveError::notASnapshot(); });
     ASSERT_FALSE(refused.ok());
     EXPECT_TRUE(refused.error().is<VaultArchiveError>(VaultArchiveError::Code::notASnapshot));
     EXPECT_FALSE(std::filesystem::exists(dir / "never"));

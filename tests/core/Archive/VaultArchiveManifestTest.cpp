@@ -114,18 +114,50 @@ TEST(VaultArchiveManifestTest, ContentRulesApplyInOrder)
         {"snapshot", 2, [](Manifest& m) { m = snapshotManifest(); }, std::nullopt},
         {"header disagrees, before other rules", 2, [](Manifest& m) { m.rounds = 1; },
          damaged + "its header and manifest disagree about the format"},
-        {"stretching checked next", 1, [](Manifest& m) { m.schemaVersion.reset(); m.salt = Bytes(3); },
+        {"stretching checked next", 1,
+         [](Manifest& m) {
+             m.schemaVersion.reset();
+             m.salt = Bytes(3);
+         },
          damaged + "its key stretching salt is not 32 bytes"},
         {"no schema version", 1, [](Manifest& m) { m.schemaVersion.reset(); },
          damaged + "its schema version is absent or invalid"},
-        {"negative schema version", 2, [](Manifest& m) { m = snapshotManifest(); m.schemaVersion = -1; },
+        {"negative schema version", 2,
+         [](Manifest& m) {
+             m = snapshotManifest();
+             m.schemaVersion = -1;
+         },
          damaged + "its schema version is absent or invalid"},
-        {"snapshot without kind", 2, [](Manifest& m) { m = snapshotManifest(); m.kind.reset(); }, missing},
-        {"snapshot salt 31 bytes", 2, [](Manifest& m) { m = snapshotManifest(); m.snapshotSalt = Bytes(31); }, missing},
-        {"snapshot salt 33 bytes", 2, [](Manifest& m) { m = snapshotManifest(); m.snapshotSalt = Bytes(33); }, missing},
-        {"snapshot without generation", 2, [](Manifest& m) { m = snapshotManifest(); m.keyGeneration.reset(); },
+        {"snapshot without kind", 2,
+         [](Manifest& m) {
+             m = snapshotManifest();
+             m.kind.reset();
+         },
          missing},
-        {"snapshot without revision", 2, [](Manifest& m) { m = snapshotManifest(); m.revision.reset(); }, missing},
+        {"snapshot salt 31 bytes", 2,
+         [](Manifest& m) {
+             m = snapshotManifest();
+             m.snapshotSalt = Bytes(31);
+         },
+         missing},
+        {"snapshot salt 33 bytes", 2,
+         [](Manifest& m) {
+             m = snapshotManifest();
+             m.snapshotSalt = Bytes(33);
+         },
+         missing},
+        {"snapshot without generation", 2,
+         [](Manifest& m) {
+             m = snapshotManifest();
+             m.keyGeneration.reset();
+         },
+         missing},
+        {"snapshot without revision", 2,
+         [](Manifest& m) {
+             m = snapshotManifest();
+             m.revision.reset();
+         },
+         missing},
         {"format 1 portable", 1, [](Manifest& m) { m.kind = Manifest::Kind::portable; },
          damaged + "a format 1 archive says it is a snapshot"},
         {"format 0", 0, [](Manifest& m) { m.format = 0; },

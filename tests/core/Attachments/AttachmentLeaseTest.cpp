@@ -154,8 +154,8 @@ TEST(AttachmentLeaseTest, FailedLeasesLeaveNoCopy)
     // Cancelled by its caller.
     work = f.store->beginWork(AttachmentWork::Kind::plaintext);
     ASSERT_OK(work);
-    auto cancelled = f.store->lease(kept->attachment, AttachmentPurpose::preview, **work,
-                                    [&](std::int64_t) { (*work)->cancel(); });
+    auto cancelled =
+        f.store->lease(kept->attachment, AttachmentPurpose::preview, **work, [&](std::int64_t) { (*work)->cancel(); });
     ASSERT_FALSE(cancelled.ok());
     EXPECT_TRUE(isCancellation(cancelled.error()));
     EXPECT_EQ(leaseFolders(), 0u);
@@ -229,8 +229,8 @@ TEST(AttachmentLeaseTest, CopiesAreMadeOnlyInsideAPrivateTemporaryRoot)
 TEST(AttachmentLeaseTest, ReleaseRunsOnceAcrossThreads)
 {
     std::atomic<int> runs{0};
-    auto lease = std::make_shared<AttachmentLease>("/nowhere/x", AttachmentPurpose::preview,
-                                                   [&](AttachmentLease&) { ++runs; });
+    auto lease =
+        std::make_shared<AttachmentLease>("/nowhere/x", AttachmentPurpose::preview, [&](AttachmentLease&) { ++runs; });
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([&] { lease->release(); });
@@ -240,8 +240,8 @@ TEST(AttachmentLeaseTest, ReleaseRunsOnceAcrossThreads)
     EXPECT_EQ(runs.load(), 1);
 
     // The last reference releases an unreleased lease.
-    auto dropped = std::make_shared<AttachmentLease>("/nowhere/y", AttachmentPurpose::preview,
-                                                     [&](AttachmentLease&) { ++runs; });
+    auto dropped =
+        std::make_shared<AttachmentLease>("/nowhere/y", AttachmentPurpose::preview, [&](AttachmentLease&) { ++runs; });
     dropped.reset();
     EXPECT_EQ(runs.load(), 2);
 }

@@ -69,11 +69,14 @@ TEST(AttachmentFileNameTest, SafeComponentRewritesUnsafeNames)
         {"dot dot", "..", "attachment"},
         {"valid name unchanged", "Scan 2024.pdf", "Scan 2024.pdf"},
         {"three dots unchanged", "...", "..."},
-        {"ill-formed byte replaced", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {"ill-formed byte replaced",
+         "a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
         {"long name keeps its extension", letters300 + ".pdf", std::string(251, 'a') + ".pdf"},
         {"long extension is dropped", letters300 + "." + ext40, (letters300 + "." + ext40).substr(0, 255)},
-        {"dots before an extension", std::string(300, '.') + "pdf",
-         std::string(251, '.') + ".pdf"},
+        {"dots before an extension", std::string(300, '.') + "pdf", std::string(251, '.') + ".pdf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -96,7 +96,7 @@ inline std::string patterned(std::size_t size)
 
 inline mode_t modeOf(const std::filesystem::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(path.c_str(), &st) != 0)
         return 0;
     return st.st_mode & 07777;
@@ -104,7 +104,7 @@ inline mode_t modeOf(const std::filesystem::path& path)
 
 inline bool entryExists(const std::filesystem::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(path.c_str(), &st) == 0;
 }
 

@@ -80,8 +80,8 @@ TEST(BlobReaderTest, RoundTripsAndDigestsTheSealedFile)
 
         // Skipping the digest changes nothing else: same plaintext, same checks.
         Collected plainOnly;
-        auto skipped = BlobReader::read(path, key, static_cast<std::int64_t>(size), {}, plainOnly.handler(),
-                                        BlobDigest::skip);
+        auto skipped =
+            BlobReader::read(path, key, static_cast<std::int64_t>(size), {}, plainOnly.handler(), BlobDigest::skip);
         ASSERT_OK(skipped);
         EXPECT_TRUE(plainOnly.joined() == plain);
         EXPECT_EQ(skipped->digest, Digest{});
@@ -107,7 +107,9 @@ TEST(BlobReaderTest, RefusesDamagedTruncatedAndPaddedFiles)
         b[at] = value;
         return b;
     };
-    auto cut = [](const Bytes& b, std::size_t size) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(size)); };
+    auto cut = [](const Bytes& b, std::size_t size) {
+        return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(size));
+    };
     auto padded = [](Bytes b, std::size_t extra) {
         b.insert(b.end(), extra, 0);
         return b;
@@ -136,7 +138,8 @@ TEST(BlobReaderTest, RefusesDamagedTruncatedAndPaddedFiles)
         {"full record and 15 bytes", padded(one, 15), isInvalid, 0},
         {"full record and an empty record", padded(one, 16), isInvalid, 0},
         {"cut after a non-final record", cut(three, 16 + record), isAuthFailure, 0},
-        {"changed byte in the middle record", with(three, 16 + record + 7, three[16 + record + 7] ^ 1), isAuthFailure, 1},
+        {"changed byte in the middle record", with(three, 16 + record + 7, three[16 + record + 7] ^ 1), isAuthFailure,
+         1},
         {"cut inside the last record", cut(three, three.size() - 1), isAuthFailure, 2},
         {"last record cut below a tag", cut(three, 16 + 2 * record + 15), isInvalid, 0},
         {"records swapped", swapFirstTwo, isAuthFailure, 0},
@@ -184,7 +187,8 @@ TEST(BlobReaderTest, JudgesSizeAndLimitBeforeDecrypting)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plaintext);
-        const std::int64_t records = (c.plaintext + static_cast<std::int64_t>(MiB) - 1) / static_cast<std::int64_t>(MiB);
+        const std::int64_t records =
+            (c.plaintext + static_cast<std::int64_t>(MiB) - 1) / static_cast<std::int64_t>(MiB);
         const auto path = dir / ("sparse-" + std::to_string(c.plaintext));
         putBytes(path, BlobWriter::header);
         ASSERT_EQ(::truncate(path.c_str(), 16 + c.plaintext + 16 * records), 0);
@@ -307,7 +311,8 @@ TEST(BlobReaderTest, CancellationStopsBeforeTheNextRecordAndAfterTheLast)
     }
 
     bool polled = false;
-    auto before = BlobReader::read(dir / "blob", key, std::nullopt, [&] { return polled = true; }, nullptr);
+    auto before = BlobReader::read(
+        dir / "blob", key, std::nullopt, [&] { return polled = true; }, nullptr);
     ASSERT_FALSE(before.ok());
     EXPECT_TRUE(isCancellation(before.error()));
 }

@@ -68,7 +68,8 @@ TEST(BlobWriterTest, RecordsFollowTheChunkLayoutForEveryLength)
             const ByteView record(file.data() + offset, c.records[i] + 16);
             auto opened = ChunkedAEAD::open(record, key, ChunkedAEAD::nonce(i), ChunkedAEAD::aad(prefix, i, final));
             ASSERT_OK(opened);
-            EXPECT_TRUE(std::equal(opened->begin(), opened->end(), plain.begin() + static_cast<std::ptrdiff_t>(plainOffset)));
+            EXPECT_TRUE(
+                std::equal(opened->begin(), opened->end(), plain.begin() + static_cast<std::ptrdiff_t>(plainOffset)));
             offset += record.size();
             plainOffset += c.records[i];
         }
@@ -177,7 +178,7 @@ TEST(BlobWriterTest, CreatesOnlyNewFilesWithOwnerOnlyAccess)
     auto fresh = BlobWriter::create(dir / "fresh", key);
     ::umask(previous);
     ASSERT_OK(fresh);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat((dir / "fresh").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_EQ(std::filesystem::file_size(dir / "fresh"), 16u);

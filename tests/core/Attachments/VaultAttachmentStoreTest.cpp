@@ -483,11 +483,8 @@ TEST(VaultAttachmentStoreTest, CreationRemovesPartialsAndScratchFoldersOfDeadPro
 
     std::filesystem::create_directories(f.temporaryRoot);
     const std::vector<std::pair<std::string, bool>> scratch = {
-        {"pelk-" + dead, false},
-        {"pelk-" + self, true},
-        {"pelk-portable-" + uuid, true},
-        {"pelk-" + dead + "x", true},
-        {"other-" + dead, true},
+        {"pelk-" + dead, false},      {"pelk-" + self, true},  {"pelk-portable-" + uuid, true},
+        {"pelk-" + dead + "x", true}, {"other-" + dead, true},
     };
     for (const auto& [name, survives] : scratch) {
         std::filesystem::create_directories(f.temporaryRoot / name / "inner");

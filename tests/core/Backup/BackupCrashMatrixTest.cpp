@@ -42,9 +42,9 @@ struct World {
     World(const fs::path& at, test::MemoryKeychain& keychain, const Uuid& writer, double seconds, BackupJobHooks hooks)
         : clock(Date{seconds}), scratch(at / "scratch"), folder(at / "disk", writer), root(at)
     {
-        vault = std::make_unique<Vault>(at / "pelk", KeyManager(keychain),
-                                        VaultSchema::Plan::current(test::systemClock()), connections,
-                                        SystemClock::shared());
+        vault =
+            std::make_unique<Vault>(at / "pelk", KeyManager(keychain), VaultSchema::Plan::current(test::systemClock()),
+                                    connections, SystemClock::shared());
         opened.emplace(std::move(vault->open().value()));
         repository = test::makeRepository(opened->queue()).value();
         store = VaultAttachmentStore::make(at / "pelk", connections, opened->attachmentKey().value(), repository,
@@ -90,10 +90,10 @@ struct Case {
 std::string name(const Case& c)
 {
     static const char* jobs[] = {"Backup", "Cleanup", "Repair"};
-    static const char* points[] = {"BlobPartial", "BlobRenamed",     "SnapshotPartial", "SnapshotMoved",
-                                   "BeforeLedgerSave", "SnapshotRemoved", "BlobRemoved", "BlobsCopied"};
-    return std::string(jobs[static_cast<int>(c.job)]) + "At" + points[static_cast<int>(c.point)] +
-        (c.reached > 1 ? "Time" + std::to_string(c.reached) : std::string());
+    static const char* points[] = {"BlobPartial",      "BlobRenamed",     "SnapshotPartial", "SnapshotMoved",
+                                   "BeforeLedgerSave", "SnapshotRemoved", "BlobRemoved",     "BlobsCopied"};
+    return std::string(jobs[static_cast<int>(c.job)]) + "At" + points[static_cast<int>(c.point)]
+           + (c.reached > 1 ? "Time" + std::to_string(c.reached) : std::string());
 }
 
 bool hidden(const fs::path& dir)
@@ -105,7 +105,7 @@ bool hidden(const fs::path& dir)
     return false;
 }
 
-class BackupCrashMatrixTest : public ::testing::TestWithParam<Case> {};
+class BackupCrashMatrixTest : public ::testing::TestWithParam<Case> { };
 
 } // namespace
 
@@ -200,19 +200,13 @@ TEST_P(BackupCrashMatrixTest, FolderStaysUsableAndTheLedgerTruthful)
     EXPECT_FALSE(hidden(world.folder.snapshots()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, BackupCrashMatrixTest,
-                         ::testing::Values(Case{Job::backup, Point::blobPartialWritten},
-                                           Case{Job::backup, Point::blobRenamed},
-                                           Case{Job::backup, Point::blobPartialWritten, 2},
-                                           Case{Job::backup, Point::blobRenamed, 2},
-                                           Case{Job::backup, Point::blobsCopied},
-                                           Case{Job::backup, Point::snapshotPartialWritten},
-                                           Case{Job::backup, Point::snapshotMoved},
-                                           Case{Job::backup, Point::beforeLedgerSave},
-                                           Case{Job::cleanup, Point::snapshotRemoved},
-                                           Case{Job::cleanup, Point::blobRemoved},
-                                           Case{Job::cleanup, Point::beforeLedgerSave},
-                                           Case{Job::repair, Point::blobPartialWritten},
-                                           Case{Job::repair, Point::blobRenamed},
-                                           Case{Job::repair, Point::beforeLedgerSave}),
-                         [](const ::testing::TestParamInfo<Case>& param) { return name(param.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Points, BackupCrashMatrixTest,
+    ::testing::Values(Case{Job::backup, Point::blobPartialWritten}, Case{Job::backup, Point::blobRenamed},
+                      Case{Job::backup, Point::blobPartialWritten, 2}, Case{Job::backup, Point::blobRenamed, 2},
+                      Case{Job::backup, Point::blobsCopied}, Case{Job::backup, Point::snapshotPartialWritten},
+                      Case{Job::backup, Point::snapshotMoved}, Case{Job::backup, Point::beforeLedgerSave},
+                      Case{Job::cleanup, Point::snapshotRemoved}, Case{Job::cleanup, Point::blobRemoved},
+                      Case{Job::cleanup, Point::beforeLedgerSave}, Case{Job::repair, Point::blobPartialWritten},
+                      Case{Job::repair, Point::blobRenamed}, Case{Job::repair, Point::beforeLedgerSave}),
+    [](const ::testing::TestParamInfo<Case>& param) { return name(param.param); });

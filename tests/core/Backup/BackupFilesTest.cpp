@@ -86,7 +86,7 @@ TEST(BackupFilesTest, StreamsInWholeChunksAndCopiesPrivately)
         EXPECT_EQ(writes, copying ? expected : std::vector<std::int64_t>());
     }
     EXPECT_EQ(readBytes(tmp / "copy"), source);
-    struct stat st{};
+    struct stat st { };
     ASSERT_EQ(::lstat((tmp / "copy").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -129,8 +129,7 @@ TEST(BackupFilesTest, AFifoNamedAsABlobFailsAtOnce)
     ASSERT_TRUE(makeFifo(tmp / "blob"));
     const auto streamed = BackupFiles::stream(tmp / "blob", tmp / "copy", [] { return false; });
     ASSERT_FALSE(streamed.ok());
-    EXPECT_TRUE(streamed.error().is<FileError>(FileError::Code::fileReadCorruptFile))
-        << streamed.error().description();
+    EXPECT_TRUE(streamed.error().is<FileError>(FileError::Code::fileReadCorruptFile)) << streamed.error().description();
     EXPECT_FALSE(fs::exists(tmp / "copy"));
 }
 
@@ -170,8 +169,8 @@ TEST(BackupFilesTest, CopiesAreExactWithOrWithoutAKernelCopyAndWhoeverFlushes)
     for (const fs::path& folder : {tmp.path(), otherFolder}) {
         for (const std::int64_t size : sizes) {
             for (const BackupFiles::Flush flush : {BackupFiles::Flush::beforeReturn, BackupFiles::Flush::byCaller}) {
-                SCOPED_TRACE(folder.string() + " size " + std::to_string(size) +
-                             (flush == BackupFiles::Flush::byCaller ? " flushed by the caller" : ""));
+                SCOPED_TRACE(folder.string() + " size " + std::to_string(size)
+                             + (flush == BackupFiles::Flush::byCaller ? " flushed by the caller" : ""));
                 Bytes content = patternBytes(static_cast<std::size_t>(size));
                 if (!content.empty())
                     content.back() ^= static_cast<std::uint8_t>(size);

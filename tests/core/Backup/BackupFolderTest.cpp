@@ -82,7 +82,7 @@ TEST(BackupFolderTest, PrepareMakesPrivateFolders)
     ASSERT_OK(folder.prepare());
     ASSERT_OK(folder.prepare()); // existing folders are fine
     for (const fs::path& dir : {folder.directory(), folder.snapshots(), folder.blobs()}) {
-        struct stat st{};
+        struct stat st { };
         ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
     }
@@ -103,8 +103,8 @@ TEST(BackupFolderTest, SnapshotListingKeepsOnlyVisiblePelksnapFilesInNameOrder)
     EXPECT_TRUE(isNoSuchFile(missing.error()));
 
     ASSERT_OK(folder.prepare());
-    for (const char* name : {"c.pelksnap", "a.pelksnap", ".b.pelksnap", "c.PELKSNAP", "d.pelksnap.partial", "e.pelk",
-                             "B.pelksnap"})
+    for (const char* name :
+         {"c.pelksnap", "a.pelksnap", ".b.pelksnap", "c.PELKSNAP", "d.pelksnap.partial", "e.pelk", "B.pelksnap"})
         writeFile(folder.snapshots() / name, "");
     const std::vector<std::string> expected = {"B.pelksnap", "a.pelksnap", "c.pelksnap"};
     EXPECT_EQ(fileNames(folder.snapshotFiles()), expected);

@@ -66,31 +66,36 @@ TEST(BackupIndexTest, LoadTable)
         std::string text;
         bool damaged;
     } cases[] = {
-        {"lower-case writer id", R"({"currentGeneration":1,"format":1,)" + gens
-                                     + R"(,"writerID":"0a1b2c3d-4e5f-4061-8273-8495a6b7c8d9"})",
+        {"lower-case writer id",
+         R"({"currentGeneration":1,"format":1,)" + gens + R"(,"writerID":"0a1b2c3d-4e5f-4061-8273-8495a6b7c8d9"})",
          false},
-        {"format 2 and an unknown key", R"({"currentGeneration":1,"format":2,"extra":[1],)" + gens
-                                            + R"(,"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
+        {"format 2 and an unknown key",
+         R"({"currentGeneration":1,"format":2,"extra":[1],)" + gens
+             + R"(,"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
          false},
-        {"rewrapping null", R"({"currentGeneration":1,"format":1,"rewrapping":null,)" + gens
-                                + R"(,"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
+        {"rewrapping null",
+         R"({"currentGeneration":1,"format":1,"rewrapping":null,)" + gens
+             + R"(,"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
          false},
         {"empty file", "", true},
         {"not an object", "[]", true},
         {"truncated", R"({"currentGeneration":1,"format":1,)", true},
         {"no generations", R"({"currentGeneration":1,"format":1,"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
          true},
-        {"no currentGeneration",
-         R"({"format":1,)" + gens + R"(,"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})", true},
+        {"no currentGeneration", R"({"format":1,)" + gens + R"(,"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
+         true},
         {"bad writer id", R"({"currentGeneration":1,"format":1,)" + gens + R"(,"writerID":"nope"})", true},
-        {"bad base64", R"({"currentGeneration":1,"format":1,"generations":[{"generation":1,"rounds":1,"salt":"!"}],)"
-                       R"("writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
+        {"bad base64",
+         R"({"currentGeneration":1,"format":1,"generations":[{"generation":1,"rounds":1,"salt":"!"}],)"
+         R"("writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
          true},
-        {"negative rounds", R"({"currentGeneration":1,"format":1,"generations":[{"generation":1,"rounds":-1,)"
-                            R"("salt":"AQ=="}],"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
+        {"negative rounds",
+         R"({"currentGeneration":1,"format":1,"generations":[{"generation":1,"rounds":-1,)"
+         R"("salt":"AQ=="}],"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
          true},
-        {"rewrap without done", R"({"currentGeneration":1,"format":1,"rewrapping":{"from":1,"to":2},)" + gens
-                                    + R"(,"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
+        {"rewrap without done",
+         R"({"currentGeneration":1,"format":1,"rewrapping":{"from":1,"to":2},)" + gens
+             + R"(,"writerID":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"})",
          true},
     };
     for (const auto& c : cases) {
@@ -164,8 +169,7 @@ TEST(BackupIndexTest, HostileIndexesAreRefusedAndRealOnesOfEverySizeRead)
         {"200,001 small values", head + R"("extra":[)" + repeated("0,", 200000) + "0]}", true},
         {"a million empty objects", head + R"("extra":[)" + repeated("{},", 1000000) + "{}]}", true},
         {"10,000 generations and 100,000 snapshots re-sealed", realIndex(10000, 100000), false},
-        {"an index with an unknown member of 1,000 values", head + R"("extra":[)" + repeated("1,", 999) + "1]}",
-         false},
+        {"an index with an unknown member of 1,000 values", head + R"("extra":[)" + repeated("1,", 999) + "1]}", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,11 +218,11 @@ TEST(BackupIndexTest, DecodeRefusesAsTheMemberReadersDo)
          R"(type mismatch at "generations": expected an object)"},
         {"the first bad generation of two",
          index(R"("currentGeneration":1,"format":1,"generations":[{"generation":1,"rounds":1,"salt":"!"},)"
-               R"({"generation":1,"rounds":1},7],)" + id),
+               R"({"generation":1,"rounds":1},7],)"
+               + id),
          "not Base64"},
         {"a bad generation before a missing current generation",
-         index(R"("format":1,"generations":[{"generation":1,"salt":"AQ=="}],)" + id),
-         R"(key not found: "rounds")"},
+         index(R"("format":1,"generations":[{"generation":1,"salt":"AQ=="}],)" + id), R"(key not found: "rounds")"},
         {"rewrapping an array", index(valid + R"(,"rewrapping":[])"),
          R"(type mismatch at "rewrapping": expected an object)"},
         {"done an object", index(valid + R"(,"rewrapping":{"done":{},"from":1,"to":2})"),
@@ -233,10 +237,12 @@ TEST(BackupIndexTest, DecodeRefusesAsTheMemberReadersDo)
         {"unknown members of every kind, anywhere",
          index(R"("a":{"format":[],"generations":{"x":[{}]}},"currentGeneration":1,"format":1,)"
                R"("generations":[{"extra":{"salt":7},"generation":1,"rounds":1,"salt":"AQ=="}],)"
-               R"("rewrapping":{"done":[],"from":1,"more":[[["x"]]],"to":2},"z":null,)" + id),
+               R"("rewrapping":{"done":[],"from":1,"more":[[["x"]]],"to":2},"z":null,)"
+               + id),
          ""},
         {"a top level that is an array", "[" + index(valid) + "]", R"(type mismatch at "": expected an object)"},
-        {"a duplicate key after a shape fault", index(R"("currentGeneration":1,"format":"x","format":1,)" + gens + "," + id),
+        {"a duplicate key after a shape fault",
+         index(R"("currentGeneration":1,"format":"x","format":1,)" + gens + "," + id),
          "Cannot import portable data: duplicate JSON key. The current drawer has not been changed."},
     };
     for (const auto& c : cases) {

@@ -23,7 +23,7 @@ inline VaultArchive::BackupKey backupKey(std::int64_t generation, std::uint8_t f
 struct BackupBench {
     BackupBench() = default;
     // Destinations that tell and bring down cloud placeholders through `cloud`.
-    explicit BackupBench(BackupDestination::Cloud cloud) : registry(mainQueue, std::move(cloud)) {}
+    explicit BackupBench(BackupDestination::Cloud cloud) : registry(mainQueue, std::move(cloud)) { }
 
     LiveDrawer drawer;
     ManualClock clock{Date{1'700'000'000.0}};

@@ -49,7 +49,8 @@ KeyManager storeKeys(Keychain& keychain, const std::string& service)
 
 BackupKey keyOf(std::int64_t generation, std::uint8_t fill, std::size_t size = 32)
 {
-    return BackupKey{SecretBytes(Bytes(size, fill)), Bytes(32, static_cast<std::uint8_t>(fill + 1)), 600000, generation};
+    return BackupKey{SecretBytes(Bytes(size, fill)), Bytes(32, static_cast<std::uint8_t>(fill + 1)), 600000,
+                     generation};
 }
 
 void expectSame(const std::vector<BackupKey>& a, const std::vector<BackupKey>& b)
@@ -138,8 +139,9 @@ TEST(BackupKeychainTest, StoredBytesAreCompactSortedJson)
     ASSERT_OK(store.save({key}));
     const auto stored = keys.storedData();
     ASSERT_OK(stored);
-    EXPECT_EQ(asText((*stored)->view()),
-              R"([{"generation":1,"key":"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=","rounds":600000,"salt":"//8="}])");
+    EXPECT_EQ(
+        asText((*stored)->view()),
+        R"([{"generation":1,"key":"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=","rounds":600000,"salt":"//8="}])");
 }
 
 TEST(BackupKeychainTest, UndecodableOrShortKeysAreMalformed)

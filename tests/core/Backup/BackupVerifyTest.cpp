@@ -18,7 +18,10 @@ void flipLastByte(const fs::path& path)
     test::writeFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
-bool contains(const std::vector<Uuid>& ids, const Uuid& id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+bool contains(const std::vector<Uuid>& ids, const Uuid& id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 } // namespace
 

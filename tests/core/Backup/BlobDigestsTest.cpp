@@ -72,8 +72,8 @@ struct Blobs {
     BlobDigests::Verify verify() const
     {
         return [this](const Uuid& id) -> Result<Bytes> {
-            PELK_TRY_ASSIGN(auto read, BlobReader::read(path(id), key.view(), std::nullopt,
-                                                        [](ByteView) { return success(); }));
+            PELK_TRY_ASSIGN(auto read,
+                            BlobReader::read(path(id), key.view(), std::nullopt, [](ByteView) { return success(); }));
             return Bytes(read.digest.begin(), read.digest.end());
         };
     }
@@ -175,7 +175,8 @@ TEST(BlobDigestsTest, StoreFailurePropagatesAndCancellationKeepsWhatWasStored)
 TEST(BlobDigestsTest, RecordsThroughTheRepositoryOldestFirst)
 {
     Blobs blobs;
-    auto queue = DatabaseQueue::open(blobs.tmp / "vault.sqlite", DatabaseConfiguration::drawer(Crypto::randomKey().value()));
+    auto queue =
+        DatabaseQueue::open(blobs.tmp / "vault.sqlite", DatabaseConfiguration::drawer(Crypto::randomKey().value()));
     ASSERT_OK(queue);
     auto repository = pelk::test::makeRepository(*queue);
     ASSERT_OK(repository);
@@ -187,9 +188,10 @@ TEST(BlobDigestsTest, RecordsThroughTheRepositoryOldestFirst)
         // Inserted newest first: the run must go by creation time.
         std::int64_t createdAt = 3;
         for (const Uuid& id : {corrupt, absent, good})
-            PELK_TRY(db.execute("INSERT INTO attachment (id, cardId, title, fileName, contentType, byteSize, wrappedKey,"
-                                " position, createdAt, updatedAt) VALUES (?, ?, '', 'f', 'public.data', 1, x'00', 0, ?, 0)",
-                                id.upper(), card.upper(), createdAt--));
+            PELK_TRY(
+                db.execute("INSERT INTO attachment (id, cardId, title, fileName, contentType, byteSize, wrappedKey,"
+                           " position, createdAt, updatedAt) VALUES (?, ?, '', 'f', 'public.data', 1, x'00', 0, ?, 0)",
+                           id.upper(), card.upper(), createdAt--));
         return success();
     }));
     blobs.write(good, "first");

@@ -63,7 +63,8 @@ struct Drawer {
 
     std::int64_t revision()
     {
-        auto text = queue->read([](Database& db) { return db.scalarText("SELECT value FROM meta WHERE key = 'revision'"); });
+        auto text =
+            queue->read([](Database& db) { return db.scalarText("SELECT value FROM meta WHERE key = 'revision'"); });
         EXPECT_OK(text);
         return std::stoll(text->value_or("-1"));
     }
@@ -308,7 +309,8 @@ TEST(DatabaseCopyTest, CopyOfAnOpenDrawerOpensWithTheDrawerPassphraseOnly)
     ASSERT_OK(passphrase);
 
     const fs::path destination = tmp / "snapshot.sqlite";
-    auto copy = copyDatabase(connections, vault.directory(), *passphrase, destination, DatabaseCopy::defaultPagesPerStep, {});
+    auto copy =
+        copyDatabase(connections, vault.directory(), *passphrase, destination, DatabaseCopy::defaultPagesPerStep, {});
     ASSERT_OK(copy);
     EXPECT_EQ(connections.forFolder(vault.directory())->count(), 1); // only the drawer's own
     EXPECT_FALSE(test::readFile(destination).starts_with("SQLite format 3"));

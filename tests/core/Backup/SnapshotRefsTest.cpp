@@ -18,11 +18,13 @@ TEST(SnapshotRefsTest, EncodesSortedKeysAndIdSortedLists)
     refs.blobs = {{b, 10, digest}, {a, 0, digest}};
     refs.missing = {b, c};
     refs.damaged = {};
-    EXPECT_EQ(refs.encoded(),
-              R"({"blobs":[{"digest":")" + digest + R"(","id":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9","size":0},)"
-                  R"({"digest":")" + digest + R"(","id":"BBBBBBBB-2222-4333-8444-555555555555","size":10}],)"
-                  R"("damaged":[],"missing":["11111111-2222-4333-8444-555555555555",)"
-                  R"("BBBBBBBB-2222-4333-8444-555555555555"]})");
+    EXPECT_EQ(refs.encoded(), R"({"blobs":[{"digest":")" + digest
+                                  + R"(","id":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9","size":0},)"
+                                    R"({"digest":")"
+                                  + digest
+                                  + R"(","id":"BBBBBBBB-2222-4333-8444-555555555555","size":10}],)"
+                                    R"("damaged":[],"missing":["11111111-2222-4333-8444-555555555555",)"
+                                    R"("BBBBBBBB-2222-4333-8444-555555555555"]})");
     EXPECT_EQ(SnapshotRefs{}.encoded(), R"({"blobs":[],"damaged":[],"missing":[]})");
     EXPECT_TRUE(SnapshotRefs{}.ids().empty());
 
@@ -41,8 +43,9 @@ TEST(SnapshotRefsTest, DecodeTable)
         {"all keys", R"({"blobs":[)" + blob + R"(],"damaged":[],"missing":[]})", true},
         {"an extra key", R"({"blobs":[)" + blob + R"(],"damaged":[],"missing":[],"more":1})", true},
         {"no damaged", R"({"blobs":[],"missing":[]})", false},
-        {"blob without size", R"({"blobs":[{"digest":"d","id":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"}],)"
-                              R"("damaged":[],"missing":[]})",
+        {"blob without size",
+         R"({"blobs":[{"digest":"d","id":"0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9"}],)"
+         R"("damaged":[],"missing":[]})",
          false},
         {"bad id", R"({"blobs":[],"damaged":["x"],"missing":[]})", false},
         {"list not an array", R"({"blobs":{},"damaged":[],"missing":[]})", false},

@@ -69,7 +69,8 @@ struct HandMade {
         };
     }
 
-    Result<std::shared_ptr<StagedRestore>> stage(const SnapshotRefs& refs, const SnapshotStaging::IsCancelled& cancel = {},
+    Result<std::shared_ptr<StagedRestore>> stage(const SnapshotRefs& refs,
+                                                 const SnapshotStaging::IsCancelled& cancel = {},
                                                  const SnapshotStaging::Progress& progress = {})
     {
         return SnapshotStaging::prepareRestoreFromSnapshot(*drawer.vault, nullptr, snapshot(), cancel, progress,
@@ -93,9 +94,8 @@ TEST(SnapshotStagingTest, ProgressBeforeEachBlobAndEveryBlobCopied)
 {
     HandMade made({10, 20, 30});
     std::vector<std::pair<std::int64_t, std::int64_t>> calls;
-    auto staged = made.stage(made.refs(), {}, [&](std::int64_t done, std::int64_t total) {
-        calls.emplace_back(done, total);
-    });
+    auto staged =
+        made.stage(made.refs(), {}, [&](std::int64_t done, std::int64_t total) { calls.emplace_back(done, total); });
     ASSERT_OK(staged);
     // refs.json lists blobs by id, so the sizes come in the ids' order.
     std::vector<std::pair<std::string, std::int64_t>> order;
@@ -168,8 +168,8 @@ TEST(SnapshotStagingTest, InconsistentReferencesFailAndRemoveTheStaging)
     };
     const std::string different = "the database and refs.json name different attachments";
     const Case cases[] = {
-        {"an id both copied and missing", [](SnapshotRefs& refs, const HandMade& m) { refs.missing.push_back(m.ids[0]); },
-         different},
+        {"an id both copied and missing",
+         [](SnapshotRefs& refs, const HandMade& m) { refs.missing.push_back(m.ids[0]); }, different},
         {"an attachment refs.json does not name", [](SnapshotRefs& refs, const HandMade&) { refs.blobs.pop_back(); },
          different},
         {"another digest", [](SnapshotRefs& refs, const HandMade&) { refs.blobs[0].digest = std::string(64, 'a'); },
@@ -216,9 +216,9 @@ TEST(SnapshotStagingTest, BackupStagedCommittedAndReopenedHoldsTheSameCards)
     ASSERT_OK(before);
 
     std::atomic<int> progressCalls = 0;
-    auto staged = SnapshotStaging::prepareRestoreFromSnapshot(
-        *bench.drawer.vault, &bench.registry, outcome->snapshot, bench.key, {},
-        [&](std::int64_t, std::int64_t) { ++progressCalls; });
+    auto staged =
+        SnapshotStaging::prepareRestoreFromSnapshot(*bench.drawer.vault, &bench.registry, outcome->snapshot, bench.key,
+                                                    {}, [&](std::int64_t, std::int64_t) { ++progressCalls; });
     ASSERT_OK(staged);
     EXPECT_EQ(progressCalls.load(), 1);
     EXPECT_TRUE((*staged)->unavailable().empty());
@@ -238,9 +238,9 @@ TEST(SnapshotStagingTest, BackupStagedCommittedAndReopenedHoldsTheSameCards)
     auto after = (*repository)->loadCards();
     ASSERT_OK(after);
     EXPECT_EQ(*after, *before);
-    bench.drawer.store = VaultAttachmentStore::make(bench.drawer.directory(), bench.drawer.connections,
-                                                    bench.drawer.opened->attachmentKey().value(), *repository,
-                                                    bench.drawer.tmp / "tmp");
+    bench.drawer.store =
+        VaultAttachmentStore::make(bench.drawer.directory(), bench.drawer.connections,
+                                   bench.drawer.opened->attachmentKey().value(), *repository, bench.drawer.tmp / "tmp");
     auto data = bench.drawer.store->decryptedData(after->front().attachments.front());
     ASSERT_OK(data);
     EXPECT_EQ(asText(*data), content);

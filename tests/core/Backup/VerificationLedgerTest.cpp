@@ -64,8 +64,9 @@ TEST(VerificationLedgerTest, AnythingUnreadableLoadsEmpty)
         {"no snapshots", R"({"blobs":{}})", true},
         {"unknown state", R"({"blobs":{"X":{"modified":0,"size":1,"state":"fine"}},"snapshots":{}})", true},
         {"snapshot without readable", R"({"blobs":{},"snapshots":{"s":{"modified":0,"size":1}}})", true},
-        {"bad missing id", R"({"blobs":{},"snapshots":{},"lastBackup":{"at":1,"damaged":[],"missing":["x"],)"
-                           R"("revision":1,"totalSize":1}})",
+        {"bad missing id",
+         R"({"blobs":{},"snapshots":{},"lastBackup":{"at":1,"damaged":[],"missing":["x"],)"
+         R"("revision":1,"totalSize":1}})",
          true},
         {"blob without digest or verifiedAt", R"({"blobs":{"X":{"modified":3,"size":1,"state":"ok"}},"snapshots":{}})",
          false},
@@ -104,12 +105,8 @@ TEST(VerificationLedgerTest, PaceBudgetTable)
     const struct {
         std::int64_t remaining, runsLeft, expected;
     } cases[] = {
-        {0, 3, 1048576},
-        {7000001, 4, 1750001},
-        {10485761, 0, 10485761},
-        {4194305, 4, 1048577},
-        {10485761, -5, 10485761},
-        {INT64_MAX, 2, INT64_MAX / 2 + 1},
+        {0, 3, 1048576},       {7000001, 4, 1750001},    {10485761, 0, 10485761},
+        {4194305, 4, 1048577}, {10485761, -5, 10485761}, {INT64_MAX, 2, INT64_MAX / 2 + 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.remaining << " over " << c.runsLeft);
@@ -126,7 +123,7 @@ TEST(VerificationLedgerTest, HostileLedgersLoadEmptyAndLargeRealOnesRead)
     VerificationLedger large;
     for (int i = 0; i < 100000; ++i)
         large.blobs[Uuid::random().upper()] = {std::string(64, 'a'), 123456, 1700000000000, 1700000000000,
-                                              VerificationLedger::State::ok};
+                                               VerificationLedger::State::ok};
     large.snapshots["snapshot.pelksnap"] = {4096, 1700000000000, std::nullopt, true, std::nullopt};
     const std::string head = R"({"blobs":{},"snapshots":{},)";
     const struct {
@@ -189,13 +186,17 @@ TEST(VerificationLedgerTest, DecodeRefusesAsTheMemberReadersDo)
         {"missing before damaged",
          R"({"blobs":{},"lastBackup":{"at":1,"damaged":[1],"missing":[{}],"revision":1,"totalSize":1},"snapshots":{}})",
          R"(type mismatch at "missing": expected a string)"},
-        {"damaged absent", R"({"blobs":{},"lastBackup":{"at":1,"missing":)" + ids + R"(,"revision":1,"totalSize":1},)"
-                           R"("snapshots":{}})",
+        {"damaged absent",
+         R"({"blobs":{},"lastBackup":{"at":1,"missing":)" + ids
+             + R"(,"revision":1,"totalSize":1},)"
+               R"("snapshots":{}})",
          R"(key not found: "damaged")"},
         {"unknown members of every kind, anywhere",
          R"({"blobs":{"X":{"extra":{"state":[]},"modified":3,"size":1,"state":"ok"}},"more":{"blobs":[1]},)"
-         R"("lastBackup":{"at":1,"damaged":[],"missing":)" + ids + R"(,"n":[[{}]],"revision":1,"totalSize":1},)"
-         R"("snapshots":{}})",
+         R"("lastBackup":{"at":1,"damaged":[],"missing":)"
+             + ids
+             + R"(,"n":[[{}]],"revision":1,"totalSize":1},)"
+               R"("snapshots":{}})",
          ""},
     };
     for (const auto& c : cases) {

@@ -100,7 +100,7 @@ TEST(DatabaseTest, TextViewsReadWhatTextReads)
     ASSERT_EQ(seen.size(), 3U);
     EXPECT_EQ(seen[0].said, withNul);
     EXPECT_EQ(seen[0].optionalSaid, withNul);
-    EXPECT_EQ(seen[0].number, "42"); // an integer reads as its decimal text
+    EXPECT_EQ(seen[0].number, "42");                                 // an integer reads as its decimal text
     EXPECT_EQ(seen[1].optionalSaid, std::optional<std::string>("")); // empty is not NULL
     EXPECT_EQ(seen[2].said, "");
     EXPECT_EQ(seen[2].optionalSaid, std::nullopt);
@@ -143,8 +143,9 @@ TEST(DatabaseTest, ScalarsAndSplicedArgumentLists)
     ASSERT_TRUE(queue);
     auto result = queue->write([&](Database& db) -> Result<std::optional<std::int64_t>> {
         // Several statements share one argument list, in order.
-        PELK_TRY(db.execute("CREATE TABLE t (k TEXT, v INTEGER); INSERT INTO t VALUES (?, ?); INSERT INTO t VALUES (?, ?);",
-                            "a", 1, "b", 2));
+        PELK_TRY(
+            db.execute("CREATE TABLE t (k TEXT, v INTEGER); INSERT INTO t VALUES (?, ?); INSERT INTO t VALUES (?, ?);",
+                       "a", 1, "b", 2));
         const Arguments keys{"a", "b", "zz"};
         return db.scalarInt64("SELECT sum(v) FROM t WHERE v > ? AND k IN (?, ?, ?)", 0, keys);
     });
@@ -256,7 +257,8 @@ TEST(DatabaseTest, StoredIntegerOnlyForIntegerValues)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.literal);
         std::optional<std::int64_t> read = -1;
-        ASSERT_OK(db.value()->query(std::string("SELECT ") + c.literal, [&](Row& row) { read = row.storedInteger(0); }));
+        ASSERT_OK(
+            db.value()->query(std::string("SELECT ") + c.literal, [&](Row& row) { read = row.storedInteger(0); }));
         EXPECT_EQ(read, c.expected);
     }
     // A column that is not there reads as none and fails the query as any
@@ -270,7 +272,8 @@ TEST(DatabaseTest, MistakesBecomeTypedErrors)
     TempDir dir;
     auto queue = openDrawerQueue(dir / "t.sqlite");
     ASSERT_TRUE(queue);
-    ASSERT_OK(queue->write([](Database& db) { return db.execute("CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER NOT NULL)"); }));
+    ASSERT_OK(queue->write(
+        [](Database& db) { return db.execute("CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER NOT NULL)"); }));
     ASSERT_OK(queue->write([](Database& db) { return db.execute("INSERT INTO t VALUES ('a', 1)"); }));
 
     struct Case {
@@ -292,8 +295,8 @@ TEST(DatabaseTest, MistakesBecomeTypedErrors)
         {"unknown column name",
          [](Database& db) { return db.query("SELECT id FROM t", [](Row& row) { (void)row.text("missing"); }); },
          DatabaseError::Code::range, 25},
-        {"two statements to query",
-         [](Database& db) { return db.query("SELECT 1; SELECT 2", [](Row&) {}); }, DatabaseError::Code::misuse, 21},
+        {"two statements to query", [](Database& db) { return db.query("SELECT 1; SELECT 2", [](Row&) {}); },
+         DatabaseError::Code::misuse, 21},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,7 +349,8 @@ TEST(DatabaseTest, DrawerConnectionIsEncryptedAndConfigured)
         auto other = Database::open(path, configuration);
         Status failed = other.ok() ? probe(*other.value()) : Status(other.error());
         ASSERT_FALSE(failed.ok());
-        EXPECT_TRUE(failed.error().is<DatabaseError>(DatabaseError::Code::notADatabase)) << failed.error().description();
+        EXPECT_TRUE(failed.error().is<DatabaseError>(DatabaseError::Code::notADatabase))
+            << failed.error().description();
     }
 }
 
@@ -415,7 +419,8 @@ TEST(DatabaseTest, CommitObserversSeeCommitsOnly)
     const auto token = queue->addCommitObserver([&] {
         ++commits;
         // The data is committed by the time the observer runs.
-        committedWhenCalled = !queue->inDatabase([](Database& db) { return Result<bool>(db.isInsideTransaction()); }).value();
+        committedWhenCalled =
+            !queue->inDatabase([](Database& db) { return Result<bool>(db.isInsideTransaction()); }).value();
     });
     ASSERT_OK(queue->write([](Database& db) { return db.execute("CREATE TABLE t (x)"); }));
     EXPECT_EQ(commits, 1);
@@ -478,9 +483,8 @@ TEST(DatabaseTest, QueueSerialisesWritersFromManyThreads)
     TempDir dir;
     auto queue = openDrawerQueue(dir / "t.sqlite");
     ASSERT_TRUE(queue);
-    ASSERT_OK(queue->write([](Database& db) {
-        return db.execute("CREATE TABLE c (n INTEGER); INSERT INTO c VALUES (0)");
-    }));
+    ASSERT_OK(
+        queue->write([](Database& db) { return db.execute("CREATE TABLE c (n INTEGER); INSERT INTO c VALUES (0)"); }));
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {

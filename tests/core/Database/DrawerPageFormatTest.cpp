@@ -39,8 +39,8 @@ public:
         Bytes macSalt = m_salt;
         for (auto& b : macSalt)
             b ^= 0x3a;
-        PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(m_key.data()), 32, macSalt.data(), saltBytes, 2,
-                          EVP_sha512(), 32, m_macKey.data());
+        PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(m_key.data()), 32, macSalt.data(), saltBytes, 2, EVP_sha512(),
+                          32, m_macKey.data());
     }
 
     // The plain database, or nullopt at the first page whose HMAC fails.

@@ -28,8 +28,7 @@ TEST(SourceConnectionsTest, FolderWrittenDifferentlySharesOneInstance)
     EXPECT_NE(registry.forFolder(folder.parent_path() / "other"), a);
 
     const std::filesystem::path cwd = std::filesystem::current_path();
-    EXPECT_EQ(registry.forFolder(std::filesystem::path("rel") / "pelk"),
-              registry.forFolder(cwd / "rel" / "pelk/"));
+    EXPECT_EQ(registry.forFolder(std::filesystem::path("rel") / "pelk"), registry.forFolder(cwd / "rel" / "pelk/"));
 
     // Registries are apart; copies of one share its table.
     EXPECT_NE(SourceConnections::Registry().forFolder(folder), a);

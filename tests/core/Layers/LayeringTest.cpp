@@ -124,7 +124,8 @@ std::vector<std::string> upwardAppIncludes(const fs::path& app, const Layers& la
             const auto start = line.find(prefix);
             if (start == std::string::npos)
                 continue;
-            const std::string target = line.substr(start + prefix.size(), line.find('"', start + prefix.size()) - start - prefix.size());
+            const std::string target =
+                line.substr(start + prefix.size(), line.find('"', start + prefix.size()) - start - prefix.size());
             const std::string reached = appAreaOf(fs::path(target).parent_path(), layers);
             if (reached == area || reach.count(reached) != 0)
                 continue;
@@ -216,8 +217,10 @@ TEST(LayeringTest, AppCheckKnowsNestedAreasAndTheirBackends)
     pelk::test::TempDir dir;
     const fs::path app = dir.path() / "app";
     const Layers layers = {{"Platform", {}}, {"Design", {"Platform"}}, {"Design/Widgets", {"Design", "Platform"}}};
-    writeFile(app / "Platform/Linux/Backend.cpp", "#include \"app/Platform/Thing.h\"\n#include \"core/Platform/Error.h\"\n");
-    writeFile(app / "Design/Widgets/Button.cpp", "#include \"app/Design/Palette.h\"\n#include \"app/Design/Widgets/Colors.h\"\n");
+    writeFile(app / "Platform/Linux/Backend.cpp",
+              "#include \"app/Platform/Thing.h\"\n#include \"core/Platform/Error.h\"\n");
+    writeFile(app / "Design/Widgets/Button.cpp",
+              "#include \"app/Design/Palette.h\"\n#include \"app/Design/Widgets/Colors.h\"\n");
     writeFile(app / "Design/Palette.cpp", "#include \"app/Design/Widgets/Colors.h\"\n");
     writeFile(app / "Platform/Up.h", "#include \"app/Design/Strings.h\"\n");
     writeFile(app / "Stray/Thing.cpp", "int x;\n");

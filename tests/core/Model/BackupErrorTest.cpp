@@ -6,7 +6,8 @@ using namespace pelk;
 
 TEST(BackupErrorTest, DescriptionsCarryTheirValues)
 {
-    EXPECT_EQ(BackupError::olderGeneration(2, 3).description(), "backup password generation 2 is older than this folder's 3");
+    EXPECT_EQ(BackupError::olderGeneration(2, 3).description(),
+              "backup password generation 2 is older than this folder's 3");
     EXPECT_EQ(BackupError::inconsistentSnapshot("a (b)").description(),
               "this snapshot does not agree with itself (a (b)); choose another one");
     EXPECT_EQ(BackupError::notABackupFolder("/x/y").description(), "there are no pelk snapshots in /x/y");

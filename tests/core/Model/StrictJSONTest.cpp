@@ -43,7 +43,10 @@ void expectOutcome(const Case& c, std::int64_t limit = oneMiB)
 constexpr auto invalid = PortableError::Code::invalid;
 constexpr auto limit = PortableError::Code::limit;
 
-std::string nested(int arrays) { return std::string(static_cast<std::size_t>(arrays), '[') + std::string(static_cast<std::size_t>(arrays), ']'); }
+std::string nested(int arrays)
+{
+    return std::string(static_cast<std::size_t>(arrays), '[') + std::string(static_cast<std::size_t>(arrays), ']');
+}
 
 } // namespace
 
@@ -117,11 +120,12 @@ TEST(StrictJSONTest, NestingAndValueCountAreBounded)
 {
     expectOutcome({"33 arrays", nested(33), {}, ""});
     expectOutcome({"34 arrays", nested(34), limit, "JSON nesting or value count"});
-    expectOutcome({"a duplicate before nesting too deep", "{\"a\":1,\"a\":" + nested(40) + "}", invalid,
-                   "duplicate JSON key"});
+    expectOutcome(
+        {"a duplicate before nesting too deep", "{\"a\":1,\"a\":" + nested(40) + "}", invalid, "duplicate JSON key"});
     // Hostile depth far beyond the limit fails fast without deep recursion.
     expectOutcome({"a million brackets", std::string(1000000, '['), limit, "JSON nesting or value count"}, 2 * oneMiB);
-    expectOutcome({"deep objects", [] {
+    expectOutcome({"deep objects",
+                   [] {
                        std::string s;
                        for (int i = 0; i < 100000; ++i)
                            s += "{\"a\":";

@@ -58,8 +58,8 @@ TEST(SyncValueTest, DecodeTriesTheKindsInOrder)
 
 TEST(SyncValueTest, TextThatIsNoRegisterValueFails)
 {
-    for (const char* text : {"", "1.5", "9223372036854775808", "-9223372036854775809", "{}", "[1]",
-                             "[\"a\", null]", "tru", "\"unterminated", "true false", "1e400"}) {
+    for (const char* text : {"", "1.5", "9223372036854775808", "-9223372036854775809", "{}", "[1]", "[\"a\", null]",
+                             "tru", "\"unterminated", "true false", "1e400"}) {
         SCOPED_TRACE(text);
         auto r = SyncValue::decode(text);
         EXPECT_FALSE(r.ok());

@@ -11,24 +11,12 @@ TEST(VaultTextLimitsTest, EncodedSizeCountsJsonEscapes)
         std::int64_t size;
     };
     const Case cases[] = {
-        {"", 2},
-        {"\"", 4},
-        {"\\", 4},
-        {"\b", 4},
-        {"\t", 4},
-        {"\n", 4},
-        {"\f", 4},
-        {"\r", 4},
-        {std::string(1, '\0'), 8},
-        {"\x01", 8},
-        {"\v", 8},
-        {"\x1f", 8},
-        {"/", 3},
-        {"\x7f", 3},
-        {"\u00E9", 4},
-        {"\u20AC", 5},
-        {"\U0001F600", 6},
-        {"a\"b\\c", 9},
+        {"", 2},       {"\"", 4},         {"\\", 4},
+        {"\b", 4},     {"\t", 4},         {"\n", 4},
+        {"\f", 4},     {"\r", 4},         {std::string(1, '\0'), 8},
+        {"\x01", 8},   {"\v", 8},         {"\x1f", 8},
+        {"/", 3},      {"\x7f", 3},       {"\u00E9", 4},
+        {"\u20AC", 5}, {"\U0001F600", 6}, {"a\"b\\c", 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));

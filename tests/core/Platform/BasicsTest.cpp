@@ -78,7 +78,7 @@ TEST(UnicodeTest, CountsGraphemeClustersNotBytes)
 {
     EXPECT_EQ(Unicode::characterCount(""), 0u);
     EXPECT_EQ(Unicode::characterCount("abc"), 3u);
-    EXPECT_EQ(Unicode::characterCount("e\xCC\x81"), 1u);                         // e + combining acute
+    EXPECT_EQ(Unicode::characterCount("e\xCC\x81"), 1u);                        // e + combining acute
     EXPECT_EQ(Unicode::characterCount("\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5"), 1u); // flag: two regional indicators
     EXPECT_EQ(Unicode::lastCharacters("12345e\xCC\x81", 2), "5e\xCC\x81");
     // CR LF is one character, on the ASCII path and through ICU alike.
@@ -89,7 +89,9 @@ TEST(UnicodeTest, CountsGraphemeClustersNotBytes)
     EXPECT_TRUE(Unicode::canonicallyEquivalent("caf\xC3\xA9", "cafe\xCC\x81"));
     EXPECT_FALSE(Unicode::canonicallyEquivalent("cafe", "caf\xC3\xA9"));
     EXPECT_EQ(Unicode::utf16Length("a\xF0\x9F\x98\x80"), 3u);
-    EXPECT_EQ(Unicode::foldCase("Stra\xC3\x9F" "E"), "strasse");
+    EXPECT_EQ(Unicode::foldCase("Stra\xC3\x9F"
+                                "E"),
+              "strasse");
 }
 
 TEST(UnicodeTest, BoundedCountStopsAtItsLimit)

@@ -30,7 +30,8 @@ TEST(ChunkedAEADTest, ChunksOpenOnlyAtTheirPositionAndFlag)
     ASSERT_OK(opened);
     EXPECT_TRUE(opened->empty());
 
-    auto sealed = ChunkedAEAD::seal(asBytes("chunk five"), key, ChunkedAEAD::nonce(5), ChunkedAEAD::aad(prefix, 5, false));
+    auto sealed =
+        ChunkedAEAD::seal(asBytes("chunk five"), key, ChunkedAEAD::nonce(5), ChunkedAEAD::aad(prefix, 5, false));
     ASSERT_OK(sealed);
     struct Case {
         const char* name;
@@ -39,7 +40,8 @@ TEST(ChunkedAEADTest, ChunksOpenOnlyAtTheirPositionAndFlag)
     } cases[] = {{"final flag", 5, 5, true}, {"neighbour index", 6, 6, false}, {"aad index only", 5, 4, false}};
     for (auto c : cases) {
         SCOPED_TRACE(c.name);
-        auto r = ChunkedAEAD::open(*sealed, key, ChunkedAEAD::nonce(c.nonceIndex), ChunkedAEAD::aad(prefix, c.aadIndex, c.final));
+        auto r = ChunkedAEAD::open(*sealed, key, ChunkedAEAD::nonce(c.nonceIndex),
+                                   ChunkedAEAD::aad(prefix, c.aadIndex, c.final));
         ASSERT_FALSE(r.ok());
         EXPECT_TRUE(r.error().is<CryptoError>(CryptoError::Code::authenticationFailure));
     }

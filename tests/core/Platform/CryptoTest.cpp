@@ -23,10 +23,11 @@ TEST(CryptoTest, DigestsMatchPublishedVectors)
     auto mac = Crypto::hmacSha256(asBytes("Jefe"), asBytes("what do ya want for nothing?"));
     ASSERT_OK(mac);
     EXPECT_EQ(hexEncode(*mac), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
-    auto okm = Crypto::hkdfSha256(hex("0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b"), hex("000102030405060708090a0b0c"),
-                                  hex("f0f1f2f3f4f5f6f7f8f9"), 42);
+    auto okm = Crypto::hkdfSha256(hex("0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b"),
+                                  hex("000102030405060708090a0b0c"), hex("f0f1f2f3f4f5f6f7f8f9"), 42);
     ASSERT_OK(okm);
-    EXPECT_EQ(hexEncode(okm->view()), "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865");
+    EXPECT_EQ(hexEncode(okm->view()),
+              "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865");
 
     // Finishing starts the next stream afresh.
     Sha256 streaming;

@@ -30,8 +30,9 @@ TEST(DecodingErrorTest, IntegersAreExactSixtyFourBitIntegers)
         EXPECT_EQ(read.error().as<DecodingError>()->key, key);
     }
     // Null counts as missing: required fails, optional gives nothing.
-    EXPECT_TRUE(JsonMember::required(object, "null", JsonMember::int64).error().is<DecodingError>(
-        DecodingError::Code::keyNotFound));
+    EXPECT_TRUE(JsonMember::required(object, "null", JsonMember::int64)
+                    .error()
+                    .is<DecodingError>(DecodingError::Code::keyNotFound));
     auto absent = JsonMember::optional(object, "null", JsonMember::int64);
     ASSERT_OK(absent);
     EXPECT_EQ(*absent, std::nullopt);
@@ -42,8 +43,10 @@ TEST(DecodingErrorTest, IntegersAreExactSixtyFourBitIntegers)
 
 TEST(DecodingErrorTest, TextReadersReportCorruptedValues)
 {
-    const Json object = parseJson(R"({"id":"6F1B0C3A-2D4E-4F60-9A7B-8C9D0E1F2A3B","bad":"6f1b0c3a","b64":"YWJj","junk":"Y"})").value();
-    EXPECT_EQ(JsonMember::required(object, "id", JsonMember::uuid).value().lower(), "6f1b0c3a-2d4e-4f60-9a7b-8c9d0e1f2a3b");
+    const Json object =
+        parseJson(R"({"id":"6F1B0C3A-2D4E-4F60-9A7B-8C9D0E1F2A3B","bad":"6f1b0c3a","b64":"YWJj","junk":"Y"})").value();
+    EXPECT_EQ(JsonMember::required(object, "id", JsonMember::uuid).value().lower(),
+              "6f1b0c3a-2d4e-4f60-9a7b-8c9d0e1f2a3b");
     EXPECT_EQ(JsonMember::required(object, "bad", JsonMember::uuid).error().description(), "not a UUID");
     EXPECT_EQ(JsonMember::required(object, "b64", JsonMember::base64).value(), toBytes("abc"));
     EXPECT_EQ(JsonMember::required(object, "junk", JsonMember::base64).error().description(), "not Base64");

@@ -19,7 +19,7 @@ bool hasPartials(const fs::path& folder)
 
 mode_t modeOf(const fs::path& p)
 {
-    struct stat st {};
+    struct stat st { };
     stat(p.c_str(), &st);
     return st.st_mode & 0777;
 }

@@ -92,7 +92,7 @@ TEST(FileMoveTest, SystemMoverMakesPrivateFoldersOnly)
     test::TempDir dir;
     const FileMover& mover = FileMover::system();
     ASSERT_OK(mover.makeDirectory(dir / "made"));
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::lstat((dir / "made").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);

@@ -43,10 +43,8 @@ TEST(FileTreeTest, LooksAtThePathItselfNeverAtALinksTarget)
         bool directory;
         FileTree::Standing standing;
     } cases[] = {
-        {"folder", true, true, FileTree::Standing::ownDirectory},
-        {"file", true, false, FileTree::Standing::other},
-        {"folder-link", true, false, FileTree::Standing::other},
-        {"dangling", true, false, FileTree::Standing::other},
+        {"folder", true, true, FileTree::Standing::ownDirectory}, {"file", true, false, FileTree::Standing::other},
+        {"folder-link", true, false, FileTree::Standing::other},  {"dangling", true, false, FileTree::Standing::other},
         {"missing", false, false, FileTree::Standing::missing},
     };
     for (const Case& c : cases) {

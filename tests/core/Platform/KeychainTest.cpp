@@ -24,7 +24,8 @@ TEST(KeychainErrorTest, DescriptionsSayWhatTheKeyringDidAndShowNoStatusNumber)
         {KeychainStatus::noSuchItem, "", "the keyring holds no such item"},
         {KeychainStatus::alreadyExists, "", "the keyring already holds such an item"},
         {KeychainStatus::unreadableSecret, "", "the secret could not be loaded from the keyring"},
-        {KeychainStatus::serviceFailed, "Invalid secret transfer", "the Secret Service failed: Invalid secret transfer"},
+        {KeychainStatus::serviceFailed, "Invalid secret transfer",
+         "the Secret Service failed: Invalid secret transfer"},
         {KeychainStatus::notPermitted, "", "pelk may not use its keyring items"},
     };
     for (const Case& c : cases) {

@@ -69,9 +69,9 @@ TEST(PageCryptoTest, EveryPageMatchesTheOneShotCalls)
     ASSERT_TRUE(state);
     const Buffer keys[] = {pattern(32, 1), pattern(32, 2), pattern(32, 3)};
     const Step steps[] = {
-        {0, false, 4016}, {0, false, 4000}, {0, true, 4016}, {0, false, 16},   {1, true, 4016}, {0, false, 4016},
-        {1, true, 4016},  {0, true, 4000},  {2, false, 4016}, {1, true, 4016}, {0, false, 4016}, {2, true, 32},
-        {0, false, 4016},
+        {0, false, 4016}, {0, false, 4000}, {0, true, 4016},  {0, false, 16},   {1, true, 4016},
+        {0, false, 4016}, {1, true, 4016},  {0, true, 4000},  {2, false, 4016}, {1, true, 4016},
+        {0, false, 4016}, {2, true, 32},    {0, false, 4016},
     };
     unsigned char seed = 0;
     for (const Step& step : steps) {

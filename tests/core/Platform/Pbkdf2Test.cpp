@@ -54,8 +54,7 @@ TEST(Pbkdf2Test, MatchesOpenSslForEveryShapeOfInput)
                                        static_cast<int>(salt.size()), c.rounds, digest, c.keyBytes, ours.data()),
                       1);
             ASSERT_EQ(PKCS5_PBKDF2_HMAC(passText, static_cast<int>(pass.size()), salt.data(),
-                                        static_cast<int>(salt.size()), c.rounds, digest, c.keyBytes,
-                                        theirs.data()),
+                                        static_cast<int>(salt.size()), c.rounds, digest, c.keyBytes, theirs.data()),
                       1);
             EXPECT_EQ(ours, theirs);
         }

@@ -25,8 +25,8 @@ bool keyringAvailable()
     return flag && std::string(flag) == "1";
 }
 
-#define REQUIRE_KEYRING()                                                                          \
-    if (!keyringAvailable())                                                                       \
+#define REQUIRE_KEYRING()                                                                                              \
+    if (!keyringAvailable())                                                                                           \
     GTEST_SKIP() << "PELK_TEST_KEYRING is unset: the Secret Service tests run under scripts/run-tests"
 
 // The session bus, held for the whole process: a keyring session (and so a
@@ -54,9 +54,9 @@ GVariant* callSecrets(const char* interface, const char* method, GVariant* args,
         return nullptr;
     }
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(bus, secretsName, secretsPath, interface, method, args,
-                                                  G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                                                  &error);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, secretsName, secretsPath, interface, method, args, G_VARIANT_TYPE(replyType),
+                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
     if (!reply) {
         ADD_FAILURE() << method << " failed: " << error->message;
         g_error_free(error);
@@ -68,8 +68,8 @@ GVariant* callSecrets(const char* interface, const char* method, GVariant* args,
 // would ask the user for a password in a prompt); returns its object path.
 std::string createCollection(const std::string& label)
 {
-    GVariant* opened = callSecrets(serviceInterface, "OpenSession", g_variant_new("(sv)", "plain", g_variant_new_string("")),
-                                   "(vo)");
+    GVariant* opened =
+        callSecrets(serviceInterface, "OpenSession", g_variant_new("(sv)", "plain", g_variant_new_string("")), "(vo)");
     if (!opened)
         return {};
     GVariant* output = nullptr;
@@ -84,13 +84,12 @@ std::string createCollection(const std::string& label)
     g_variant_builder_add(&properties, "{sv}", "org.freedesktop.Secret.Collection.Label",
                           g_variant_new_string(label.c_str()));
     static const char password[] = "pelk-test";
-    GVariant* master = g_variant_new("(o@ay@ays)", sessionPath.c_str(),
-                                     g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
-                                     g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password, sizeof password - 1, 1),
-                                     "text/plain");
-    GVariant* created = callSecrets("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
-                                    "CreateWithMasterPassword", g_variant_new("(a{sv}@(oayays))", &properties, master),
-                                    "(o)");
+    GVariant* master =
+        g_variant_new("(o@ay@ays)", sessionPath.c_str(), g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+                      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password, sizeof password - 1, 1), "text/plain");
+    GVariant* created =
+        callSecrets("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "CreateWithMasterPassword",
+                    g_variant_new("(a{sv}@(oayays))", &properties, master), "(o)");
     if (!created)
         return {};
     const gchar* path = nullptr;
@@ -107,10 +106,7 @@ void lockCollection(const std::string& collection)
         g_variant_unref(r);
 }
 
-SecretBytes secretOf(std::string_view text)
-{
-    return SecretBytes(asBytes(text));
-}
+SecretBytes secretOf(std::string_view text) { return SecretBytes(asBytes(text)); }
 
 std::optional<KeychainStatus> statusOf(const Error& e)
 {

@@ -112,8 +112,8 @@ TEST(VolumesTest, StandingOfARememberedFolder)
     };
     const std::vector<Step> steps = {
         {"ejected: unmounted first", [&] { volumes.unmount(disk); }, VolumeStanding::disconnected},
-        {"another disk at the mount point",
-         [&] { volumes.mount(disk, "ext4", "/dev/sdb1", std::string("UUID-2")); }, VolumeStanding::disconnected},
+        {"another disk at the mount point", [&] { volumes.mount(disk, "ext4", "/dev/sdb1", std::string("UUID-2")); },
+         VolumeStanding::disconnected},
         {"the disk back under another device name",
          [&] { volumes.unmount(disk), volumes.mount(disk, "ext4", "/dev/sdc1", std::string("UUID-1")); },
          VolumeStanding::connected},

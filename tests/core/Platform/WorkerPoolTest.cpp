@@ -19,8 +19,16 @@ TEST(WorkerPoolTest, RunsJobsSideBySideAndDrainsOnDestruction)
         std::promise<void> first, second;
         auto a = first.get_future().share();
         auto b = second.get_future().share();
-        pool.post([&, b] { first.set_value(); b.wait(); ++done; });
-        pool.post([&, a] { second.set_value(); a.wait(); ++done; });
+        pool.post([&, b] {
+            first.set_value();
+            b.wait();
+            ++done;
+        });
+        pool.post([&, a] {
+            second.set_value();
+            a.wait();
+            ++done;
+        });
         pool.waitUntilIdle();
         EXPECT_EQ(done.load(), 2);
         // Queued jobs still run when the pool goes away; a throwing one ends

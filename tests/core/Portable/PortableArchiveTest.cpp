@@ -38,7 +38,6 @@ void expectDamaged(const Error& error, const std::string& reason)
     EXPECT_EQ(e->reason, reason);
 }
 
-
 } // namespace
 
 TEST(PortableArchiveTest, EntryRules)
@@ -76,20 +75,33 @@ TEST(PortableArchiveTest, EntryRules)
         {"4 GiB attachment", {document(), attachmentEntry(4294967296)}, std::nullopt, ""},
         {"attachment a byte over", {document(), attachmentEntry(4294967297)}, C::limit, "attachment larger than 4 GiB"},
         {"negative size", {document(), attachmentEntry(-1)}, C::invalid, "entry size or checksum"},
-        {"63-digit checksum", {document(), {"attachments/" + id.upper(), 0, digestOfNothing.substr(1)}}, C::invalid,
+        {"63-digit checksum",
+         {document(), {"attachments/" + id.upper(), 0, digestOfNothing.substr(1)}},
+         C::invalid,
          "entry size or checksum"},
-        {"letter beyond f", {document(), {"attachments/" + id.upper(), 0, "g" + digestOfNothing.substr(1)}},
-         C::invalid, "entry size or checksum"},
+        {"letter beyond f",
+         {document(), {"attachments/" + id.upper(), 0, "g" + digestOfNothing.substr(1)}},
+         C::invalid,
+         "entry size or checksum"},
         {"upper-case checksum",
-         {document(), {"attachments/" + id.upper(), 0, "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"}},
-         std::nullopt, ""},
+         {document(),
+          {"attachments/" + id.upper(), 0, "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"}},
+         std::nullopt,
+         ""},
         {"same id in two cases",
-         {document(), {"attachments/" + id.upper(), 0, digestOfNothing}, {"attachments/" + id.lower(), 0, digestOfNothing}},
-         C::invalid, "duplicate entry after UUID normalization"},
+         {document(),
+          {"attachments/" + id.upper(), 0, digestOfNothing},
+          {"attachments/" + id.lower(), 0, digestOfNothing}},
+         C::invalid,
+         "duplicate entry after UUID normalization"},
         {"second data.json", {document(), document()}, C::invalid, "attachment entry path"},
-        {"third part", {document(), {"attachments/" + id.upper() + "/x", 0, digestOfNothing}}, C::invalid,
+        {"third part",
+         {document(), {"attachments/" + id.upper() + "/x", 0, digestOfNothing}},
+         C::invalid,
          "attachment entry path"},
-        {"other folder", {document(), {"Attachments/" + id.upper(), 0, digestOfNothing}}, C::invalid,
+        {"other folder",
+         {document(), {"Attachments/" + id.upper(), 0, digestOfNothing}},
+         C::invalid,
          "attachment entry path"},
         {"empty id", {document(), {"attachments/", 0, digestOfNothing}}, C::invalid, "attachment entry path"},
         {"not a UUID", {document(), {"attachments/x", 0, digestOfNothing}}, C::invalid, "attachment entry path"},
@@ -128,10 +140,8 @@ TEST(PortableArchiveTest, StreamsDocumentAndAttachmentsInOrder)
     EXPECT_EQ(*read, PortableDocument::decode(sample.json).value());
     const auto& list = sample.document.cards[0].attachments;
     const std::vector<std::string> expected = {
-        "document 3",
-        "begin " + list[0].id.upper() + " 0", "finish",
-        "begin " + list[1].id.upper() + " 3000000", "finish",
-        "begin " + list[2].id.upper() + " 1048576", "finish",
+        "document 3", "begin " + list[0].id.upper() + " 0",       "finish", "begin " + list[1].id.upper() + " 3000000",
+        "finish",     "begin " + list[2].id.upper() + " 1048576", "finish",
     };
     EXPECT_EQ(recorder.log, expected);
     EXPECT_EQ(recorder.attachments, sample.contents);
@@ -157,7 +167,8 @@ TEST(PortableArchiveTest, ExactMultipleOfAChunkEndsWithAnEmptyFinalRecord)
     // The document and index grow with the size's digits: settle on the
     // size that makes the stream exactly two chunks.
     for (int i = 0; i < 4 && exact.plain().size() != 2 * VaultArchive::chunkBytes; ++i) {
-        const auto off = static_cast<std::int64_t>(2 * VaultArchive::chunkBytes) - static_cast<std::int64_t>(exact.plain().size());
+        const auto off =
+            static_cast<std::int64_t>(2 * VaultArchive::chunkBytes) - static_cast<std::int64_t>(exact.plain().size());
         exact = Sample({static_cast<std::size_t>(exact.document.cards[0].attachments[0].byteSize + off)});
     }
     ASSERT_EQ(exact.plain().size(), 2 * VaultArchive::chunkBytes);
@@ -196,8 +207,7 @@ TEST(PortableArchiveTest, WriterRefusesBadPiecesAndLeavesTheDestination)
         {"a piece of 1 MiB and a byte",
          documentThen([&](const auto& sink) { return sink(ByteView(content).first(1048577)); }),
          "entry grew during export"},
-        {"one byte past the size",
-         documentThen([&](const auto& sink) -> Status {
+        {"one byte past the size", documentThen([&](const auto& sink) -> Status {
              PELK_TRY(sink(ByteView(content).first(1048576)));
              PELK_TRY(sink(ByteView(content).subspan(1048576)));
              return sink(ByteView(content).first(1));
@@ -205,8 +215,7 @@ TEST(PortableArchiveTest, WriterRefusesBadPiecesAndLeavesTheDestination)
          "entry grew during export"},
         {"one byte short", documentThen([&](const auto& sink) { return sink(ByteView(content).first(1048576)); }),
          changed},
-        {"wrong digest",
-         documentThen([&](const auto& sink) -> Status {
+        {"wrong digest", documentThen([&](const auto& sink) -> Status {
              Bytes other = content;
              other[5] ^= 1;
              PELK_TRY(sink(ByteView(other).first(1048576)));
@@ -216,8 +225,8 @@ TEST(PortableArchiveTest, WriterRefusesBadPiecesAndLeavesTheDestination)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Status status = VaultArchive::writePortable(sample.entries, testKey(), 1, [] { return false; }, c.stream,
-                                                    destination, FileMover::system());
+        Status status = VaultArchive::writePortable(
+            sample.entries, testKey(), 1, [] { return false; }, c.stream, destination, FileMover::system());
         ASSERT_FALSE(status.ok());
         expectDamaged(status.error(), c.reason);
         EXPECT_EQ(test::readFile(destination), "earlier");
@@ -227,8 +236,7 @@ TEST(PortableArchiveTest, WriterRefusesBadPiecesAndLeavesTheDestination)
     // A piece of exactly 1 MiB is accepted; a sink kept past its entry is not.
     VaultArchive::PortableSink kept;
     Status kept1 = VaultArchive::writePortable(
-        sample.entries, testKey(), 1, [] { return false; },
-        documentThen([&](const auto& sink) -> Status {
+        sample.entries, testKey(), 1, [] { return false; }, documentThen([&](const auto& sink) -> Status {
             kept = sink;
             PELK_TRY(sink(ByteView(content).first(1048576)));
             return sink(ByteView(content).subspan(1048576));
@@ -266,18 +274,18 @@ TEST(PortableArchiveTest, CancellationAfterTheLastEntryLeavesNothing)
 TEST(PortableArchiveTest, PasswordFormRefusesEmptyPasswordFirst)
 {
     test::TempDir dir;
-    Status status = VaultArchive::writePortable({}, "", 0, [] { return false; },
-                                                VaultArchive::PortableContents([](const Entry&) { return Bytes(); }),
-                                                dir / "x.pelk");
+    Status status = VaultArchive::writePortable(
+        {}, "", 0, [] { return false; }, VaultArchive::PortableContents([](const Entry&) { return Bytes(); }),
+        dir / "x.pelk");
     ASSERT_FALSE(status.ok());
     EXPECT_TRUE(status.error().is<VaultArchiveError>(VaultArchiveError::Code::emptyPassword));
     EXPECT_TRUE(namesIn(dir.path()).empty());
 
     // The contents form cuts each entry into 1 MiB slices.
     Sample sample({2 * 1048576 + 5});
-    ASSERT_OK(VaultArchive::writePortable(sample.entries, password, 9, [] { return false; },
-                                          VaultArchive::PortableContents([&](const Entry& e) { return sample.bytesOf(e); }),
-                                          dir / "c.pelk"));
+    ASSERT_OK(VaultArchive::writePortable(
+        sample.entries, password, 9, [] { return false; },
+        VaultArchive::PortableContents([&](const Entry& e) { return sample.bytesOf(e); }), dir / "c.pelk"));
     Recorder recorder;
     ASSERT_OK(VaultArchive::readPortable(dir / "c.pelk", password, {}, recorder.callbacks()));
     EXPECT_EQ(recorder.attachments, sample.contents);
@@ -335,7 +343,8 @@ TEST(PortableArchiveTest, CancellationDuringAndAfterTheRead)
             return success();
         };
         MemoryInput input(file);
-        auto read = VaultArchive::readPortable(input, fixedKey(), [&] { return late; }, callbacks);
+        auto read = VaultArchive::readPortable(
+            input, fixedKey(), [&] { return late; }, callbacks);
         ASSERT_FALSE(read.ok());
         EXPECT_TRUE(read.error().is<BackupError>(BackupError::Code::cancelled));
     }

@@ -117,7 +117,9 @@ TEST(PortableDocumentTest, EmptyDocumentIsTheFixedFrame)
     d.requiredCapabilities = {"x"};
     auto encoded = d.encoded();
     ASSERT_OK(encoded);
-    EXPECT_EQ(asText(*encoded), R"({"format":"pelk.portable","dataFormatVersion":1,"exportedAt":-3,"requiredCapabilities":[],"cards":[],"favoriteOrder":[],"fieldUsage":[]})");
+    EXPECT_EQ(
+        asText(*encoded),
+        R"({"format":"pelk.portable","dataFormatVersion":1,"exportedAt":-3,"requiredCapabilities":[],"cards":[],"favoriteOrder":[],"fieldUsage":[]})");
 }
 
 TEST(PortableDocumentTest, WriterGuardAllowsExactly64MiB)
@@ -180,15 +182,19 @@ TEST(PortableDocumentTest, ValidationRules)
         {"a quotation mark counts twice",
          [](PortableDocument& d) { d.cards[0].title = std::string(1048573, 't') + "\""; }, C::limit,
          "JSON string larger than 1 MiB"},
-        {"duplicate alias", [](PortableDocument& d) { d.cards[0].aliases = {"Bank", "Bank"}; }, C::invalid,
-         "duplicate alias within a card"},
+        {"duplicate alias",
+         [](PortableDocument& d) {
+             d.cards[0].aliases = {"Bank", "Bank"};
+         },
+         C::invalid, "duplicate alias within a card"},
         {"source outside the card", [&](PortableDocument& d) { d.cards[0].fields[0].sourceAttachmentId = other; },
          C::invalid, "field refers to an attachment outside its card"},
         {"unsafe file name", [](PortableDocument& d) { d.cards[0].attachments[0].fileName = "a/b"; }, C::invalid,
          "unsafe attachment file name"},
         {"negative size", [](PortableDocument& d) { d.cards[0].attachments[1].byteSize = -1; }, C::invalid,
          "negative attachment size"},
-        {"4 GiB passes", [](PortableDocument& d) { d.cards[0].attachments[1].byteSize = PortableLimits::attachmentBytes; },
+        {"4 GiB passes",
+         [](PortableDocument& d) { d.cards[0].attachments[1].byteSize = PortableLimits::attachmentBytes; },
          std::nullopt, ""},
         {"4 GiB and a byte",
          [](PortableDocument& d) { d.cards[0].attachments[1].byteSize = PortableLimits::attachmentBytes + 1; },
@@ -201,16 +207,15 @@ TEST(PortableDocumentTest, ValidationRules)
              d.cards[0].attachments[0].sha256 = upper;
          },
          std::nullopt, ""},
-        {"63 digits", [](PortableDocument& d) { d.cards[0].attachments[0].sha256 = emptyDigest.substr(1); },
-         C::invalid, "attachment checksum"},
+        {"63 digits", [](PortableDocument& d) { d.cards[0].attachments[0].sha256 = emptyDigest.substr(1); }, C::invalid,
+         "attachment checksum"},
         {"present without digest", [](PortableDocument& d) { d.cards[0].attachments[0].sha256.reset(); }, C::invalid,
          "attachment checksum"},
         {"missing with empty digest", [](PortableDocument& d) { d.cards[0].attachments[1].sha256 = ""; }, C::invalid,
          "missing attachment has a checksum"},
         {"unknown state", [](PortableDocument& d) { d.cards[0].attachments[0].contentState = "Present"; }, C::newer,
          "unknown attachment state"},
-        {"favourite twice",
-         [](PortableDocument& d) { d.favoriteOrder.push_back(d.favoriteOrder.front()); }, C::invalid,
+        {"favourite twice", [](PortableDocument& d) { d.favoriteOrder.push_back(d.favoriteOrder.front()); }, C::invalid,
          "favorite order differs from favorite flags"},
         {"favourite flag without order", [](PortableDocument& d) { d.cards[0].isFavorite = true; }, C::invalid,
          "favorite order differs from favorite flags"},
@@ -286,8 +291,10 @@ TEST(PortableDocumentTest, RecordLimitCountsEveryKind)
 TEST(PortableDocumentTest, DecodingRules)
 {
     using C = PortableError::Code;
-    const std::string field = R"({"id":"22222222-2222-4222-8222-222222222222","name":"n","value":"v","createdAt":1,"updatedAt":2)";
-    const std::string att = R"({"id":"33333333-3333-4333-8333-333333333333","title":"t","fileName":"f","contentType":"public.data","byteSize":0,"createdAt":1,"updatedAt":2,"contentState":"missing")";
+    const std::string field =
+        R"({"id":"22222222-2222-4222-8222-222222222222","name":"n","value":"v","createdAt":1,"updatedAt":2)";
+    const std::string att =
+        R"({"id":"33333333-3333-4333-8333-333333333333","title":"t","fileName":"f","contentType":"public.data","byteSize":0,"createdAt":1,"updatedAt":2,"contentState":"missing")";
     struct Case {
         const char* name;
         std::string text;
@@ -312,8 +319,8 @@ TEST(PortableDocumentTest, DecodingRules)
         {"extensions with a member", withCards(card + R"(,"extensions":{"a":1}})"), C::newer,
          "extensions are not supported"},
         {"null extensions", withCards("", R"(,"extensions":null)"), C::newer, "extensions are not supported"},
-        {"extensions in producer", withCards("", R"(,"producer":{"app":"a","version":"v","extensions":{}})"),
-         C::newer, "unknown data fields"},
+        {"extensions in producer", withCards("", R"(,"producer":{"app":"a","version":"v","extensions":{}})"), C::newer,
+         "unknown data fields"},
         {"producer without version", withCards("", R"(,"producer":{"app":"a"})"), C::invalid,
          "version must be a string"},
         {"unknown field type", withCards(card + R"(,"fields":[)" + field + R"(,"type":"colour"}]})"), C::newer,
@@ -324,7 +331,8 @@ TEST(PortableDocumentTest, DecodingRules)
          C::newer, "unknown field type colour"},
         {"missing title", withCards(R"({"id":"11111111-1111-4111-8111-111111111111","createdAt":1,"updatedAt":2})"),
          C::invalid, "title must be a string"},
-        {"null title", withCards(R"({"id":"11111111-1111-4111-8111-111111111111","title":null,"createdAt":1,"updatedAt":2})"),
+        {"null title",
+         withCards(R"({"id":"11111111-1111-4111-8111-111111111111","title":null,"createdAt":1,"updatedAt":2})"),
          C::invalid, "title must be a string"},
         {"null subtitle", withCards(card + R"(,"subtitle":null})"), std::nullopt, ""},
         {"number as boolean", withCards(card + R"(,"isFavorite":1})"), C::invalid, "isFavorite must be a boolean"},
@@ -391,7 +399,8 @@ TEST(PortableDocumentTest, VerifyMatchesEntriesToPresentAttachments)
     const PortableDocument d = golden();
     using E = VaultArchive::Entry;
     const E document{"data.json", 10, emptyDigest};
-    const E attachmentEntry{"attachments/" + presentID.lower(), 0, "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"};
+    const E attachmentEntry{"attachments/" + presentID.lower(), 0,
+                            "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"};
     EXPECT_OK(d.verify({document, attachmentEntry}));
 
     struct Case {
@@ -405,13 +414,17 @@ TEST(PortableDocumentTest, VerifyMatchesEntriesToPresentAttachments)
         {"missing one listed",
          {document, attachmentEntry, {"attachments/" + missingID.upper(), 12, emptyDigest}},
          "entry list must start with data.json and match attachments"},
-        {"other id", {document, {"attachments/" + missingID.upper(), 0, emptyDigest}},
+        {"other id",
+         {document, {"attachments/" + missingID.upper(), 0, emptyDigest}},
          "attachment entry order or metadata differs"},
-        {"other size", {document, {"attachments/" + presentID.upper(), 1, emptyDigest}},
+        {"other size",
+         {document, {"attachments/" + presentID.upper(), 1, emptyDigest}},
          "attachment entry order or metadata differs"},
-        {"other digest", {document, {"attachments/" + presentID.upper(), 0, std::string(64, '0')}},
+        {"other digest",
+         {document, {"attachments/" + presentID.upper(), 0, std::string(64, '0')}},
          "attachment entry order or metadata differs"},
-        {"other folder", {document, {"attachment/" + presentID.upper(), 0, emptyDigest}},
+        {"other folder",
+         {document, {"attachment/" + presentID.upper(), 0, emptyDigest}},
          "attachment entry order or metadata differs"},
     };
     for (const Case& c : cases) {

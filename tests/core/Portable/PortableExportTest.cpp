@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 // Everything a drawer can hold that the portable document carries.
 struct Contents {
     KeptAttachment empty, mebibyte, large, gone, noKey;
@@ -31,9 +30,10 @@ struct Contents {
         live.title = "Bank \"Nord\" caf\xC3\xA9";
         live.subtitle = "main/savings";
         live.aliases = {"nord", "Nord"};
-        live.fields = {StashField{.name = "PIN", .value = "1234", .type = FieldType::accountNumber, .isSensitive = true},
-                       StashField{.name = "From scan", .value = "X1", .sourceAttachmentID = mebibyte.attachment.id},
-                       StashField{.name = "Old", .value = "gone"}};
+        live.fields = {
+            StashField{.name = "PIN", .value = "1234", .type = FieldType::accountNumber, .isSensitive = true},
+            StashField{.name = "From scan", .value = "X1", .sourceAttachmentID = mebibyte.attachment.id},
+            StashField{.name = "Old", .value = "gone"}};
         live.attachments = {empty.attachment, mebibyte.attachment, large.attachment};
         live.createdAt = Date{1700000000.0};
         trashed.title = "Old card";
@@ -45,8 +45,8 @@ struct Contents {
         scratch.attachments = {noKey.attachment};
 
         const CardRepository::WrappedKeys keys = {
-            {empty.attachment.id, empty.wrappedKey},   {mebibyte.attachment.id, mebibyte.wrappedKey},
-            {large.attachment.id, large.wrappedKey},   {gone.attachment.id, gone.wrappedKey},
+            {empty.attachment.id, empty.wrappedKey}, {mebibyte.attachment.id, mebibyte.wrappedKey},
+            {large.attachment.id, large.wrappedKey}, {gone.attachment.id, gone.wrappedKey},
             {noKey.attachment.id, noKey.wrappedKey},
         };
         EXPECT_OK(d.repository->insert({live, trashed, scratch}, keys));
@@ -126,11 +126,11 @@ TEST(PortableExportTest, RoundTripThroughARealDrawer)
     // Import in place of the drawer, commit, reopen.
     std::set<Uuid> avoiding = original.allIDs();
     d.lock();
-    VaultRestore restore(*d.vault, [](const Vault& vault, const fs::path& a, std::string_view p,
-                                      const std::set<Uuid>& avoid, const VaultRestore::IsCancelled& cancelled,
-                                      const VaultRestore::Progress& progress) {
-        return PortableImporter::prepare(vault, a, p, avoid, cancelled, progress);
-    });
+    VaultRestore restore(*d.vault,
+                         [](const Vault& vault, const fs::path& a, std::string_view p, const std::set<Uuid>& avoid,
+                            const VaultRestore::IsCancelled& cancelled, const VaultRestore::Progress& progress) {
+                             return PortableImporter::prepare(vault, a, p, avoid, cancelled, progress);
+                         });
     auto staged = restore.prepareRestore(archive, password, avoiding);
     ASSERT_OK(staged);
     EXPECT_EQ((*staged)->cardCount(), 2);
@@ -201,7 +201,8 @@ TEST(PortableExportTest, EmptyDrawerWritesOnlyTheDocument)
     EXPECT_EQ((*exporter)->missingCount(), 0);
     std::vector<std::pair<std::int64_t, std::int64_t>> progress;
     const fs::path archive = d.temporaryRoot / "empty.pelk";
-    ASSERT_OK((*exporter)->write(archive, password, {}, [&](std::int64_t a, std::int64_t b) { progress.emplace_back(a, b); }));
+    ASSERT_OK((*exporter)->write(archive, password, {},
+                                 [&](std::int64_t a, std::int64_t b) { progress.emplace_back(a, b); }));
     EXPECT_EQ(progress, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}}));
     Recorder recorder;
     auto read = VaultArchive::readPortable(archive, password, {}, recorder.callbacks());
@@ -220,8 +221,9 @@ TEST(PortableExportTest, ApprovalsAndAFailureAppearingAfterCreation)
     StashCard card;
     card.title = "c";
     card.attachments = {a.attachment, b.attachment, later.attachment};
-    ASSERT_OK(d.repository->insert(card, {{a.attachment.id, a.wrappedKey}, {b.attachment.id, b.wrappedKey},
-                                          {later.attachment.id, later.wrappedKey}}));
+    ASSERT_OK(d.repository->insert(
+        card,
+        {{a.attachment.id, a.wrappedKey}, {b.attachment.id, b.wrappedKey}, {later.attachment.id, later.wrappedKey}}));
     // Two unreadable blobs: one damaged, one whose key does not open.
     {
         Bytes blob = test::readBytes(d.folder / "attachments" / a.attachment.id.upper());

@@ -65,7 +65,9 @@ TEST(PortableImportTest, DamagedArchivesAreRefusedAndLeaveTheDrawerAlone)
     const std::string begin0 = "begin " + list[0].id.upper() + " 100";
     const std::string begin1 = "begin " + list[1].id.upper() + " 2097162";
 
-    const auto cut = [&](std::size_t length) { return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)); };
+    const auto cut = [&](std::size_t length) {
+        return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+    };
     const auto flipped = [&](std::size_t record) {
         Bytes f = good;
         flipByte(f, offsets[record] + 4 + 20);
@@ -122,15 +124,20 @@ TEST(PortableImportTest, DamagedArchivesAreRefusedAndLeaveTheDrawerAlone)
         {"wrong password", good, archiveError(VaultArchiveError::Code::wrongPassword), {}, "nope"},
         {"format 1",
          test::archive::archiveBytes(test::archive::wholeDrawerManifest(), testKey().key, sample.plain()),
-         portable(C::invalid, "not a portable archive"), {}},
-        {"format 2", test::archive::archiveBytes(test::archive::snapshotManifest(), testKey().key, sample.plain()),
-         portable(C::invalid, "not a portable archive"), {}},
+         portable(C::invalid, "not a portable archive"),
+         {}},
+        {"format 2",
+         test::archive::archiveBytes(test::archive::snapshotManifest(), testKey().key, sample.plain()),
+         portable(C::invalid, "not a portable archive"),
+         {}},
         {"first record flipped", flipped(0), archiveError(VaultArchiveError::Code::wrongPassword), {}},
         {"later record flipped", flipped(2), damaged("a chunk did not verify"), upToSecond},
         {"cut at a record", cut(offsets[2]), damaged("it ends in the middle"), upToSecond},
         {"cut inside a record", cut(offsets[2] + 100), damaged("it ends mid-chunk"), upToSecond},
         {"cut after the manifest", cut(offsets[0]), damaged("it ends in the middle"), {}},
-        {"record after the final one", withRecordAfterFinal(sample.plain()), damaged("there is data past the end of it"),
+        {"record after the final one",
+         withRecordAfterFinal(sample.plain()),
+         damaged("there is data past the end of it"),
          {"document 2", begin0, "finish", begin1, "finish"}},
         {"plaintext after the last entry",
          [&] {
@@ -138,55 +145,77 @@ TEST(PortableImportTest, DamagedArchivesAreRefusedAndLeaveTheDrawerAlone)
              p.push_back('x');
              return sealedFile(p);
          }(),
-         damaged("there is data it does not account for"), {"document 2", begin0, "finish", begin1, "finish"}},
+         damaged("there is data it does not account for"),
+         {"document 2", begin0, "finish", begin1, "finish"}},
         {"payload length 0", sealedFile(zeroLength), portable(C::limit, "entry index"), {}},
         {"payload length 8,388,609", sealedFile(hugeLength), portable(C::limit, "entry index"), {}},
         {"malformed index", withPayload(sample, "{\"entries\":["), portable(C::invalid, "incomplete JSON"), {}},
-        {"index with another key", withPayload(sample, R"({"entries":[],"more":1})"),
-         portable(C::invalid, "entry index structure"), {}},
+        {"index with another key",
+         withPayload(sample, R"({"entries":[],"more":1})"),
+         portable(C::invalid, "entry index structure"),
+         {}},
         {"entry with a fourth key",
          withPayload(sample, R"({"entries":[{"name":"data.json","size":1,"digest":")" + entryDigest + R"(","x":1}]})"),
-         portable(C::invalid, "entry index structure"), {}},
+         portable(C::invalid, "entry index structure"),
+         {}},
         {"document not first",
          withPayload(sample, R"({"entries":[{"name":"attachments/)" + list[0].id.upper() + R"(","size":1,"digest":")"
                                  + entryDigest + R"("}]})"),
-         portable(C::invalid, "data.json must be the first entry"), {}},
+         portable(C::invalid, "data.json must be the first entry"),
+         {}},
         {"attachment path",
          withPayload(sample, R"({"entries":[{"name":"data.json","size":1,"digest":")" + entryDigest
                                  + R"("},{"name":"attachments/x","size":1,"digest":")" + entryDigest + R"("}]})"),
-         portable(C::invalid, "attachment entry path"), {}},
+         portable(C::invalid, "attachment entry path"),
+         {}},
         {"entry checksum",
          withPayload(sample, R"({"entries":[{"name":"data.json","size":1,"digest":"xyz"}]})"),
-         portable(C::invalid, "entry size or checksum"), {}},
+         portable(C::invalid, "entry size or checksum"),
+         {}},
         {"document over 64 MiB",
          withPayload(sample, R"({"entries":[{"name":"data.json","size":67108865,"digest":")" + entryDigest + R"("}]})"),
-         portable(C::limit, "JSON larger than 64 MiB"), {}},
+         portable(C::limit, "JSON larger than 64 MiB"),
+         {}},
         {"attachment over 4 GiB",
          withPayload(sample, R"({"entries":[{"name":"data.json","size":1,"digest":")" + entryDigest
-                                 + R"("},{"name":"attachments/)" + list[0].id.upper() + R"(","size":4294967297,"digest":")"
-                                 + entryDigest + R"("}]})"),
-         portable(C::limit, "attachment larger than 4 GiB"), {}},
+                                 + R"("},{"name":"attachments/)" + list[0].id.upper()
+                                 + R"(","size":4294967297,"digest":")" + entryDigest + R"("}]})"),
+         portable(C::limit, "attachment larger than 4 GiB"),
+         {}},
         {"same attachment twice",
          withPayload(sample, R"({"entries":[{"name":"data.json","size":1,"digest":")" + entryDigest
                                  + R"("},{"name":"attachments/)" + list[0].id.upper() + R"(","size":1,"digest":")"
                                  + entryDigest + R"("},{"name":"attachments/)" + list[0].id.lower()
                                  + R"(","size":1,"digest":")" + entryDigest + R"("}]})"),
-         portable(C::invalid, "duplicate entry after UUID normalization"), {}},
-        {"document digest", sealedFile(wrongDocumentDigest.plain()), damaged("data.json does not match its checksum"),
+         portable(C::invalid, "duplicate entry after UUID normalization"),
          {}},
-        {"attachment digest", sealedFile(wrongAttachment.plain()),
-         damaged(sample.entries[1].name + " does not match its checksum"), {"document 2", begin0}},
+        {"document digest",
+         sealedFile(wrongDocumentDigest.plain()),
+         damaged("data.json does not match its checksum"),
+         {}},
+        {"attachment digest",
+         sealedFile(wrongAttachment.plain()),
+         damaged(sample.entries[1].name + " does not match its checksum"),
+         {"document 2", begin0}},
         {"newer document",
-         withDocument(sample, [](std::string& t) { t.replace(t.find("\"dataFormatVersion\":1"), 21, "\"dataFormatVersion\":2"); }),
-         portable(C::newer, "unsupported data format"), {}},
+         withDocument(
+             sample,
+             [](std::string& t) { t.replace(t.find("\"dataFormatVersion\":1"), 21, "\"dataFormatVersion\":2"); }),
+         portable(C::newer, "unsupported data format"),
+         {}},
         {"invalid document",
          withDocument(sample, [](std::string& t) { t.replace(t.find("pelk.portable"), 13, "pelk.portablX"); }),
-         portable(C::invalid, "unknown document identifier"), {}},
+         portable(C::invalid, "unknown document identifier"),
+         {}},
         {"document over a limit",
-         withDocument(sample, [&](std::string& t) { t.replace(t.find("\"aliases\":[]"), 12, "\"aliases\":" + aliases); }),
-         portable(C::limit, "too many aliases"), {}},
-        {"document disagrees with its entries", sealedFile(disagreeing.plain()),
-         portable(C::invalid, "attachment entry order or metadata differs"), {}},
+         withDocument(sample,
+                      [&](std::string& t) { t.replace(t.find("\"aliases\":[]"), 12, "\"aliases\":" + aliases); }),
+         portable(C::limit, "too many aliases"),
+         {}},
+        {"document disagrees with its entries",
+         sealedFile(disagreeing.plain()),
+         portable(C::invalid, "attachment entry order or metadata differs"),
+         {}},
     };
 
     Drawer drawer;
@@ -292,8 +321,8 @@ TEST(PortableImportTest, NewAttachmentIdsAvoidTheDocumentAndTheAvoidedSet)
     std::size_t next = 0;
     PortableImporter::Seams seams;
     seams.newID = [&] { return draws.at(next++); };
-    auto staged = PortableImporter::prepare(*drawer.vault, drawer.temporaryRoot / "a.pelk", password, {avoided}, {},
-                                            {}, seams);
+    auto staged =
+        PortableImporter::prepare(*drawer.vault, drawer.temporaryRoot / "a.pelk", password, {avoided}, {}, {}, seams);
     ASSERT_OK(staged);
     ASSERT_EQ((*staged)->unavailable().size(), 2u);
     EXPECT_EQ((*staged)->unavailable()[0].id, fresh1);

@@ -15,9 +15,15 @@ TEST(PortableTextTest, IllFormedSequencesBecomeOneReplacementEach)
     const std::vector<Case> cases = {
         {"ASCII", "plain", "plain"},
         {"well-formed", "caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80"},
-        {"stray continuation", "a\x80" "b", "a" + r + "b"},
+        {"stray continuation",
+         "a\x80"
+         "b",
+         "a" + r + "b"},
         {"lone lead at the end", "a\xC3", "a" + r},
-        {"truncated three-byte", "\xE6\x97" "x", r + "x"},
+        {"truncated three-byte",
+         "\xE6\x97"
+         "x",
+         r + "x"},
         {"overlong", "\xC0\xAF", r + r},
         {"surrogate", "\xED\xA0\x80", r + r + r},
         {"past U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},

@@ -13,8 +13,9 @@ TEST(CardOpenedRecordTest, DecodesOnlyObjectsOfWholeNumbers)
     ASSERT_TRUE(ok.has_value());
     EXPECT_EQ(*ok, (CardOpenedRecord::Entries{{"A", -1}, {"B", 2}, {"C", 3}}));
 
-    for (const char* text : {"", "[]", "12", "null", R"({"A":"1"})", R"({"A":1.5})", R"({"A":true})",
-                             R"({"A":18446744073709551615})", R"({"A":-9223372036854775809})", "{\"A\":1", "not json"}) {
+    for (const char* text :
+         {"", "[]", "12", "null", R"({"A":"1"})", R"({"A":1.5})", R"({"A":true})", R"({"A":18446744073709551615})",
+          R"({"A":-9223372036854775809})", "{\"A\":1", "not json"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(CardOpenedRecord::decode(text).has_value());
     }

@@ -7,7 +7,7 @@ using namespace pelk::test;
 
 namespace {
 
-class CardRepositoryReadTest : public RepositoryFixture {};
+class CardRepositoryReadTest : public RepositoryFixture { };
 
 const char* const insertCardRow = "INSERT INTO card (id, title, subtitle, isFavorite, position, createdAt, updatedAt, "
                                   "deletedAt) VALUES (?, ?, ?, 0, ?, ?, 0, ?)";

@@ -142,8 +142,8 @@ TEST_F(CardRepositoryTest, OverwrittenFieldTexts)
                          "VALUES (?, ?, ?, ?, ?, 'other')";
     exec(insert, "field", f.lower(), "value", "\"new/er\"", 300);
     exec(insert, "field", f.lower(), "name", "\"old\"", 200);
-    exec(insert, "field", Uuid::random().lower(), "value", "[\"a\"]", 250);  // a list
-    exec(insert, "field", Uuid::random().lower(), "title", "\"t\"", 250);    // another name
+    exec(insert, "field", Uuid::random().lower(), "value", "[\"a\"]", 250); // a list
+    exec(insert, "field", Uuid::random().lower(), "title", "\"t\"", 250);   // another name
     exec(insert, "field", "not-a-uuid", "value", "\"x\"", 250);
     exec(insert, "field", Uuid::random().lower(), "value", "true", 260);
     exec(insert, "field", Uuid::random().lower(), "name", "{oops", 270);
@@ -300,8 +300,8 @@ TEST_F(CardRepositoryTest, ScratchItems)
     // Texts over the limit are refused before any transaction.
     const auto before = revision();
     const std::string huge(1048575, 'x');
-    for (const Status& refused : {repo->insertScratchText(field("big", huge)),
-                                  repo->updateScratchText(first.id, huge, FieldType::text)}) {
+    for (const Status& refused :
+         {repo->insertScratchText(field("big", huge)), repo->updateScratchText(first.id, huge, FieldType::text)}) {
         ASSERT_FALSE(refused.ok());
         EXPECT_TRUE(refused.error().is<VaultTextLimitError>());
     }

@@ -182,7 +182,7 @@ TEST_F(CardRepositoryWriteTest, WriteKeepsUnchangedAliasesAndFieldRows)
     EXPECT_EQ(revision(), before + 4);
     EXPECT_EQ(favoritePosition(c.id), 3);
 
-    std::string composed = "\xC3\xA9";   // é
+    std::string composed = "\xC3\xA9";    // é
     std::string decomposed = "e\xCC\x81"; // e + combining acute
     c.aliases = {composed, "y", "z"};
     ASSERT_OK(repo->update(c));
@@ -235,8 +235,13 @@ TEST_F(CardRepositoryWriteTest, WriteRefusesAFieldIdentifierOfAnotherCard)
 
     StashCard clash = b;
     clash.title = "b2";
-    clash.fields.push_back(StashField{.id = a.fields[0].id, .name = "stolen", .value = "x", .type = FieldType::text,
-                                      .isSensitive = false, .isFavorite = false, .sourceAttachmentID = std::nullopt});
+    clash.fields.push_back(StashField{.id = a.fields[0].id,
+                                      .name = "stolen",
+                                      .value = "x",
+                                      .type = FieldType::text,
+                                      .isSensitive = false,
+                                      .isFavorite = false,
+                                      .sourceAttachmentID = std::nullopt});
     auto result = repo->update(clash);
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(result.error().is<VaultDataError>(VaultDataError::Code::fieldOfAnotherCard));
@@ -460,8 +465,11 @@ TEST_F(CardRepositoryWriteTest, FavouritePositionsFollowEveryWriter)
         EXPECT_OK(read);
         return order;
     };
-    auto largest = [&] { return integer("SELECT max(p) FROM (SELECT favoritePosition AS p FROM card UNION ALL "
-                                        "SELECT favoritePosition FROM field)").value_or(-1); };
+    auto largest = [&] {
+        return integer("SELECT max(p) FROM (SELECT favoritePosition AS p FROM card UNION ALL "
+                       "SELECT favoritePosition FROM field)")
+            .value_or(-1);
+    };
     for (int step = 0; step < 200; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         StashCard& c = cards[rng() % cards.size()];

@@ -81,7 +81,8 @@ public:
             }
             const int fields = static_cast<int>(random() % 9);
             for (int f = 0; f < fields; ++f) {
-                StashField x = field("Field " + std::to_string(f), "a value of some length " + std::to_string(i * 10 + f));
+                StashField x =
+                    field("Field " + std::to_string(f), "a value of some length " + std::to_string(i * 10 + f));
                 x.type = allFieldTypes[static_cast<std::size_t>(i + f) % allFieldTypes.size()];
                 x.isSensitive = (i + f) % 4 == 0;
                 if (!c.attachments.empty() && f == 0)
@@ -134,7 +135,8 @@ public:
                 PELK_TRY(db.query("SELECT * FROM attachment WHERE cardId = ? ORDER BY position", text,
                                   [&](Row& row) { c.attachments.push_back(attachmentOf(row)); }));
                 if (deletedAt)
-                    load.cards.trashed.push_back(TrashedCard{.card = std::move(c), .deletedAt = Date::fromMillis(*deletedAt)});
+                    load.cards.trashed.push_back(
+                        TrashedCard{.card = std::move(c), .deletedAt = Date::fromMillis(*deletedAt)});
                 else
                     load.cards.live.push_back(std::move(c));
             }
@@ -163,9 +165,8 @@ public:
             std::map<Uuid, std::vector<StashAttachment>> attachments;
             PELK_TRY(db.query("SELECT cardId, alias FROM cardAlias ORDER BY cardId, position",
                               [&](Row& row) { aliases[*Uuid::parse(row.text(0))].push_back(row.text(1)); }));
-            PELK_TRY(db.query("SELECT * FROM field ORDER BY cardId, position", [&](Row& row) {
-                fields[*Uuid::parse(row.text("cardId"))].push_back(fieldOf(row));
-            }));
+            PELK_TRY(db.query("SELECT * FROM field ORDER BY cardId, position",
+                              [&](Row& row) { fields[*Uuid::parse(row.text("cardId"))].push_back(fieldOf(row)); }));
             PELK_TRY(db.query("SELECT * FROM attachment ORDER BY cardId, position", [&](Row& row) {
                 attachments[*Uuid::parse(row.text("cardId"))].push_back(attachmentOf(row));
             }));
@@ -382,15 +383,11 @@ const CardRepository::ReadSpread spreads[] = {
 
 bool sameCards(const std::vector<CardRepository::StoredCard>& a, const std::vector<CardRepository::StoredCard>& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.card == y.card && x.deletedAt == y.deletedAt;
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y) { return x.card == y.card && x.deletedAt == y.deletedAt; });
 }
 
-std::string spreadName(const CardRepository::ReadSpread& spread)
-{
-    return std::to_string(spread.threads) + " threads";
-}
+std::string spreadName(const CardRepository::ReadSpread& spread) { return std::to_string(spread.threads) + " threads"; }
 
 } // namespace
 

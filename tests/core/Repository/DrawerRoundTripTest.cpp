@@ -72,7 +72,8 @@ TEST(DrawerRoundTripTest, CardWithAttachmentSurvivesLockAndUnlock)
     card.id = Uuid::random();
     card.title = "Passport";
     card.aliases = {"travel"};
-    card.fields = {StashField{.id = Uuid::random(), .name = "Number", .value = "X1234567", .type = FieldType::text, .isSensitive = true}};
+    card.fields = {StashField{
+        .id = Uuid::random(), .name = "Number", .value = "X1234567", .type = FieldType::text, .isSensitive = true}};
     card.attachments.push_back(kept->attachment);
     card.createdAt = Date{1700000000.0};
     ASSERT_OK(first.repository->insert(card, {{kept->attachment.id, kept->wrappedKey}}));

@@ -39,7 +39,8 @@ class RepositoryFixture : public ::testing::Test {
 public:
     void SetUp() override
     {
-        auto queue = DatabaseQueue::open(dir / "vault.sqlite", DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 7))));
+        auto queue =
+            DatabaseQueue::open(dir / "vault.sqlite", DatabaseConfiguration::drawer(SecretBytes(Bytes(32, 7))));
         ASSERT_OK(queue);
         m_queue = *queue;
         auto repository = pelk::test::makeRepository(m_queue, clock);
@@ -74,22 +75,37 @@ public:
 
     static StashField field(std::string name, std::string value, bool favorite = false)
     {
-        return StashField{.id = Uuid::random(), .name = std::move(name), .value = std::move(value),
-                          .type = FieldType::text, .isSensitive = false, .isFavorite = favorite,
+        return StashField{.id = Uuid::random(),
+                          .name = std::move(name),
+                          .value = std::move(value),
+                          .type = FieldType::text,
+                          .isSensitive = false,
+                          .isFavorite = favorite,
                           .sourceAttachmentID = std::nullopt};
     }
     StashCard card(std::string title, std::vector<StashField> fields = {}, bool favorite = false)
     {
-        return StashCard{.id = Uuid::random(), .title = std::move(title), .subtitle = std::nullopt,
-                         .isFavorite = favorite, .aliases = {}, .fields = std::move(fields), .attachments = {},
+        return StashCard{.id = Uuid::random(),
+                         .title = std::move(title),
+                         .subtitle = std::nullopt,
+                         .isFavorite = favorite,
+                         .aliases = {},
+                         .fields = std::move(fields),
+                         .attachments = {},
                          .createdAt = clock.now()};
     }
     static StashAttachment attachment(std::int64_t size, std::string name = "file.pdf")
     {
-        return StashAttachment{.id = Uuid::random(), .title = "File", .fileName = std::move(name),
-                               .contentType = ContentType::pdf(), .byteSize = size};
+        return StashAttachment{.id = Uuid::random(),
+                               .title = "File",
+                               .fileName = std::move(name),
+                               .contentType = ContentType::pdf(),
+                               .byteSize = size};
     }
-    static KeptAttachment kept(std::int64_t size) { return KeptAttachment{.attachment = attachment(size), .wrappedKey = Bytes(60, 1)}; }
+    static KeptAttachment kept(std::int64_t size)
+    {
+        return KeptAttachment{.attachment = attachment(size), .wrappedKey = Bytes(60, 1)};
+    }
 
     TempDir dir;
     SteppedClock clock;

@@ -77,10 +77,7 @@ struct Drawer {
     }
 };
 
-bool isVaultError(const Error& e, VaultError::Code code)
-{
-    return e.is<VaultError>(code);
-}
+bool isVaultError(const Error& e, VaultError::Code code) { return e.is<VaultError>(code); }
 
 } // namespace
 
@@ -110,11 +107,28 @@ TEST(RestoreCommitTest, CommitSwapsDrawersAndKeysAndReportsTheSwap)
     EXPECT_FALSE(fs::exists(RestoreIntent::location(d.drawer).value()));
     EXPECT_EQ(staged->state(), StagedRestore::State::spent);
     EXPECT_TRUE(d.connections.forFolder(d.drawer)->isOpen());
-    const std::vector<std::string> expected = {
-        "step1", "intent.pending.renamed", "intent.pending.synced", "step2", "step3", "step4.before",
-        "step4.renamed", "step4", "step5.before", "step5.renamed", "step5", "step6.before", "step6",
-        "step7.before", "intent.committed.renamed", "intent.committed.synced", "step7",
-        "cleanup.beforeReceipt", "step8", "cleanup.beforeDelete", "cleanup.removed", "step9"};
+    const std::vector<std::string> expected = {"step1",
+                                               "intent.pending.renamed",
+                                               "intent.pending.synced",
+                                               "step2",
+                                               "step3",
+                                               "step4.before",
+                                               "step4.renamed",
+                                               "step4",
+                                               "step5.before",
+                                               "step5.renamed",
+                                               "step5",
+                                               "step6.before",
+                                               "step6",
+                                               "step7.before",
+                                               "intent.committed.renamed",
+                                               "intent.committed.synced",
+                                               "step7",
+                                               "cleanup.beforeReceipt",
+                                               "step8",
+                                               "cleanup.beforeDelete",
+                                               "cleanup.removed",
+                                               "step9"};
     EXPECT_EQ(recorder.passed, expected);
     EXPECT_EQ(d.reopen(), "new");
     // The staging's work record went with it: only the drawers and the
@@ -209,21 +223,20 @@ TEST(RestoreCommitTest, RefusalsBeforeTheJournalLeaveTheStagingLiveAndAdmissions
          nullptr},
         {"leftover journal",
          [](Drawer& d, StagedRestore&) { writeFile(RestoreIntent::location(d.drawer).value(), "{}"); },
-         [](const Error& e) {
-             return isVaultError(e, VaultError::Code::restoreInterrupted);
-         }},
+         [](const Error& e) { return isVaultError(e, VaultError::Code::restoreInterrupted); }},
         {"symbolic link in the staged tree",
          [](Drawer& d, StagedRestore& s) {
              fs::create_directories(s.directory() / "attachments");
              fs::create_symlink(d.drawer / "vault.sqlite", s.directory() / "attachments" / "link");
          },
          [](const Error& e) { return e.is<FileError>(FileError::Code::fileReadCorruptFile); }},
-        {"keychain locked",
-         [](Drawer& d, StagedRestore&) { d.keychain.setLocked(true); },
+        {"keychain locked", [](Drawer& d, StagedRestore&) { d.keychain.setLocked(true); },
          [](const Error& e) { return e.is<VaultKeyError>(); }},
         {"staged database not keyed with its key",
-         [](Drawer& d, StagedRestore& s) { fs::copy_file(d.drawer / "vault.sqlite", s.directory() / "vault.sqlite",
-                                                          fs::copy_options::overwrite_existing); },
+         [](Drawer& d, StagedRestore& s) {
+             fs::copy_file(d.drawer / "vault.sqlite", s.directory() / "vault.sqlite",
+                           fs::copy_options::overwrite_existing);
+         },
          [](const Error& e) { return isVaultError(e, VaultError::Code::cannotDecrypt); }},
     };
     for (const Case& c : cases) {
@@ -263,7 +276,11 @@ TEST(RestoreCommitTest, StagingBesideAnotherFolderIsAnInvalidFileName)
     d.create();
     TempDir other;
     Drawer elsewhere;
-    auto foreign = [&] { Vault foreignVault(other / "pelk", d.keys, VaultSchema::Plan::current(pelk::test::systemClock()), d.connections, d.clock); return VaultRestore(foreignVault).prepareEmpty(); }();
+    auto foreign = [&] {
+        Vault foreignVault(other / "pelk", d.keys, VaultSchema::Plan::current(pelk::test::systemClock()), d.connections,
+                           d.clock);
+        return VaultRestore(foreignVault).prepareEmpty();
+    }();
     ASSERT_OK(foreign);
     auto result = VaultRestore(*d.vault()).commit(*foreign);
     ASSERT_FALSE(result.ok());
@@ -413,7 +430,7 @@ TEST(RestoreCommitTest, EmptyStagingIsAPrivateBaselineDrawer)
     const fs::path dir = (*staged)->directory();
     EXPECT_EQ(dir.parent_path(), d.temp.path());
     EXPECT_TRUE(dir.filename().string().starts_with("vuzi-vozerer-"));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(dir.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u) << "the staged folder becomes the drawer and keeps its mode";
     EXPECT_EQ((*staged)->cardCount(), 0);
@@ -481,8 +498,8 @@ TEST(RestoreCommitTest, ArchiveStagingCountsLiveCardsAndRemovesItselfOnEveryFail
 
     writeFile(out / "blob", "sealed");
     const fs::path empty = out / "empty.pelk";
-    ASSERT_OK(VaultArchive::write({{"attachments/" + Uuid::random().upper(), out / "blob"}}, rootKey, manifest,
-                                  *key, VaultArchive::neverCancelled, empty));
+    ASSERT_OK(VaultArchive::write({{"attachments/" + Uuid::random().upper(), out / "blob"}}, rootKey, manifest, *key,
+                                  VaultArchive::neverCancelled, empty));
     auto noDatabase = VaultRestore(*d.vault()).prepareRestore(empty, "pw");
     ASSERT_FALSE(noDatabase.ok());
     EXPECT_EQ(noDatabase.error().description(), "that archive is damaged: there is no database in it");

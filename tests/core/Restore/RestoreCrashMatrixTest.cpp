@@ -16,10 +16,28 @@ namespace {
 // Every checkpoint a commit passes when a drawer existed and no upgrade is
 // pending, in order, up to the journal's removal.
 const std::vector<std::string> commitCheckpoints = {
-    "step1", "intent.pending.renamed", "intent.pending.synced", "step2", "step3", "step4.before",
-    "step4.renamed", "step4", "step5.before", "step5.renamed", "step5", "step6.before", "step6",
-    "step7.before", "intent.committed.renamed", "intent.committed.synced", "step7",
-    "cleanup.beforeReceipt", "step8", "cleanup.beforeDelete", "cleanup.removed", "step9",
+    "step1",
+    "intent.pending.renamed",
+    "intent.pending.synced",
+    "step2",
+    "step3",
+    "step4.before",
+    "step4.renamed",
+    "step4",
+    "step5.before",
+    "step5.renamed",
+    "step5",
+    "step6.before",
+    "step6",
+    "step7.before",
+    "intent.committed.renamed",
+    "intent.committed.synced",
+    "step7",
+    "cleanup.beforeReceipt",
+    "step8",
+    "cleanup.beforeDelete",
+    "cleanup.removed",
+    "step9",
 };
 
 // The restored key rules from "step6" on: everything after it completes.
@@ -122,7 +140,7 @@ struct World {
 // One case per checkpoint and kind of stop, so each runs (and fails) on its
 // own: a crash leaves everything as a dying process would, an ordinary
 // failure lets the commit clean up what it may.
-class CommitStop : public ::testing::TestWithParam<std::tuple<std::string, bool>> {};
+class CommitStop : public ::testing::TestWithParam<std::tuple<std::string, bool>> { };
 
 std::string stopName(const ::testing::TestParamInfo<std::tuple<std::string, bool>>& info)
 {
@@ -184,9 +202,10 @@ TEST_P(CommitStop, IsFinishedOrRolledBackAtTheNextOpening)
 }
 
 const std::vector<std::string> resolutionCheckpoints = {
-    "recovery.beforeSync", "recovery.synced", "rollback.beforePhase", "intent.rollingBack.renamed",
-    "intent.rollingBack.synced", "rollback.removedNew", "rollback.restoredOld", "cleanup.beforeReceipt",
-    "step8", "cleanup.beforeDelete", "cleanup.removed", "step9",
+    "recovery.beforeSync",        "recovery.synced",           "rollback.beforePhase",
+    "intent.rollingBack.renamed", "intent.rollingBack.synced", "rollback.removedNew",
+    "rollback.restoredOld",       "cleanup.beforeReceipt",     "step8",
+    "cleanup.beforeDelete",       "cleanup.removed",           "step9",
 };
 // Commit stops that leave each kind of work for the resolution: a copy of
 // the key only, the old drawer moved aside, both drawers moved, the new key
@@ -194,7 +213,7 @@ const std::vector<std::string> resolutionCheckpoints = {
 const std::vector<std::string> commitStops = {"step3", "step4.renamed", "step5.renamed", "step6",
                                               "intent.committed.synced"};
 
-class ResolutionStop : public ::testing::TestWithParam<std::tuple<std::string, std::string>> {};
+class ResolutionStop : public ::testing::TestWithParam<std::tuple<std::string, std::string>> { };
 
 std::string resolutionName(const ::testing::TestParamInfo<std::tuple<std::string, std::string>>& info)
 {
@@ -206,7 +225,8 @@ std::string resolutionName(const ::testing::TestParamInfo<std::tuple<std::string
 }
 
 INSTANTIATE_TEST_SUITE_P(RestoreCrashMatrixTest, ResolutionStop,
-                         ::testing::Combine(::testing::ValuesIn(commitStops), ::testing::ValuesIn(resolutionCheckpoints)),
+                         ::testing::Combine(::testing::ValuesIn(commitStops),
+                                            ::testing::ValuesIn(resolutionCheckpoints)),
                          resolutionName);
 
 TEST_P(ResolutionStop, IsResolvedByTheOpeningAfter)

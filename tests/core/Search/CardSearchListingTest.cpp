@@ -9,10 +9,7 @@ namespace {
 
 const Date noon{1'700'000'000.0};
 
-Date hoursAgo(double h)
-{
-    return noon.addingSeconds(-3600 * h);
-}
+Date hoursAgo(double h) { return noon.addingSeconds(-3600 * h); }
 
 StashField field(std::string name, bool favorite = false)
 {
@@ -71,8 +68,7 @@ TEST(CardSearchListingTest, PinnedFollowsFavouriteOrderWithFieldsBeforeCardsAmon
 
     // Positioned ones first by position; equal positions keep collection
     // order; ids of nothing are ignored.
-    const std::unordered_map<Uuid, std::int64_t> order = {
-        {c, 0}, {b2, 1}, {a, 1}, {b, -5}, {Uuid::random(), -9}};
+    const std::unordered_map<Uuid, std::int64_t> order = {{c, 0}, {b2, 1}, {a, 1}, {b, -5}, {Uuid::random(), -9}};
     const auto ordered = CardSearch::listing(cards, {}, {}, 6, order);
     EXPECT_EQ(ids(ordered.pinned), (std::vector<Uuid>{c, b2, a, a1, b1}));
 
@@ -96,25 +92,23 @@ TEST(CardSearchListingTest, RecentTakesTheLaterOfOpeningAndCreationOrACopiedFiel
     StashCard favorite = card("fav", {field("used"), field("pinned", true)}, true, hoursAgo(1));
 
     const std::unordered_map<Uuid, Date> openedAt = {
-        {opened.id, hoursAgo(1)},
-        {copied.id, hoursAgo(1)},
-        {tie.id, hoursAgo(3)},
-        {early.id, hoursAgo(200)}, // before creation: creation counts
+        {opened.id, hoursAgo(1)}, {copied.id, hoursAgo(1)},
+        {tie.id, hoursAgo(3)},    {early.id, hoursAgo(200)}, // before creation: creation counts
         {Uuid::random(), noon},
     };
     const UsageMap usage = {
-        {copied.fields[0].id, FieldUsage{1, hoursAgo(2)}},   // earlier than the opening: card wins
-        {copied.fields[1].id, FieldUsage{0, noon}},          // never copied: no candidate
-        {tie.fields[0].id, FieldUsage{4, hoursAgo(3)}},      // same time as the opening: field wins
+        {copied.fields[0].id, FieldUsage{1, hoursAgo(2)}}, // earlier than the opening: card wins
+        {copied.fields[1].id, FieldUsage{0, noon}},        // never copied: no candidate
+        {tie.fields[0].id, FieldUsage{4, hoursAgo(3)}},    // same time as the opening: field wins
         {favorite.fields[0].id, FieldUsage{2, hoursAgo(0.5)}},
-        {favorite.fields[1].id, FieldUsage{9, noon}},        // favourite field: never recent
+        {favorite.fields[1].id, FieldUsage{9, noon}}, // favourite field: never recent
     };
     const std::vector<StashCard> cards = {older, opened, copied, tie, early, favorite};
     const auto l = CardSearch::listing(cards, usage, openedAt, 5);
     // favorite's copied field (0.5 h), opened (1 h) and copied (1 h) in card
     // order, tie's field (3 h), early (5 h, its creation), older (24 h).
-    EXPECT_EQ(ids(l.recent), (std::vector<Uuid>{favorite.fields[0].id, opened.id, copied.id,
-                                                tie.fields[0].id, early.id}));
+    EXPECT_EQ(ids(l.recent),
+              (std::vector<Uuid>{favorite.fields[0].id, opened.id, copied.id, tie.fields[0].id, early.id}));
     ASSERT_TRUE(l.recent[0].isField());
     EXPECT_EQ(l.recent[0].field().cardID(), favorite.id);
     EXPECT_TRUE(l.recent[1].isCard());

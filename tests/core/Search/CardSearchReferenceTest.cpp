@@ -33,8 +33,7 @@ struct Reference {
     std::vector<Expected<StashCard>> cards;
 };
 
-Reference reference(std::string_view query, const std::vector<StashCard>& cards, const UsageMap& usage,
-                    Date at = now)
+Reference reference(std::string_view query, const std::vector<StashCard>& cards, const UsageMap& usage, Date at = now)
 {
     Reference out;
     const std::string q = SearchText::normalized(query);
@@ -64,11 +63,11 @@ Reference reference(std::string_view query, const std::vector<StashCard>& cards,
             std::int64_t score = 0;
             bool matched = false;
             for (auto t : tokens) {
-                std::int64_t s = SearchText::beginsWith(name, t) ? 500
-                    : SearchText::holds(name, t)                 ? 200
-                    : SearchText::beginsWith(value, t)           ? 90
-                    : SearchText::holds(value, t)                ? 40
-                                                                 : 0;
+                std::int64_t s = SearchText::beginsWith(name, t)    ? 500
+                                 : SearchText::holds(name, t)       ? 200
+                                 : SearchText::beginsWith(value, t) ? 90
+                                 : SearchText::holds(value, t)      ? 40
+                                                                    : 0;
                 if (s) {
                     matched = true;
                     score += 1000 + s;
@@ -80,7 +79,7 @@ Reference reference(std::string_view query, const std::vector<StashCard>& cards,
             if (auto it = usage.find(f.id); it != usage.end())
                 u = it->second;
             score += bonus + 5 * std::clamp<std::int64_t>(u.count, 0, 20) + (u.lastUsed > recentFrom ? 15 : 0)
-                + (f.isFavorite ? 10 : 0) + (c.isFavorite ? 10 : 0);
+                     + (f.isFavorite ? 10 : 0) + (c.isFavorite ? 10 : 0);
             out.fields.push_back({score, FieldHit(c.id, f)});
         }
         for (const StashAttachment& a : c.attachments) {
@@ -126,8 +125,9 @@ Reference reference(std::string_view query, const std::vector<StashCard>& cards,
 // have characters that join into one cluster.
 std::vector<StashCard> drawer(std::mt19937& rng, std::size_t count, bool someLong = false)
 {
-    const char* const words[] = {"bank", "Bank", "mail", "ban", "an", "visa", "caf\xC3\xA9", "Cafe\xCC\x81",
-                                 "\xEF\xBC\xA2\xEF\xBD\x81nk", "a\r\nb", "x", "pdf", "scan", ""};
+    const char* const words[] = {
+        "bank",   "Bank", "mail", "ban",  "an", "visa", "caf\xC3\xA9", "Cafe\xCC\x81", "\xEF\xBC\xA2\xEF\xBD\x81nk",
+        "a\r\nb", "x",    "pdf",  "scan", ""};
     auto word = [&] { return std::string(words[rng() % std::size(words)]); };
     auto text = [&] {
         std::string s = word();
@@ -194,8 +194,9 @@ void expectSame(std::string_view query, const std::vector<StashCard>& cards, con
         ASSERT_EQ(*plain.cards[i], want.cards[i].hit) << "card " << i;
 }
 
-const char* const queries[] = {"a", "B", "n", "x", ".", "an", "ba", "\xC3\xA9", "caf\xC3\xA9", "bank", "pdf",
-                               "\r\n", "ank mail", "bank bank", "visa x an", "zzz", "a b c d e"};
+const char* const queries[] = {"a",        "B",         "n",           "x",    ".",        "an",
+                               "ba",       "\xC3\xA9",  "caf\xC3\xA9", "bank", "pdf",      "\r\n",
+                               "ank mail", "bank bank", "visa x an",   "zzz",  "a b c d e"};
 
 } // namespace
 
@@ -318,10 +319,18 @@ TEST(CardSearchReferenceTest, UsageVersionsFollowEveryChange)
         {"first search", [] {}, false, &index, &usage},
         {"again, unchanged", [] {}, false, &index, &usage},
         {"a count raised", [&] { usage[ids[4]].count = 20; }, true, &index, &usage},
-        {"a use added", [&] { usage[ids[1]] = FieldUsage{7, now}; }, true, &index, &usage},
+        {"a use added",
+         [&] {
+             usage[ids[1]] = FieldUsage{7, now};
+         },
+         true, &index, &usage},
         {"a use removed", [&] { usage.erase(ids[0]); }, true, &index, &usage},
         {"another index, same version", [] {}, false, &other, &usage},
-        {"a use changed after it", [&] { usage[ids[3]] = FieldUsage{2, now}; }, true, &other, &usage},
+        {"a use changed after it",
+         [&] {
+             usage[ids[3]] = FieldUsage{2, now};
+         },
+         true, &other, &usage},
         {"back to the first index", [] {}, false, &index, &usage},
         {"another map with its own version", [] {}, false, &index, &second},
         {"the first map again", [] {}, false, &index, &usage},

@@ -78,15 +78,13 @@ TEST(CardSearchTest, ScoresFieldsAndCardsByTheBestLinePerToken)
         std::int64_t card;
     };
     const Case cases[] = {
-        {"bank", -1, 1500},
-        {"ank", -1, 1200},
-        {"iban", 1500, -1},
-        {"ban", 1200 + 60, 1500},       // name holds, title holds: bonus
-        {"bank iban", 1560, 1500},      // one token each
-        {"iban iban", 3000, -1},        // repeated tokens count twice
-        {"de89", 1090, -1},             // value begins
-        {"3704", 1040, -1},             // value holds
-        {"DE89 iban", 2590, -1},        // name begins beats value for its own token
+        {"bank", -1, 1500},        {"ank", -1, 1200},
+        {"iban", 1500, -1},        {"ban", 1200 + 60, 1500}, // name holds, title holds: bonus
+        {"bank iban", 1560, 1500},                           // one token each
+        {"iban iban", 3000, -1},                             // repeated tokens count twice
+        {"de89", 1090, -1},                                  // value begins
+        {"3704", 1040, -1},                                  // value holds
+        {"DE89 iban", 2590, -1},                             // name begins beats value for its own token
         {"zzz", -1, -1},
     };
     for (const auto& c : cases) {
@@ -111,11 +109,11 @@ TEST(CardSearchTest, CardScoreAndBonusFromAliasesAndSubtitle)
         std::int64_t card;
     };
     const Case cases[] = {
-        {"alarm", -1, 1150},          // alias raises to 150, above the subtitle's 80
-        {"panel", -1, 1080},          // subtitle only
-        {"alarm code", 1540, 1150},   // alias gives the field 40
-        {"home code", 1560, 1500},    // title gives 60, and wins over the alias
-        {"hom", -1, 1500},            // title begins
+        {"alarm", -1, 1150},        // alias raises to 150, above the subtitle's 80
+        {"panel", -1, 1080},        // subtitle only
+        {"alarm code", 1540, 1150}, // alias gives the field 40
+        {"home code", 1560, 1500},  // title gives 60, and wins over the alias
+        {"hom", -1, 1500},          // title begins
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.query);
@@ -151,8 +149,8 @@ TEST(CardSearchTest, UsageCapAndRecentUseAndFavouritesAddToFields)
             std::int64_t extra;
         } table[] = {
             {FieldUsage{}, 0},
-            {FieldUsage{25, now.addingSeconds(-3600)}, 100 + 15},     // uses capped at 20
-            {FieldUsage{20, now.addingSeconds(-86400)}, 100},         // exactly a day: no 15
+            {FieldUsage{25, now.addingSeconds(-3600)}, 100 + 15}, // uses capped at 20
+            {FieldUsage{20, now.addingSeconds(-86400)}, 100},     // exactly a day: no 15
             {FieldUsage{3, now.addingSeconds(-86399.5)}, 15 + 15},
             {FieldUsage{0, now.addingSeconds(-10)}, 15},
             {FieldUsage{-4, FieldUsage::distantPast}, 0},
@@ -203,11 +201,8 @@ TEST(CardSearchTest, AttachmentsMatchOnFileNameOrTitle)
         std::int64_t second;
     };
     const Case cases[] = {
-        {"pass", 1500, -1},
-        {"pdf", 1200, -1},
-        {"scan", 1500, -1},
-        {"jpg", -1, 1200},
-        {"travel pdf", 1260, -1}, // the card bonus
+        {"pass", 1500, -1}, {"pdf", 1200, -1},        {"scan", 1500, -1},
+        {"jpg", -1, 1200},  {"travel pdf", 1260, -1}, // the card bonus
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.query);
@@ -233,10 +228,10 @@ TEST(CardSearchTest, FoldsCaseAndWidthAndCompositionButNotAccents)
     };
     const Case cases[] = {
         {"CAF\xC3\x89", {cafe.id}},
-        {"cafe\xCC\x81", {cafe.id}},                                   // decomposed accent
-        {"\xEF\xBD\x83\xEF\xBD\x81\xEF\xBD\x86\xC3\xA9", {cafe.id}},   // full-width ｃａｆé
-        {"cafe", {plain.id}},                                          // the accent remains
-        {"\xEF\xBC\xA2\xEF\xBC\xA1\xEF\xBC\xB2", {cafe.id}},           // ＢＡＲ
+        {"cafe\xCC\x81", {cafe.id}},                                 // decomposed accent
+        {"\xEF\xBD\x83\xEF\xBD\x81\xEF\xBD\x86\xC3\xA9", {cafe.id}}, // full-width ｃａｆé
+        {"cafe", {plain.id}},                                        // the accent remains
+        {"\xEF\xBC\xA2\xEF\xBC\xA1\xEF\xBC\xB2", {cafe.id}},         // ＢＡＲ
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.query);

@@ -22,8 +22,17 @@ namespace {
 const Date now{1'700'000'000.0};
 const test::ManualClock testClock(now);
 
-const char* const words[] = {"bank", "mail", "caf\xC3\xA9", "cafe\xCC\x81", "line\r\nbreak", "m\xC3\xBCller",
-                             "\xE6\x9D\xB1\xE4\xBA\xAC", "visa", "home", "x", ""};
+const char* const words[] = {"bank",
+                             "mail",
+                             "caf\xC3\xA9",
+                             "cafe\xCC\x81",
+                             "line\r\nbreak",
+                             "m\xC3\xBCller",
+                             "\xE6\x9D\xB1\xE4\xBA\xAC",
+                             "visa",
+                             "home",
+                             "x",
+                             ""};
 
 CardRef randomCard(std::mt19937& rng, int serial)
 {

@@ -23,16 +23,18 @@ TEST(SearchTextTest, NormalizedFoldsCaseAndWidthAndComposesButKeepsMarks)
 {
     const Case cases[] = {
         {"Bank IBAN", "bank iban"},
-        {"\xEF\xBC\xA1\xEF\xBD\x82\xEF\xBC\xA3", "abc"},               // ＡｂＣ full-width
-        {"\xEF\xBC\x91\xEF\xBC\x92", "12"},                           // full-width digits
-        {"\xEF\xBD\xB6\xEF\xBE\x9E", "\xE3\x82\xAC"},                 // half-width ｶﾞ to ガ
-        {"E\xCC\x81", "\xC3\xA9"},                                    // E + combining acute to é
-        {"CAF\xC3\x89", "caf\xC3\xA9"},                               // CAFÉ keeps its accent
-        {"Stra\xC3\x9F" "e", "strasse"},                              // full case folding
+        {"\xEF\xBC\xA1\xEF\xBD\x82\xEF\xBC\xA3", "abc"}, // ＡｂＣ full-width
+        {"\xEF\xBC\x91\xEF\xBC\x92", "12"},              // full-width digits
+        {"\xEF\xBD\xB6\xEF\xBE\x9E", "\xE3\x82\xAC"},    // half-width ｶﾞ to ガ
+        {"E\xCC\x81", "\xC3\xA9"},                       // E + combining acute to é
+        {"CAF\xC3\x89", "caf\xC3\xA9"},                  // CAFÉ keeps its accent
+        {"Stra\xC3\x9F"
+         "e",
+         "strasse"},                                                                              // full case folding
         {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xB9\xCE\xB1"}, // ΣΟΦΙΑ
-        {"A-1 b\tC\r\n.", "a-1 b\tc\r\n."},                           // space, digits, punctuation stay
+        {"A-1 b\tC\r\n.", "a-1 b\tc\r\n."}, // space, digits, punctuation stay
         {"", ""},
-        {"x\xFFy", "x\xEF\xBF\xBDy"},                                 // malformed byte to U+FFFD
+        {"x\xFFy", "x\xEF\xBF\xBDy"}, // malformed byte to U+FFFD
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -108,7 +110,12 @@ TEST(SearchTextTest, TokensSplitAtEveryKindOfWhiteSpace)
         {"visa visa", {"visa", "visa"}},
         {" \t\r\n ", {}},
         {"", {}},
-        {"a\xC2\xA0" "b\xE2\x80\x83" "c\xE3\x80\x80" "d\xE2\x80\xA8" "e", {"a", "b", "c", "d", "e"}}, // NBSP, em space, ideographic space, LS
+        {"a\xC2\xA0"
+         "b\xE2\x80\x83"
+         "c\xE3\x80\x80"
+         "d\xE2\x80\xA8"
+         "e",
+         {"a", "b", "c", "d", "e"}}, // NBSP, em space, ideographic space, LS
         {"caf\xC3\xA9-bar", {"caf\xC3\xA9-bar"}},
     };
     for (const auto& c : cases) {
@@ -135,10 +142,10 @@ TEST(SearchTextTest, HoldsAndBeginsWithCompareWholeCharacters)
         {"scan.pdf", "pdf", true, false},
         {"bank", "banks", false, false},
         {"", "a", false, false},
-        {"q\xCC\x81x", "q", false, false},               // q + combining acute: q is not a whole character
-        {"q\xCC\x81xq", "q", true, false},               // a later whole q is found
+        {"q\xCC\x81x", "q", false, false}, // q + combining acute: q is not a whole character
+        {"q\xCC\x81xq", "q", true, false}, // a later whole q is found
         {"q\xCC\x81x", "q\xCC\x81", true, true},
-        {"a\r\nb", "\r", false, false},                  // CR LF is one character
+        {"a\r\nb", "\r", false, false}, // CR LF is one character
         {"a\r\nb", "\r\nb", true, false},
         {"x\r", "\r", true, false},
     };
@@ -161,9 +168,32 @@ TEST(SearchTextTest, HoldsAndBeginsWithCompareWholeCharacters)
 TEST(SearchTextTest, TableAgreesWithThePlainPredicates)
 {
     const std::vector<std::string> pieces = {
-        "a", "b", "n", "k", "an", "ba", " ", "-", ".", "1", "\r", "\n", "\r\n", std::string(1, '\0'),
-        "\xC3\xA9", "e\xCC\x81", "q\xCC\x81", "\xCC\x81", "\xF0\x9F\x91\xA8", "\xE2\x80\x8D",
-        "\xEF\xBC\xA1", "B", "\xE3\x82\xAB", "\xEF\xBE\x9E", "\xF0\x9F\x87\xA9", "\xF0\x9F\x87\xAA",
+        "a",
+        "b",
+        "n",
+        "k",
+        "an",
+        "ba",
+        " ",
+        "-",
+        ".",
+        "1",
+        "\r",
+        "\n",
+        "\r\n",
+        std::string(1, '\0'),
+        "\xC3\xA9",
+        "e\xCC\x81",
+        "q\xCC\x81",
+        "\xCC\x81",
+        "\xF0\x9F\x91\xA8",
+        "\xE2\x80\x8D",
+        "\xEF\xBC\xA1",
+        "B",
+        "\xE3\x82\xAB",
+        "\xEF\xBE\x9E",
+        "\xF0\x9F\x87\xA9",
+        "\xF0\x9F\x87\xAA",
     };
     std::mt19937 rng(1234);
     auto make = [&](std::size_t maxPieces) {
@@ -185,7 +215,7 @@ TEST(SearchTextTest, TableAgreesWithThePlainPredicates)
     for (std::size_t i = 0; i < texts.size(); ++i)
         ASSERT_EQ(table.text(i), texts[i]);
 
-    std::vector<std::string> tokens = {"a", "b", "k", "1", ".", "-", "\r", "\r\n", std::string(1, '\0'),
+    std::vector<std::string> tokens = {"a",        "b", "k", "1",        ".",   "-", "\r", "\r\n", std::string(1, '\0'),
                                        "\xC3\xA9", "e", "q", "\xCC\x81", "aaaa"};
     for (int i = 0; i < 150; ++i) {
         std::string t = SearchText::normalized(make(3));
@@ -201,7 +231,8 @@ TEST(SearchTextTest, TableAgreesWithThePlainPredicates)
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const bool holds = SearchText::holds(texts[i], token);
             const bool beginsWith = SearchText::beginsWith(texts[i], token);
-            ASSERT_EQ((held[i / 64] >> (i % 64)) & 1, holds ? 1u : 0u) << "text " << i << " token size " << token.size();
+            ASSERT_EQ((held[i / 64] >> (i % 64)) & 1, holds ? 1u : 0u)
+                << "text " << i << " token size " << token.size();
             ASSERT_EQ((begins[i / 64] >> (i % 64)) & 1, beginsWith ? 1u : 0u)
                 << "text " << i << " token size " << token.size();
         }

@@ -47,14 +47,15 @@ public:
     {
         const Uuid uuid = Uuid::parse(id).value();
         const Bytes sealed = material.keys().exportKey(material.wrap(Bytes(32, 0x33)), uuid).value();
-        return {reg(SyncEntity::attachment, id, "cardId", SyncValue::string(card), hlc),
-                reg(SyncEntity::attachment, id, "title", SyncValue::string("Scan"), hlc),
-                reg(SyncEntity::attachment, id, "fileName", SyncValue::string("scan.pdf"), hlc),
-                reg(SyncEntity::attachment, id, "contentType", SyncValue::string("application/pdf"), hlc),
-                reg(SyncEntity::attachment, id, "byteSize", SyncValue::integer(size), hlc),
-                reg(SyncEntity::attachment, id, "contentKey", SyncValue::string(base64Encode(sealed)), hlc),
-                reg(SyncEntity::attachment, id, "blobDigest", SyncValue::string(base64Encode(Bytes(digestSize, 7))), hlc),
-                reg(SyncEntity::attachment, id, "createdAt", SyncValue::integer(3'000), hlc)};
+        return {
+            reg(SyncEntity::attachment, id, "cardId", SyncValue::string(card), hlc),
+            reg(SyncEntity::attachment, id, "title", SyncValue::string("Scan"), hlc),
+            reg(SyncEntity::attachment, id, "fileName", SyncValue::string("scan.pdf"), hlc),
+            reg(SyncEntity::attachment, id, "contentType", SyncValue::string("application/pdf"), hlc),
+            reg(SyncEntity::attachment, id, "byteSize", SyncValue::integer(size), hlc),
+            reg(SyncEntity::attachment, id, "contentKey", SyncValue::string(base64Encode(sealed)), hlc),
+            reg(SyncEntity::attachment, id, "blobDigest", SyncValue::string(base64Encode(Bytes(digestSize, 7))), hlc),
+            reg(SyncEntity::attachment, id, "createdAt", SyncValue::integer(3'000), hlc)};
     }
     static Regs join(std::initializer_list<Regs> parts)
     {
@@ -193,8 +194,8 @@ TEST_F(SyncApplyTest, UndecodableStoredValueRollsTheWholeApplyBack)
          deviceB.lower());
     const auto before = registers();
     const auto revision = this->revision();
-    auto result = store->apply(join({cardRegs(good, "Good"), cardRegs(bad, "Bad")}), deviceA, SyncDatabase::Cursor{deviceB, 1},
-                               std::nullopt, material.keys(), clock.now());
+    auto result = store->apply(join({cardRegs(good, "Good"), cardRegs(bad, "Bad")}), deviceA,
+                               SyncDatabase::Cursor{deviceB, 1}, std::nullopt, material.keys(), clock.now());
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(registers(), before);
     EXPECT_EQ(this->revision(), revision);
@@ -207,7 +208,8 @@ TEST_F(SyncApplyTest, ApplyCapturesNothing)
     ASSERT_OK(repo->insert(card("Local")));
     const auto unsent = *store->unsentCount();
     const std::string c = newID();
-    SyncApplyResult result = apply(join({cardRegs(c, "Remote"), fieldRegs(newID(), c, "v"), attachmentRegs(newID(), c)}));
+    SyncApplyResult result =
+        apply(join({cardRegs(c, "Remote"), fieldRegs(newID(), c, "v"), attachmentRegs(newID(), c)}));
     EXPECT_EQ(result.waiting, 0);
     EXPECT_EQ(*store->unsentCount(), unsent);
 }
@@ -224,7 +226,8 @@ TEST_F(SyncApplyTest, WaitingEntitiesAreMadeByALaterApply)
     // A field before its card waits too.
     EXPECT_EQ(apply(fieldRegs(f, c, "v")).waiting, 2);
     // The card's last register arrives with something unrelated; its field follows.
-    SyncApplyResult second = apply({reg(SyncEntity::card, c, "createdAt", SyncValue::integer(9), at(1'800'000'000'000))});
+    SyncApplyResult second =
+        apply({reg(SyncEntity::card, c, "createdAt", SyncValue::integer(9), at(1'800'000'000'000))});
     EXPECT_EQ(second.waiting, 0);
     EXPECT_TRUE(second.changed);
     EXPECT_EQ(count("SELECT count(*) FROM field"), 1);
@@ -232,7 +235,8 @@ TEST_F(SyncApplyTest, WaitingEntitiesAreMadeByALaterApply)
     // An entity left waiting is found again by an empty apply.
     const std::string d = newID();
     exec("INSERT INTO syncRegister (entity, id, name, value, hlc, device, sentValue, sentHlc, sentDevice) VALUES "
-         "('card', ?1, 'title', '\"Quiet\"', 5, ?2, '\"Quiet\"', 5, ?2), ('card', ?1, 'createdAt', '4', 5, ?2, '4', 5, ?2)",
+         "('card', ?1, 'title', '\"Quiet\"', 5, ?2, '\"Quiet\"', 5, ?2), ('card', ?1, 'createdAt', '4', 5, ?2, '4', 5, "
+         "?2)",
          d, deviceB.lower());
     SyncApplyResult settled = apply({});
     EXPECT_TRUE(settled.changed);
@@ -280,11 +284,8 @@ TEST_F(SyncApplyTest, AttachmentSizeAndDigestRules)
         std::int64_t waiting;
     };
     const std::vector<Case> cases = {
-        {"4 GiB", 4'294'967'296, 32, 0},
-        {"one byte more", 4'294'967'297, 32, 1},
-        {"negative", -1, 32, 1},
-        {"31-byte digest", 10, 31, 1},
-        {"33-byte digest", 10, 33, 1},
+        {"4 GiB", 4'294'967'296, 32, 0}, {"one byte more", 4'294'967'297, 32, 1}, {"negative", -1, 32, 1},
+        {"31-byte digest", 10, 31, 1},   {"33-byte digest", 10, 33, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -306,9 +307,7 @@ TEST_F(SyncApplyTest, AttachmentSizeAndDigestRules)
     EXPECT_EQ(apply(many).waiting, 0);
     EXPECT_EQ(apply(attachmentRegs(newID(), c, 1)).waiting, 1);
     // The wrapped key opens under this drawer's wrapping key.
-    auto wrapped = m_queue->read([](Database& db) {
-        return db.scalar("SELECT wrappedKey FROM attachment LIMIT 1");
-    });
+    auto wrapped = m_queue->read([](Database& db) { return db.scalar("SELECT wrappedKey FROM attachment LIMIT 1"); });
     EXPECT_EQ(Crypto::open(material.wrapping, wrapped->blob()).value(), Bytes(32, 0x33));
 }
 
@@ -320,10 +319,11 @@ TEST_F(SyncApplyTest, MovingAFieldReordersBothCards)
     apply(join({cardRegs(c1, "One"), cardRegs(c2, "Two"), fieldRegs(f, c1, "v"), fieldRegs(newID(), c2, "w")}));
     apply({reg(SyncEntity::field, f, "cardId", SyncValue::string(c2), at(1'800'000'000'100))});
     EXPECT_EQ(text("SELECT lower(cardId) FROM field WHERE lower(id) = ?", f), c2);
-    EXPECT_EQ(text("SELECT group_concat(position, ',') FROM (SELECT position FROM field WHERE lower(cardId) = ? ORDER BY "
-                   "position)",
-                   c2),
-              "0,1");
+    EXPECT_EQ(
+        text("SELECT group_concat(position, ',') FROM (SELECT position FROM field WHERE lower(cardId) = ? ORDER BY "
+             "position)",
+             c2),
+        "0,1");
 }
 
 TEST_F(SyncApplyTest, PurgedCardTakesItsChildrenAndLateOnesMakeNoRow)
@@ -331,7 +331,8 @@ TEST_F(SyncApplyTest, PurgedCardTakesItsChildrenAndLateOnesMakeNoRow)
     const std::string c = newID();
     const std::string a = newID();
     apply(join({cardRegs(c, "T"), fieldRegs(newID(), c, "v"), attachmentRegs(a, c)}));
-    SyncApplyResult purge = apply({reg(SyncEntity::card, c, "purged", SyncValue::boolean(true), at(1'800'000'001'000))});
+    SyncApplyResult purge =
+        apply({reg(SyncEntity::card, c, "purged", SyncValue::boolean(true), at(1'800'000'001'000))});
     EXPECT_EQ(purge.removedAttachments, std::vector<Uuid>{Uuid::parse(a).value()});
     EXPECT_EQ(count("SELECT count(*) FROM card") + count("SELECT count(*) FROM field")
                   + count("SELECT count(*) FROM attachment"),

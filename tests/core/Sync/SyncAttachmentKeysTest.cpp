@@ -28,7 +28,8 @@ TEST(SyncAttachmentKeysTest, RoundTripGivesTheSameContentKeyInAFreshBox)
     const Bytes sealed = keys.exportKey(wrapped, id).value();
     EXPECT_EQ(sealed.size(), 12u + 32u + 16u);
     // Bound to the label and the UUID's bytes.
-    EXPECT_EQ(Crypto::open(keysOf(fixedGroupKey()).attachment(), sealed, SyncContentKeys::binding(id)).value(), contentKey);
+    EXPECT_EQ(Crypto::open(keysOf(fixedGroupKey()).attachment(), sealed, SyncContentKeys::binding(id)).value(),
+              contentKey);
     const Bytes back = keys.importKey(sealed, id).value();
     EXPECT_NE(back, wrapped);
     EXPECT_EQ(Crypto::open(k.wrapping, back).value(), contentKey);

@@ -17,8 +17,7 @@ const Uuid writerY = uuid("dddddddd-1111-4222-8333-444444444444");
 // others' rounds: none of it may stop them, and nothing typed may be lost.
 class SyncBadFileTest : public SyncEngineFixture {
 public:
-    std::filesystem::path fileOf(const std::string& replica, const Uuid& device, const std::string& sub,
-                                 std::int64_t n)
+    std::filesystem::path fileOf(const std::string& replica, const Uuid& device, const std::string& sub, std::int64_t n)
     {
         return SyncEngine::deviceFolder(folderOf(replica), device) / sub / SyncFile::name(n);
     }
@@ -68,8 +67,8 @@ TEST_F(SyncBadFileTest, AFileOverTheLimitsIsDamagedAtOnceAndTheRoundSends)
 
     b.addCard("from B");
     const SyncRoundReport report = round(*engineB);
-    EXPECT_EQ(report.problems, (std::vector<SyncProblem>{SyncProblem::damaged(writerX, 1),
-                                                         SyncProblem::damaged(writerY, 1)}));
+    EXPECT_EQ(report.problems,
+              (std::vector<SyncProblem>{SyncProblem::damaged(writerX, 1), SyncProblem::damaged(writerY, 1)}));
     EXPECT_FALSE(report.incomplete);
     EXPECT_EQ(report.downloadsPending, 0);
     EXPECT_TRUE(report.sendRan);
@@ -115,8 +114,8 @@ TEST_F(SyncBadFileTest, WritersAndReadersShareTheBounds)
     // Damage is no size: it is waited for, not refused for good.
     Bytes cut = Deflate::compress(asBytes(payload.json()), bytes).value();
     cut.pop_back();
-    const auto damaged = SyncFile::decode(sealedByHand(1, header.json(), cut, keys, Crypto::randomNonce().value()),
-                                          keys);
+    const auto damaged =
+        SyncFile::decode(sealedByHand(1, header.json(), cut, keys, Crypto::randomNonce().value()), keys);
     ASSERT_FALSE(damaged.ok());
     EXPECT_FALSE(SyncFile::isTooLarge(damaged.error()));
 }
@@ -193,11 +192,11 @@ TEST_F(SyncBadFileTest, SnapshotCursorsStopAtWhatTheirDeviceWrote)
     const Uuid self = begin(*engineB).deviceId;
 
     SyncPayload payload;
-    payload.cursors = std::map<std::string, std::int64_t>{
-        {record.deviceId.lower(), std::numeric_limits<std::int64_t>::max()},
-        {self.lower(), std::numeric_limits<std::int64_t>::max()}};
-    const auto header = SyncFileHeader::snapshot(groupId, writerX, engineB->keys().keyID(), 1, 0,
-                                                 b.clock.now().toMillis());
+    payload.cursors =
+        std::map<std::string, std::int64_t>{{record.deviceId.lower(), std::numeric_limits<std::int64_t>::max()},
+                                            {self.lower(), std::numeric_limits<std::int64_t>::max()}};
+    const auto header =
+        SyncFileHeader::snapshot(groupId, writerX, engineB->keys().keyID(), 1, 0, b.clock.now().toMillis());
     place(fileOf("b", writerX, "snapshot", 1), SyncFile::encode(header, payload, engineB->keys()).value());
     readAll(*engineB);
     EXPECT_LE(cursorOn(b, record.deviceId), 1);
@@ -216,8 +215,7 @@ TEST_F(SyncBadFileTest, SnapshotCursorsStopAtWhatTheirDeviceWrote)
 // waits the grace, is then named, and keeps no one incomplete.
 TEST_F(SyncBadFileTest, ACursorPastSixtyFourBitsIsDamageNotANewerFormat)
 {
-    const std::string json =
-        R"({"cursors":{")" + writerY.lower() + R"(":18446744073709551615},"registers":[]})";
+    const std::string json = R"({"cursors":{")" + writerY.lower() + R"(":18446744073709551615},"registers":[]})";
     const Bytes plain = Deflate::compress(asBytes(json), std::size_t{1} << 20).value();
     place(fileOf("b", writerX, "snapshot", 1),
           sealedByHand(1, SyncFileHeader::snapshot(groupId, writerX, engineB->keys().keyID(), 1, 3, 5).json(), plain,
@@ -262,7 +260,7 @@ TEST_F(SyncBadFileTest, WritesRefuseALinkInPlaceOfAnOwnFolder)
     }
 }
 
-class SyncSentValueTest : public SyncRoundFixture {};
+class SyncSentValueTest : public SyncRoundFixture { };
 
 // B's edit goes out; A's later edit of the same field, made before A read
 // B's, wins everywhere. B's typed text stays in B's overwritten history
@@ -293,12 +291,12 @@ TEST_F(SyncSentValueTest, AReplacedValueThisDeviceSentIsKept)
 // value as before.
 struct SentEdit {
     const char* name;
-    bool aReadsFirst;   // A reads B's log before typing over it
+    bool aReadsFirst;    // A reads B's log before typing over it
     bool cursorsLeftOut; // A's log reaches B without cursors
     bool kept;
 };
 
-class SyncSentEditTest : public SyncRoundFixture, public ::testing::WithParamInterface<SentEdit> {};
+class SyncSentEditTest : public SyncRoundFixture, public ::testing::WithParamInterface<SentEdit> { };
 
 TEST_P(SyncSentEditTest, OnlyAValueTheWriterHadNotReadIsKept)
 {
@@ -323,7 +321,8 @@ TEST_P(SyncSentEditTest, OnlyAValueTheWriterHadNotReadIsKept)
         ASSERT_OK(opened);
         ASSERT_TRUE(opened->payload.cursors.has_value());
         opened->payload.cursors.reset();
-        writeText(url, std::string(asText(SyncFile::encode(opened->header, opened->payload, ma.engine->keys()).value())));
+        writeText(url,
+                  std::string(asText(SyncFile::encode(opened->header, opened->payload, ma.engine->keys()).value())));
     }
     const SyncRoundReport report = mb.round();
     EXPECT_EQ(cardOf(b, card).fields[0].value, "A's text");

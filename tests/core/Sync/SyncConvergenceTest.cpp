@@ -37,7 +37,7 @@ struct LogFile {
 
 class Script {
 public:
-    explicit Script(unsigned seed) : m_random(seed) {}
+    explicit Script(unsigned seed) : m_random(seed) { }
 
     std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_random); }
     bool chance(int percent) { return static_cast<int>(below(100)) < percent; }
@@ -96,8 +96,9 @@ public:
             if (from.fields.empty() || from.id == to.id)
                 break;
             ASSERT_OK(d.queue->write([&](Database& db) {
-                return db.execute("UPDATE field SET cardId = ?, position = ?, updatedAt = 1 WHERE id = ?", to.id.upper(),
-                                  CardRepository::nextScratchPosition(db, to.id).value(), from.fields[0].id.upper());
+                return db.execute("UPDATE field SET cardId = ?, position = ?, updatedAt = 1 WHERE id = ?",
+                                  to.id.upper(), CardRepository::nextScratchPosition(db, to.id).value(),
+                                  from.fields[0].id.upper());
             }));
             break;
         }
@@ -128,7 +129,9 @@ public:
             break;
         }
         case 9: {
-            KeptAttachment kept{StashAttachment{.id = uuid(), .title = word, .fileName = word + ".pdf",
+            KeptAttachment kept{StashAttachment{.id = uuid(),
+                                                .title = word,
+                                                .fileName = word + ".pdf",
                                                 .contentType = ContentType::pdf(),
                                                 .byteSize = static_cast<std::int64_t>(below(5000))},
                                 d.material.wrap(Bytes(32, static_cast<std::uint8_t>(below(256))))};
@@ -252,8 +255,8 @@ TEST_P(SyncConvergenceTest, ThreeDrawersEndEqual)
         const auto cards = snapshot(*devices[i]);
         ASSERT_EQ(cards.size(), cards0.size());
         for (std::size_t k = 0; k < cards.size(); ++k) {
-            EXPECT_EQ(cards[k].card, cards0[k].card) << "card " << k << " " << cards0[k].card.title << " / "
-                                                     << cards[k].card.title;
+            EXPECT_EQ(cards[k].card, cards0[k].card)
+                << "card " << k << " " << cards0[k].card.title << " / " << cards[k].card.title;
             EXPECT_EQ(cards[k].deletedAt, cards0[k].deletedAt);
         }
         const auto regs = registers(*devices[i]);

@@ -59,7 +59,7 @@ public:
     std::filesystem::path ownFolder(const std::string& replica)
     {
         return std::filesystem::path(std::string(SyncEngine::directoryName)) / groupId.lower()
-            / device(replica).writer->stored()->deviceId.lower();
+               / device(replica).writer->stored()->deviceId.lower();
     }
     SyncTestDevice& device(const std::string& replica)
     {
@@ -79,14 +79,16 @@ public:
                 if (to == owner)
                     continue;
                 for (const auto& file : owned) {
-                    const bool mine = std::mismatch(own.begin(), own.end(), file.begin(), file.end()).first == own.end();
+                    const bool mine =
+                        std::mismatch(own.begin(), own.end(), file.begin(), file.end()).first == own.end();
                     const bool shared = owner == "a" && file == groupFile();
-                    if ((mine || shared) && file != damaged && readBytes(relay.replica(owner) / file)
-                                                                   != readBytes(relay.replica(to) / file))
+                    if ((mine || shared) && file != damaged
+                        && readBytes(relay.replica(owner) / file) != readBytes(relay.replica(to) / file))
                         relay.deliver(owner, to, file);
                 }
                 for (const auto& file : relay.files(to)) {
-                    const bool mine = std::mismatch(own.begin(), own.end(), file.begin(), file.end()).first == own.end();
+                    const bool mine =
+                        std::mismatch(own.begin(), own.end(), file.begin(), file.end()).first == own.end();
                     if (mine && file != damaged && !present.contains(file))
                         relay.deliverDeletion(to, file);
                 }
@@ -123,10 +125,14 @@ public:
             return own / sub / SyncFile::name(listed.empty() ? 1 : listed.rbegin()->first);
         };
         switch (GetParam().fault) {
-        case Fault::group: return groupFile();
-        case Fault::device: return own / "device.json";
-        case Fault::log: return newest("log");
-        case Fault::snapshot: return newest("snapshot");
+        case Fault::group:
+            return groupFile();
+        case Fault::device:
+            return own / "device.json";
+        case Fault::log:
+            return newest("log");
+        case Fault::snapshot:
+            return newest("snapshot");
         }
         return {};
     }
@@ -137,10 +143,17 @@ public:
         Bytes bytes = whole;
         const bool descriptor = GetParam().fault == Fault::group || GetParam().fault == Fault::device;
         switch (GetParam().damage) {
-        case Damage::bitFlip: bytes.back() ^= 0x10; break;
-        case Damage::cutInHalf: bytes.resize(bytes.size() / 2); break;
-        case Damage::empty: bytes.clear(); break;
-        case Damage::pastTheLimit: break;
+        case Damage::bitFlip:
+            bytes.back() ^= 0x10;
+            break;
+        case Damage::cutInHalf:
+            bytes.resize(bytes.size() / 2);
+            break;
+        case Damage::empty:
+            bytes.clear();
+            break;
+        case Damage::pastTheLimit:
+            break;
         }
         writeText(path, std::string(asText(bytes)));
         if (GetParam().damage == Damage::pastTheLimit)
@@ -150,10 +163,13 @@ public:
     {
         return std::any_of(report.problems.begin(), report.problems.end(), [&](const SyncProblem& p) {
             switch (GetParam().fault) {
-            case Fault::group: return p.kind == SyncProblem::Kind::groupDamaged;
-            case Fault::device: return p == SyncProblem::descriptionDamaged(member);
+            case Fault::group:
+                return p.kind == SyncProblem::Kind::groupDamaged;
+            case Fault::device:
+                return p == SyncProblem::descriptionDamaged(member);
             case Fault::log:
-            case Fault::snapshot: return p.kind == SyncProblem::Kind::damaged && p.device == member;
+            case Fault::snapshot:
+                return p.kind == SyncProblem::Kind::damaged && p.device == member;
             }
             return false;
         });

@@ -15,7 +15,8 @@ public:
     const SyncStamp epochStamp{SyncHLC(at(1'700'000'100'000)), deviceA};
     std::string metaDump()
     {
-        return text("SELECT group_concat(key || '=' || value, ';') FROM (SELECT * FROM meta ORDER BY key)").value_or("");
+        return text("SELECT group_concat(key || '=' || value, ';') FROM (SELECT * FROM meta ORDER BY key)")
+            .value_or("");
     }
 };
 
@@ -35,7 +36,8 @@ TEST_F(SyncDatabaseTest, RefusedGateRunsNoStatement)
         {"adopt", [&] { return store->adopt(groupA, true).error(); }},
         {"clock", [&] { return store->clock().error(); }},
         {"seed", [&] { return store->seed(clock.now()).error(); }},
-        {"apply", [&] { return store->apply({}, deviceA, std::nullopt, std::nullopt, material.keys(), clock.now()).error(); }},
+        {"apply",
+         [&] { return store->apply({}, deviceA, std::nullopt, std::nullopt, material.keys(), clock.now()).error(); }},
         {"unsent", [&] { return store->unsent(deviceA, material.keys()).error(); }},
     };
     for (const Case& c : cases) {
@@ -54,10 +56,11 @@ TEST_F(SyncDatabaseTest, LeaveRunsAfterSuccessAndFailure)
     ASSERT_OK(store->enable());
     EXPECT_EQ(gates.leaves, 1);
     // A stored value that does not decode fails the apply inside the gate.
-    exec("INSERT INTO syncRegister (entity, id, name, value, hlc, device) VALUES ('card', ?, 'title', 'nonsense', 1, NULL)",
+    exec("INSERT INTO syncRegister (entity, id, name, value, hlc, device) VALUES ('card', ?, 'title', 'nonsense', 1, "
+         "NULL)",
          deviceA.lower());
     auto applied = store->apply(std::vector<SyncRegister>{reg(SyncEntity::card, deviceA.lower(), "title",
-                                                               SyncValue::string("T"), at(1'800'000'000'000))},
+                                                              SyncValue::string("T"), at(1'800'000'000'000))},
                                 deviceA, std::nullopt, std::nullopt, material.keys(), clock.now());
     EXPECT_FALSE(applied.ok());
     EXPECT_EQ(gates.entries, 2);
@@ -125,7 +128,8 @@ TEST_F(SyncDatabaseTest, ClearAndDisableKeepLineageRestoreMarkAndUnreadable)
 {
     ASSERT_OK(store->adopt(groupA, true));
     ASSERT_OK(store->seed(clock.now()));
-    ASSERT_OK(m_queue->write([&](Database& db) { return SyncDatabase::markRestore(db, epochStamp, Date::fromMillis(5'000)); }));
+    ASSERT_OK(m_queue->write(
+        [&](Database& db) { return SyncDatabase::markRestore(db, epochStamp, Date::fromMillis(5'000)); }));
     ASSERT_OK(store->setUnreadableSince({{"log-1", Date::fromMillis(7'000)}}, groupA));
     ASSERT_OK(repo->insert(card("New")));
     ASSERT_GT(*store->unsentCount(), 0);
@@ -230,9 +234,9 @@ TEST_F(SyncDatabaseTest, RejoiningTheLineageGroupRestoresEpochAndKeepsFieldTexts
     EXPECT_EQ(*kept, "[[\"" + f + "\",\"name\",\"\\\"PIN\\\"\"],[\"" + f + "\",\"value\",\"\\\"1234\\\"\"]]");
 
     // The group's value arrives; the first seeding records what it replaced.
-    ASSERT_OK(store->apply(std::vector<SyncRegister>{reg(SyncEntity::field, f, "value", SyncValue::string("9999"),
-                                                          at(1'800'000'000'000))},
-                           deviceA, std::nullopt, std::nullopt, material.keys(), clock.now()));
+    ASSERT_OK(store->apply(
+        std::vector<SyncRegister>{reg(SyncEntity::field, f, "value", SyncValue::string("9999"), at(1'800'000'000'000))},
+        deviceA, std::nullopt, std::nullopt, material.keys(), clock.now()));
     auto replaced = store->seed(clock.now());
     ASSERT_OK(replaced);
     EXPECT_EQ(*replaced, 1);
@@ -374,7 +378,8 @@ TEST_F(SyncDatabaseTest, ClocksBeyondAnyRealDateAreRefused)
             store->setEpoch(far).error(),
             store->beginGeneration(far, groupA).error(),
             store->moveRestoreMark(far).error(),
-            m_queue->write([&](Database& db) { return SyncDatabase::markRestore(db, far, Date::fromMillis(1)); }).error(),
+            m_queue->write([&](Database& db) { return SyncDatabase::markRestore(db, far, Date::fromMillis(1)); })
+                .error(),
             store->replace({}, far, {}, deviceA, material.keys(), clock.now(), std::nullopt, std::nullopt).error(),
         };
         for (const Error& e : errors) {
@@ -405,8 +410,8 @@ TEST_F(SyncDatabaseTest, FlagsClockAndArrivedBlobs)
 TEST_F(SyncDatabaseTest, RegisterRowStatements)
 {
     ASSERT_OK(m_queue->write([&](Database& db) -> Status {
-        PELK_TRY(SyncDatabase::store(db, reg(SyncEntity::card, groupA.lower(), "title", SyncValue::string("a/b"), 77,
-                                             deviceB)));
+        PELK_TRY(SyncDatabase::store(
+            db, reg(SyncEntity::card, groupA.lower(), "title", SyncValue::string("a/b"), 77, deviceB)));
         PELK_TRY(SyncDatabase::raiseClock(db, SyncHLC(50)));
         return success();
     }));

@@ -63,8 +63,8 @@ public:
     // Paths relative to the replicas' root.
     std::filesystem::path relativeOf(const SyncWriterRecord& record, const std::string& sub, std::int64_t n)
     {
-        return std::filesystem::path(std::string(SyncEngine::directoryName)) / groupId.lower()
-            / record.deviceId.lower() / sub / SyncFile::name(n);
+        return std::filesystem::path(std::string(SyncEngine::directoryName)) / groupId.lower() / record.deviceId.lower()
+               / sub / SyncFile::name(n);
     }
 
     static SyncEngine::Checkpoint checkpointOf(std::string& failAt)

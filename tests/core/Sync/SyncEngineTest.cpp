@@ -11,7 +11,8 @@ TEST(SyncRoundValuesTest, ProblemsCompareByCaseAndPayload)
     EXPECT_EQ(SyncProblem::damaged(deviceA, 3), SyncProblem::damaged(deviceA, 3));
     EXPECT_NE(SyncProblem::damaged(deviceA, 3), SyncProblem::damaged(deviceA, 4));
     EXPECT_NE(SyncProblem::clockAhead(deviceA), SyncProblem::clockRefused(deviceA));
-    EXPECT_NE(SyncProblem::oldPasswordStillOpens({deviceA, deviceB}), SyncProblem::oldPasswordStillOpens({deviceB, deviceA}));
+    EXPECT_NE(SyncProblem::oldPasswordStillOpens({deviceA, deviceB}),
+              SyncProblem::oldPasswordStillOpens({deviceB, deviceA}));
 
     SyncRoundReport fresh;
     EXPECT_EQ(fresh, SyncRoundReport{});
@@ -37,18 +38,25 @@ TEST(SyncRoundValuesTest, EngineErrorsHaveTheirTexts)
 TEST(SyncDescriptorsTest, GroupDescriptorIsByteExactAndStrict)
 {
     const SyncGroupInfo info{deviceA, 1, 1700000000123, "abc"};
-    EXPECT_EQ(info.json(), R"({"createdAt":1700000000123,"groupId":"11111111-2222-4333-8444-555555555555","keyId":"abc","minReaderFormat":1})");
+    EXPECT_EQ(
+        info.json(),
+        R"({"createdAt":1700000000123,"groupId":"11111111-2222-4333-8444-555555555555","keyId":"abc","minReaderFormat":1})");
     auto back = SyncGroupInfo::decode(info.json());
     ASSERT_OK(back);
     EXPECT_EQ(*back, info);
 
-    auto lower = SyncGroupInfo::decode(R"({"createdAt":1,"groupId":"11111111-2222-4333-8444-555555555555","keyId":"k","minReaderFormat":2,"extra":true})");
+    auto lower = SyncGroupInfo::decode(
+        R"({"createdAt":1,"groupId":"11111111-2222-4333-8444-555555555555","keyId":"k","minReaderFormat":2,"extra":true})");
     ASSERT_OK(lower);
     EXPECT_EQ(lower->minReaderFormat, 2);
-    auto missing = SyncGroupInfo::decode(R"({"createdAt":1,"groupId":"11111111-2222-4333-8444-555555555555","minReaderFormat":1})");
+    auto missing = SyncGroupInfo::decode(
+        R"({"createdAt":1,"groupId":"11111111-2222-4333-8444-555555555555","minReaderFormat":1})");
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(missing.error().is<DecodingError>());
-    EXPECT_FALSE(SyncGroupInfo::decode(R"({"createdAt":"1","groupId":"11111111-2222-4333-8444-555555555555","keyId":"k","minReaderFormat":1})").ok());
+    EXPECT_FALSE(
+        SyncGroupInfo::decode(
+            R"({"createdAt":"1","groupId":"11111111-2222-4333-8444-555555555555","keyId":"k","minReaderFormat":1})")
+            .ok());
 }
 
 TEST(SyncDescriptorsTest, DeviceDescriptorLeavesOutAbsentFields)
@@ -57,9 +65,12 @@ TEST(SyncDescriptorsTest, DeviceDescriptorLeavesOutAbsentFields)
     EXPECT_EQ(info.json(), R"({"deviceId":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE","format":1,"name":"Mac"})");
     info.minReaderFormat = 1;
     info.left = true;
-    EXPECT_EQ(info.json(), R"({"deviceId":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE","format":1,"left":true,"minReaderFormat":1,"name":"Mac"})");
+    EXPECT_EQ(
+        info.json(),
+        R"({"deviceId":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE","format":1,"left":true,"minReaderFormat":1,"name":"Mac"})");
 
-    auto nulls = SyncDeviceInfo::decode(R"({"deviceId":"aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee","format":1,"name":"M","left":null,"minReaderFormat":null})");
+    auto nulls = SyncDeviceInfo::decode(
+        R"({"deviceId":"aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee","format":1,"name":"M","left":null,"minReaderFormat":null})");
     ASSERT_OK(nulls);
     EXPECT_FALSE(nulls->left);
     EXPECT_FALSE(nulls->minReaderFormat);
@@ -96,7 +107,8 @@ TEST_F(SyncLayoutTest, CreateWritesOnlyTheGroupDescriptor)
     EXPECT_EQ(info->createdAt, a.clock.now().toMillis());
     EXPECT_EQ(info->keyId, engineA->keys().keyID());
     // Making an engine touches no file.
-    EXPECT_EQ(relay.files("a"), std::vector<std::filesystem::path>{std::filesystem::path("pelk Sync") / groupId.lower() / "group.json"});
+    EXPECT_EQ(relay.files("a"),
+              std::vector<std::filesystem::path>{std::filesystem::path("pelk Sync") / groupId.lower() / "group.json"});
     EXPECT_FALSE(a.writer->stored());
 
     auto read = SyncEngine::groupInfo(reads, folder, 20);

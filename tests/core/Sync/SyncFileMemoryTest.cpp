@@ -21,7 +21,7 @@ using View = std::string;
 
 timespec modifiedOf(const fs::path& path)
 {
-    struct stat status {};
+    struct stat status { };
     EXPECT_EQ(::lstat(path.c_str(), &status), 0);
     return status.st_mtim;
 }
@@ -91,7 +91,7 @@ public:
         for (const fs::path& path : descriptors()) {
             const auto answer = steps.rememberedRead(path, 5, SyncReads::descriptorLimit, {});
             view += "read " + path.filename().string() + " " + std::to_string(static_cast<int>(answer.outcome)) + " "
-                + std::string(asText(answer.view())) + "\n";
+                    + std::string(asText(answer.view())) + "\n";
         }
         const auto survey = steps.surveyDevices({});
         for (const auto& [device, info] : survey.infos)
@@ -99,7 +99,7 @@ public:
         for (const Uuid& device : survey.damaged)
             view += "damaged " + device.lower() + "\n";
         view += "unresolved " + std::to_string(survey.unresolved) + " own damaged " + std::to_string(survey.ownDamaged)
-            + "\n";
+                + "\n";
         const auto wraps = steps.scanWraps(false);
         for (const SyncKeyWrap& wrap : wraps.wraps)
             view += "wrap " + wrap.json() + "\n";
@@ -172,7 +172,8 @@ TEST_F(SyncFileMemoryTest, RememberedReadsAndDigestsEqualFreshOnesWhateverHappen
              bytes.back() = static_cast<char>(bytes.back() ^ 0x5a);
              rewriteInPlace(log, bytes);
          }},
-        {"the same log put back", [&] {
+        {"the same log put back",
+         [&] {
              const fs::path log = newestLog(ma);
              std::string bytes = readText(log);
              bytes.back() = static_cast<char>(bytes.back() ^ 0x5a);
@@ -185,11 +186,13 @@ TEST_F(SyncFileMemoryTest, RememberedReadsAndDigestsEqualFreshOnesWhateverHappen
              text[at] = text[at] == 'A' ? 'B' : 'A';
              rewriteInPlace(wrapOf(ma), text);
          }},
-        {"a description cut short", [&] {
+        {"a description cut short",
+         [&] {
              const std::string text = readText(deviceJson(mc));
              rewriteInPlace(deviceJson(mc), text.substr(0, text.size() / 2));
          }},
-        {"a description turned into a link", [&] {
+        {"a description turned into a link",
+         [&] {
              const fs::path target = deviceJson(mc).parent_path() / "elsewhere.json";
              writeText(target, readText(deviceJson(mb)));
              fs::remove(deviceJson(mc));

@@ -34,9 +34,11 @@ SyncPayload goldenPayload()
     SyncPayload payload;
     const std::string card = "0f8e7d6c-5b4a-4392-8170-6f5e4d3c2b1a";
     payload.registers = {
-        makeRegister(SyncEntity::card, card, "title", SyncValue::string("Bank / Savings é"), 0x18bcfe5680000002u, deviceA),
+        makeRegister(SyncEntity::card, card, "title", SyncValue::string("Bank / Savings é"), 0x18bcfe5680000002u,
+                     deviceA),
         makeRegister(SyncEntity::card, card, "favourite", SyncValue::boolean(true), 0x18bcfe5680000003u, deviceA),
-        makeRegister(SyncEntity::card, card, "createdAt", SyncValue::integer(1700000000000), 0x18bcfe5680000004u, deviceB),
+        makeRegister(SyncEntity::card, card, "createdAt", SyncValue::integer(1700000000000), 0x18bcfe5680000004u,
+                     deviceB),
         makeRegister(SyncEntity::card, card, "itemOrder", SyncValue::strings({"a", "b"}), 0x18bcfe5680000005u, deviceA),
         makeRegister(SyncEntity::field, "3c2b1a0f-8e7d-4c6b-9a59-4e3d2c1b0a9f", "note", SyncValue::null(), 7, deviceB),
     };
@@ -180,7 +182,7 @@ TEST(SyncFileTest, HeaderLengthIsBounded)
 TEST(SyncFileTest, HeadersFollowTheRulesOfTheirKind)
 {
     const std::string common = R"("groupId":")" + groupA.upper() + R"(","deviceId":")" + deviceA.lower()
-        + R"(","format":1,"keyId":")" + groupKeys().keyID() + R"(","createdAt":5,)";
+                               + R"(","format":1,"keyId":")" + groupKeys().keyID() + R"(","createdAt":5,)";
     const std::string token = epoch.token();
     struct Case {
         const char* name;
@@ -201,8 +203,8 @@ TEST(SyncFileTest, HeadersFollowTheRulesOfTheirKind)
         {"restore", R"("kind":"restore","snapshotId":2,"epoch":")" + token + "\"", true},
         {"restore without epoch", R"("kind":"restore","snapshotId":2)", false},
         {"restore without snapshot", R"("kind":"restore","epoch":")" + token + "\"", false},
-        {"restore with an upper-case epoch", R"("kind":"restore","snapshotId":2,"epoch":")" + token.substr(0, 17)
-             + deviceB.upper() + "\"", false},
+        {"restore with an upper-case epoch",
+         R"("kind":"restore","snapshotId":2,"epoch":")" + token.substr(0, 17) + deviceB.upper() + "\"", false},
         {"unknown kind", R"("kind":"journal","seq":1)", false},
         {"seq with a fraction", R"("kind":"log","seq":1.0)", false},
         {"seq beyond 64 bits", R"("kind":"log","seq":9223372036854775808)", false},
@@ -255,7 +257,8 @@ TEST(SyncFileTest, HeaderJsonTellsTheReasonOfARefusal)
 
     EXPECT_EQ(SyncFileHeader::restore(groupA, deviceA, "k/1", epoch, 2, 5).json(),
               R"({"createdAt":5,"deviceId":")" + deviceA.lower() + R"(","epoch":")" + epoch.token()
-                  + R"(","format":1,"groupId":")" + groupA.lower() + R"(","keyId":"k/1","kind":"restore","snapshotId":2})");
+                  + R"(","format":1,"groupId":")" + groupA.lower()
+                  + R"(","keyId":"k/1","kind":"restore","snapshotId":2})");
 }
 
 TEST(SyncFileTest, EncodeRefusesWhatReadersRefuse)

@@ -60,9 +60,9 @@ TEST(SyncHLCTest, HexIsExactlySixteenLowerCaseDigits)
     EXPECT_EQ(SyncHLC::parseHex("0000000000000000"), SyncHLC::zero);
     EXPECT_EQ(SyncHLC::parseHex("ffffffffffffffff"), SyncHLC(std::numeric_limits<std::uint64_t>::max()));
     EXPECT_EQ(SyncHLC::parseHex("0123456789abcdef"), SyncHLC(0x0123456789abcdefu));
-    for (const char* refused : {"FFFFFFFFFFFFFFFF", "000000000001000A", "+000000000000001", "-000000000000001",
-                                "0x00000000000001", "000000000000000", "00000000000000000", " 000000000000001",
-                                "000000000000000g", ""}) {
+    for (const char* refused :
+         {"FFFFFFFFFFFFFFFF", "000000000001000A", "+000000000000001", "-000000000000001", "0x00000000000001",
+          "000000000000000", "00000000000000000", " 000000000000001", "000000000000000g", ""}) {
         SCOPED_TRACE(refused);
         EXPECT_EQ(SyncHLC::parseHex(refused), std::nullopt);
     }

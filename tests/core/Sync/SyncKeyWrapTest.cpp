@@ -29,10 +29,9 @@ const SyncKeys& groupKeys()
 // One wrap made once: each derivation costs a noticeable moment.
 const SyncKeyWrap& madeWrap()
 {
-    static const SyncKeyWrap wrap =
-        SyncKeyWrap::make(fixedGroupKey(), "correct horse", groupA, rotation, std::nullopt, testRounds, fixedSalt(),
-                          fixedNonce)
-            .value();
+    static const SyncKeyWrap wrap = SyncKeyWrap::make(fixedGroupKey(), "correct horse", groupA, rotation, std::nullopt,
+                                                      testRounds, fixedSalt(), fixedNonce)
+                                        .value();
     return wrap;
 }
 
@@ -216,10 +215,8 @@ TEST(SyncKeyWrapTest, JsonReadsStrictlyAndDefaultsTheKdf)
         Json value;
     };
     const Case malformed[] = {
-        {"short salt", "salt", base64Encode(Bytes(31, 1))},
-        {"short box", "wrapped", base64Encode(Bytes(59, 1))},
-        {"long mac", "mac", base64Encode(Bytes(33, 1))},
-        {"device no UUID", "device", "device"},
+        {"short salt", "salt", base64Encode(Bytes(31, 1))},        {"short box", "wrapped", base64Encode(Bytes(59, 1))},
+        {"long mac", "mac", base64Encode(Bytes(33, 1))},           {"device no UUID", "device", "device"},
         {"writer no UUID", "writer", "{" + deviceA.lower() + "}"},
     };
     for (const Case& c : malformed) {

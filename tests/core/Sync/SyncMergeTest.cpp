@@ -32,21 +32,29 @@ TEST(SyncMergeTest, WinsFollowsTheRuleInOrder)
     };
     const Case cases[] = {
         {"true deletion holds against a later false", at("deleted", yes, 9), at("deleted", no, 20), false},
-        {"true deletion holds against a later null", at("deleted", yes, 9), at("deleted", SyncValue::null(), 20), false},
+        {"true deletion holds against a later null", at("deleted", yes, 9), at("deleted", SyncValue::null(), 20),
+         false},
         {"true deletion beats an earlier clock", at("deleted", no, 20), at("deleted", yes, 1), true},
-        {"only bool true is true", at("deleted", SyncValue::string("true"), 20), at("deleted", SyncValue::integer(1), 30), true},
+        {"only bool true is true", at("deleted", SyncValue::string("true"), 20),
+         at("deleted", SyncValue::integer(1), 30), true},
         {"purge is terminal", at("purged", yes, 9), at("purged", no, 20), false},
         {"both true: the later clock", at("deleted", yes, 9), at("deleted", yes, 20), true},
         {"both true: an earlier clock loses", at("deleted", yes, 20), at("deleted", yes, 9), false},
         {"not terminal: an earlier true loses", at("title", SyncValue::string("a"), 20), at("title", yes, 9), false},
         {"later clock", at("title", SyncValue::string("b"), 9), at("title", SyncValue::string("a"), 10), true},
-        {"same clock and device: greater string", at("title", SyncValue::string("a"), 9), at("title", SyncValue::string("b"), 9), true},
-        {"same clock and device: smaller string", at("title", SyncValue::string("b"), 9), at("title", SyncValue::string("a"), 9), false},
-        {"same clock and device: equal value", at("title", SyncValue::string("a"), 9), at("title", SyncValue::string("a"), 9), false},
-        {"strings rank above integers", at("title", SyncValue::integer(99), 9), at("title", SyncValue::string(""), 9), true},
+        {"same clock and device: greater string", at("title", SyncValue::string("a"), 9),
+         at("title", SyncValue::string("b"), 9), true},
+        {"same clock and device: smaller string", at("title", SyncValue::string("b"), 9),
+         at("title", SyncValue::string("a"), 9), false},
+        {"same clock and device: equal value", at("title", SyncValue::string("a"), 9),
+         at("title", SyncValue::string("a"), 9), false},
+        {"strings rank above integers", at("title", SyncValue::integer(99), 9), at("title", SyncValue::string(""), 9),
+         true},
         {"bool ranks above null", at("title", SyncValue::null(), 9), at("title", no, 9), true},
-        {"same clock: the greater device text", at("title", SyncValue::string("z"), 9, deviceA), at("title", SyncValue::null(), 9, deviceB), true},
-        {"same clock: the smaller device text", at("title", SyncValue::null(), 9, deviceB), at("title", SyncValue::string("z"), 9, deviceA), false},
+        {"same clock: the greater device text", at("title", SyncValue::string("z"), 9, deviceA),
+         at("title", SyncValue::null(), 9, deviceB), true},
+        {"same clock: the smaller device text", at("title", SyncValue::null(), 9, deviceB),
+         at("title", SyncValue::string("z"), 9, deviceA), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,11 +71,15 @@ TEST(SyncMergeTest, EveryOrderOfThreeRegistersKeepsTheSameWinner)
         std::vector<SyncRegister> registers;
     };
     const std::vector<Set> sets = {
-        {"clocks", {at("title", SyncValue::string("a"), 3), at("title", SyncValue::string("b"), 5), at("title", SyncValue::string("c"), 4)}},
-        {"devices and values", {at("title", SyncValue::string("a"), 5, deviceA), at("title", SyncValue::string("b"), 5, deviceA),
-                                at("title", SyncValue::null(), 5, deviceB)}},
-        {"deletion", {at("deleted", SyncValue::boolean(true), 1), at("deleted", SyncValue::boolean(false), 9),
-                      at("deleted", SyncValue::boolean(true), 2, deviceB)}},
+        {"clocks",
+         {at("title", SyncValue::string("a"), 3), at("title", SyncValue::string("b"), 5),
+          at("title", SyncValue::string("c"), 4)}},
+        {"devices and values",
+         {at("title", SyncValue::string("a"), 5, deviceA), at("title", SyncValue::string("b"), 5, deviceA),
+          at("title", SyncValue::null(), 5, deviceB)}},
+        {"deletion",
+         {at("deleted", SyncValue::boolean(true), 1), at("deleted", SyncValue::boolean(false), 9),
+          at("deleted", SyncValue::boolean(true), 2, deviceB)}},
     };
     for (const Set& set : sets) {
         SCOPED_TRACE(set.name);

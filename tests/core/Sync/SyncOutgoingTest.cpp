@@ -21,7 +21,8 @@ public:
         EXPECT_OK(regs);
         return regs.ok() ? *regs : std::vector<SyncRegister>{};
     }
-    static const SyncRegister* find(const std::vector<SyncRegister>& regs, const std::string& id, const std::string& name)
+    static const SyncRegister* find(const std::vector<SyncRegister>& regs, const std::string& id,
+                                    const std::string& name)
     {
         for (const auto& r : regs) {
             if (r.key.id == id && r.key.name == name)

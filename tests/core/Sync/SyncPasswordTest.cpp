@@ -59,8 +59,7 @@ public:
         return SyncEngine::join(reads, folder(), password, now);
     }
     // An authentic wrap of `group key` written into `writer`'s folder.
-    void plant(const SecretBytes& groupKey, std::string_view password, const SyncStamp& rotation,
-               const Uuid& writer)
+    void plant(const SecretBytes& groupKey, std::string_view password, const SyncStamp& rotation, const Uuid& writer)
     {
         ASSERT_OK(SyncEngineSteps::writeWrap(folder(), groupId, groupKey, password, rotation, writer, rounds));
     }
@@ -145,8 +144,8 @@ TEST_F(SyncPasswordTest, AChangeTravelsFromOneDeviceToTheOther)
     const SyncStamp first = *a.writer->stored()->rotation;
     // B's wrap is named after A's rotation but written by B.
     ASSERT_EQ(wrapFiles(idOf(b)), std::vector<std::string>{SyncKeyWrap::fileName(first)});
-    const auto bWrap = SyncKeyWrap::decode(readText(SyncEngine::deviceFolder(folder(), idOf(b))
-                                                    / SyncKeyWrap::fileName(first)));
+    const auto bWrap =
+        SyncKeyWrap::decode(readText(SyncEngine::deviceFolder(folder(), idOf(b)) / SyncKeyWrap::fileName(first)));
     ASSERT_OK(bWrap);
     EXPECT_EQ(bWrap->writer, idOf(b));
     EXPECT_TRUE(problems(*engineA, a).empty());
@@ -187,8 +186,8 @@ TEST_F(SyncPasswordTest, ScanIgnoresMisplacedWrapsAndJudgesUnreadableOnesByHowFa
     };
     const SyncStamp newer = stampAhead(1000);
     const std::vector<Case> cases = {
-        {"a day ahead, unreadable",
-         [&] { writeText(cFolder / SyncKeyWrap::fileName(stampAhead(86400000)), "{"); }, true},
+        {"a day ahead, unreadable", [&] { writeText(cFolder / SyncKeyWrap::fileName(stampAhead(86400000)), "{"); },
+         true},
         {"a day and a millisecond ahead, unreadable",
          [&] { writeText(cFolder / SyncKeyWrap::fileName(stampAhead(86400001)), "{"); }, false},
         {"another writer inside",
@@ -219,10 +218,10 @@ TEST_F(SyncPasswordTest, ScanIgnoresMisplacedWrapsAndJudgesUnreadableOnesByHowFa
         const auto scan = SyncEngineSteps(*engineA).scanWraps();
         EXPECT_EQ(scan.wraps.size(), 1u);
         EXPECT_EQ(scan.pending.size(), one.pending ? 1u : 0u);
-        EXPECT_EQ(codeOf(engineA->opens("one")), one.pending ? SyncEngineError::Code::notReady
-                                                          : static_cast<SyncEngineError::Code>(-1));
-        EXPECT_EQ(codeOf(join("one", a.clock.now())), one.pending ? SyncEngineError::Code::notReady
-                                                               : static_cast<SyncEngineError::Code>(-1));
+        EXPECT_EQ(codeOf(engineA->opens("one")),
+                  one.pending ? SyncEngineError::Code::notReady : static_cast<SyncEngineError::Code>(-1));
+        EXPECT_EQ(codeOf(join("one", a.clock.now())),
+                  one.pending ? SyncEngineError::Code::notReady : static_cast<SyncEngineError::Code>(-1));
         EXPECT_TRUE(problems(*engineA, a).empty());
         EXPECT_EQ(*a.writer->stored()->rotation, inForce);
     }

@@ -17,7 +17,8 @@ const std::string registerText = R"({"d":"aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee",
 SyncPayload sample()
 {
     SyncPayload payload;
-    payload.registers = {makeRegister(SyncEntity::vault, "vault", "cardOrder", SyncValue::strings({"a/b"}), 1, deviceB)};
+    payload.registers = {
+        makeRegister(SyncEntity::vault, "vault", "cardOrder", SyncValue::strings({"a/b"}), 1, deviceB)};
     return payload;
 }
 

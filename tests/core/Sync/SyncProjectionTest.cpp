@@ -196,8 +196,7 @@ TEST_F(SyncProjectionTest, StartingFromWhatWasLeftPendingEqualsSearchingTheWhole
     const std::vector<Shape> shapes{
         {"a card and its field arrive whole, then quiet rounds",
          {{join({cardRegs(c1, "One", 1), fieldRegs(f1, c1, 1)})}, {}, {}}},
-        {"a field arrives before its card",
-         {{fieldRegs(f1, c1, 1)}, {}, {cardRegs(c1, "One", 2)}, {}}},
+        {"a field arrives before its card", {{fieldRegs(f1, c1, 1)}, {}, {cardRegs(c1, "One", 2)}, {}}},
         {"a card's parts arrive in two logs",
          {{{one(SyncEntity::card, c1, "title", SyncValue::string("One"), 1)}},
           {},

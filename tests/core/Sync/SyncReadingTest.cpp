@@ -43,7 +43,8 @@ TEST_F(SyncReadingTest, LogsApplyInOrderOnceEach)
     relay.deliver("a", "b", relativeOf(record, "log", 3));
     relay.deliverConflict("a", "b", relativeOf(record, "log", 3),
                           "0000000000000004 (conflicted copy 2026-01-02).pelksync");
-    relay.deliverConflict("a", "b", relativeOf(record, "log", 3), "0000000000000004.sync-conflict-20260102-101010-ABCDEFG.pelksync");
+    relay.deliverConflict("a", "b", relativeOf(record, "log", 3),
+                          "0000000000000004.sync-conflict-20260102-101010-ABCDEFG.pelksync");
     const auto again = readAll(*engineB);
     EXPECT_EQ(again.applied, 0);
     EXPECT_FALSE(again.incomplete);
@@ -191,10 +192,9 @@ TEST_F(SyncReadingTest, SnapshotCursorsAtTheLimitsChangeNothingUnsafe)
     const auto folder = folderOf("b") / writer.lower();
     std::filesystem::create_directories(folder / "log");
     SyncPayload payload;
-    payload.cursors = std::map<std::string, std::int64_t>{
-        {deviceA.lower(), std::numeric_limits<std::int64_t>::max()},
-        {deviceB.lower(), std::numeric_limits<std::int64_t>::min()},
-        {"not a uuid", 5}};
+    payload.cursors = std::map<std::string, std::int64_t>{{deviceA.lower(), std::numeric_limits<std::int64_t>::max()},
+                                                          {deviceB.lower(), std::numeric_limits<std::int64_t>::min()},
+                                                          {"not a uuid", 5}};
     const auto header = SyncFileHeader::snapshot(groupId, writer, engineB->keys().keyID(), 1,
                                                  std::numeric_limits<std::int64_t>::max(), 0);
     auto file = SyncFile::encode(header, payload, engineB->keys());

@@ -33,16 +33,16 @@ void expectDecodingError(const Error& error, DecodingError::Code code, std::stri
 TEST(SyncRegisterTest, KeysOrderByEntityTextThenIdThenName)
 {
     std::vector<SyncRegisterKey> keys = {
-        {SyncEntity::vault, "vault", "cardOrder"},  {SyncEntity::field, "b", "value"},
-        {SyncEntity::card, "b", "title"},           {SyncEntity::card, "a", "title"},
-        {SyncEntity::attachment, "z", "deleted"},   {SyncEntity::card, "a", "deleted"},
+        {SyncEntity::vault, "vault", "cardOrder"}, {SyncEntity::field, "b", "value"},
+        {SyncEntity::card, "b", "title"},          {SyncEntity::card, "a", "title"},
+        {SyncEntity::attachment, "z", "deleted"},  {SyncEntity::card, "a", "deleted"},
     };
     std::sort(keys.begin(), keys.end());
     std::vector<std::string> texts;
     for (const auto& key : keys)
         texts.push_back(key.text());
-    EXPECT_EQ(texts, (std::vector<std::string>{"attachment/z/deleted", "card/a/deleted", "card/a/title",
-                                                "card/b/title", "field/b/value", "vault/vault/cardOrder"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"attachment/z/deleted", "card/a/deleted", "card/a/title", "card/b/title",
+                                               "field/b/value", "vault/vault/cardOrder"}));
 
     // A key made from a UUID holds its lower-case text.
     EXPECT_EQ(SyncRegisterKey(SyncEntity::card, uuid(cardID), "title").id, cardID);
@@ -71,11 +71,11 @@ TEST(SyncRegisterTest, TokensRoundTripAndRefuseOtherShapes)
     EXPECT_EQ(stamp.token().size(), 53u);
     EXPECT_EQ(SyncStamp::parseToken(stamp.token()), stamp);
 
-    for (const char* refused : {"0000000000010002-AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE",
-                                "0000000000010002", "000000000010002-aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee",
+    for (const char* refused : {"0000000000010002-AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE", "0000000000010002",
+                                "000000000010002-aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee",
                                 "0000000000010002-{aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee}",
-                                "0000000000010002-aaaaaaaabbbb4ccc8dddeeeeeeeeeeee", "-aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee",
-                                "0000000000010002-", ""}) {
+                                "0000000000010002-aaaaaaaabbbb4ccc8dddeeeeeeeeeeee",
+                                "-aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee", "0000000000010002-", ""}) {
         SCOPED_TRACE(refused);
         EXPECT_EQ(SyncStamp::parseToken(refused), std::nullopt);
     }
@@ -84,7 +84,8 @@ TEST(SyncRegisterTest, TokensRoundTripAndRefuseOtherShapes)
 TEST(SyncRegisterTest, StampJsonWritesUpperCaseAndReadsEither)
 {
     const SyncStamp stamp{SyncHLC(0x10002), deviceB};
-    EXPECT_EQ(dumpJson(stamp.toJson()), R"({"device":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE","hlc":"0000000000010002"})");
+    EXPECT_EQ(dumpJson(stamp.toJson()),
+              R"({"device":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE","hlc":"0000000000010002"})");
     for (const char* text : {R"({"device":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE","hlc":"0000000000010002"})",
                              R"({"device":"aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee","hlc":"0000000000010002"})"}) {
         SCOPED_TRACE(text);
@@ -156,10 +157,10 @@ TEST(SyncRegisterTest, RegisterReadingFailsWithTheDecodingError)
     };
     const Case cases[] = {
         {object(rest + R"(,"v":1)"), DecodingError::Code::keyNotFound, "d", nullptr},
-        {object(device + R"(,"h":"0000000000000009","i":"id","n":"title","v":1)"), DecodingError::Code::keyNotFound, "e",
-         nullptr},
-        {object(device + R"(,"e":"card","h":"0000000000000009","i":"id","n":"title")"), DecodingError::Code::keyNotFound,
-         "v", nullptr},
+        {object(device + R"(,"h":"0000000000000009","i":"id","n":"title","v":1)"), DecodingError::Code::keyNotFound,
+         "e", nullptr},
+        {object(device + R"(,"e":"card","h":"0000000000000009","i":"id","n":"title")"),
+         DecodingError::Code::keyNotFound, "v", nullptr},
         {object(R"("d":"not-a-uuid",)" + rest + R"(,"v":1)"), DecodingError::Code::dataCorrupted, "d", "not a UUID"},
         {object(device + R"(,"e":"folder","h":"0000000000000009","i":"id","n":"title","v":1)"),
          DecodingError::Code::dataCorrupted, "e", nullptr},
@@ -208,9 +209,10 @@ TEST(SyncRegisterTest, HashesAgreeWithEquality)
     EXPECT_EQ(set.size(), 2u);
 
     // Values of different kinds that look alike stay apart.
-    std::unordered_set<SyncValue> values = {SyncValue::null(),       SyncValue::boolean(false), SyncValue::integer(0),
-                                            SyncValue::string(""),   SyncValue::strings({}),    SyncValue::strings({""}),
+    std::unordered_set<SyncValue> values = {SyncValue::null(),     SyncValue::boolean(false), SyncValue::integer(0),
+                                            SyncValue::string(""), SyncValue::strings({}),    SyncValue::strings({""}),
                                             SyncValue::integer(0)};
     EXPECT_EQ(values.size(), 6u);
-    EXPECT_EQ(std::hash<SyncValue>{}(SyncValue::strings({"a", "b"})), std::hash<SyncValue>{}(SyncValue::strings({"a", "b"})));
+    EXPECT_EQ(std::hash<SyncValue>{}(SyncValue::strings({"a", "b"})),
+              std::hash<SyncValue>{}(SyncValue::strings({"a", "b"})));
 }

@@ -109,7 +109,7 @@ TEST_F(SyncRestoreTest, ARestoreReachesEveryDeviceOnceApprovedAndNotOverAnEdit)
     EXPECT_EQ(cardsOf(b), cardsOf(a));
 }
 
-class SyncRestoreResumeTest : public SyncRestoreTest, public ::testing::WithParamInterface<const char*> {};
+class SyncRestoreResumeTest : public SyncRestoreTest, public ::testing::WithParamInterface<const char*> { };
 
 TEST_P(SyncRestoreResumeTest, AFailureAtEachStepResumesOnTheNextRound)
 {
@@ -212,8 +212,8 @@ TEST_F(SyncRestoreTest, CollectTakesNoLogsAfterACursorAtTheLargestNumber)
     const Uuid x = uuid("cccccccc-1111-4222-8333-444444444444");
     SyncPayload payload;
     payload.cursors = std::map<std::string, std::int64_t>{{mb.id().lower(), std::numeric_limits<std::int64_t>::max()}};
-    const auto header = SyncFileHeader::snapshot(groupId, x, ma.engine->keys().keyID(), 1, 0,
-                                                 a.clock.now().toMillis(), epoch);
+    const auto header =
+        SyncFileHeader::snapshot(groupId, x, ma.engine->keys().keyID(), 1, 0, a.clock.now().toMillis(), epoch);
     writeText(SyncEngine::deviceFolder(folder(), x) / "snapshot" / SyncFile::name(1),
               std::string(asText(SyncFile::encode(header, payload, ma.engine->keys()).value())));
 

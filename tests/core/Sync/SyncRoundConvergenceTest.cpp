@@ -22,8 +22,8 @@ public:
         devices[1]->clock.advance(3);
         devices[2]->clock.advance(-2);
         for (std::size_t i = 0; i < devices.size(); ++i)
-            engines.push_back(devices[i]->engine(SyncEngine::groupFolder(relay.replica(names[i]), groupId), groupId,
-                                                 key, reads));
+            engines.push_back(
+                devices[i]->engine(SyncEngine::groupFolder(relay.replica(names[i]), groupId), groupId, key, reads));
     }
 
     // A file-sync tool passes on only what a replica wrote itself, never a
@@ -183,8 +183,8 @@ TEST_P(SyncRoundConvergenceTest, DrawersEndEqual)
         for (std::size_t who : {2u, 0u, 1u}) {
             auto report = engines[who]->round();
             ASSERT_OK(report);
-            quiet = quiet && report->applied == 0 && report->sent == 0 && report->downloaded == 0
-                && !report->incomplete && report->downloadsPending == 0;
+            quiet = quiet && report->applied == 0 && report->sent == 0 && report->downloaded == 0 && !report->incomplete
+                    && report->downloadsPending == 0;
         }
     }
     ASSERT_TRUE(quiet) << "rounds kept applying";

@@ -57,7 +57,7 @@ public:
     }
 
     struct Member {
-        explicit Member(std::string name) : device(std::move(name)) {}
+        explicit Member(std::string name) : device(std::move(name)) { }
         SyncTestDevice device;
         std::unique_ptr<SyncEngine> engine;
         std::string failAt;

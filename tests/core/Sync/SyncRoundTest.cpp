@@ -123,9 +123,8 @@ TEST_F(SyncRoundTest, OwnFilesMissingIsReportedFromTheThirdRoundTenMinutesOn)
     // The first log vanishes from the folder.
     std::filesystem::remove(SyncEngine::deviceFolder(folder(), ma.id()) / "log" / SyncFile::name(1));
     auto missing = [](const SyncRoundReport& report) {
-        return std::count_if(report.problems.begin(), report.problems.end(), [](const SyncProblem& p) {
-            return p.kind == SyncProblem::Kind::ownFilesMissing;
-        });
+        return std::count_if(report.problems.begin(), report.problems.end(),
+                             [](const SyncProblem& p) { return p.kind == SyncProblem::Kind::ownFilesMissing; });
     };
     a.addCard("three");
     SyncRoundReport report = ma.round();
@@ -167,8 +166,8 @@ TEST_F(SyncRoundTest, AForeignFileForksTheIdentityKeepingRotationAndRestoringClo
     const SyncStamp moved{epoch->hlc, after.deviceId};
     EXPECT_FALSE(after.restoring);
     EXPECT_EQ(a.database->epoch().value().stamp, moved);
-    EXPECT_TRUE(std::filesystem::exists(SyncEngine::deviceFolder(folder(), after.deviceId)
-                                        / SyncFile::restoreName(moved)));
+    EXPECT_TRUE(
+        std::filesystem::exists(SyncEngine::deviceFolder(folder(), after.deviceId) / SyncFile::restoreName(moved)));
 }
 
 TEST_F(SyncRoundTest, CancellationAtEachPointEndsWithThePartialReport)

@@ -110,6 +110,9 @@ inline SyncRegister reg(SyncEntity entity, const std::string& id, std::string na
 }
 
 // A clock of a real moment: milliseconds in the upper bits.
-inline std::uint64_t at(std::int64_t ms, std::uint16_t counter = 0) { return SyncHLC::fromMilliseconds(ms, counter).rawValue(); }
+inline std::uint64_t at(std::int64_t ms, std::uint16_t counter = 0)
+{
+    return SyncHLC::fromMilliseconds(ms, counter).rawValue();
+}
 
 } // namespace pelk::test

@@ -98,9 +98,9 @@ TEST(SyncWriterRecordTest, SnapshotsAreAllocatedOnceAndCommittedOverTheirLogs)
     EXPECT_EQ(committed->logDigests, (std::map<std::int64_t, Bytes>{{11, digest(11)}}));
     EXPECT_FALSE(committed->pendingSnapshot);
 
-    EXPECT_FALSE(second.committingSnapshot(1, digest(0), 10).ok());  // not the pending id
-    EXPECT_FALSE(second.committingSnapshot(2, digest(0), 7).ok());   // below prunedThrough
-    EXPECT_FALSE(second.committingSnapshot(2, digest(0), 12).ok());  // beyond lastSeq
+    EXPECT_FALSE(second.committingSnapshot(1, digest(0), 10).ok()); // not the pending id
+    EXPECT_FALSE(second.committingSnapshot(2, digest(0), 7).ok());  // below prunedThrough
+    EXPECT_FALSE(second.committingSnapshot(2, digest(0), 12).ok()); // beyond lastSeq
     EXPECT_OK(second.committingSnapshot(2, digest(0), 8));
     EXPECT_OK(second.committingSnapshot(2, digest(0), 11));
 }
@@ -126,7 +126,8 @@ TEST(SyncWriterRecordTest, JsonRoundTripsWithAndWithoutOptionalFields)
 
     // Optional fields may also be null.
     Json nulls = parseJson(fresh().json()).value();
-    for (const char* key : {"snapshotDigest", "pendingSnapshot", "pendingLog", "pendingLogDigest", "rotation", "restoring"})
+    for (const char* key :
+         {"snapshotDigest", "pendingSnapshot", "pendingLog", "pendingLogDigest", "rotation", "restoring"})
         nulls[key] = nullptr;
     auto read = SyncWriterRecord::decode(dumpJson(nulls));
     ASSERT_OK(read);
@@ -207,8 +208,8 @@ TEST(SyncWriterRecordTest, CountersAndLogNumbersAreReadStrictly)
 TEST(SyncWriterRecordTest, MissingOrMistypedFieldsFail)
 {
     const Json base = parseJson(fresh().json()).value();
-    for (const char* key : {"groupId", "deviceId", "lastSeq", "prunedThrough", "snapshot", "lastAllocatedSnapshotId",
-                            "logDigests"}) {
+    for (const char* key :
+         {"groupId", "deviceId", "lastSeq", "prunedThrough", "snapshot", "lastAllocatedSnapshotId", "logDigests"}) {
         SCOPED_TRACE(key);
         Json copy = base;
         copy.erase(key);

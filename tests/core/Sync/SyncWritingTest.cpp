@@ -56,7 +56,7 @@ public:
     }
 };
 
-class SyncSendCrashTest : public SyncWritingTest, public ::testing::WithParamInterface<std::string> {};
+class SyncSendCrashTest : public SyncWritingTest, public ::testing::WithParamInterface<std::string> { };
 
 TEST_P(SyncSendCrashTest, NextRoundDeliversEveryRegisterWithoutReusingANumber)
 {
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Points, SyncSendCrashTest,
                              return name;
                          });
 
-class SyncSnapshotCrashTest : public SyncWritingTest, public ::testing::WithParamInterface<std::string> {};
+class SyncSnapshotCrashTest : public SyncWritingTest, public ::testing::WithParamInterface<std::string> { };
 
 TEST_P(SyncSnapshotCrashTest, NextRoundPrunesAndNeverReusesAnId)
 {
@@ -159,7 +159,8 @@ TEST_F(SyncWritingTest, SnapshotIsDueAtEachThreshold)
         const double at = a.clock.now().secondsSince1970 - seconds;
         struct timespec times[2];
         times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(at);
-        times[0].tv_nsec = times[1].tv_nsec = static_cast<long>((at - static_cast<double>(static_cast<time_t>(at))) * 1e9);
+        times[0].tv_nsec = times[1].tv_nsec =
+            static_cast<long>((at - static_cast<double>(static_cast<time_t>(at))) * 1e9);
         ASSERT_EQ(::utimensat(AT_FDCWD, log.c_str(), times, 0), 0);
     };
     age(86399);

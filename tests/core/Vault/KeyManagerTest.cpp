@@ -22,15 +22,9 @@ SecretBytes keyOf(std::uint8_t fill, std::size_t size = 32)
     return key;
 }
 
-Bytes marker()
-{
-    return Bytes(KeyManager::deletionMarker().begin(), KeyManager::deletionMarker().end());
-}
+Bytes marker() { return Bytes(KeyManager::deletionMarker().begin(), KeyManager::deletionMarker().end()); }
 
-bool isKeyError(const Error& e, VaultKeyError::Code code)
-{
-    return e.is<VaultKeyError>(code);
-}
+bool isKeyError(const Error& e, VaultKeyError::Code code) { return e.is<VaultKeyError>(code); }
 
 } // namespace
 
@@ -255,10 +249,7 @@ TEST(KeyManagerTest, KeychainFailuresAreReportedAndNeverReadAsAbsent)
     EXPECT_EQ(keychain.item(service, account)->value, keyOf(1));
 }
 
-TEST(KeyManagerTest, TheApplicationIsItsOwnGroup)
-{
-    EXPECT_TRUE(KeyManager::signedGroup().has_value());
-}
+TEST(KeyManagerTest, TheApplicationIsItsOwnGroup) { EXPECT_TRUE(KeyManager::signedGroup().has_value()); }
 
 TEST(KeyManagerTest, DerivedKeysArePinnedPerPurpose)
 {

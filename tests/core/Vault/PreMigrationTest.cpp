@@ -32,7 +32,7 @@ TEST(PreMigrationTest, PreparesOnlyTheUsersOwnDirectory)
     TempDir dir;
     const fs::path folder = dir / "pre-migration";
     ASSERT_OK(VaultRetention::prepareMigrationDirectory(folder));
-    struct stat st{};
+    struct stat st { };
     ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -44,8 +44,7 @@ TEST(PreMigrationTest, PreparesOnlyTheUsersOwnDirectory)
     };
     const std::vector<Case> refused = {
         {"regular file", [](const fs::path& p) { test::writeFile(p, "x"); }},
-        {"link to a folder",
-         [&](const fs::path& p) { fs::create_symlink(folder, p); }},
+        {"link to a folder", [&](const fs::path& p) { fs::create_symlink(folder, p); }},
         {"folder of another user",
          [](const fs::path& p) {
              fs::create_directory(p);
@@ -56,12 +55,12 @@ TEST(PreMigrationTest, PreparesOnlyTheUsersOwnDirectory)
         SCOPED_TRACE(c.name);
         const fs::path p = dir / c.name;
         c.make(p);
-        struct stat before{};
+        struct stat before { };
         ASSERT_EQ(::lstat(p.c_str(), &before), 0);
         Status s = VaultRetention::prepareMigrationDirectory(p);
         ASSERT_FALSE(s.ok());
         EXPECT_TRUE(s.error().is<FileError>(FileError::Code::fileWriteNoPermission));
-        struct stat after{};
+        struct stat after { };
         ASSERT_EQ(::lstat(p.c_str(), &after), 0);
         EXPECT_EQ(before.st_mode, after.st_mode);
     }
@@ -104,7 +103,7 @@ protected:
     }
     static bool present(const fs::path& p)
     {
-        struct stat st{};
+        struct stat st { };
         return ::lstat(p.c_str(), &st) == 0;
     }
     static fs::path record(const fs::path& copy) { return fs::path(copy.string() + ".json"); }
@@ -157,12 +156,16 @@ TEST_F(SweepTest, IgnoresRecordsItCannotTrust)
              fs::rename(record(c), c.string() + ".target");
              fs::create_symlink(c.string() + ".target", record(c));
          }},
-        {"record of another user", [](const fs::path& c) { ASSERT_EQ(::chown(record(c).c_str(), otherUser, otherUser), 0); }},
+        {"record of another user",
+         [](const fs::path& c) { ASSERT_EQ(::chown(record(c).c_str(), otherUser, otherUser), 0); }},
         {"record names another copy",
          [](const fs::path& c) {
              test::writeFile(record(c), "{\"created\":700000000,\"name\":\"" + copyName(9) + "\",\"succeeded\":true}");
          }},
-        {"key missing", [](const fs::path& c) { test::writeFile(record(c), "{\"created\":700000000,\"name\":\"" + c.filename().string() + "\"}"); }},
+        {"key missing",
+         [](const fs::path& c) {
+             test::writeFile(record(c), "{\"created\":700000000,\"name\":\"" + c.filename().string() + "\"}");
+         }},
         {"not JSON", [](const fs::path& c) { test::writeFile(record(c), "{"); }},
         {"copy is a link",
          [](const fs::path& c) {

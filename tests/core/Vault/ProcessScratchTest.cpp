@@ -12,7 +12,7 @@ namespace {
 
 mode_t modeOf(const fs::path& p)
 {
-    struct stat st {};
+    struct stat st { };
     ::lstat(p.c_str(), &st);
     return st.st_mode & 07777;
 }

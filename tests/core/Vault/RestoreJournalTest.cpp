@@ -149,7 +149,8 @@ TEST(RestoreIntentTest, LoadRefusesAJournalOfAnotherDrawerOrBreakingANamingRule)
     const Case cases[] = {
         {"other drawer", [&](RestoreIntent& i) { i.vault = (s.temp / "other").string(); }},
         {"other account", [](RestoreIntent& i) { i.account = "someone-else"; }},
-        {"replaced name not the suffix's", [](RestoreIntent& i) { i.replacedName = "pelk-replaced-2020-01-01-000000"; }},
+        {"replaced name not the suffix's",
+         [](RestoreIntent& i) { i.replacedName = "pelk-replaced-2020-01-01-000000"; }},
         {"suffix off the pattern",
          [](RestoreIntent& i) {
              i.suffix = "replaced-2024-3-05-101112";
@@ -192,7 +193,7 @@ TEST(RestoreIntentTest, WriteIsPrivateAndPassesItsCheckpointsInOrder)
         return success();
     }));
     EXPECT_EQ(passed, (std::vector<std::string>{"intent.rollingBack.renamed", "intent.rollingBack.synced"}));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(RestoreIntent::location(s.drawer).value().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -252,9 +253,9 @@ TEST(RestoreJournalTest, PendingJournalBeforeAnyMoveRollsBackAndDiscardsTheCopy)
     EXPECT_EQ(s.rootKey(), s.oldKey);
     EXPECT_FALSE(s.copy().has_value());
     EXPECT_FALSE(s.hasJournal());
-    const std::vector<std::string> expected = {"recovery.beforeSync", "recovery.synced", "rollback.beforePhase",
-                                               "intent.rollingBack.renamed", "intent.rollingBack.synced",
-                                               "cleanup.beforeDelete", "cleanup.removed", "step9"};
+    const std::vector<std::string> expected = {
+        "recovery.beforeSync",       "recovery.synced",      "rollback.beforePhase", "intent.rollingBack.renamed",
+        "intent.rollingBack.synced", "cleanup.beforeDelete", "cleanup.removed",      "step9"};
     EXPECT_EQ(s.checkpoints.passed, expected);
 }
 

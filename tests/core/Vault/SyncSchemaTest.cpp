@@ -56,14 +56,14 @@ protected:
     static std::string insertCard(const std::string& id, const std::string& extra = "NULL")
     {
         return "INSERT INTO card (id, title, subtitle, position, favoritePosition, createdAt, updatedAt) VALUES ('" + id
-            + "', 'A', NULL, 0, " + extra + ", 1000, 1000)";
+               + "', 'A', NULL, 0, " + extra + ", 1000, 1000)";
     }
     static std::string insertField(const std::string& id, const std::string& card, int sensitive = 0)
     {
-        return "INSERT INTO field (id, cardId, name, value, type, isSensitive, sourceAttachmentId, position, createdAt, "
+        return "INSERT INTO field (id, cardId, name, value, type, isSensitive, sourceAttachmentId, position, "
+               "createdAt, "
                "updatedAt) VALUES ('"
-            + id + "', '" + card + "', 'n', 'v', 'text', " + std::to_string(sensitive)
-            + ", 'AB-CD', 0, 2000, 2000)";
+               + id + "', '" + card + "', 'n', 'v', 'text', " + std::to_string(sensitive) + ", 'AB-CD', 0, 2000, 2000)";
     }
 
     TempDir dir;
@@ -162,7 +162,8 @@ TEST_F(SyncSchemaTest, UpdatesMarkOnlyRealChanges)
     clearRegisters();
     const std::int64_t ahead = std::int64_t(1) << 62;
     run("UPDATE meta SET value = '" + std::to_string(ahead) + "' WHERE key = 'syncHLC'");
-    run("UPDATE card SET title = 'X' WHERE id = '" + cardA + "'; UPDATE card SET subtitle = 'Y' WHERE id = '" + cardA + "'");
+    run("UPDATE card SET title = 'X' WHERE id = '" + cardA + "'; UPDATE card SET subtitle = 'Y' WHERE id = '" + cardA
+        + "'");
     r = registers();
     EXPECT_EQ(r["card/" + lowerA + "/title"].hlc, ahead + 1);
     EXPECT_EQ(r["card/" + lowerA + "/subtitle"].hlc, ahead + 2);

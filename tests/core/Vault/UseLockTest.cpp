@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 
 using namespace pelk;
-using pelk::VaultRetention::UseLock;
 using pelk::test::TempDir;
+using pelk::VaultRetention::UseLock;
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(UseLockTest, SharedHoldersKeepTheExclusiveTakerOut)
     // And the exclusive holder keeps readers out.
     expectRestoreInProgress(UseLock::acquire(dir.path()));
 
-    struct stat st{};
+    struct stat st { };
     ASSERT_EQ(::stat((dir / ".pelk-use").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 0);

@@ -15,20 +15,14 @@ namespace {
 
 mode_t modeOf(const fs::path& p)
 {
-    struct stat st {};
+    struct stat st { };
     ::lstat(p.c_str(), &st);
     return st.st_mode & 07777;
 }
 
-SecretBytes keyOf(std::uint8_t fill)
-{
-    return SecretBytes(Bytes(32, fill));
-}
+SecretBytes keyOf(std::uint8_t fill) { return SecretBytes(Bytes(32, fill)); }
 
-bool isCryptoError(const Error& e)
-{
-    return e.is<CryptoError>();
-}
+bool isCryptoError(const Error& e) { return e.is<CryptoError>(); }
 
 } // namespace
 
@@ -115,10 +109,9 @@ TEST(VaultDraftsTest, WriterAndReaderShareOneBound)
         std::uintmax_t size;
         CryptoError::Code code;
     };
-    for (const Case& c : {Case{"largest sealed size", VaultDrafts::largestSealedBytes,
-                               CryptoError::Code::authenticationFailure},
-                          Case{"one byte more", VaultDrafts::largestSealedBytes + 1,
-                               CryptoError::Code::incorrectParameterSize}}) {
+    for (const Case& c :
+         {Case{"largest sealed size", VaultDrafts::largestSealedBytes, CryptoError::Code::authenticationFailure},
+          Case{"one byte more", VaultDrafts::largestSealedBytes + 1, CryptoError::Code::incorrectParameterSize}}) {
         SCOPED_TRACE(c.label);
         const fs::path planted = drafts.directory() / ("00000000000000000001-" + Uuid::random().upper() + ".sealed");
         ASSERT_TRUE(test::makeSparseFile(planted, c.size));

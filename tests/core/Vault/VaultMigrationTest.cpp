@@ -51,7 +51,8 @@ protected:
     {
         ASSERT_OK(VaultMigration::run(*queue, VaultSchema::Plan::current(pelk::test::systemClock()), options));
         ASSERT_OK(queue->write([](Database& db) {
-            return db.execute("INSERT INTO card (id, title, position, createdAt, updatedAt) VALUES ('C', 'kept', 0, 1, 1)");
+            return db.execute(
+                "INSERT INTO card (id, title, position, createdAt, updatedAt) VALUES ('C', 'kept', 0, 1, 1)");
         }));
     }
     std::vector<std::string> copies() const
@@ -72,7 +73,8 @@ protected:
     }
     std::string version()
     {
-        auto v = queue->read([](Database& db) { return db.scalarText("SELECT value FROM meta WHERE key = 'schema_version'"); });
+        auto v = queue->read(
+            [](Database& db) { return db.scalarText("SELECT value FROM meta WHERE key = 'schema_version'"); });
         return v.ok() && v.value() ? *v.value() : "<none>";
     }
 
@@ -129,7 +131,7 @@ TEST_F(VaultMigrationTest, EachPendingStepGetsAnEncryptedRecordedCopy)
         EXPECT_EQ(r["name"], made[i].filename().string());
         EXPECT_EQ(r["succeeded"], true);
         EXPECT_DOUBLE_EQ(r["created"].get<double>(), Date{1700000000.9}.toReference());
-        struct stat st{};
+        struct stat st { };
         ASSERT_EQ(::stat(made[i].c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -288,14 +290,17 @@ TEST_F(VaultMigrationTest, StepsThatDoNotStampTheVersionFail)
     };
     VaultSchema::Plan unstampedBaseline;
     unstampedBaseline.currentVersion = 1;
-    unstampedBaseline.migrator.registerMigration("schema1", [](Database& db) { return db.execute("CREATE TABLE x (y)"); });
+    unstampedBaseline.migrator.registerMigration("schema1",
+                                                 [](Database& db) { return db.execute("CREATE TABLE x (y)"); });
     std::vector<Case> cases;
-    cases.push_back({"baseline without marker", false, std::move(unstampedBaseline), "migration did not stamp schema 1"});
+    cases.push_back(
+        {"baseline without marker", false, std::move(unstampedBaseline), "migration did not stamp schema 1"});
     cases.push_back({"last step stamps too low", true,
-                     planTo(3, [](Database& db, std::int64_t v) -> Status {
-                         PELK_TRY(standardStep(db, v));
-                         return v == 3 ? VaultSchema::stamp(db, 2) : success();
-                     }),
+                     planTo(3,
+                            [](Database& db, std::int64_t v) -> Status {
+                                PELK_TRY(standardStep(db, v));
+                                return v == 3 ? VaultSchema::stamp(db, 2) : success();
+                            }),
                      "migration did not stamp schema 3"});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);

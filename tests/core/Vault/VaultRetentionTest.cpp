@@ -109,10 +109,14 @@ TEST(VaultRetentionTest, FingerprintIsTheDigestOfTheDerivedCleanupKey)
 TEST(VaultRetentionTest, SuffixMustBeAReplacedStamp)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"replaced-2024-01-02-030405", true},  {"replaced-2024-01-02-03040", false},
-        {"replaced-2024-01-02-0304056", false}, {"replaced-2024-1-02-030405x", false},
-        {"upgrade-failed-2024-01-02-030405", false}, {"replaced-2024/01-02-030405", false},
-        {"replaced-../../../etc", false},       {"", false},
+        {"replaced-2024-01-02-030405", true},
+        {"replaced-2024-01-02-03040", false},
+        {"replaced-2024-01-02-0304056", false},
+        {"replaced-2024-1-02-030405x", false},
+        {"upgrade-failed-2024-01-02-030405", false},
+        {"replaced-2024/01-02-030405", false},
+        {"replaced-../../../etc", false},
+        {"", false},
     };
     for (const auto& [suffix, valid] : cases) {
         SCOPED_TRACE(suffix);
@@ -131,7 +135,7 @@ TEST(VaultRetentionTest, RecordHoldsTheSetAsideDrawerAndIsWrittenOnce)
     const std::string name = all.front().filename().string();
     EXPECT_TRUE(name.ends_with(".json"));
     EXPECT_EQ(name.size(), std::string(".pelk-replaced-").size() + 36 + 5);
-    struct stat st{};
+    struct stat st { };
     ASSERT_EQ(::stat(all.front().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 

@@ -62,39 +62,48 @@ TEST(VaultSchemaTest, BaselineCreatesTheLayoutAndStampsLast)
     const auto plan = VaultSchema::Plan::current(pelk::test::sharedClock(clock));
     ASSERT_OK(plan.migrator.migrate(*queue));
 
-    const std::vector<Column> card = {
-        {"id", "TEXT", true, "", 1},           {"title", "TEXT", true, "", 0},
-        {"subtitle", "TEXT", false, "", 0},    {"isFavorite", "BOOLEAN", true, "0", 0},
-        {"favoritePosition", "INTEGER", false, "", 0}, {"position", "INTEGER", true, "", 0},
-        {"createdAt", "INTEGER", true, "", 0}, {"updatedAt", "INTEGER", true, "", 0},
-        {"deletedAt", "INTEGER", false, "", 0}};
+    const std::vector<Column> card = {{"id", "TEXT", true, "", 1},
+                                      {"title", "TEXT", true, "", 0},
+                                      {"subtitle", "TEXT", false, "", 0},
+                                      {"isFavorite", "BOOLEAN", true, "0", 0},
+                                      {"favoritePosition", "INTEGER", false, "", 0},
+                                      {"position", "INTEGER", true, "", 0},
+                                      {"createdAt", "INTEGER", true, "", 0},
+                                      {"updatedAt", "INTEGER", true, "", 0},
+                                      {"deletedAt", "INTEGER", false, "", 0}};
     EXPECT_EQ(columns(*queue, "card"), card);
-    EXPECT_EQ(columns(*queue, "cardAlias"),
-              (std::vector<Column>{{"cardId", "TEXT", true, "", 1}, {"alias", "TEXT", true, "", 2},
-                                   {"position", "INTEGER", true, "", 0}}));
-    EXPECT_EQ(columns(*queue, "fieldUsage"),
-              (std::vector<Column>{{"fieldId", "TEXT", true, "", 1}, {"count", "INTEGER", true, "0", 0},
-                                   {"lastUsed", "INTEGER", true, "", 0}}));
+    EXPECT_EQ(columns(*queue, "cardAlias"), (std::vector<Column>{{"cardId", "TEXT", true, "", 1},
+                                                                 {"alias", "TEXT", true, "", 2},
+                                                                 {"position", "INTEGER", true, "", 0}}));
+    EXPECT_EQ(columns(*queue, "fieldUsage"), (std::vector<Column>{{"fieldId", "TEXT", true, "", 1},
+                                                                  {"count", "INTEGER", true, "0", 0},
+                                                                  {"lastUsed", "INTEGER", true, "", 0}}));
     EXPECT_EQ(columns(*queue, "field").size(), 13u);
     EXPECT_EQ(columns(*queue, "attachment").size(), 12u);
     EXPECT_EQ(columns(*queue, "attachment")[6], (Column{"wrappedKey", "BLOB", true, "", 0}));
 
     // Every reference is to card(id) (fieldUsage: field(id)), cascading on delete only.
-    EXPECT_EQ(count(*queue, "SELECT count(*) FROM pragma_foreign_key_list('cardAlias') WHERE \"table\" = 'card' AND "
-                            "\"from\" = 'cardId' AND \"to\" = 'id' AND on_delete = 'CASCADE' AND on_update = 'NO ACTION'"),
+    EXPECT_EQ(count(*queue,
+                    "SELECT count(*) FROM pragma_foreign_key_list('cardAlias') WHERE \"table\" = 'card' AND "
+                    "\"from\" = 'cardId' AND \"to\" = 'id' AND on_delete = 'CASCADE' AND on_update = 'NO ACTION'"),
               1);
     EXPECT_EQ(count(*queue, "SELECT count(*) FROM pragma_foreign_key_list('field')"), 1);
-    EXPECT_EQ(count(*queue, "SELECT count(*) FROM pragma_foreign_key_list('attachment') WHERE on_delete = 'CASCADE'"), 1);
+    EXPECT_EQ(count(*queue, "SELECT count(*) FROM pragma_foreign_key_list('attachment') WHERE on_delete = 'CASCADE'"),
+              1);
     EXPECT_EQ(count(*queue, "SELECT count(*) FROM pragma_foreign_key_list('fieldUsage') WHERE \"table\" = 'field'"), 1);
-    EXPECT_EQ(count(*queue, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                            "('index_card_on_deletedAt', 'field_on_cardId', 'attachment_on_cardId', 'syncRegister_unsent')"),
+    EXPECT_EQ(count(*queue,
+                    "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                    "('index_card_on_deletedAt', 'field_on_cardId', 'attachment_on_cardId', 'syncRegister_unsent')"),
               4);
-    EXPECT_EQ(count(*queue, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'revision_*'"), 15);
-    EXPECT_EQ(count(*queue, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = 'revision_cardAlias_insert'"),
+    EXPECT_EQ(count(*queue, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'revision_*'"),
+              15);
+    EXPECT_EQ(count(*queue,
+                    "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = 'revision_cardAlias_insert'"),
               1);
     EXPECT_EQ(count(*queue, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'sync_*'"), 29);
-    EXPECT_EQ(count(*queue, "SELECT count(*) FROM sqlite_master WHERE sql LIKE '%WITHOUT ROWID%' OR sql LIKE '%STRICT%'"),
-              3); // only the sync tables
+    EXPECT_EQ(
+        count(*queue, "SELECT count(*) FROM sqlite_master WHERE sql LIKE '%WITHOUT ROWID%' OR sql LIKE '%STRICT%'"),
+        3); // only the sync tables
 
     EXPECT_EQ(metaValue(*queue, "created"), "1700000000123");
     EXPECT_EQ(metaValue(*queue, "revision"), "0");
@@ -133,7 +142,8 @@ TEST(VaultSchemaTest, RevisionCountsContentRowChangesOnly)
     EXPECT_EQ(metaValue(*queue, "revision"), "2");
     ASSERT_OK(queue->write([](Database& db) -> Status {
         PELK_TRY(db.execute("INSERT INTO meta (key, value) VALUES ('seeded', '1')"));
-        PELK_TRY(db.execute("INSERT INTO syncRegister (entity, id, name, value, hlc) VALUES ('card', 'c', 'x', '1', 1)"));
+        PELK_TRY(
+            db.execute("INSERT INTO syncRegister (entity, id, name, value, hlc) VALUES ('card', 'c', 'x', '1', 1)"));
         return db.execute("INSERT INTO syncCursor (device, seq) VALUES ('d', 1)");
     }));
     EXPECT_EQ(metaValue(*queue, "revision"), "2");
@@ -165,7 +175,8 @@ TEST(VaultSchemaTest, CompatibilityCheckRefusesWhatThisBuildMustNotTouch)
         {{"fresh file", "", true, std::nullopt, std::nullopt}, ""},
         {{"fresh file, marker required", "", false, VaultSchemaError::Code::missingVersion, std::nullopt}, ""},
         {{"empty record table", "", true, std::nullopt, std::nullopt}, record},
-        {{"own table without marker", "", true, VaultSchemaError::Code::missingVersion, std::nullopt}, "CREATE TABLE x (y);"},
+        {{"own table without marker", "", true, VaultSchemaError::Code::missingVersion, std::nullopt},
+         "CREATE TABLE x (y);"},
         {{"record row without meta", "", true, VaultSchemaError::Code::missingVersion, std::nullopt},
          with(record, "INSERT INTO pelk_migrations VALUES ('schema1');")},
         {{"record table of another shape", "", true, VaultSchemaError::Code::missingVersion, std::nullopt},
@@ -184,7 +195,8 @@ TEST(VaultSchemaTest, CompatibilityCheckRefusesWhatThisBuildMustNotTouch)
         {{"version 0", "", true, VaultSchemaError::Code::tooOld, std::nullopt, 0},
          with(meta, "INSERT INTO meta VALUES ('schema_version', '0');")},
         {{"development name", "", true, VaultSchemaError::Code::tooOld, std::nullopt, 1},
-         with(with(meta, record), "INSERT INTO meta VALUES ('schema_version', '1'); INSERT INTO pelk_migrations VALUES ('v3');")},
+         with(with(meta, record),
+              "INSERT INTO meta VALUES ('schema_version', '1'); INSERT INTO pelk_migrations VALUES ('v3');")},
         {{"newer", "", true, VaultSchemaError::Code::tooNew, std::nullopt, 2},
          with(meta, "INSERT INTO meta VALUES ('schema_version', '2');")},
     };
@@ -226,7 +238,8 @@ TEST(VaultSchemaTest, ErrorDescriptionsAreExact)
     EXPECT_EQ(VaultSchemaError::tooOld(0, 1).description(),
               "this vault uses a development format from before this release (schema 0; this build reads schema 1 and "
               "later). Open it with the old build, export a portable archive, and import it with this build.");
-    EXPECT_EQ(VaultSchemaError::unreadableVersion(" 1").description(), "the vault's schema_version is not a number:  1");
+    EXPECT_EQ(VaultSchemaError::unreadableVersion(" 1").description(),
+              "the vault's schema_version is not a number:  1");
     EXPECT_EQ(VaultSchemaError::invalidMigrationName("v2").description(),
               "invalid migration name v2; append schema<version>, never reuse development v1\xE2\x80\x93v5");
     EXPECT_EQ(VaultSchemaError::missingVersion().description(),

@@ -65,7 +65,7 @@ TEST(VaultTemporaryTest, CreatesDirectoryWithLockedRecordBesideIt)
     EXPECT_TRUE(fs::is_directory(work->directory()));
     EXPECT_EQ(work->recordURL(), dir / (".pelk-work-" + name + ".json"));
 
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(work->recordURL().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     Result<Json> record = parseJson(test::readFile(work->recordURL()));
@@ -92,7 +92,9 @@ TEST(VaultTemporaryTest, DiscardRemovesOnlyItsOwnWorkAndIsIdempotent)
     EXPECT_TRUE(fs::exists(second->recordURL()));
 
     const fs::path secondDir = second->directory();
-    { VaultTemporary moved = std::move(*second); }
+    {
+        VaultTemporary moved = std::move(*second);
+    }
     EXPECT_FALSE(fs::exists(secondDir)) << "dropping the owner discards";
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{});
 }
@@ -175,9 +177,9 @@ TEST(VaultTemporaryTest, SweepLeavesRecordsItCannotTrust)
          }},
         {"file name differs",
          [&](const fs::path& p) {
-             return recordFor(p, ".pelk-work-" + std::string(VaultTemporary::restorePrefix) + Uuid::random().upper()
-                                     + ".json",
-                              vault.string(), restoreName);
+             return recordFor(
+                 p, ".pelk-work-" + std::string(VaultTemporary::restorePrefix) + Uuid::random().upper() + ".json",
+                 vault.string(), restoreName);
          }},
         {"empty file",
          [&](const fs::path& p) {
@@ -267,7 +269,7 @@ TEST(VaultTemporaryTest, RecordThatCannotBeCreatedLeavesNoDirectoryBehind)
     const int probe = ::dup(0);
     ASSERT_GE(probe, 0);
     ::close(probe);
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit tight = saved;
     tight.rlim_cur = static_cast<rlim_t>(probe);

@@ -60,10 +60,7 @@ void openAndShut(Drawer& d)
     (void)queue->shut();
 }
 
-bool isVaultError(const Error& e, VaultError::Code code)
-{
-    return e.is<VaultError>(code);
-}
+bool isVaultError(const Error& e, VaultError::Code code) { return e.is<VaultError>(code); }
 
 std::string pragma(DatabaseQueue& queue, const std::string& name)
 {
@@ -123,14 +120,14 @@ TEST(VaultTest, ReopeningReusesTheKeyAndLeavesTheMarkerAlone)
     openAndShut(d);
     const std::optional<SecretBytes> key = d.storedKey();
     ASSERT_TRUE(key.has_value());
-    struct stat before {};
+    struct stat before { };
     ::stat((d.folder / "opened").c_str(), &before);
 
     auto vault = d.vault();
     auto queue = vault->open();
     ASSERT_OK(queue);
     EXPECT_EQ(*d.storedKey(), *key);
-    struct stat after {};
+    struct stat after { };
     ::stat((d.folder / "opened").c_str(), &after);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the marker is written only once";
     (void)queue->shut();
@@ -223,9 +220,8 @@ TEST(VaultTest, DrawerContentsWithoutDatabaseAreRefusedWithoutCreatingAKey)
         ASSERT_TRUE(isVaultError(queue.error(), VaultError::Code::databaseMissingForExistingVault))
             << queue.error().description();
         EXPECT_EQ(queue.error().as<VaultError>()->url, d.folder / "vault.sqlite");
-        EXPECT_EQ(queue.error().description(),
-                  "the drawer next to " + (d.folder / "vault.sqlite").string()
-                      + " has files in it but the database itself is missing");
+        EXPECT_EQ(queue.error().description(), "the drawer next to " + (d.folder / "vault.sqlite").string()
+                                                   + " has files in it but the database itself is missing");
         EXPECT_EQ(d.keychain.itemCount(), 0u);
         EXPECT_EQ(d.admitted(), 0);
         EXPECT_FALSE(vault->isOpen());
@@ -308,7 +304,8 @@ TEST(VaultTest, DamagedDatabaseIsCorrupted)
                                     + " (id INTEGER PRIMARY KEY, a TEXT, b TEXT, c TEXT, d TEXT)"));
             return success();
         }));
-        ASSERT_OK(queue->queue()->inDatabase([](Database& db) { return db.execute("PRAGMA wal_checkpoint(TRUNCATE)"); }));
+        ASSERT_OK(
+            queue->queue()->inDatabase([](Database& db) { return db.execute("PRAGMA wal_checkpoint(TRUNCATE)"); }));
         (void)queue->shut();
     }
     const fs::path file = d.folder / "vault.sqlite";
@@ -338,7 +335,8 @@ TEST(VaultTest, FolderThatIsAFileCannotBeCreated)
     ASSERT_TRUE(isVaultError(queue.error(), VaultError::Code::directoryCreation)) << queue.error().description();
     const VaultError* error = queue.error().as<VaultError>();
     EXPECT_EQ(error->url, d.folder);
-    EXPECT_TRUE(queue.error().description().starts_with("cannot create vault directory at " + d.folder.string() + ": "));
+    EXPECT_TRUE(
+        queue.error().description().starts_with("cannot create vault directory at " + d.folder.string() + ": "));
     EXPECT_EQ(d.admitted(), 0);
 }
 
@@ -513,9 +511,9 @@ TEST(VaultTest, StampIsFixedFormatInTheLocalZone)
         double seconds;
         const char* expected;
     };
-    for (const Case& c : {Case{"UTC0", 0, "1970-01-01-000000"}, Case{"UTC0", 1718000000.9, "2024-06-10-061320"},
-                          Case{"JST-9", 1718000000, "2024-06-10-151320"},
-                          Case{"EST5", 1704085199, "2023-12-31-235959"}}) {
+    for (const Case& c :
+         {Case{"UTC0", 0, "1970-01-01-000000"}, Case{"UTC0", 1718000000.9, "2024-06-10-061320"},
+          Case{"JST-9", 1718000000, "2024-06-10-151320"}, Case{"EST5", 1704085199, "2023-12-31-235959"}}) {
         SCOPED_TRACE(c.zone);
         ::setenv("TZ", c.zone, 1);
         ::tzset();
@@ -575,17 +573,20 @@ TEST(VaultTest, HostileDraftsAndJournalsFailPromptlyAndLeaveTheDrawerAlone)
         {"FIFO as journal", Place::journal, fifo, {}},
         {"FIFO with a writer as journal", Place::journal, fifoWithWriter, {}},
         {"directory as journal", Place::journal, [](const fs::path& p) { fs::create_directory(p); }, {}},
-        {"link to /dev/zero as journal", Place::journal,
-         [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, {}},
+        {"link to /dev/zero as journal",
+         Place::journal,
+         [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Drawer d;
         openAndShut(d);
         const SecretBytes key = *d.storedKey();
-        const fs::path planted = c.place == Place::journal
-            ? RestoreIntent::location(d.folder).value()
-            : d.folder / "drafts" / ("00000000000000000001-" + Uuid::random().upper() + ".sealed");
+        const fs::path planted =
+            c.place == Place::journal
+                ? RestoreIntent::location(d.folder).value()
+                : d.folder / "drafts" / ("00000000000000000001-" + Uuid::random().upper() + ".sealed");
         fs::create_directories(planted.parent_path());
         c.plant(planted);
         const auto before = tree(d.dir.path());
@@ -627,13 +628,13 @@ TEST(VaultTest, FoldersAndFilesTheDrawerMakesAreTheOwnersAlone)
     ASSERT_OK(opened);
     for (const fs::path& folder : {nested, nested.parent_path(), nested.parent_path().parent_path()}) {
         SCOPED_TRACE(folder.string());
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(::stat(folder.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0700u);
     }
     for (const auto& entry : fs::directory_iterator(nested)) {
         SCOPED_TRACE(entry.path().string());
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 077, 0u);
     }

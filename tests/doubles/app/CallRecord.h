@@ -20,8 +20,8 @@ public:
 
     static std::string name(HUDScreen screen)
     {
-        static const char* const names[] = {"idle", "locked", "search", "allCards", "card",
-                                            "drop", "edit",   "capture", "trash",   "templates"};
+        static const char* const names[] = {"idle", "locked", "search",  "allCards", "card",
+                                            "drop", "edit",   "capture", "trash",    "templates"};
         return names[static_cast<int>(screen)];
     }
 

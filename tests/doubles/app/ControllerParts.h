@@ -19,7 +19,7 @@ namespace pelk::test {
 // session and authenticator, and a hot-key registry over a manual backend on the test's
 // queue. The fixture makes the app lock and the controller from them.
 struct ControllerParts {
-    explicit ControllerParts(MainQueue& queue) : registry(backend, queue) {}
+    explicit ControllerParts(MainQueue& queue) : registry(backend, queue) { }
 
     MemoryDefaults defaults;
     std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});

@@ -37,7 +37,7 @@ bool showsColour(QColor pixel, QColor expected, int tolerance)
     const QRgb a = qPremultiply(pixel.rgba());
     const QRgb b = qPremultiply(expected.rgba());
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
 }
 
 } // namespace pelk::test

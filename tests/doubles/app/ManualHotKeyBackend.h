@@ -29,7 +29,7 @@ public:
         QString name;
     };
 
-    explicit ManualHotKeyBackend(Kind kind = Kind::grab) : m_kind(kind) {}
+    explicit ManualHotKeyBackend(Kind kind = Kind::grab) : m_kind(kind) { }
 
     Kind kind() const override { return m_kind; }
 

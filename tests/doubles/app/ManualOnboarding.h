@@ -12,7 +12,7 @@ namespace pelk::test {
 // roles tell and ask goes nowhere, as for a panel without lessons.
 class ManualOnboarding final : public NoLessons {
 public:
-    explicit ManualOnboarding(Preferences& preferences) : NoLessons(preferences) {}
+    explicit ManualOnboarding(Preferences& preferences) : NoLessons(preferences) { }
     using NoLessons::advance;
     using NoLessons::back;
 

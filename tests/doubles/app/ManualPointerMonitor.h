@@ -10,7 +10,7 @@ namespace pelk::test {
 class ManualPointerMonitor : public PointerMonitor {
     Q_OBJECT
 public:
-    explicit ManualPointerMonitor(bool global = true) : m_global(global) {}
+    explicit ManualPointerMonitor(bool global = true) : m_global(global) { }
 
     bool start() override
     {

@@ -11,7 +11,7 @@ namespace pelk::test {
 class ManualScreens : public Screens {
     Q_OBJECT
 public:
-    explicit ManualScreens(std::vector<ScreenInfo> screens = {}) : m_screens(std::move(screens)) {}
+    explicit ManualScreens(std::vector<ScreenInfo> screens = {}) : m_screens(std::move(screens)) { }
 
     std::vector<ScreenInfo> screens() const override { return m_screens; }
     QPoint pointer() const override { return m_pointer; }

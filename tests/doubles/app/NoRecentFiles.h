@@ -10,9 +10,9 @@ namespace pelk::test {
 // published, no access is held.
 class NoRecentFiles final : public RecentFileList {
 public:
-    void start() override {}
-    void stop() override {}
-    void warmUp() override {}
+    void start() override { }
+    void stop() override { }
+    void warmUp() override { }
     const std::vector<RecentFile>& files() const override { return m_files; }
     QImage icon(const RecentFile&) const override { return {}; }
     std::shared_ptr<const SecurityScopedAccess> access(const std::filesystem::path&) const override { return {}; }

@@ -49,27 +49,27 @@ struct PanelDesktop {
                                            Preferences& preferences, Screens* realScreens = nullptr, Own own = {})
     {
         services(queue, clock, strings);
-        return HUDController::Environment{
-            .queue = queue,
-            .clock = clock,
-            .strings = strings,
-            .preferences = preferences,
-            .window = own.window ? *own.window : window,
-            .screens = realScreens ? *realScreens : screens,
-            .pointer = pointer,
-            .focus = focus,
-            .securityScopes = *securityScopes,
-            .hotKeys = own.hotKeys ? *own.hotKeys : standIns->hotKeys,
-            .activities = own.activities ? *own.activities : standIns->activities,
-            .preview = standIns->preview,
-            .clipboard = own.clipboard ? *own.clipboard : standIns->clipboard,
-            .dropPanels = own.dropPanels ? *own.dropPanels : standIns->dropPanels,
-            .languageModel = own.languageModel ? *own.languageModel : standIns->languageModel,
-            .session = own.session ? *own.session : standIns->session,
-            .recentFiles = own.recentFiles ? *own.recentFiles : standIns->recentFiles,
-            .ownWindows = {},
-            .ownPid = 77,
-            .log = [](std::string_view) {}};
+        return HUDController::Environment{.queue = queue,
+                                          .clock = clock,
+                                          .strings = strings,
+                                          .preferences = preferences,
+                                          .window = own.window ? *own.window : window,
+                                          .screens = realScreens ? *realScreens : screens,
+                                          .pointer = pointer,
+                                          .focus = focus,
+                                          .securityScopes = *securityScopes,
+                                          .hotKeys = own.hotKeys ? *own.hotKeys : standIns->hotKeys,
+                                          .activities = own.activities ? *own.activities : standIns->activities,
+                                          .preview = standIns->preview,
+                                          .clipboard = own.clipboard ? *own.clipboard : standIns->clipboard,
+                                          .dropPanels = own.dropPanels ? *own.dropPanels : standIns->dropPanels,
+                                          .languageModel =
+                                              own.languageModel ? *own.languageModel : standIns->languageModel,
+                                          .session = own.session ? *own.session : standIns->session,
+                                          .recentFiles = own.recentFiles ? *own.recentFiles : standIns->recentFiles,
+                                          .ownWindows = {},
+                                          .ownPid = 77,
+                                          .log = [](std::string_view) {}};
     }
 
     // The stand-ins, made on first use on `queue`, `clock` and `strings`.

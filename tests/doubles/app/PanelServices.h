@@ -25,9 +25,7 @@ namespace pelk::test {
 // desktop has (none, saying so).
 struct PanelServices {
     PanelServices(MainQueue& queue, const Clock& clock, const Strings& strings)
-        : hotKeys(hotKeyBackend, queue)
-        , activities(queue, clock, strings)
-        , clipboard(systemClipboard, queue)
+        : hotKeys(hotKeyBackend, queue), activities(queue, clock, strings), clipboard(systemClipboard, queue)
     {
         windowless.isAvailable = false;
     }

@@ -35,15 +35,14 @@ PrivateBus::PrivateBus()
     const QString folder = QString::fromStdString(m_folder.path().string());
     const QString configPath = folder + QStringLiteral("/bus.conf");
     QFile config(configPath);
-    if (!config.open(QIODevice::WriteOnly)
-        || config.write(QString::fromLatin1(configuration).arg(folder).toUtf8()) < 0)
+    if (!config.open(QIODevice::WriteOnly) || config.write(QString::fromLatin1(configuration).arg(folder).toUtf8()) < 0)
         return;
     config.close();
     // Run as root it says it cannot raise its descriptor limit; of no
     // matter here.
     m_daemon.setStandardErrorFile(QProcess::nullDevice());
     m_daemon.start(daemon, {QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
-                               QStringLiteral("--print-address")});
+                            QStringLiteral("--print-address")});
     QByteArray output;
     while (!output.contains('\n') && m_daemon.waitForReadyRead(10'000))
         output += m_daemon.readAllStandardOutput();

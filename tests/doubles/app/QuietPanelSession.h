@@ -18,7 +18,7 @@ public:
     {
         onStashMessage = std::move(handler);
     }
-    void restoreStashedWork() override {}
+    void restoreStashedWork() override { }
 
     StashItems onStash;
     ReadStash onReadStash;

@@ -63,8 +63,8 @@ Result<std::shared_ptr<AttachmentWork>> RecordingAttachmentStore::beginWork(Atta
 }
 
 Result<std::shared_ptr<AttachmentLease>> RecordingAttachmentStore::lease(const StashAttachment& attachment,
-                                                                          AttachmentPurpose purpose, AttachmentWork&,
-                                                                          const AttachmentProgress& progress)
+                                                                         AttachmentPurpose purpose, AttachmentWork&,
+                                                                         const AttachmentProgress& progress)
 {
     std::vector<std::int64_t> reports;
     std::optional<Error> failure;
@@ -89,13 +89,13 @@ Result<std::shared_ptr<AttachmentLease>> RecordingAttachmentStore::lease(const S
         std::lock_guard lock(m_mutex);
         m_copies.push_back(file);
     }
-    return std::make_shared<AttachmentLease>(
-        file, purpose, [released = m_released, id = attachment.id](AttachmentLease& lease) {
-            std::error_code ec;
-            std::filesystem::remove(lease.url(), ec);
-            std::lock_guard lock(released->mutex);
-            released->ids.push_back(id);
-        });
+    return std::make_shared<AttachmentLease>(file, purpose,
+                                             [released = m_released, id = attachment.id](AttachmentLease& lease) {
+                                                 std::error_code ec;
+                                                 std::filesystem::remove(lease.url(), ec);
+                                                 std::lock_guard lock(released->mutex);
+                                                 released->ids.push_back(id);
+                                             });
 }
 
 Result<KeptAttachment> RecordingAttachmentStore::keep(ByteView, const std::string&, const ContentType&,
@@ -121,7 +121,7 @@ Result<KeptAttachment> RecordingAttachmentStore::publish(const PreparedAttachmen
 }
 
 Result<std::shared_ptr<AttachmentLease>> RecordingAttachmentStore::lease(const StashAttachment& attachment,
-                                                                          AttachmentPurpose purpose)
+                                                                         AttachmentPurpose purpose)
 {
     PELK_TRY_ASSIGN(auto work, beginWork(AttachmentWork::Kind::plaintext));
     auto leased = lease(attachment, purpose, *work, {});
@@ -129,14 +129,8 @@ Result<std::shared_ptr<AttachmentLease>> RecordingAttachmentStore::lease(const S
     return leased;
 }
 
-Result<Bytes> RecordingAttachmentStore::decryptedData(const StashAttachment&)
-{
-    return AttachmentStoreError::closed();
-}
+Result<Bytes> RecordingAttachmentStore::decryptedData(const StashAttachment&) { return AttachmentStoreError::closed(); }
 
-Result<Digest> RecordingAttachmentStore::verifiedBlobDigest(const Uuid&)
-{
-    return AttachmentStoreError::closed();
-}
+Result<Digest> RecordingAttachmentStore::verifiedBlobDigest(const Uuid&) { return AttachmentStoreError::closed(); }
 
 } // namespace pelk::test

@@ -50,15 +50,15 @@ public:
                                        const AttachmentProgress&) override;
     Result<KeptAttachment> publish(const PreparedAttachment&) override;
     Result<Bytes> decryptedData(const StashAttachment&) override;
-    void forget(const Uuid&) override {}
+    void forget(const Uuid&) override { }
     AttachmentReconciliation reconcile(const std::set<Uuid>&) override { return {}; }
     std::vector<Uuid> refreshMissing(const std::set<Uuid>&) override { return {}; }
     bool isMissing(const Uuid&) override { return false; }
     std::shared_ptr<AttachmentHold> holdAll() override { return nullptr; }
     Result<Digest> verifiedBlobDigest(const Uuid&) override;
-    void purgePlaintext() override {}
-    void purge() override {}
-    void close() override {}
+    void purgePlaintext() override { }
+    void purge() override { }
+    void close() override { }
 
 private:
     TempDir m_temp;

@@ -14,8 +14,7 @@ namespace pelk::test {
 class RecordingDropPanel final : public DropPanel {
 public:
     RecordingDropPanel(DropPanels::Role panelRole, Handlers panelHandlers)
-        : role(panelRole)
-        , handlers(std::move(panelHandlers))
+        : role(panelRole), handlers(std::move(panelHandlers))
     {
     }
     ~RecordingDropPanel() override { *alive = false; }

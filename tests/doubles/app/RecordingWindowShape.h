@@ -9,7 +9,7 @@ namespace pelk::test {
 // Keeps the shapes set per window; the compositor is the test's to say.
 class RecordingWindowShape : public WindowShape {
 public:
-    explicit RecordingWindowShape(bool withCompositor = false) : compositor(withCompositor) {}
+    explicit RecordingWindowShape(bool withCompositor = false) : compositor(withCompositor) { }
 
     void setInputShape(std::uint64_t window, const std::optional<QRegion>& region) override { input[window] = region; }
     void setBoundingShape(std::uint64_t window, const std::optional<QRegion>& region) override

@@ -32,7 +32,7 @@ public:
 
     class ScriptedSheet final : public Sheet {
     public:
-        explicit ScriptedSheet(std::shared_ptr<SheetRecord> record) : m_record(std::move(record)) {}
+        explicit ScriptedSheet(std::shared_ptr<SheetRecord> record) : m_record(std::move(record)) { }
         void showAfter(double seconds) override { m_record->shownAfter = seconds; }
         void dismiss() override { m_record->dismissed = true; }
         bool isCancelled() const override { return m_record->cancelled->load(); }

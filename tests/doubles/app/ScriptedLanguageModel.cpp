@@ -1,6 +1,5 @@
 #include "tests/doubles/app/ScriptedLanguageModel.h"
 
-
 namespace pelk::test {
 
 // What one stream hands out, shared by the stream (on the reader's thread)
@@ -17,7 +16,7 @@ struct ScriptedLanguageModel::Channel {
 
 class ScriptedLanguageModel::ScriptedStream final : public Stream {
 public:
-    explicit ScriptedStream(std::shared_ptr<Channel> channel) : m_channel(std::move(channel)) {}
+    explicit ScriptedStream(std::shared_ptr<Channel> channel) : m_channel(std::move(channel)) { }
 
     Result<std::optional<Snapshot>> next() override
     {
@@ -47,7 +46,7 @@ private:
     std::shared_ptr<Channel> m_channel;
 };
 
-ScriptedLanguageModel::ScriptedLanguageModel() : m_channel(std::make_shared<Channel>()) {}
+ScriptedLanguageModel::ScriptedLanguageModel() : m_channel(std::make_shared<Channel>()) { }
 ScriptedLanguageModel::~ScriptedLanguageModel() = default;
 
 void ScriptedLanguageModel::setAvailability(Availability availability)
@@ -118,8 +117,8 @@ LanguageModelProvider::Availability ScriptedLanguageModel::availability() const
     return m_availability;
 }
 
-Result<std::unique_ptr<LanguageModelProvider::Stream>> ScriptedLanguageModel::stream(
-    const LanguageModelRequest& request)
+Result<std::unique_ptr<LanguageModelProvider::Stream>>
+ScriptedLanguageModel::stream(const LanguageModelRequest& request)
 {
     std::lock_guard lock(m_mutex);
     m_requests.push_back(request);

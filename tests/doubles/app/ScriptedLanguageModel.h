@@ -51,7 +51,7 @@ public:
 private:
     struct Channel;
     class ScriptedStream;
-    struct End {};
+    struct End { };
     using Item = std::variant<Snapshot, End, Error>;
 
     void push(Item item);

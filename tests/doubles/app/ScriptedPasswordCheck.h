@@ -16,7 +16,7 @@ namespace pelk::test {
 // runs. Records each check as user and password.
 class ScriptedPasswordCheck final : public PasswordCheck {
 public:
-    explicit ScriptedPasswordCheck(std::string rightPassword) : m_right(std::move(rightPassword)) {}
+    explicit ScriptedPasswordCheck(std::string rightPassword) : m_right(std::move(rightPassword)) { }
 
     // What canCheck() answers; success by default.
     void setReadiness(Status readiness)

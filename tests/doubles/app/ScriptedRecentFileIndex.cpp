@@ -15,7 +15,7 @@ struct ScriptedRecentFileIndex::State {
 
 class ScriptedRecentFileIndex::Query final : public RecentFileQuery {
 public:
-    explicit Query(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    explicit Query(std::shared_ptr<State> state) : m_state(std::move(state)) { }
 
     bool start() override
     {

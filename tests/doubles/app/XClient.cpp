@@ -40,9 +40,8 @@ struct XClient::Private {
             return nullptr;
         context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
         if (context) {
-            keymap = xkb_x11_keymap_new_from_device(context, connection,
-                                                    xkb_x11_get_core_keyboard_device_id(connection),
-                                                    XKB_KEYMAP_COMPILE_NO_FLAGS);
+            keymap = xkb_x11_keymap_new_from_device(
+                context, connection, xkb_x11_get_core_keyboard_device_id(connection), XKB_KEYMAP_COMPILE_NO_FLAGS);
         }
         return keymap;
     }
@@ -61,18 +60,15 @@ XClient::XClient(const QByteArray& display) : d(std::make_unique<Private>())
 
 XClient::~XClient() = default;
 
-bool XClient::connected() const
-{
-    return d->connection != nullptr;
-}
+bool XClient::connected() const { return d->connection != nullptr; }
 
 bool XClient::grab(std::uint8_t keycode, std::uint16_t modifiers)
 {
     if (!d->connection)
         return false;
-    xcb_generic_error_t* error = xcb_request_check(
-        d->connection, xcb_grab_key_checked(d->connection, 0, d->root, modifiers, keycode, XCB_GRAB_MODE_ASYNC,
-                                            XCB_GRAB_MODE_ASYNC));
+    xcb_generic_error_t* error =
+        xcb_request_check(d->connection, xcb_grab_key_checked(d->connection, 0, d->root, modifiers, keycode,
+                                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     const bool granted = error == nullptr;
     std::free(error);
     return granted;
@@ -125,7 +121,8 @@ std::vector<std::uint32_t> XClient::stackingOrder() const
     std::vector<std::uint32_t> windows;
     if (!d->connection)
         return windows;
-    xcb_query_tree_reply_t* reply = xcb_query_tree_reply(d->connection, xcb_query_tree(d->connection, d->root), nullptr);
+    xcb_query_tree_reply_t* reply =
+        xcb_query_tree_reply(d->connection, xcb_query_tree(d->connection, d->root), nullptr);
     if (reply) {
         const xcb_window_t* children = xcb_query_tree_children(reply);
         windows.assign(children, children + xcb_query_tree_children_length(reply));
@@ -202,8 +199,8 @@ QRegion shapeOf(xcb_connection_t* connection, std::uint32_t window, xcb_shape_ki
     QRegion region;
     if (!connection)
         return region;
-    xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
-        connection, xcb_shape_get_rectangles(connection, window, kind), nullptr);
+    xcb_shape_get_rectangles_reply_t* reply =
+        xcb_shape_get_rectangles_reply(connection, xcb_shape_get_rectangles(connection, window, kind), nullptr);
     if (reply) {
         const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
         for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
@@ -215,10 +212,7 @@ QRegion shapeOf(xcb_connection_t* connection, std::uint32_t window, xcb_shape_ki
 
 } // namespace
 
-QRegion XClient::inputShape(std::uint32_t window) const
-{
-    return shapeOf(d->connection, window, XCB_SHAPE_SK_INPUT);
-}
+QRegion XClient::inputShape(std::uint32_t window) const { return shapeOf(d->connection, window, XCB_SHAPE_SK_INPUT); }
 
 QRegion XClient::boundingShape(std::uint32_t window) const
 {
@@ -255,24 +249,21 @@ void XClient::setProperty(std::uint32_t window, const char* property, const char
 {
     if (!d->connection)
         return;
-    std::free(xcb_request_check(
-        d->connection, xcb_change_property_checked(d->connection, XCB_PROP_MODE_REPLACE, window ? window : d->root,
-                                                   atom(property), atom(type), 32, std::uint32_t(values.size()),
-                                                   values.data())));
+    std::free(xcb_request_check(d->connection,
+                                xcb_change_property_checked(d->connection, XCB_PROP_MODE_REPLACE,
+                                                            window ? window : d->root, atom(property), atom(type), 32,
+                                                            std::uint32_t(values.size()), values.data())));
 }
 
 void XClient::ownSelection(const char* selection, std::uint32_t window)
 {
     if (!d->connection)
         return;
-    std::free(xcb_request_check(d->connection, xcb_set_selection_owner_checked(d->connection, window, atom(selection),
-                                                                                XCB_CURRENT_TIME)));
+    std::free(xcb_request_check(
+        d->connection, xcb_set_selection_owner_checked(d->connection, window, atom(selection), XCB_CURRENT_TIME)));
 }
 
-void XClient::disownSelection(const char* selection)
-{
-    ownSelection(selection, XCB_NONE);
-}
+void XClient::disownSelection(const char* selection) { ownSelection(selection, XCB_NONE); }
 
 bool XClient::answerTargets(const std::vector<std::uint32_t>& targets)
 {
@@ -357,36 +348,21 @@ void fake(xcb_connection_t* connection, xcb_window_t root, std::uint8_t type, st
 {
     if (!connection)
         return;
-    std::free(xcb_request_check(connection, xcb_test_fake_input_checked(connection, type, detail, XCB_CURRENT_TIME,
-                                                                        root, std::int16_t(at.x()),
-                                                                        std::int16_t(at.y()), 0)));
+    std::free(
+        xcb_request_check(connection, xcb_test_fake_input_checked(connection, type, detail, XCB_CURRENT_TIME, root,
+                                                                  std::int16_t(at.x()), std::int16_t(at.y()), 0)));
 }
 
 } // namespace
 
-void XClient::movePointer(QPoint to)
-{
-    fake(d->connection, d->root, XCB_MOTION_NOTIFY, 0, to);
-}
+void XClient::movePointer(QPoint to) { fake(d->connection, d->root, XCB_MOTION_NOTIFY, 0, to); }
 
-void XClient::pressButton(std::uint8_t button)
-{
-    fake(d->connection, d->root, XCB_BUTTON_PRESS, button, {});
-}
+void XClient::pressButton(std::uint8_t button) { fake(d->connection, d->root, XCB_BUTTON_PRESS, button, {}); }
 
-void XClient::releaseButton(std::uint8_t button)
-{
-    fake(d->connection, d->root, XCB_BUTTON_RELEASE, button, {});
-}
+void XClient::releaseButton(std::uint8_t button) { fake(d->connection, d->root, XCB_BUTTON_RELEASE, button, {}); }
 
-void XClient::pressKey(std::uint8_t keycode)
-{
-    fake(d->connection, d->root, XCB_KEY_PRESS, keycode, {});
-}
+void XClient::pressKey(std::uint8_t keycode) { fake(d->connection, d->root, XCB_KEY_PRESS, keycode, {}); }
 
-void XClient::releaseKey(std::uint8_t keycode)
-{
-    fake(d->connection, d->root, XCB_KEY_RELEASE, keycode, {});
-}
+void XClient::releaseKey(std::uint8_t keycode) { fake(d->connection, d->root, XCB_KEY_RELEASE, keycode, {}); }
 
 } // namespace pelk::test

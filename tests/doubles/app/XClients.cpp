@@ -48,9 +48,8 @@ bool waitUntilUnownedQuietly(const QString& selection)
     waited.start();
     while (waited.elapsed() < 20000) {
         QProcess xclip;
-        xclip.start(QStringLiteral("xclip"),
-                    {QStringLiteral("-o"), QStringLiteral("-selection"), selection, QStringLiteral("-t"),
-                     QStringLiteral("TARGETS")});
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), selection,
+                                              QStringLiteral("-t"), QStringLiteral("TARGETS")});
         if (!xclip.waitForFinished(20000))
             return false;
         if (xclip.exitStatus() == QProcess::NormalExit && xclip.exitCode() != 0)
@@ -62,8 +61,8 @@ bool waitUntilUnownedQuietly(const QString& selection)
 XClipCopy::XClipCopy(const QString& selection, const QByteArray& text)
 {
     // -quiet keeps xclip in the foreground, a child of ours to end.
-    m_process.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"), selection,
-                                              QStringLiteral("-quiet")});
+    m_process.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-i"), QStringLiteral("-selection"), selection, QStringLiteral("-quiet")});
     if (!m_process.waitForStarted())
         return;
     m_process.write(text);

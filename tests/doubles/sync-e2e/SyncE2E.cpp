@@ -27,10 +27,7 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-double secondsSince(Steady::time_point start)
-{
-    return std::chrono::duration<double>(Steady::now() - start).count();
-}
+double secondsSince(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
 
 [[noreturn]] void fail(const std::string& what)
 {
@@ -132,9 +129,8 @@ int main(int argc, char** argv)
     Member a{deviceA, deviceA.engine(SyncEngine::groupFolder(replicaA, *group), *group, key, reads), 0, {}};
     Member b{deviceB, deviceB.engine(SyncEngine::groupFolder(replicaB, *group), *group, key, reads), 0, {}};
 
-    until("join: both cards on both", {&a, &b}, [&] {
-        return cardNamed(deviceA, "B's card") && cardNamed(deviceB, "A's card");
-    });
+    until("join: both cards on both", {&a, &b},
+          [&] { return cardNamed(deviceA, "B's card") && cardNamed(deviceB, "A's card"); });
     edit(deviceA, "B's card", "edited on A");
     until("edit A to B", {&a, &b}, [&] { return holds(deviceB, "B's card", "edited on A"); });
     edit(deviceB, "A's card", "edited on B");
@@ -197,15 +193,14 @@ int main(int argc, char** argv)
         fail("A's snapshot did not reach B");
     {
         const std::string whole = readFile(*newest);
-        std::ofstream(*newest, std::ios::binary | std::ios::trunc).write(whole.data(),
-                                                                        static_cast<std::streamsize>(whole.size() / 2));
+        std::ofstream(*newest, std::ios::binary | std::ios::trunc)
+            .write(whole.data(), static_cast<std::streamsize>(whole.size() / 2));
     }
     std::printf("%-32s %s\n", "snapshot cut in half on B", newest->filename().c_str());
     deviceA.addCard("A after the damage");
     deviceB.addCard("B after the damage");
-    until("damaged snapshot: A to B, B to A", {&a, &b}, [&] {
-        return cardNamed(deviceB, "A after the damage") && cardNamed(deviceA, "B after the damage");
-    });
+    until("damaged snapshot: A to B, B to A", {&a, &b},
+          [&] { return cardNamed(deviceB, "A after the damage") && cardNamed(deviceA, "B after the damage"); });
 
     SyncTestDevice deviceJ("Mac J");
     deviceJ.addCard("J's card");
@@ -219,7 +214,7 @@ int main(int argc, char** argv)
     until("joiner after the grace: J to A", {&a, &b, &j}, [&] { return cardNamed(deviceA, "J's card").has_value(); });
     until("joiner has every card", {&a, &b, &j}, [&] {
         return cardNamed(deviceJ, "in A's snapshot") && cardNamed(deviceJ, "A after the damage")
-            && cardNamed(deviceJ, "B after the damage");
+               && cardNamed(deviceJ, "B after the damage");
     });
     for (Member* member : {&a, &b, &j}) {
         std::string problems;

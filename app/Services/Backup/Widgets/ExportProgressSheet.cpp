@@ -47,11 +47,10 @@ struct ExportProgressSheet::State {
     std::function<void()> presenceRefresh;
 };
 
-ExportProgressSheet::ExportProgressSheet(const QString& fileName, QWidget* over, const QString& title,
-                                         bool cancellable, MainQueue& mainQueue, const Strings& strings,
+ExportProgressSheet::ExportProgressSheet(const QString& fileName, QWidget* over, const QString& title, bool cancellable,
+                                         MainQueue& mainQueue, const Strings& strings,
                                          std::function<void()> presenceRefresh)
-    : m_state(std::make_shared<State>())
-    , m_mainQueue(mainQueue)
+    : m_state(std::make_shared<State>()), m_mainQueue(mainQueue)
 {
     m_state->parent = over;
     m_state->presenceRefresh = std::move(presenceRefresh);

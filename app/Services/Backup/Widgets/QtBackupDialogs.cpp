@@ -31,7 +31,7 @@ namespace {
 // modal run, hides the box and empties its texts.
 class SensitiveBox final : public SensitiveAlert {
 public:
-    explicit SensitiveBox(QMessageBox& box) : m_box(&box) {}
+    explicit SensitiveBox(QMessageBox& box) : m_box(&box) { }
     void dismiss() override
     {
         if (!m_box)
@@ -58,8 +58,7 @@ protected:
     {
         if (foldersToo) {
             const QStringList chosen = selectedFiles();
-            if (chosen.size() == 1 && QFileInfo(chosen.front()).isDir() &&
-                QDir(chosen.front()) != directory()) {
+            if (chosen.size() == 1 && QFileInfo(chosen.front()).isDir() && QDir(chosen.front()) != directory()) {
                 QDialog::accept();
                 return;
             }
@@ -91,14 +90,15 @@ void addAccessory(QMessageBox& box, QWidget* accessory)
     grid->addWidget(buttons, row + 1, column, rows, columns);
 }
 
-std::filesystem::path pathOf(const QString& text) { return std::filesystem::path(QFile::encodeName(text).toStdString()); }
+std::filesystem::path pathOf(const QString& text)
+{
+    return std::filesystem::path(QFile::encodeName(text).toStdString());
+}
 
 } // namespace
 
 QtBackupDialogs::QtBackupDialogs(MainQueue& mainQueue, const Strings& strings, Shell shell)
-    : m_mainQueue(mainQueue)
-    , m_strings(strings)
-    , m_shell(std::move(shell))
+    : m_mainQueue(mainQueue), m_strings(strings), m_shell(std::move(shell))
 {
 }
 

@@ -20,9 +20,12 @@ protected:
     std::unique_ptr<AutomaticBackup> make(bool enabled = false)
     {
         return std::make_unique<AutomaticBackup>(
-            BackupScheduler::Services{
-                .session = session, .clock = clock, .mainQueue = mainQueue, .pool = pool,
-                .ticker = ticker, .quitPool = pool},
+            BackupScheduler::Services{.session = session,
+                                      .clock = clock,
+                                      .mainQueue = mainQueue,
+                                      .pool = pool,
+                                      .ticker = ticker,
+                                      .quitPool = pool},
             strings, enabled, [this](bool on) { remembered = on; }, BackupKeychain(keys()),
             [this] {
                 std::vector<std::shared_ptr<BackupScheduler::Destination>> all;
@@ -33,7 +36,10 @@ protected:
             BackupPolicy{}, nullptr);
     }
 
-    KeyManager keys() { return KeyManager(keychain, std::string(KeyManager::defaultService), "vault-root-key.backup-keys"); }
+    KeyManager keys()
+    {
+        return KeyManager(keychain, std::string(KeyManager::defaultService), "vault-root-key.backup-keys");
+    }
     std::vector<std::int64_t> storedGenerations()
     {
         std::vector<std::int64_t> generations;
@@ -57,7 +63,8 @@ protected:
     ManualMainQueue mainQueue;
     ScriptedSession session;
     ManualTicker ticker;
-    std::shared_ptr<ScriptedDestination> a = std::make_shared<ScriptedDestination>("/here/pelk Backups/W", session, clock);
+    std::shared_ptr<ScriptedDestination> a =
+        std::make_shared<ScriptedDestination>("/here/pelk Backups/W", session, clock);
     std::shared_ptr<ScriptedDestination> b =
         std::make_shared<ScriptedDestination>("/media/disk/B/pelk Backups/W", session, clock);
     std::vector<std::shared_ptr<ScriptedDestination>> destinations{a};

@@ -42,7 +42,10 @@ TEST(BackupAttentionTest, OneSummaryByTheRulesInOrder)
         std::optional<BackupAttention> expected;
     } cases[] = {
         {"nothing wrong", thisComputer([](auto&) {}), std::nullopt},
-        {"password before failure", thisComputer([](auto& s) { s.needsPassword = true; s.backupFailure = "x"; }),
+        {"password before failure", thisComputer([](auto& s) {
+             s.needsPassword = true;
+             s.backupFailure = "x";
+         }),
          BackupAttention{Kind::needsPassword, false, 0, std::nullopt}},
         {"recorded failure", thisComputer([](auto& s) { s.backupFailure = "x"; }),
          BackupAttention{Kind::failed, false, 0, std::nullopt}},
@@ -52,42 +55,79 @@ TEST(BackupAttentionTest, OneSummaryByTheRulesInOrder)
          BackupAttention{Kind::unresponsive, false, 0, std::nullopt}},
         {"running does not count", thisComputer([](auto& s) { s.status = BackupScheduler::Status::running(); }),
          std::nullopt},
-        {"unrepairable before degraded", thisComputer([](auto& s) { s.unrepairable = 1; s.missing = 2; }),
+        {"unrepairable before degraded", thisComputer([](auto& s) {
+             s.unrepairable = 1;
+             s.missing = 2;
+         }),
          BackupAttention{Kind::unrepairable, false, 0, std::nullopt}},
-        {"degraded before clean-up", thisComputer([](auto& s) { s.damaged = 1; s.unreadableSnapshots = 1; }),
+        {"degraded before clean-up", thisComputer([](auto& s) {
+             s.damaged = 1;
+             s.unreadableSnapshots = 1;
+         }),
          BackupAttention{Kind::degraded, false, 0, std::nullopt}},
         {"clean-up paused", thisComputer([](auto& s) { s.unreadableSnapshots = 1; }),
          BackupAttention{Kind::cleanupPaused, false, 0, std::nullopt}},
-        {"failed three days on escalates",
-         thisComputer([](auto& s) { s.backupFailure = "x"; s.lastBackupAt = ago(3 * day); }),
+        {"failed three days on escalates", thisComputer([](auto& s) {
+             s.backupFailure = "x";
+             s.lastBackupAt = ago(3 * day);
+         }),
          BackupAttention{Kind::failed, true, 3, std::nullopt}},
-        {"failed a second short of three days",
-         thisComputer([](auto& s) { s.backupFailure = "x"; s.lastBackupAt = ago(3 * day - 1); }),
+        {"failed a second short of three days", thisComputer([](auto& s) {
+             s.backupFailure = "x";
+             s.lastBackupAt = ago(3 * day - 1);
+         }),
          BackupAttention{Kind::failed, false, 2, std::nullopt}},
-        {"degraded never escalates", thisComputer([](auto& s) { s.missing = 1; s.lastBackupAt = ago(30 * day); }),
+        {"degraded never escalates", thisComputer([](auto& s) {
+             s.missing = 1;
+             s.lastBackupAt = ago(30 * day);
+         }),
          BackupAttention{Kind::degraded, false, 30, std::nullopt}},
-        {"failed without any backup", thisComputer([](auto& s) { s.backupFailure = "x"; s.lastBackupAt.reset(); }),
+        {"failed without any backup", thisComputer([](auto& s) {
+             s.backupFailure = "x";
+             s.lastBackupAt.reset();
+         }),
          BackupAttention{Kind::failed, false, 0, std::nullopt}},
         // A backup dated in the future (the clock ran ahead) is no negative age.
-        {"last backup in the future",
-         thisComputer([](auto& s) { s.backupFailure = "x"; s.lastBackupAt = now.addingSeconds(5 * day); }),
+        {"last backup in the future", thisComputer([](auto& s) {
+             s.backupFailure = "x";
+             s.lastBackupAt = now.addingSeconds(5 * day);
+         }),
          BackupAttention{Kind::failed, false, 0, std::nullopt}},
-        {"offsite invalid before everything",
-         offsite([](auto& s) { s.connection = Connection::invalid; s.needsPassword = true; }),
+        {"offsite invalid before everything", offsite([](auto& s) {
+             s.connection = Connection::invalid;
+             s.needsPassword = true;
+         }),
          BackupAttention{Kind::invalidBookmark, false, 0, disk}},
-        {"offsite 13.9 days", offsite([](auto& s) { s.lastBackupAt = ago(13.9 * day); s.backupFailure = "x"; }),
+        {"offsite 13.9 days", offsite([](auto& s) {
+             s.lastBackupAt = ago(13.9 * day);
+             s.backupFailure = "x";
+         }),
          BackupAttention{Kind::failed, false, 13, disk}},
-        {"offsite 14 days overdue", offsite([](auto& s) { s.lastBackupAt = ago(14 * day); s.backupFailure = "x"; }),
+        {"offsite 14 days overdue", offsite([](auto& s) {
+             s.lastBackupAt = ago(14 * day);
+             s.backupFailure = "x";
+         }),
          BackupAttention{Kind::offsiteOverdue, true, 14, disk}},
-        {"offsite overdue since added", offsite([](auto& s) { s.lastBackupAt.reset(); s.addedAt = ago(20 * day); }),
+        {"offsite overdue since added", offsite([](auto& s) {
+             s.lastBackupAt.reset();
+             s.addedAt = ago(20 * day);
+         }),
          BackupAttention{Kind::offsiteOverdue, true, 20, disk}},
         {"offsite without dates is never overdue", offsite([](auto& s) { s.lastBackupAt.reset(); }), std::nullopt},
-        {"offsite disconnected", offsite([](auto& s) { s.connection = Connection::disconnected; s.backupFailure = "x"; }),
+        {"offsite disconnected", offsite([](auto& s) {
+             s.connection = Connection::disconnected;
+             s.backupFailure = "x";
+         }),
          std::nullopt},
-        {"offsite disconnected and overdue",
-         offsite([](auto& s) { s.connection = Connection::disconnected; s.lastBackupAt = ago(15 * day); }),
+        {"offsite disconnected and overdue", offsite([](auto& s) {
+             s.connection = Connection::disconnected;
+             s.lastBackupAt = ago(15 * day);
+         }),
          BackupAttention{Kind::offsiteOverdue, true, 15, disk}},
-        {"offsite added in the future", offsite([](auto& s) { s.lastBackupAt.reset(); s.addedAt = now.addingSeconds(day); }),
+        {"offsite added in the future", offsite([](auto& s) {
+             s.lastBackupAt.reset();
+             s.addedAt = now.addingSeconds(day);
+         }),
          std::nullopt},
     };
     for (const auto& c : cases) {
@@ -104,7 +144,8 @@ TEST(BackupAttentionTest, ThisComputersProblemHidesTheOffsiteFolders)
     ASSERT_TRUE(attention);
     EXPECT_EQ(attention->kind, Kind::degraded);
     EXPECT_FALSE(attention->destinationName);
-    const auto offsiteOnly = BackupAttention::assess(std::vector{summaries[0], thisComputer([](auto&) {})}, now, policy);
+    const auto offsiteOnly =
+        BackupAttention::assess(std::vector{summaries[0], thisComputer([](auto&) {})}, now, policy);
     ASSERT_TRUE(offsiteOnly);
     EXPECT_EQ(offsiteOnly->kind, Kind::failed);
     EXPECT_FALSE(BackupAttention::assess(std::vector<BackupSummary>{}, now, policy));

@@ -239,8 +239,7 @@ void press(QWidget& dialog, const QString& title)
 
 TEST_F(BackupDialogsWidgetTest, ThePromptAsksAgainForAnEmptyOrMismatchedEntryAndKeepsSpaces)
 {
-    ModalScript script({[](QWidget& w) { enter(w, ""); },
-                        [](QWidget& w) { enter(w, "one", QString("two")); },
+    ModalScript script({[](QWidget& w) { enter(w, ""); }, [](QWidget& w) { enter(w, "one", QString("two")); },
                         [this](QWidget& w) { press(w, strings.say("okButton")); },
                         [](QWidget& w) {
                             const auto* first = w.findChild<QLineEdit*>("password");

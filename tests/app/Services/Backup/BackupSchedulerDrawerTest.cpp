@@ -36,16 +36,20 @@ protected:
     VaultSessionBackupSource source{*session};
     ManualTicker ticker;
     WorkerPool pool{2, "backup-drawer-test"};
-    BackupScheduler scheduler{
-        BackupScheduler::Services{
-            .session = source, .clock = clock, .mainQueue = mainQueue, .pool = pool,
-            .ticker = ticker, .quitPool = pool},
-        [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{one, two}; },
-        [] {
-            VaultArchive::BackupKey key{SecretBytes(Bytes(32, 0x40)), Bytes(32, 0x41), 1000, 1};
-            return std::optional<BackupKeys>(BackupKeys{std::move(key), {}});
-        },
-        BackupPolicy{}};
+    BackupScheduler scheduler{BackupScheduler::Services{.session = source,
+                                                        .clock = clock,
+                                                        .mainQueue = mainQueue,
+                                                        .pool = pool,
+                                                        .ticker = ticker,
+                                                        .quitPool = pool},
+                              [this] {
+                                  return std::vector<std::shared_ptr<BackupScheduler::Destination>>{one, two};
+                              },
+                              [] {
+                                  VaultArchive::BackupKey key{SecretBytes(Bytes(32, 0x40)), Bytes(32, 0x41), 1000, 1};
+                                  return std::optional<BackupKeys>(BackupKeys{std::move(key), {}});
+                              },
+                              BackupPolicy{}};
 };
 
 TEST_F(BackupSchedulerDrawerTest, BacksUpBothFoldersByThePolicyAndOnceMoreAtQuit)

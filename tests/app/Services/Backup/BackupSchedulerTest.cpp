@@ -40,9 +40,12 @@ protected:
     std::unique_ptr<BackupScheduler> makeScheduler(const Clock& schedulerClock)
     {
         auto made = std::make_unique<BackupScheduler>(
-            BackupScheduler::Services{
-                .session = session, .clock = schedulerClock, .mainQueue = mainQueue, .pool = pool,
-                .ticker = ticker, .quitPool = pool},
+            BackupScheduler::Services{.session = session,
+                                      .clock = schedulerClock,
+                                      .mainQueue = mainQueue,
+                                      .pool = pool,
+                                      .ticker = ticker,
+                                      .quitPool = pool},
             [this] {
                 std::vector<std::shared_ptr<BackupScheduler::Destination>> all;
                 for (const auto& destination : destinations)
@@ -241,7 +244,6 @@ TEST_F(BackupSchedulerTest, AJobOutlivingItsUnlockEndsIdleAndOwed)
     scheduler->tick();
     settle();
     EXPECT_EQ(a->kinds(), (Strings{"backUp"}));
-
 }
 
 TEST_F(BackupSchedulerTest, AStaleJobTurnsUnresponsiveOnceAndWakingRestartsItsGrace)

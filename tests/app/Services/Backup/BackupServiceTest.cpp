@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 // The app lock as the flows see it, answering from a script.
 class ScriptedLock final : public BackupService::Lock {
 public:
-    explicit ScriptedLock(VaultSession& session) : m_session(session) {}
+    explicit ScriptedLock(VaultSession& session) : m_session(session) { }
     bool isLocked() const override { return locked; }
     void unlock(std::function<void(bool)> completion) override
     {
@@ -181,9 +181,12 @@ protected:
         OffsiteBackup::Services{.defaults = defaults, .volumes = volumes, .registry = registry, .clock = clock},
         strings, "vault-root-key", dir / "home" / "pelk" / "pelk", writerA};
     AutomaticBackup automatic{
-        BackupScheduler::Services{
-            .session = schedulerSession, .clock = clock, .mainQueue = mainQueue, .pool = pool,
-            .ticker = ticker, .quitPool = pool},
+        BackupScheduler::Services{.session = schedulerSession,
+                                  .clock = clock,
+                                  .mainQueue = mainQueue,
+                                  .pool = pool,
+                                  .ticker = ticker,
+                                  .quitPool = pool},
         strings,
         false,
         [](bool) {},
@@ -291,10 +294,10 @@ public:
 TEST_F(BackupServiceTest, AnExportIsNamedByTheDayAndReportsTheAttachmentsLeftOut)
 {
     ASSERT_OK(session->unlock(true));
-    session->setPortableExporter([](const BackupSource&, const PortableExportJob::IsCancelled&)
-                                     -> Result<std::unique_ptr<PortableExportJob>> {
-        return std::unique_ptr<PortableExportJob>(std::make_unique<ThreeMissing>());
-    });
+    session->setPortableExporter(
+        [](const BackupSource&, const PortableExportJob::IsCancelled&) -> Result<std::unique_ptr<PortableExportJob>> {
+            return std::unique_ptr<PortableExportJob>(std::make_unique<ThreeMissing>());
+        });
     service.exportInteractively(); // the save panel is cancelled
     ASSERT_EQ(dialogs.saves.size(), 1u);
     EXPECT_EQ(dialogs.saves[0].proposedName, "pelk-backup-" + RestoreFlow::day(clock.now()));
@@ -310,8 +313,8 @@ TEST_F(BackupServiceTest, AnExportIsNamedByTheDayAndReportsTheAttachmentsLeftOut
     EXPECT_EQ(dialogs.passwordConfirming, (std::vector<bool>{true}));
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].title, strings.say("exportDoneTitle"));
-    EXPECT_EQ(dialogs.alerts[0].message, strings.say("exportDoneMessage", "out.pelk") + "\n\n" +
-                                             strings.say("portableMissingExport", Strings::Count{3}));
+    EXPECT_EQ(dialogs.alerts[0].message, strings.say("exportDoneMessage", "out.pelk") + "\n\n"
+                                             + strings.say("portableMissingExport", Strings::Count{3}));
     EXPECT_TRUE(dialogs.sheets.back()->dismissed);
     EXPECT_FALSE(service.isExporting());
 }

@@ -116,7 +116,8 @@ TEST_F(OffsiteBackupTest, TheRecordSurvivesALaunchAndASecondAddDropsTheFirstLedg
     EXPECT_EQ(make()->record(), record) << "read back at the next launch";
 
     const fs::path firstLedger = offsite->ledger(record.id);
-    EXPECT_EQ(firstLedger, dir / "home/pelk/pelk Backup Ledgers" / (writer.upper() + "-" + record.id.upper() + ".json"));
+    EXPECT_EQ(firstLedger,
+              dir / "home/pelk/pelk Backup Ledgers" / (writer.upper() + "-" + record.id.upper() + ".json"));
     fs::create_directories(firstLedger.parent_path());
     std::ofstream(firstLedger) << "{}";
 
@@ -152,8 +153,8 @@ TEST_F(OffsiteBackupTest, RecordJsonRoundTripsAndASourceNeedsExactlyOneCase)
 
     for (const char* source : {R"({})", R"({"bookmark":{"_0":"AQID"},"ubiquityContainer":{"_0":"x"}})"}) {
         SCOPED_TRACE(source);
-        const std::string json = std::string(R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","source":)") + source +
-                                 R"(,"name":"B","path":"/B","volumePath":"/","addedAt":1})";
+        const std::string json = std::string(R"({"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","source":)") + source
+                                 + R"(,"name":"B","path":"/B","volumePath":"/","addedAt":1})";
         auto failed = OffsiteBackup::Record::decode(json);
         ASSERT_FALSE(failed);
         EXPECT_EQ(failed.error().description(), "Invalid number of keys found, expected one.");
@@ -198,14 +199,16 @@ TEST_F(OffsiteBackupTest, ProbeRefusesForbiddenPlacesBeforeMakingAnything)
     const fs::path container = dir / "container";
     fs::create_directories(container / "inner");
     fs::create_directories(drawer / "attachments");
-    for (const fs::path& place : {drawer, drawer / "attachments", drawer.parent_path(), container, container / "inner"}) {
+    for (const fs::path& place :
+         {drawer, drawer / "attachments", drawer.parent_path(), container, container / "inner"}) {
         SCOPED_TRACE(place.string());
         auto probe = offsite->probe(place, container);
         ASSERT_FALSE(probe);
         EXPECT_TRUE(probe.error().is<OffsiteBackup::LocationError>());
         EXPECT_FALSE(fs::exists(place / "pelk Backups"));
     }
-    EXPECT_EQ(OffsiteBackup::LocationError::forbidden(strings).description(), strings.say("offsiteForbidden").toStdString());
+    EXPECT_EQ(OffsiteBackup::LocationError::forbidden(strings).description(),
+              strings.say("offsiteForbidden").toStdString());
 }
 
 TEST_F(OffsiteBackupTest, AFailingProbeLeavesNothingBehind)

@@ -43,12 +43,11 @@ struct RealBackupFolders {
         auto destination = registry.forFolder(BackupFolder(root / name, writer), root / "ledgers" / (name + ".json"));
         made.push_back(destination);
         destination->setAvailability([] { return true; });
-        return std::make_shared<BackupFolderDestination>(
-            destination, BackupJobs::Services{.clock = &clock,
-                                              .scratch = &scratch,
-                                              .calendar = calendar.get(),
-                                              .connections = connections,
-                                              .hooks = {}});
+        return std::make_shared<BackupFolderDestination>(destination, BackupJobs::Services{.clock = &clock,
+                                                                                           .scratch = &scratch,
+                                                                                           .calendar = calendar.get(),
+                                                                                           .connections = connections,
+                                                                                           .hooks = {}});
     }
 
     std::filesystem::path root;

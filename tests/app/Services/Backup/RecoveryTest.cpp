@@ -56,8 +56,8 @@ TEST_F(RecoveryTest, ClassifiesEveryFailureOfOpeningTheDrawer)
         {"corrupted", VaultError::corrupted(inner), false, true, false, false, ""},
         {"malformed key wrapped", VaultError::key(VaultKeyError::malformedKey()), false, true, false, false, ""},
         {"malformed key alone", VaultKeyError::malformedKey(), false, false, false, false, ""},
-        {"keychain wrapped", VaultError::key(VaultKeyError::keychain(KeychainStatus::locked)), false, false, false, true,
-         "temporarilyUnavailable"},
+        {"keychain wrapped", VaultError::key(VaultKeyError::keychain(KeychainStatus::locked)), false, false, false,
+         true, "temporarilyUnavailable"},
         {"keychain alone", VaultKeyError::keychain(KeychainStatus::locked), false, false, false, false, ""},
         {"database unavailable", VaultError::databaseUnavailable(inner), false, false, false, true,
          "temporarilyUnavailable"},
@@ -94,7 +94,8 @@ TEST_F(RecoveryTest, SentencesNameWhatTheyAreAbout)
     std::filesystem::create_directories(drawer.parent_path());
     const Error folder = VaultError::directoryCreation(drawer, PosixError(EACCES, "mkdir", drawer.string()));
     EXPECT_EQ(Recovery::sentence(strings, folder),
-              strings.say("folderAndNext", strings.say("folderCannotCreate", drawer.string(), drawer.parent_path().string()),
+              strings.say("folderAndNext",
+                          strings.say("folderCannotCreate", drawer.string(), drawer.parent_path().string()),
                           strings.say("folderTryAgain")));
 
     const auto tooNew = VaultSchemaError::tooNew(9, 1);
@@ -168,10 +169,10 @@ TEST_F(RecoveryTest, EverySentenceOverEveryErrorKindIsForPeople)
                             DatabaseError::Code::full, DatabaseError::Code::busy, DatabaseError::Code::corrupt})
         causes.push_back(DatabaseError(code, static_cast<int>(code), "database error"));
     causes.push_back(GenericError("disk I/O error"));
-    const KeychainStatus statuses[] = {KeychainStatus::noSuchItem,       KeychainStatus::alreadyExists,
-                                       KeychainStatus::noService,        KeychainStatus::noCollection,
-                                       KeychainStatus::locked,           KeychainStatus::unreadableSecret,
-                                       KeychainStatus::serviceFailed,    KeychainStatus::notPermitted};
+    const KeychainStatus statuses[] = {KeychainStatus::noSuchItem,    KeychainStatus::alreadyExists,
+                                       KeychainStatus::noService,     KeychainStatus::noCollection,
+                                       KeychainStatus::locked,        KeychainStatus::unreadableSecret,
+                                       KeychainStatus::serviceFailed, KeychainStatus::notPermitted};
     for (const KeychainStatus status : statuses)
         causes.push_back(KeychainError(status, "the daemon's words"));
 
@@ -231,14 +232,14 @@ TEST_F(RecoveryTest, EverySentenceOverEveryErrorKindIsForPeople)
 TEST_F(RecoveryTest, FailuresTheUserCanPutRightAreSaidInTheirWords)
 {
     const std::filesystem::path database = "/home/u/.local/share/pelk/pelk/vault.sqlite";
-    VaultError unwritable = VaultError::databaseUnavailable(DatabaseError(DatabaseError::Code::cantOpen, 14,
-                                                                          "unable to open database file"));
+    VaultError unwritable = VaultError::databaseUnavailable(
+        DatabaseError(DatabaseError::Code::cantOpen, 14, "unable to open database file"));
     unwritable.url = database;
     test::TempDir media;
     std::filesystem::create_directories(media / "ro" / "pelk");
-    VaultError refusedMarker = VaultError::databaseUnavailable(Error(
-        GenericError("could not open the write-ahead log"),
-        PosixError(EROFS, "open", (media / "ro" / "pelk" / "vault.sqlite-wal").string())));
+    VaultError refusedMarker = VaultError::databaseUnavailable(
+        Error(GenericError("could not open the write-ahead log"),
+              PosixError(EROFS, "open", (media / "ro" / "pelk" / "vault.sqlite-wal").string())));
     refusedMarker.url = database;
     // A refusal inside a folder that is gone names the one above it that is
     // there.
@@ -255,8 +256,8 @@ TEST_F(RecoveryTest, FailuresTheUserCanPutRightAreSaidInTheirWords)
          strings.say("keyringNotRunning"), true},
         {"keyring locked", VaultError::key(VaultKeyError::keychain(KeychainStatus::locked)),
          strings.say("temporarilyUnavailable") + "\n" + strings.say("keyringLocked"), true},
-        {"drawer folder read-only", unwritable,
-         strings.say("vaultFolderNotWritable", "/home/u/.local/share/pelk/pelk"), true},
+        {"drawer folder read-only", unwritable, strings.say("vaultFolderNotWritable", "/home/u/.local/share/pelk/pelk"),
+         true},
         {"refused write names its folder", refusedMarker,
          strings.say("vaultFolderNotWritable", (media / "ro" / "pelk").string()), true},
         {"refused write in a folder that is gone", refusedGone,
@@ -279,7 +280,8 @@ TEST_F(RecoveryTest, FailuresTheUserCanPutRightAreSaidInTheirWords)
     }
     // The key the user lost is told in Japanese too.
     strings.setLanguage(AppLanguage::japanese);
-    EXPECT_EQ(Recovery::sentence(strings, VaultError::keyMissingForExistingVault(database)), strings.say("vaultKeyMissing"));
+    EXPECT_EQ(Recovery::sentence(strings, VaultError::keyMissingForExistingVault(database)),
+              strings.say("vaultKeyMissing"));
     EXPECT_NE(strings.say("vaultKeyMissing"), QStringLiteral("vaultKeyMissing"));
     EXPECT_FALSE(strings.say("vaultKeyMissing").contains(QStringLiteral("key")));
 }
@@ -362,7 +364,8 @@ TEST_F(RecoveryTest, EachFailureOffersItsRepairsWithItsBody)
          "recoveryBody"},
         {"entitlement", VaultError::key(VaultKeyError::missingEntitlement()), said({"quit"}), ""},
         {"other", GenericError("odd"), said({"quit"}), "vaultFailureBody"},
-        {"keychain", VaultError::key(VaultKeyError::keychain(KeychainStatus::locked)), said({"retryButton", "quit"}), ""},
+        {"keychain", VaultError::key(VaultKeyError::keychain(KeychainStatus::locked)), said({"retryButton", "quit"}),
+         ""},
         {"legacy aside", VaultError::legacyRestoreAside("/d/pelk-replaced-1"), said({"restoreLegacyButton", "quit"}),
          ""},
     };
@@ -414,7 +417,8 @@ TEST_F(RecoveryTest, ARestoreThatReplacesTheDrawerEndsTheDialog)
     dialogs.buttons = {0};
     ScriptedDrawer drawer;
     drawer.restores = {true};
-    EXPECT_TRUE(Recovery::offer(strings, VaultError::cannotDecrypt(GenericError("x")), dialogs, drawer.drawer(), {}, {}));
+    EXPECT_TRUE(
+        Recovery::offer(strings, VaultError::cannotDecrypt(GenericError("x")), dialogs, drawer.drawer(), {}, {}));
 }
 
 TEST_F(RecoveryTest, AFailedStartOverLeavesNoStagingAndShowsTheNewFailure)
@@ -436,8 +440,9 @@ TEST_F(RecoveryTest, AFailedStartOverLeavesNoStagingAndShowsTheNewFailure)
         existedDuringCommit = std::filesystem::exists(staged->directory());
         return commitFailure;
     };
-    EXPECT_FALSE(Recovery::offer(strings, VaultError::databaseMissingForExistingVault(temp.path() / "vault.sqlite"), dialogs,
-                                 drawer.drawer(), [&] { ++startedOver; }, commit));
+    EXPECT_FALSE(Recovery::offer(
+        strings, VaultError::databaseMissingForExistingVault(temp.path() / "vault.sqlite"), dialogs, drawer.drawer(),
+        [&] { ++startedOver; }, commit));
     EXPECT_TRUE(existedDuringCommit);
     EXPECT_FALSE(std::filesystem::exists(staging));
     EXPECT_EQ(startedOver, 1);
@@ -452,8 +457,8 @@ TEST_F(RecoveryTest, AKeychainFailureRetriedAfterTheKeyringAnswersOpensTheDrawer
     dialogs.buttons = {0, 0};
     ScriptedDrawer drawer;
     drawer.unlocks = {Status(VaultError::key(VaultKeyError::keychain(KeychainStatus::locked))), success()};
-    EXPECT_TRUE(
-        Recovery::offer(strings, VaultError::key(VaultKeyError::keychain(KeychainStatus::locked)), dialogs, drawer.drawer(), {}, {}));
+    EXPECT_TRUE(Recovery::offer(strings, VaultError::key(VaultKeyError::keychain(KeychainStatus::locked)), dialogs,
+                                drawer.drawer(), {}, {}));
     EXPECT_EQ(drawer.unlockCalls, 2);
     EXPECT_EQ(dialogs.alerts.size(), 2u);
 }
@@ -497,7 +502,7 @@ TEST_F(RecoveryTest, AKeyringWithoutADefaultCollectionIsOfferedOneAndThenOpens)
     retried.buttons = {1};
     ScriptedDrawer again;
     auto offeredAgain = again.drawer();
-    offeredAgain.createKeyring = [] () -> Status {
+    offeredAgain.createKeyring = []() -> Status {
         ADD_FAILURE() << "nothing may be created";
         return success();
     };

@@ -46,9 +46,9 @@ protected:
             .dialogs = dialogs,
             .progressWait = progressWait,
             .session = *session,
-            .stageSnapshot =
-                [this](Vault&, const fs::path& snapshot, const std::string& password, const VaultSession::IsCancelled&,
-                       const VaultSession::Progress& progress) -> Result<std::shared_ptr<StagedRestore>> {
+            .stageSnapshot = [this](Vault&, const fs::path& snapshot, const std::string& password,
+                                    const VaultSession::IsCancelled&,
+                                    const VaultSession::Progress& progress) -> Result<std::shared_ptr<StagedRestore>> {
                 staged.push_back(snapshot);
                 if (password != "right")
                     return VaultArchiveError::wrongPassword();
@@ -89,13 +89,12 @@ protected:
         scripted.buttons = {0, 0, 0};
         scripted.passwords = {std::string("right")};
         RestoreFlow::Context base = context();
-        const RestoreFlow::Context here{
-            .strings = strings,
-            .dialogs = scripted,
-            .progressWait = progressWait,
-            .session = *session,
-            .stageSnapshot = base.stageSnapshot,
-            .terminate = base.terminate};
+        const RestoreFlow::Context here{.strings = strings,
+                                        .dialogs = scripted,
+                                        .progressWait = progressWait,
+                                        .session = *session,
+                                        .stageSnapshot = base.stageSnapshot,
+                                        .terminate = base.terminate};
         return RestoreFlow::run(here, false, commitWith(std::move(answers)));
     }
 
@@ -202,18 +201,19 @@ TEST_F(RestoreFlowTest, PickerRowsNamePlacesReasonsOlderPasswordsAndWriters)
 
     // One writer, one place: the date, the reason and the older password.
     const auto single = RestoreFlow::rowTitles(strings, {{newer, std::nullopt}, {older, std::nullopt}});
-    EXPECT_EQ(single, (QStringList{RestoreFlow::moment(newer.created) + dot + strings.say("snapshotReason.beforeJoin"),
-                                   RestoreFlow::moment(older.created) + dot +
-                                       strings.say("snapshotUnderOlderPassword")}));
+    EXPECT_EQ(single,
+              (QStringList{RestoreFlow::moment(newer.created) + dot + strings.say("snapshotReason.beforeJoin"),
+                           RestoreFlow::moment(older.created) + dot + strings.say("snapshotUnderOlderPassword")}));
 
     // Two writers and places: each row names its place and its writer; the
     // other writer's generation 1 is its newest, so it is not marked.
-    const auto mixed = RestoreFlow::rowTitles(strings, {{otherWriter, QString("Offsite")}, {older, QString("This computer")}});
-    EXPECT_EQ(mixed[0], RestoreFlow::moment(otherWriter.created) + dot + "Offsite" + dot +
-                            strings.say("snapshotReason.beforeOtherRestore") + dot +
-                            strings.say("snapshotWriter", "BBBBBBBB"));
-    EXPECT_EQ(mixed[1], RestoreFlow::moment(older.created) + dot + "This computer" + dot +
-                            strings.say("snapshotWriter", "AAAAAAAA"));
+    const auto mixed =
+        RestoreFlow::rowTitles(strings, {{otherWriter, QString("Offsite")}, {older, QString("This computer")}});
+    EXPECT_EQ(mixed[0], RestoreFlow::moment(otherWriter.created) + dot + "Offsite" + dot
+                            + strings.say("snapshotReason.beforeOtherRestore") + dot
+                            + strings.say("snapshotWriter", "BBBBBBBB"));
+    EXPECT_EQ(mixed[1], RestoreFlow::moment(older.created) + dot + "This computer" + dot
+                            + strings.say("snapshotWriter", "AAAAAAAA"));
 
     EXPECT_TRUE(RestoreFlow::isUnderOlderPassword(older, {newer, older, otherWriter}));
     EXPECT_FALSE(RestoreFlow::isUnderOlderPassword(otherWriter, {newer, older, otherWriter}));
@@ -285,7 +285,8 @@ TEST_F(RestoreFlowTest, CancellingThePasswordEndsTheWholeFlow)
 TEST_F(RestoreFlowTest, AnArchiveWithTenUnavailableAttachmentsNamesEightAndRestoresWithoutThem)
 {
     for (int i = 0; i < 10; ++i)
-        unavailable.push_back({Uuid::random(), "file" + std::to_string(i) + ".pdf", UnavailableAttachment::Reason::missing});
+        unavailable.push_back(
+            {Uuid::random(), "file" + std::to_string(i) + ".pdf", UnavailableAttachment::Reason::missing});
     portableBytes = 2'500'000;
     dialogs.openAnswers = {a2};
     dialogs.buttons = {0, 1};
@@ -313,15 +314,15 @@ TEST_F(RestoreFlowTest, AnOpenDrawerIsReplacedAfterAPostponedCommitIsRetriedTwic
     // Picker, confirm, retry, retry, success report.
     dialogs.buttons = {0, 0, 0, 0, 0};
     dialogs.passwords = {std::string("right")};
-    EXPECT_TRUE(RestoreFlow::run(context(), false,
-                                 commitWith({VaultError::restorePostponed(1), VaultError::restorePostponed(1),
-                                             plainReport(3)})));
+    EXPECT_TRUE(RestoreFlow::run(
+        context(), false,
+        commitWith({VaultError::restorePostponed(1), VaultError::restorePostponed(1), plainReport(3)})));
     EXPECT_EQ(commits, 3);
-    EXPECT_TRUE(dialogs.alerts[1].message.startsWith(strings.say("replaceMessage", RestoreFlow::moment(Date::fromMillis(1'700'000'300'000)), "3")));
-    EXPECT_EQ(dialogs.titles(),
-              (QStringList{strings.say("pickSnapshotTitle"), strings.say("replaceTitle"),
-                           strings.say("restorePostponedTitle"), strings.say("restorePostponedTitle"),
-                           strings.say("importDoneTitle")}));
+    EXPECT_TRUE(dialogs.alerts[1].message.startsWith(
+        strings.say("replaceMessage", RestoreFlow::moment(Date::fromMillis(1'700'000'300'000)), "3")));
+    EXPECT_EQ(dialogs.titles(), (QStringList{strings.say("pickSnapshotTitle"), strings.say("replaceTitle"),
+                                             strings.say("restorePostponedTitle"), strings.say("restorePostponedTitle"),
+                                             strings.say("importDoneTitle")}));
     EXPECT_TRUE(noStagingLeft());
 }
 
@@ -330,7 +331,8 @@ TEST_F(RestoreFlowTest, AnInterruptedCommitOffersRetryOrQuitsTheApplication)
     dialogs.openAnswers = {a2};
     dialogs.buttons = {0, 0, 1};
     dialogs.passwords = {std::string("right")};
-    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({VaultError::restoreInterrupted(dir / "pelk-replaced-1")})));
+    EXPECT_FALSE(
+        RestoreFlow::run(context(), false, commitWith({VaultError::restoreInterrupted(dir / "pelk-replaced-1")})));
     EXPECT_EQ(terminated, 1);
     EXPECT_EQ(dialogs.alerts.back().buttons, (QStringList{strings.say("retryButton"), strings.say("quit")}));
     EXPECT_TRUE(noStagingLeft());
@@ -345,9 +347,11 @@ TEST_F(RestoreFlowTest, ACalledOffCommitEndsSilentlyAndOtherFailuresAreShown)
     };
     const std::vector<Case> cases = {
         {"called off", RestoreCalledOff(), {strings.say("pickSnapshotTitle"), strings.say("replaceTitle")}},
-        {"rolled back", RestoreError::rolledBack(strings),
+        {"rolled back",
+         RestoreError::rolledBack(strings),
          {strings.say("pickSnapshotTitle"), strings.say("replaceTitle"), strings.say("restoreRolledBack")}},
-        {"not opened", RestoreError::committedButNotOpened(strings, std::nullopt, GenericError("x")),
+        {"not opened",
+         RestoreError::committedButNotOpened(strings, std::nullopt, GenericError("x")),
          {strings.say("pickSnapshotTitle"), strings.say("replaceTitle"), strings.say("restoreCommittedTitle")}},
     };
     for (const auto& c : cases) {
@@ -374,8 +378,8 @@ TEST_F(RestoreFlowTest, SuccessNamesWhatBecameOfTheReplacedDrawer)
         {"preserved", true, true, false, done + " " + strings.say("importDoneMessage.2", "pelk-replaced-7")},
         {"key kept", false, true, false, done + " " + strings.say("importDoneMessage.4")},
         {"plain", false, false, true,
-         done + " " + strings.say("importDoneMessage.3", "pelk-replaced-7") + "\n\n" +
-             strings.say("restoreCleanupPending")},
+         done + " " + strings.say("importDoneMessage.3", "pelk-replaced-7") + "\n\n"
+             + strings.say("restoreCleanupPending")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

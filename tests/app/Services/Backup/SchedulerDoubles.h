@@ -22,7 +22,8 @@ public:
     {
         if (!unlocked)
             return std::nullopt;
-        return VaultSession::BackupLending{.source = BackupSource{}, .generation = generation_, .cancellation = cancellation};
+        return VaultSession::BackupLending{
+            .source = BackupSource{}, .generation = generation_, .cancellation = cancellation};
     }
     bool isUnlocked() const override { return unlocked; }
     std::int64_t generation() const override { return generation_; }
@@ -65,9 +66,7 @@ public:
 class ScriptedDestination final : public BackupScheduler::Destination {
 public:
     ScriptedDestination(std::string path, const ScriptedSession& session, const Clock& clock)
-        : m_path(std::move(path))
-        , m_session(session)
-        , m_clock(clock)
+        : m_path(std::move(path)), m_session(session), m_clock(clock)
     {
     }
 
@@ -133,7 +132,10 @@ public:
         if (m_ledger.lastBackup)
             m_ledger.lastBackup.reset();
     }
-    void forgetBackupIfSnapshotGone(std::function<void(bool)> then) override { snapshotProbes.push_back(std::move(then)); }
+    void forgetBackupIfSnapshotGone(std::function<void(bool)> then) override
+    {
+        snapshotProbes.push_back(std::move(then));
+    }
     std::filesystem::path ledgerURL() const override { return "/ledgers" + m_path + ".json"; }
     std::int64_t copiedBytes() const override { return copied.load(); }
     std::int64_t unverifiedBytesNow() const override { return 8 * 1048576; }
@@ -193,7 +195,7 @@ public:
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::seconds(30), [&] {
             return std::count_if(m_calls.begin(), m_calls.end(), [&](const Call& call) { return call.kind == kind; })
-                >= static_cast<std::ptrdiff_t>(count);
+                   >= static_cast<std::ptrdiff_t>(count);
         });
     }
     void forgetCalls()

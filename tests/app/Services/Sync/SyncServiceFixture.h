@@ -30,7 +30,7 @@ namespace pelk::test {
 // generation with its own cancellation and its own gate, which a lock closes.
 class TestSyncDrawer final : public SyncDrawer {
 public:
-    explicit TestSyncDrawer(SyncTestDevice& device) : m_device(device) {}
+    explicit TestSyncDrawer(SyncTestDevice& device) : m_device(device) { }
 
     bool isUnlocked() const override { return m_unlocked; }
     std::int64_t generation() const override { return m_generation; }
@@ -53,8 +53,8 @@ public:
                 return std::nullopt;
             return [] {};
         };
-        return Source{std::make_shared<SyncDatabase>(m_device.opened->queue(), std::move(enter)),
-                      m_device.attachments, m_device.wrapping, m_generation, m_cancellation};
+        return Source{std::make_shared<SyncDatabase>(m_device.opened->queue(), std::move(enter)), m_device.attachments,
+                      m_device.wrapping, m_generation, m_cancellation};
     }
     std::shared_ptr<SourceConnections::Admission> admit() override
     {
@@ -240,8 +240,9 @@ struct Dialogs {
         c.onJoined = [] {};
         c.whileWriting = [] {};
         c.showDiagnostics = [](const QString&) {};
-        c.reading = [](const std::filesystem::path&, std::function<Status()> job,
-                       std::function<void(Status)> then) { then(job()); };
+        c.reading = [](const std::filesystem::path&, std::function<Status()> job, std::function<void(Status)> then) {
+            then(job());
+        };
         return c;
     }
 };
@@ -254,10 +255,23 @@ struct ServiceDevice {
         : device(name), drawer(device)
     {
         m_make = [this, &queue, &volumes, &reads, &dialogs, name, account] {
-            SyncService::Environment environment{
-                drawer, queue, device.clock, strings, keychain, defaults, volumes, reads, &backup, sessionEvents,
-                account, device.folder() / "tmp", device.folder() / "container", name, dialogs.callbacks(),
-                SyncTestDevice::quickTimings(), QStringList{"/home/tester"}};
+            SyncService::Environment environment{drawer,
+                                                 queue,
+                                                 device.clock,
+                                                 strings,
+                                                 keychain,
+                                                 defaults,
+                                                 volumes,
+                                                 reads,
+                                                 &backup,
+                                                 sessionEvents,
+                                                 account,
+                                                 device.folder() / "tmp",
+                                                 device.folder() / "container",
+                                                 name,
+                                                 dialogs.callbacks(),
+                                                 SyncTestDevice::quickTimings(),
+                                                 QStringList{"/home/tester"}};
             return std::make_unique<SyncService>(std::move(environment));
         };
         service = m_make();
@@ -273,8 +287,8 @@ struct ServiceDevice {
     // Joins `group` the way set-up leaves a device: the drawer bound and
     // seeded (unless `seeded` is false: a device whose first round has yet
     // to read the group), the key stored and the record saved.
-    void join(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
-              QString volumePath = "/", bool seeded = true)
+    void join(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key, QString volumePath = "/",
+              bool seeded = true)
     {
         auto adopted = device.database->adopt(group, false);
         ASSERT_OK(adopted);
@@ -320,8 +334,8 @@ template <class Done> bool drainUntil(ManualMainQueue& queue, Done done)
 inline bool settleWork(ManualMainQueue& queue, const SyncService& service)
 {
     return drainUntil(queue, [&] {
-        return queue.waitingWithin(MainQueue::Seconds(SyncService::workStartLimit)) == 0 &&
-               service.state().kind != SyncService::State::Kind::syncing;
+        return queue.waitingWithin(MainQueue::Seconds(SyncService::workStartLimit)) == 0
+               && service.state().kind != SyncService::State::Kind::syncing;
     });
 }
 

@@ -87,9 +87,13 @@ TEST_F(SyncServiceRecordsTest, AStoredRecordThatDoesNotDecodeLeavesSyncOff)
 
 TEST_F(SyncServiceRecordsTest, OnlyAKeyOfTheGroupAndOf32BytesIsRead)
 {
-    auto store = [&](const std::string& json) { ASSERT_OK(item(".sync-key").storeData(ByteView(
-                                                    reinterpret_cast<const std::uint8_t*>(json.data()), json.size()))); };
-    auto keyOf = [](std::size_t size) { return QByteArray(static_cast<qsizetype>(size), 'k').toBase64().toStdString(); };
+    auto store = [&](const std::string& json) {
+        ASSERT_OK(
+            item(".sync-key").storeData(ByteView(reinterpret_cast<const std::uint8_t*>(json.data()), json.size())));
+    };
+    auto keyOf = [](std::size_t size) {
+        return QByteArray(static_cast<qsizetype>(size), 'k').toBase64().toStdString();
+    };
     struct Case {
         const char* name;
         std::string json;
@@ -153,20 +157,30 @@ TEST(SyncServiceMessagesTest, ProblemsBecomeLines)
         QStringList lines;
     } cases[] = {
         {"nothing", std::nullopt, {}, {}},
-        {"only a password elsewhere", std::nullopt,
-         {SyncProblem::of(SyncProblem::Kind::passwordChangedElsewhere)}, {}},
-        {"status first, then in order", QString("status"),
+        {"only a password elsewhere", std::nullopt, {SyncProblem::of(SyncProblem::Kind::passwordChangedElsewhere)}, {}},
+        {"status first, then in order",
+         QString("status"),
          {SyncProblem::damaged(deviceA, 3), SyncProblem::damaged(deviceB, 4)},
          {"status", strings.syncDamaged(QString("Ann's laptop")), strings.syncDamaged(std::nullopt)}},
-        {"clock refused by an unnamed device", std::nullopt, {SyncProblem::clockRefused(deviceB)},
+        {"clock refused by an unnamed device",
+         std::nullopt,
+         {SyncProblem::clockRefused(deviceB)},
          {strings.say("syncClock", strings.say("syncClock.anotherDevice"))}},
-        {"old password", std::nullopt, {SyncProblem::oldPasswordStillOpens({deviceA, deviceB})},
+        {"old password",
+         std::nullopt,
+         {SyncProblem::oldPasswordStillOpens({deviceA, deviceB})},
          {strings.say("syncOldPasswordStillOpens", "Ann's laptop" + separator + strings.say("syncUnknownDevice"))}},
-        {"newer groups", std::nullopt, {SyncProblem::newerGroup(true), SyncProblem::newerGroup(false)},
+        {"newer groups",
+         std::nullopt,
+         {SyncProblem::newerGroup(true), SyncProblem::newerGroup(false)},
          {strings.say("syncNewerGroupUpdate"), strings.say("syncNewerGroup")}},
-        {"description", std::nullopt, {SyncProblem::descriptionDamaged(deviceB)},
+        {"description",
+         std::nullopt,
+         {SyncProblem::descriptionDamaged(deviceB)},
          {strings.say("syncDescriptionDamaged", strings.say("syncDamaged.anotherDevice"))}},
-        {"format", std::nullopt, {SyncProblem::newerGroupFormat(4)},
+        {"format",
+         std::nullopt,
+         {SyncProblem::newerGroupFormat(4)},
          {strings.say("syncNewerFormat", strings.say("syncNewerFormat.anotherDevice"))}},
     };
     for (const Case& c : cases) {

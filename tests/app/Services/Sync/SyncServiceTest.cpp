@@ -451,7 +451,7 @@ TEST_F(SyncServiceTest, ARoundThatHeldBackItsChangesIsNotSynced)
     c.device.addCard("from C");
     c.join(chosen.path(), group, key, "/", false);
     const auto log = SyncEngine::deviceFolder(SyncEngine::groupFolder(chosen.path(), group), Uuid::random()) / "log"
-        / SyncFile::name(1);
+                     / SyncFile::name(1);
     std::filesystem::create_directories(log.parent_path());
     std::ofstream(log) << "not yet whole";
 
@@ -510,10 +510,8 @@ TEST(SyncServiceChecksTest, TimeOutsAndClosedKeyringsAreFoundAlongTheCauses)
         bool timedOut;
         bool closed;
     } cases[] = {
-        {"time-out", timedOut, true, false},
-        {"two causes down", twoDown, true, false},
-        {"other errno", other, false, false},
-        {"keyring", keyring, false, true},
+        {"time-out", timedOut, true, false},          {"two causes down", twoDown, true, false},
+        {"other errno", other, false, false},         {"keyring", keyring, false, true},
         {"keyring below", keyringBelow, false, true},
     };
     for (const Case& c : cases) {

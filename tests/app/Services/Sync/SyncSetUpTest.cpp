@@ -88,12 +88,11 @@ TEST_F(SyncSetUpTest, TheFirstDeviceStartsAGroup)
     EXPECT_TRUE(a->dialogs.told.empty());
     auto lines = texts(*a);
     ASSERT_GE(lines.size(), 1);
-    EXPECT_TRUE(lines.first().startsWith("started group " + SyncDiagnostics::shortId(a->sync().record()->groupId) +
-                                         " as "));
+    EXPECT_TRUE(
+        lines.first().startsWith("started group " + SyncDiagnostics::shortId(a->sync().record()->groupId) + " as "));
     EXPECT_TRUE(lines.first().endsWith(", this Mac's disk"));
     EXPECT_EQ(lines.filter("started").size(), 1);
-    EXPECT_TRUE(std::filesystem::is_directory(
-        SyncEngine::groupFolder(chosen.path(), a->sync().record()->groupId)));
+    EXPECT_TRUE(std::filesystem::is_directory(SyncEngine::groupFolder(chosen.path(), a->sync().record()->groupId)));
     auto key = a->sync().storedKey(a->sync().record()->groupId);
     ASSERT_OK(key);
     EXPECT_TRUE(key->has_value());
@@ -101,7 +100,7 @@ TEST_F(SyncSetUpTest, TheFirstDeviceStartsAGroup)
 
 // A progress sheet that records what was asked of it.
 struct RecordingSheet final : DelayedProgress {
-    RecordingSheet(QString t, QString d) : title(std::move(t)), detail(std::move(d)) {}
+    RecordingSheet(QString t, QString d) : title(std::move(t)), detail(std::move(d)) { }
     void showAfter(double seconds) override { delays.push_back(seconds); }
     void dismiss() override { ++dismissals; }
     QString title, detail;
@@ -153,8 +152,9 @@ TEST_F(SyncSetUpTest, AFreshDeviceJoinsQuietlyWithoutItsSamples)
     auto b = device("Mac B");
     // The sample without files.
     auto samples = SampleCards::make(std::nullopt, std::nullopt, b->service.device.clock.now());
-    std::erase_if(samples, [](const StashCard& card) { return !card.attachments.empty() || card.fields.empty() ||
-                                                              card.title != "Bank Account"; });
+    std::erase_if(samples, [](const StashCard& card) {
+        return !card.attachments.empty() || card.fields.empty() || card.title != "Bank Account";
+    });
     ASSERT_EQ(samples.size(), 1u);
     ASSERT_OK(b->service.device.repository->insert(samples, {}));
     for (const StashCard& card : samples)
@@ -249,8 +249,8 @@ TEST_F(SyncSetUpTest, RefusalsAreOneAlertUnderTheSyncTitle)
         {"wrong password", {}, "nonsense", "syncWrongPassword"},
         {"old password", {}, "backup password", "syncOldPassword"},
         {"backup off", [](Device& d) { d.service.backup.ready = false; }, "new password", "syncNeedsBackup"},
-        {"drawer folder", [](Device& d) { d.dialogs.folder = d.service.drawer.directory() / "inside"; },
-         "new password", "offsiteForbidden"},
+        {"drawer folder", [](Device& d) { d.dialogs.folder = d.service.drawer.directory() / "inside"; }, "new password",
+         "offsiteForbidden"},
         {"container", [](Device& d) { d.dialogs.folder = d.service.device.folder() / "container"; }, "new password",
          "offsiteForbidden"},
     };
@@ -307,8 +307,8 @@ TEST_F(SyncSetUpTest, AFailingWrapStepIsRolledBack)
     EXPECT_EQ(SyncEngine::list(chosen.path() / "pelk Sync").valueOr(std::vector<std::string>{"?"}),
               std::vector<std::string>());
     a->service.keychain.failOperation(MemoryKeychain::Operation::add, std::nullopt);
-    auto leftover = KeyManager(a->service.keychain, std::string(KeyManager::defaultService),
-                               "vault-root-key.sync-key").storedData();
+    auto leftover = KeyManager(a->service.keychain, std::string(KeyManager::defaultService), "vault-root-key.sync-key")
+                        .storedData();
     ASSERT_OK(leftover);
     EXPECT_FALSE(leftover->has_value());
 }
@@ -419,9 +419,8 @@ TEST_F(SyncSetUpTest, ARestoreOfEveryDeviceReachesTheOthersAfterTheirBackups)
     EXPECT_TRUE(texts(*a).last().startsWith("restore of every Mac begun here, generation "));
     a->sync().syncNow(); // no round while the restore runs
     EXPECT_NE(a->sync().state().kind, Kind::syncing);
-    ASSERT_OK(a->service.device.opened->queue()->write([&](Database& db) {
-        return SyncDatabase::markRestore(db, *epoch, Date::fromMillis(1'600'000'000'000));
-    }));
+    ASSERT_OK(a->service.device.opened->queue()->write(
+        [&](Database& db) { return SyncDatabase::markRestore(db, *epoch, Date::fromMillis(1'600'000'000'000)); }));
     a->service.device.addCard("restored");
     a->sync().restoreAllEnded();
     settle(*a);

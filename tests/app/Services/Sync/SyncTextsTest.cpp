@@ -126,13 +126,11 @@ TEST(SyncEventLogTest, LoadsOnlyWhatItWrote)
     TempDir dir;
     auto file = dir.path() / "log.json";
     ManualClock clock;
-    auto write = [&](const std::string& text) {
-        std::ofstream(file, std::ios::trunc) << text;
-    };
+    auto write = [&](const std::string& text) { std::ofstream(file, std::ios::trunc) << text; };
     std::string many = "[";
     for (int i = 0; i < 600; ++i)
-        many += (i ? "," : "") + std::string(R"({"text":")") + std::to_string(i) +
-                R"(","count":1,"first":5,"last":6,"extra":true})";
+        many += (i ? "," : "") + std::string(R"({"text":")") + std::to_string(i)
+                + R"(","count":1,"first":5,"last":6,"extra":true})";
     many += "]";
     struct Case {
         std::string content;
@@ -252,8 +250,10 @@ TEST(SyncDiagnosticsTest, Errors)
     const Strings strings{AppLanguage::english};
     EXPECT_EQ(SyncDiagnostics::error(SyncFolderNotResponding(strings)), "the folder is not responding");
     EXPECT_EQ(SyncDiagnostics::error(SyncEngineError::folderUnavailable()),
-              QString("SyncEngineError: ") + QString::fromStdString(SyncEngineError::folderUnavailable().description()));
-    EXPECT_EQ(SyncDiagnostics::error(SyncLocationError(SyncLocationError::Code::forbidden, strings)), "LocationError: forbidden");
+              QString("SyncEngineError: ")
+                  + QString::fromStdString(SyncEngineError::folderUnavailable().description()));
+    EXPECT_EQ(SyncDiagnostics::error(SyncLocationError(SyncLocationError::Code::forbidden, strings)),
+              "LocationError: forbidden");
     EXPECT_EQ(SyncDiagnostics::error(SyncLocationError(SyncLocationError::Code::notWritable, strings)),
               "LocationError: notWritable");
     Error timedOut(PosixError(ETIMEDOUT, "read", "/home/ann/x"));

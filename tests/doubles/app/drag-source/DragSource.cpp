@@ -80,9 +80,8 @@ int main(int argc, char** argv)
     source.setGeometry(QString::fromLocal8Bit(argv[1]).toInt(), QString::fromLocal8Bit(argv[2]).toInt(),
                        QString::fromLocal8Bit(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]).toInt());
     source.show();
-    QTimer::singleShot(300, &source, [&source] {
-        say(QStringLiteral("ready %1").arg(source.windowHandle()->winId()));
-    });
+    QTimer::singleShot(300, &source,
+                       [&source] { say(QStringLiteral("ready %1").arg(source.windowHandle()->winId())); });
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
         char buffer[64];

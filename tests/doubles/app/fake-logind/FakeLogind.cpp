@@ -164,21 +164,24 @@ public:
 private:
     QDBusMessage managerCall(const QDBusMessage& message, const QString& method, const QVariantList& args)
     {
-        const auto sessionReply = [&] { return message.createReply(QVariant::fromValue(QDBusObjectPath(m_sessionPath))); };
+        const auto sessionReply = [&] {
+            return message.createReply(QVariant::fromValue(QDBusObjectPath(m_sessionPath)));
+        };
         if (method == QLatin1String("Inhibit") && args.size() == 4)
             return inhibit(message, args);
         if (method == QLatin1String("GetSessionByPID") && args.size() == 1) {
             if (m_options.sessionByPid)
                 return sessionReply();
             return message.createErrorReply(QStringLiteral("org.freedesktop.login1.NoSessionForPID"),
-                QStringLiteral("PID does not belong to any known session"));
+                                            QStringLiteral("PID does not belong to any known session"));
         }
         if (method == QLatin1String("GetSession") && args.size() == 1 && args[0].toString() == m_options.sessionId)
             return sessionReply();
         if (method == QLatin1String("GetUser") && args.size() == 1 && args[0].toUInt() == getuid())
             return message.createReply(QVariant::fromValue(QDBusObjectPath(m_userPath)));
         if (method == QLatin1String("GetUser") || method == QLatin1String("GetSession"))
-            return message.createErrorReply(QStringLiteral("org.freedesktop.login1.NoSuchUser"), QStringLiteral("Not known"));
+            return message.createErrorReply(QStringLiteral("org.freedesktop.login1.NoSuchUser"),
+                                            QStringLiteral("Not known"));
         return message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("No such method"));
     }
 
@@ -199,7 +202,7 @@ private:
     }
 
     QDBusMessage propertiesCall(const QDBusMessage& message, const QString& path, const QString& method,
-        const QVariantList& args)
+                                const QVariantList& args)
     {
         const QString interface = path == m_sessionPath ? sessionInterface : userInterface;
         const QVariantMap values = path == m_sessionPath ? sessionProperties() : userProperties();
@@ -250,7 +253,7 @@ private:
     {
         field = value;
         emitSignal(m_sessionPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
-            {sessionInterface, QVariantMap{{name, value}}, QStringList()});
+                   {sessionInterface, QVariantMap{{name, value}}, QStringList()});
     }
 
     void reportInhibitors()
@@ -327,8 +330,8 @@ int main(int argc, char** argv)
     if (!options)
         return fail("bad arguments");
     QDBusConnection bus = options->bus.isEmpty()
-        ? QDBusConnection::systemBus()
-        : QDBusConnection::connectToBus(options->bus, QStringLiteral("pelk_fake_logind"));
+                              ? QDBusConnection::systemBus()
+                              : QDBusConnection::connectToBus(options->bus, QStringLiteral("pelk_fake_logind"));
     if (!bus.isConnected())
         return fail("cannot connect to the bus");
     if (!(bus.connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing))
@@ -347,9 +350,11 @@ int main(int argc, char** argv)
             const QStringList words = QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (words.isEmpty())
                 continue;
-            QMetaObject::invokeMethod(&app, [&logind, words] { logind.command(words); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &app, [&logind, words] { logind.command(words); }, Qt::QueuedConnection);
         }
-        QMetaObject::invokeMethod(&app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
 
     std::printf("ready\n");

@@ -90,8 +90,6 @@ std::optional<QVariant> typedValue(const QString& type, const QString& text)
     return std::nullopt;
 }
 
-
-
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
@@ -107,8 +105,11 @@ void say(const QString& line)
 class Shortcuts {
 public:
     Shortcuts(QDBusConnection bus, std::uint32_t version, QStringList refused, bool cancel, bool bindAtSession)
-        : m_bus(std::move(bus)), m_version(version), m_refused(std::move(refused)), m_cancel(cancel),
-          m_bindAtSession(bindAtSession)
+        : m_bus(std::move(bus))
+        , m_version(version)
+        , m_refused(std::move(refused))
+        , m_cancel(cancel)
+        , m_bindAtSession(bindAtSession)
     {
     }
 
@@ -131,7 +132,7 @@ public:
         if (method == QLatin1String("CreateSession") && args.size() == 1) {
             const QVariantMap options = qdbus_cast<QVariantMap>(args[0]);
             const QString session = path(QStringLiteral("session"), message.service(),
-                options.value(QStringLiteral("session_handle_token")).toString());
+                                         options.value(QStringLiteral("session_handle_token")).toString());
             m_sessions.insert(session, {});
             say(QStringLiteral("session ") + session);
             if (m_bindAtSession) {
@@ -161,13 +162,13 @@ public:
             m_current = session;
             say(QStringLiteral("bind ") + session + QLatin1Char(' ') + bindAll(session, asked));
             respond(message, connection, options, 0,
-                {{QStringLiteral("shortcuts"), QVariant::fromValue(m_sessions.value(session))}});
+                    {{QStringLiteral("shortcuts"), QVariant::fromValue(m_sessions.value(session))}});
             return true;
         }
         if (method == QLatin1String("ListShortcuts") && args.size() == 2) {
             const QString session = args[0].value<QDBusObjectPath>().path();
             respond(message, connection, qdbus_cast<QVariantMap>(args[1]), 0,
-                {{QStringLiteral("shortcuts"), QVariant::fromValue(m_sessions.value(session))}});
+                    {{QStringLiteral("shortcuts"), QVariant::fromValue(m_sessions.value(session))}});
             return true;
         }
         connection.send(message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("No such method")));
@@ -183,7 +184,8 @@ public:
             options.insert(QStringLiteral("activation_token"), token);
         for (const char* name : {"Activated", "Deactivated"}) {
             QDBusMessage signal = QDBusMessage::createSignal(portalPath, shortcutsInterface, QLatin1String(name));
-            signal << QVariant::fromValue(QDBusObjectPath(m_current)) << id << QVariant::fromValue(quint64(1)) << options;
+            signal << QVariant::fromValue(QDBusObjectPath(m_current)) << id << QVariant::fromValue(quint64(1))
+                   << options;
             m_bus.send(signal);
         }
     }
@@ -199,7 +201,8 @@ public:
             shortcut.properties.insert(QStringLiteral("trigger_description"), text);
             changed.append(shortcut);
         }
-        QDBusMessage signal = QDBusMessage::createSignal(portalPath, shortcutsInterface, QStringLiteral("ShortcutsChanged"));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(portalPath, shortcutsInterface, QStringLiteral("ShortcutsChanged"));
         signal << QVariant::fromValue(QDBusObjectPath(m_current)) << QVariant::fromValue(changed);
         m_bus.send(signal);
     }
@@ -226,8 +229,8 @@ private:
                 continue;
             const QString trigger = shortcut.properties.value(QStringLiteral("preferred_trigger")).toString();
             bound.append({shortcut.id,
-                {{QStringLiteral("description"), shortcut.properties.value(QStringLiteral("description"))},
-                    {QStringLiteral("trigger_description"), trigger}}});
+                          {{QStringLiteral("description"), shortcut.properties.value(QStringLiteral("description"))},
+                           {QStringLiteral("trigger_description"), trigger}}});
             said.append(shortcut.id + QLatin1Char('=') + trigger);
         }
         return said.join(QLatin1Char(','));
@@ -243,10 +246,10 @@ private:
     // Replies with the request's handle, then answers on it as a portal
     // does once its dialog is done.
     void respond(const QDBusMessage& message, const QDBusConnection& connection, const QVariantMap& options,
-        std::uint32_t response, const QVariantMap& results)
+                 std::uint32_t response, const QVariantMap& results)
     {
         const QString request = path(QStringLiteral("request"), message.service(),
-            options.value(QStringLiteral("handle_token")).toString());
+                                     options.value(QStringLiteral("handle_token")).toString());
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
         QDBusMessage signal = QDBusMessage::createSignal(request, requestInterface, QStringLiteral("Response"));
         signal << response << results;
@@ -274,7 +277,8 @@ public:
     void change(const Key& key, const QVariant& value)
     {
         set(key, value);
-        QDBusMessage signal = QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
         signal << key.first << key.second << QVariant::fromValue(QDBusVariant(value));
         m_bus.send(signal);
     }
@@ -305,15 +309,16 @@ public:
             return true;
         }
         const QVariantList args = message.arguments();
-        const auto found = args.size() == 2 ? m_values.constFind({args[0].toString(), args[1].toString()}) : m_values.cend();
+        const auto found =
+            args.size() == 2 ? m_values.constFind({args[0].toString(), args[1].toString()}) : m_values.cend();
         if (found == m_values.cend()) {
-            connection.send(message.createErrorReply(
-                QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found")));
+            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                                                     QStringLiteral("Requested setting not found")));
             return true;
         }
         const QDBusVariant value(*found);
-        connection.send(message.createReply(
-            readOne ? QVariant::fromValue(value) : QVariant::fromValue(QDBusVariant(QVariant::fromValue(value)))));
+        connection.send(message.createReply(readOne ? QVariant::fromValue(value)
+                                                    : QVariant::fromValue(QDBusVariant(QVariant::fromValue(value)))));
         return true;
     }
 
@@ -400,31 +405,34 @@ int main(int argc, char** argv)
                 Shortcuts* desktop = &*shortcuts;
                 if (verb == QLatin1String("activate") && words.size() >= 2) {
                     const QString token = words.size() > 2 ? words[2] : QString();
-                    QMetaObject::invokeMethod(&app, [desktop, id = words[1], token] { desktop->activate(id, token); },
-                        Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        &app, [desktop, id = words[1], token] { desktop->activate(id, token); }, Qt::QueuedConnection);
                     continue;
                 }
                 if (verb == QLatin1String("retrigger") && words.size() >= 3) {
                     const QString text = words.mid(2).join(QLatin1Char(' '));
-                    QMetaObject::invokeMethod(&app, [desktop, id = words[1], text] { desktop->retrigger(id, text); },
-                        Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        &app, [desktop, id = words[1], text] { desktop->retrigger(id, text); }, Qt::QueuedConnection);
                     continue;
                 }
                 if (verb == QLatin1String("close")) {
-                    QMetaObject::invokeMethod(&app, [desktop] { desktop->close(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        &app, [desktop] { desktop->close(); }, Qt::QueuedConnection);
                     continue;
                 }
             }
-            const auto value = words.size() == 5 && words[0] == QLatin1String("set") ? typedValue(words[3], words[4])
-                                                                                      : std::nullopt;
+            const auto value =
+                words.size() == 5 && words[0] == QLatin1String("set") ? typedValue(words[3], words[4]) : std::nullopt;
             if (!value) {
                 std::fprintf(stderr, "pelk_fake_portal: bad command: %s\n", line.c_str());
                 continue;
             }
             const Key key{words[1], words[2]};
-            QMetaObject::invokeMethod(&app, [&settings, key, v = *value] { settings.change(key, v); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &app, [&settings, key, v = *value] { settings.change(key, v); }, Qt::QueuedConnection);
         }
-        QMetaObject::invokeMethod(&app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
 
     std::printf("ready\n");

@@ -27,7 +27,7 @@ constexpr const char* watcherPath = "/StatusNotifierWatcher";
 
 class Watcher final : public QDBusVirtualObject {
 public:
-    explicit Watcher(QDBusConnection bus) : m_bus(std::move(bus)) {}
+    explicit Watcher(QDBusConnection bus) : m_bus(std::move(bus)) { }
 
     QString introspect(const QString& path) const override
     {
@@ -74,9 +74,9 @@ public:
             std::printf("item %s %s\n", qPrintable(service), qPrintable(path));
             std::fflush(stdout);
             connection.send(message.createReply());
-            auto signal = QDBusMessage::createSignal(QString::fromLatin1(watcherPath),
-                                                     QString::fromLatin1(watcherInterface),
-                                                     QStringLiteral("StatusNotifierItemRegistered"));
+            auto signal =
+                QDBusMessage::createSignal(QString::fromLatin1(watcherPath), QString::fromLatin1(watcherInterface),
+                                           QStringLiteral("StatusNotifierItemRegistered"));
             signal << service;
             m_bus.send(signal);
             return true;
