@@ -9,9 +9,16 @@
 
 #include <xcb/xcb.h>
 // xcb's XKB header names a member `explicit`, which C++ reserves.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit xkbExplicit
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 #include <algorithm>
 #include <array>
@@ -198,14 +205,11 @@ struct X11HotKeyBackend::Private : public QAbstractNativeEventFilter {
     }
 };
 
-X11HotKeyBackend::X11HotKeyBackend(std::unique_ptr<Private> p) : d(std::move(p)) {}
+X11HotKeyBackend::X11HotKeyBackend(std::unique_ptr<Private> p) : d(std::move(p)) { }
 
 X11HotKeyBackend::~X11HotKeyBackend() = default;
 
-HotKeyBackend::Kind X11HotKeyBackend::kind() const
-{
-    return d->connection ? Kind::grab : Kind::none;
-}
+HotKeyBackend::Kind X11HotKeyBackend::kind() const { return d->connection ? Kind::grab : Kind::none; }
 
 std::unique_ptr<X11HotKeyBackend> X11HotKeyBackend::onQtConnection(xcb_connection_t* connection)
 {
@@ -223,10 +227,7 @@ std::unique_ptr<X11HotKeyBackend> X11HotKeyBackend::onQtConnection(xcb_connectio
     return std::unique_ptr<X11HotKeyBackend>(new X11HotKeyBackend(std::move(p)));
 }
 
-void X11HotKeyBackend::setPressHandler(PressHandler handler)
-{
-    d->handler = std::move(handler);
-}
+void X11HotKeyBackend::setPressHandler(PressHandler handler) { d->handler = std::move(handler); }
 
 HotKeyBackend::Binding X11HotKeyBackend::registerHotKey(const Request& request)
 {
