@@ -107,6 +107,17 @@ e2e_screenshot e2e-settings-size-hud
 # The panel spans the whole width of a screen this size at either scale.
 screen_width=$(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x.*/\1/p')
 e2e_check "the panel spans the screen at 130% ($after of $screen_width)" [ "$after" = "$screen_width" ]
+# Only the panel's drawn part shows (the window's shape), centred on the
+# screen and as wide as the panel at 130%: 572 points with its shoulders,
+# less their anti-aliased tips, and wider than at 115%.
+drawn_whole() {
+  local extents w x
+  extents=$(xwininfo -id "$(e2e_window "pelk HUD")" -shape | sed -n 's/.*Window shape extents: *//p')
+  IFS='x+' read -r w _ x _ <<<"$extents"
+  echo "drawn ${w} wide from x ${x} on a screen ${screen_width} wide"
+  [[ -n $w ]] && ((w >= 572 * 125 / 100 && w <= 572 * 130 / 100 && (2 * x + w - screen_width) ** 2 <= 4))
+}
+e2e_check "the panel is drawn whole and centred at 130%" drawn_whole
 xdotool key Escape
 e2e_wait 50 hud_gone || e2e_fail "Escape did not close the HUD"
 

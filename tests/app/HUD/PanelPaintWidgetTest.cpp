@@ -188,5 +188,48 @@ TEST_F(PanelPaintTest, ACardWithAFileOpenedForTheFirstTimeIsPaintedAndLaidOutAsW
     EXPECT_TRUE(unpainted().isEmpty());
 }
 
+// The size chosen while the panel is closed: it opens at the new size with
+// its whole width drawn. Without a compositor only what the window's shape
+// holds is shown, so a shape taken from the content before it was laid out
+// again cut the panel's right side off.
+TEST_F(PanelPaintTest, APanelOpenedAfterTheSizeChangedIsDrawnToItsFullWidth)
+{
+    hud->showSearch(false);
+    settle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    hud->presenter().dismiss(false, false);
+    settle();
+
+    for (const double scale : {1.3, 1.15, 1.0}) {
+        SCOPED_TRACE(scale);
+        preferences.setUiScale(scale);
+        settle();
+        hud->showSearch(false);
+        settle();
+        ASSERT_EQ(hud->state().uiScale(), scale);
+        const std::optional<QRegion> drawn = shape.bounding[panel.nativeWindow()];
+        ASSERT_TRUE(drawn);
+        const QRect body = root->bodyRect().toAlignedRect();
+        const QRect reach = drawn->boundingRect();
+        EXPECT_LE(reach.left(), body.left());
+        EXPECT_GE(reach.right(), body.right()) << "drawn to x " << reach.right() << " of a body to " << body.right();
+        // The band's row across the body's middle is drawn whole.
+        const int y = body.top() + 10;
+        EXPECT_TRUE(drawn->contains(QRect(body.left(), y, body.width(), 1)));
+        EXPECT_TRUE(unpainted().isEmpty());
+        // What the window shows along that row: painted wherever its shape
+        // lets it show, shoulders included.
+        const QImage shown = panel.screen()->grabWindow(panel.windowHandle()->winId()).toImage();
+        int bare = 0;
+        for (const QRect& rect : *drawn)
+            if (rect.top() <= y && y <= rect.bottom())
+                for (int x = rect.left(); x <= rect.right(); ++x)
+                    bare += qAlpha(shown.pixel(x, y)) < 128;
+        EXPECT_EQ(bare, 0) << "pixels the shape shows but nothing painted, in the row at y " << y;
+        hud->presenter().dismiss(false, false);
+        settle();
+    }
+}
+
 } // namespace
 } // namespace pelk
