@@ -125,7 +125,7 @@ SharedCard Store::createCard(const std::string& title)
 bool Store::save(const StashCard& edited, const std::optional<FieldIDs>& openedFieldIDs,
                  const std::optional<StashCard>& opened, bool mustExist)
 {
-    const auto index = StoreLists::indexOf(m_liveCards, edited.id);
+    const auto index = liveIndexOf(edited.id);
     if (!index) {
         if (mustExist || !m_repository || !storeWrote(m_repository->insert(edited), "save a new card"))
             return false;
@@ -160,7 +160,7 @@ bool Store::removeField(const Uuid& fieldID, const Uuid& cardID)
 {
     if (cardID == StashCard::scratchID())
         return removeScratchText(fieldID);
-    const auto index = StoreLists::indexOf(m_liveCards, cardID);
+    const auto index = liveIndexOf(cardID);
     if (!index || !(*m_liveCards)[*index]->field(fieldID) || !m_repository)
         return false;
     auto saved = m_repository->update(cardID, FieldIDs{fieldID}, [&](StashCard stored) -> Result<StashCard> {

@@ -166,7 +166,7 @@ void Store::keep(IntakeCall& call, const IntakeFile& file)
         call.result.failures.push_back(m_strings.attachmentError(added.error()));
         return;
     }
-    const std::size_t index = *StoreLists::indexOf(m_liveCards, call.cardID);
+    const std::size_t index = *liveIndexOf(call.cardID);
     StashCard updated = *(*m_liveCards)[index];
     updated.attachments.push_back(kept->attachment);
     replaceLiveCard(index, std::move(updated));
@@ -199,7 +199,7 @@ bool Store::removeIfStillEmpty(const Uuid& cardID)
 
 bool Store::detach(const Uuid& attachmentID, const Uuid& fromCardID)
 {
-    const auto index = StoreLists::indexOf(m_liveCards, fromCardID);
+    const auto index = liveIndexOf(fromCardID);
     if (!index)
         return false;
     StashCard updated = *(*m_liveCards)[*index];

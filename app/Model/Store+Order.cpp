@@ -82,7 +82,7 @@ bool Store::moveFavorite(int from, int to)
 
 bool Store::setFavorite(bool isFavorite, const Uuid& cardID)
 {
-    const auto index = StoreLists::indexOf(m_liveCards, cardID);
+    const auto index = liveIndexOf(cardID);
     if (!index || !m_repository)
         return false;
     const auto changed = m_repository->setFavorite(isFavorite, cardID);
@@ -97,7 +97,7 @@ bool Store::setFavorite(bool isFavorite, const Uuid& cardID)
 
 bool Store::setFieldFavorite(bool isFavorite, const Uuid& fieldID, const Uuid& cardID)
 {
-    const auto index = StoreLists::indexOf(m_liveCards, cardID);
+    const auto index = liveIndexOf(cardID);
     if (!index || !(*m_liveCards)[*index]->field(fieldID) || !m_repository)
         return false;
     const auto changed = m_repository->setFieldFavorite(isFavorite, fieldID);

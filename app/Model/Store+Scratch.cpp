@@ -33,11 +33,8 @@ std::string Store::scratchTextName(Date at)
 
 SharedCard Store::scratch() const
 {
-    for (const auto& card : *m_liveCards) {
-        if (card->isScratch())
-            return card;
-    }
-    return nullptr;
+    const auto index = livePlaces().scratch;
+    return index ? (*m_liveCards)[*index] : nullptr;
 }
 
 SharedCard Store::ensureScratch()
@@ -75,7 +72,7 @@ bool Store::insertScratchText(const StashField& field)
         return false;
     StashCard updated = *scratchCard;
     updated.fields.push_back(field);
-    replaceLiveCard(*StoreLists::indexOf(m_liveCards, updated.id), std::move(updated));
+    replaceLiveCard(*liveIndexOf(updated.id), std::move(updated));
     m_scratchOrder.insert(m_scratchOrder.begin(), field.id);
     return true;
 }
@@ -95,7 +92,7 @@ bool Store::updateScratchText(const Uuid& fieldID, const std::string& text)
             field.type = type;
         }
     }
-    replaceLiveCard(*StoreLists::indexOf(m_liveCards, updated.id), std::move(updated));
+    replaceLiveCard(*liveIndexOf(updated.id), std::move(updated));
     return true;
 }
 
@@ -109,7 +106,7 @@ bool Store::removeScratchText(const Uuid& fieldID)
         return false;
     StashCard updated = *scratchCard;
     std::erase_if(updated.fields, [&](const StashField& field) { return field.id == fieldID; });
-    replaceLiveCard(*StoreLists::indexOf(m_liveCards, updated.id), std::move(updated));
+    replaceLiveCard(*liveIndexOf(updated.id), std::move(updated));
     std::erase(m_scratchOrder, fieldID);
     return true;
 }
@@ -193,7 +190,7 @@ bool Store::moveScratchAttachment(const Uuid& attachmentID, const Uuid& toCardID
                                          [&](const StashAttachment& a) { return a.id == attachmentID; });
     if (attachment == scratchCard->attachments.end())
         return false;
-    const auto target = StoreLists::indexOf(m_liveCards, toCardID);
+    const auto target = liveIndexOf(toCardID);
     if (!target || !m_repository
         || !storeWrote(m_repository->move(attachmentID, toCardID), "move a scratch file to a card"))
         return false;
@@ -203,7 +200,7 @@ bool Store::moveScratchAttachment(const Uuid& attachmentID, const Uuid& toCardID
     std::erase_if(remaining.attachments, [&](const StashAttachment& a) { return a.id == attachmentID; });
     // The order keeps the id: it no longer names a scratch item, so the rows
     // leave it out.
-    const auto source = *StoreLists::indexOf(m_liveCards, remaining.id);
+    const auto source = *liveIndexOf(remaining.id);
     setLiveCards(StoreLists::replacing(StoreLists::replacing(m_liveCards, source, std::move(remaining)), *target,
                                        std::move(moved)));
     return true;

@@ -6,6 +6,8 @@
 #include "core/Attachments/AttachmentStore.h"
 #include "core/Repository/CardRepository.h"
 
+#include <algorithm>
+
 namespace pelk {
 
 Store::Store(const Clock& clock, const Strings& strings, QObject* parent)
@@ -65,7 +67,10 @@ void Store::replaceLiveCard(std::size_t index, StashCard card)
 {
     const std::int64_t bytes =
         m_liveBytes - StoreLists::attachmentBytes(*(*m_liveCards)[index]) + StoreLists::attachmentBytes(card);
-    setLiveCards(StoreLists::replacing(m_liveCards, index, std::move(card)), bytes);
+    const bool samePlaces = (*m_liveCards)[index]->id == card.id;
+    takeLiveCards(StoreLists::replacing(m_liveCards, index, std::move(card)), samePlaces);
+    m_liveBytes = bytes;
+    announce({&Store::liveCardsChanged});
 }
 
 void Store::appendLiveCard(StashCard card)
@@ -81,9 +86,11 @@ void Store::setLiveCards(CardList cards, std::int64_t attachmentBytes)
     announce({&Store::liveCardsChanged});
 }
 
-void Store::takeLiveCards(CardList cards)
+void Store::takeLiveCards(CardList cards, bool samePlaces)
 {
     m_liveCards = std::move(cards);
+    if (!samePlaces)
+        m_livePlaces.reset();
     m_searchIndexCurrent = false;
     // An empty list (a closed drawer) keeps no earlier card in memory.
     if (m_liveCards->empty()) {
@@ -129,8 +136,35 @@ void Store::setOverwritten(OverwrittenMap overwritten)
 
 SharedCard Store::card(const Uuid& id) const
 {
-    const auto index = StoreLists::indexOf(m_liveCards, id);
+    const auto index = liveIndexOf(id);
     return index ? (*m_liveCards)[*index] : nullptr;
+}
+
+const Store::LivePlaces& Store::livePlaces() const
+{
+    if (!m_livePlaces) {
+        LivePlaces places;
+        places.byID.reserve(m_liveCards->size());
+        for (std::size_t i = 0; i < m_liveCards->size(); ++i) {
+            const StashCard& card = *(*m_liveCards)[i];
+            places.byID.emplace_back(card.id, i);
+            if (!places.scratch && card.isScratch())
+                places.scratch = i;
+        }
+        std::sort(places.byID.begin(), places.byID.end());
+        m_livePlaces = std::move(places);
+    }
+    return *m_livePlaces;
+}
+
+// The first card of the id, as a scan in order finds it.
+std::optional<std::size_t> Store::liveIndexOf(const Uuid& id) const
+{
+    const auto& byID = livePlaces().byID;
+    const auto found = std::lower_bound(byID.begin(), byID.end(), std::pair(id, std::size_t(0)));
+    if (found == byID.end() || found->first != id)
+        return std::nullopt;
+    return found->second;
 }
 
 std::optional<Store::FoundField> Store::field(const Uuid& fieldID) const

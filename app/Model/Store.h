@@ -326,8 +326,11 @@ private:
     void setLiveCards(CardList cards);
     void setLiveCards(CardList cards, std::int64_t attachmentBytes);
     // Sets the list and what follows it alone (the search index, the list
-    // without the scratch card), announcing nothing.
-    void takeLiveCards(CardList cards);
+    // without the scratch card), announcing nothing. `samePlaces`: every
+    // card stands where a card of its id stood, so the places hold.
+    void takeLiveCards(CardList cards, bool samePlaces = false);
+    // The position of the live card with this id, by the places.
+    std::optional<std::size_t> liveIndexOf(const Uuid& id) const;
     // One card changed or added: the total follows from that card alone.
     void replaceLiveCard(std::size_t index, StashCard card);
     void appendLiveCard(StashCard card);
@@ -382,6 +385,16 @@ private:
     mutable std::optional<CardSearch::Index> m_searchIndex;
     mutable bool m_searchIndexCurrent = false;
     mutable CardList m_cardsWithoutScratch;
+    // Where each live card stands and where the scratch card does, made on
+    // the first lookup after the list changed shape: a scan of every card a
+    // lookup made each refresh of the panel's band cost a pass over the
+    // drawer. A card replaced in place keeps them.
+    struct LivePlaces {
+        std::vector<std::pair<Uuid, std::size_t>> byID; // sorted
+        std::optional<std::size_t> scratch;
+    };
+    mutable std::optional<LivePlaces> m_livePlaces;
+    const LivePlaces& livePlaces() const;
     // The default entries as last made, with the live list they were made
     // over (kept, so that no later list can have its address) and the
     // count of ranking changes then.

@@ -253,8 +253,14 @@ Status CardRepository::recordCardOpened(const Uuid& cardID, std::optional<Date> 
         }
         entries[cardID.upper()] = when;
 
+        // Only the record's own few cards are looked up: reading every live
+        // card's id made each opening cost a pass over the whole drawer.
         std::unordered_set<std::string> live;
-        PELK_TRY(db.query(Sql::selectLiveIDs, [&](Row& row) { live.insert(row.text(0)); }));
+        for (const auto& entry : entries) {
+            PELK_TRY_ASSIGN(const auto found, db.scalarInt64(Sql::selectCardIsLive, entry.first));
+            if (found)
+                live.insert(entry.first);
+        }
         const auto kept = CardOpenedRecord::prune(entries, live, cardOpenedLimit);
         return db.execute(Sql::upsertCardOpened, cardOpenedKey, CardOpenedRecord::encode(kept));
     });

@@ -175,7 +175,7 @@ inline constexpr const char* restoreCard = "UPDATE card SET deletedAt = NULL, up
 inline constexpr const char* deleteCard = "DELETE FROM card WHERE id = ?";
 inline constexpr const char* selectTrashedIDs = "SELECT id FROM card WHERE deletedAt IS NOT NULL";
 inline constexpr const char* deleteTrashed = "DELETE FROM card WHERE deletedAt IS NOT NULL";
-inline constexpr const char* selectLiveIDs = "SELECT id FROM card WHERE deletedAt IS NULL";
+inline constexpr const char* selectCardIsLive = "SELECT 1 FROM card WHERE id = ? AND deletedAt IS NULL";
 inline constexpr const char* attachmentIDsOfCardsPrefix = "SELECT id FROM attachment WHERE cardId IN (";
 
 // Usage.

@@ -8,35 +8,35 @@ namespace pelk {
 
 EditDraft DraftStashItem::Draft::restored(const Store& store) const
 {
-    EditDraft draft;
+    EditDraft edit;
     // A card deleted or moved to the trash meanwhile is gone.
     const SharedCard live = cardID ? store.card(*cardID) : SharedCard();
     if (live)
-        draft.cardID = cardID;
-    draft.title = title;
-    draft.keywords = keywords;
-    draft.subtitle = subtitle;
-    draft.isFavorite = isFavorite;
-    draft.createdAt = createdAt;
-    draft.fields = fields;
-    draft.openedAs = openedAs;
-    draft.capturedFrom = capturedFrom;
+        edit.cardID = cardID;
+    edit.title = title;
+    edit.keywords = keywords;
+    edit.subtitle = subtitle;
+    edit.isFavorite = isFavorite;
+    edit.createdAt = createdAt;
+    edit.fields = fields;
+    edit.openedAs = openedAs;
+    edit.capturedFrom = capturedFrom;
     if (live) {
-        draft.openedFieldIDs = openedFieldIDs;
+        edit.openedFieldIDs = openedFieldIDs;
         if (openedCard)
-            draft.openedCard = openedCard->card();
-        draft.attachments = live->attachments;
+            edit.openedCard = openedCard->card();
+        edit.attachments = live->attachments;
     }
     if (scratchFieldID) {
         const SharedCard scratch = store.scratch();
         if (scratch && std::any_of(scratch->fields.begin(), scratch->fields.end(), [&](const StashField& field) {
                 return field.id == *scratchFieldID;
             }))
-            draft.scratchFieldID = scratchFieldID;
+            edit.scratchFieldID = scratchFieldID;
     }
     if (cardID && !live)
-        draft.detachFromDeletedCard();
-    return draft;
+        edit.detachFromDeletedCard();
+    return edit;
 }
 
 } // namespace pelk

@@ -30,6 +30,21 @@ StashField* named(StashCard& card, const std::string& name)
     return &none;
 }
 
+// Every lookup by id finds the live card of that id, and the scratch card is
+// the live one, whatever changed the list before; `gone` are found nowhere.
+void expectLookupsHold(const Store& store, const std::vector<Uuid>& gone = {})
+{
+    SharedCard scratch;
+    for (const SharedCard& card : *store.liveCards()) {
+        EXPECT_EQ(store.card(card->id), card) << card->title;
+        if (card->isScratch())
+            scratch = card;
+    }
+    EXPECT_EQ(store.scratch(), scratch);
+    for (const Uuid& id : gone)
+        EXPECT_EQ(store.card(id), nullptr);
+}
+
 } // namespace
 
 // The editor opens a card; meanwhile another device (or an intake) changes
@@ -227,12 +242,14 @@ TEST_F(StoreEditsTest, TrashRestoreAndPurge)
     EXPECT_EQ(trashedIDs(), (std::vector<Uuid>{a.id, b.id}));
     EXPECT_EQ(liveIDs(), (std::vector<Uuid>{c.id, StashCard::scratchID()}));
     EXPECT_EQ(store.attachmentBytes(), file.attachment.byteSize);
+    expectLookupsHold(store, {a.id, b.id});
 
     // Restored, a card takes its stored place again.
     EXPECT_FALSE(store.restore(c.id));
     ASSERT_TRUE(store.restore(a.id));
     EXPECT_EQ(liveIDs(), (std::vector<Uuid>{a.id, c.id, StashCard::scratchID()}));
     EXPECT_EQ(trashedIDs(), std::vector<Uuid>{b.id});
+    expectLookupsHold(store, {b.id});
 
     // Purging a card nobody holds still tells the observers, with no ids.
     ASSERT_TRUE(store.purge(Uuid::random()));
@@ -248,17 +265,21 @@ TEST_F(StoreEditsTest, RemoveFieldOfACardAndOfTheScratchCard)
     ASSERT_NO_FATAL_FAILURE(open());
     StashCard c = card("C", {field("a", "1"), field("b", "2")});
     ASSERT_TRUE(store.save(c));
+    expectLookupsHold(store);
     ASSERT_TRUE(store.putInScratch("jotted", false));
+    expectLookupsHold(store);
     const Uuid jotted = store.scratch()->fields[0].id;
 
     EXPECT_FALSE(store.removeField(Uuid::random(), c.id));
     ASSERT_TRUE(store.removeField(c.fields[0].id, c.id));
     EXPECT_EQ(names(*store.card(c.id)), std::vector<std::string>{"b=2"});
     EXPECT_EQ(stored(c.id).fields.size(), 1U);
+    expectLookupsHold(store);
 
     ASSERT_TRUE(store.removeField(jotted, StashCard::scratchID()));
     EXPECT_TRUE(store.scratch()->fields.empty());
     EXPECT_TRUE(store.scratchOrder().empty());
+    expectLookupsHold(store);
     EXPECT_FALSE(store.removeField(jotted, StashCard::scratchID()));
 }
 
