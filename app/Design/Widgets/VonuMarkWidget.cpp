@@ -78,8 +78,19 @@ void VonuMarkWidget::paint(QPainter& painter, QSizeF size, QColor colour, double
 
 void VonuMarkWidget::paintEvent(QPaintEvent*)
 {
+    const DrawnAs wanted{size(), m_colour, m_lineWidth, m_blinking, devicePixelRatioF()};
+    if (m_drawn.isNull() || wanted != m_drawnAs) {
+        QPixmap drawn(size() * wanted.ratio);
+        drawn.setDevicePixelRatio(wanted.ratio);
+        drawn.fill(Qt::transparent);
+        QPainter canvas(&drawn);
+        paint(canvas, QSizeF(size()), m_colour, m_lineWidth, m_blinking);
+        canvas.end();
+        m_drawn = std::move(drawn);
+        m_drawnAs = wanted;
+    }
     QPainter painter(this);
-    paint(painter, QSizeF(size()), m_colour, m_lineWidth, m_blinking);
+    painter.drawPixmap(QPoint(), m_drawn);
 }
 
 void VonuMarkWidget::changeEvent(QEvent* event)

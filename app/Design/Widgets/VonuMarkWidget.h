@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QSizeF>
 #include <QWidget>
 
@@ -43,6 +44,19 @@ private:
     QColor m_colour = Qt::black;
     double m_lineWidth = 1.0;
     bool m_blinking = false;
+    // The mark as last drawn, at the size, colour, line width, eyes and
+    // pixel ratio it was drawn with: the panel's band repaints it with
+    // every change of the panel, and stroking its curves cost more than
+    // the rest of the band.
+    QPixmap m_drawn;
+    struct DrawnAs {
+        QSize size;
+        QColor colour;
+        double lineWidth = 0;
+        bool blinking = false;
+        double ratio = 0;
+        bool operator==(const DrawnAs&) const = default;
+    } m_drawnAs;
 };
 
 } // namespace pelk

@@ -163,4 +163,12 @@ TEST(VonuMarkWidgetTest, TheWidgetDrawsTheMarkAndIsNamed)
     mark.setBlinking(true);
     EXPECT_NE(test::grab(mark), open);
     EXPECT_EQ(test::grab(mark), render(QSizeF(20, 20), 1, 1.2, true));
+    // The mark drawn once is drawn again for any other colour or size.
+    const QImage blinking = test::grab(mark);
+    mark.setColour(Qt::red);
+    EXPECT_NE(test::grab(mark), blinking);
+    mark.setColour(Qt::black);
+    EXPECT_EQ(test::grab(mark), blinking);
+    mark.resize(40, 40);
+    EXPECT_EQ(test::grab(mark), render(QSizeF(40, 40), 1, 1.2, true));
 }
