@@ -79,14 +79,19 @@ test-sanitize: setup
 # with its key read from a private gnome-keyring.
 BENCH_PREFIX ?=
 BENCH_KEYRING ?=
+BENCH_OUT ?= $(BUILD_DIR)/bench/results
 bench: build
-	@for b in $(BUILD_DIR)/bench/pelk_bench_*; do echo "== $$b"; $(BENCH_PREFIX) $$b; done
+	@rm -rf $(BENCH_OUT); mkdir -p $(BENCH_OUT)
+	@for b in $(BUILD_DIR)/bench/pelk_bench_*; do echo "== $$b"; \
+		$(BENCH_PREFIX) $$b --benchmark_out=$(BENCH_OUT)/$${b##*/}.json --benchmark_out_format=json; done
 	@echo "== hot key to first paint, under Xvfb"; if command -v xvfb-run >/dev/null; then \
-		QT_QPA_PLATFORM=xcb xvfb-run -a $(BENCH_PREFIX) $(BUILD_DIR)/bench/pelk_bench_HUDControllerBench --benchmark_filter=HotKeyToFirstPaint; \
+		QT_QPA_PLATFORM=xcb xvfb-run -a $(BENCH_PREFIX) $(BUILD_DIR)/bench/pelk_bench_HUDControllerBench --benchmark_filter=HotKeyToFirstPaint \
+			--benchmark_out=$(BENCH_OUT)/hot-key-under-x.json --benchmark_out_format=json; \
 	else echo "xvfb-run is missing"; fi
 	@echo "== start-up"; bench/app/startup.sh $(BUILD_DIR)/app/pelk
 	@if [ -n "$(BENCH_KEYRING)" ]; then echo "== unlock with gnome-keyring"; \
 		$(BENCH_PREFIX) bench/app/keyring-unlock.sh $(BUILD_DIR)/bench/pelk_bench_SessionBench; fi
+	@echo "== each figure beside its anchor and the ratio"; bench/summary.py $(BENCH_OUT)/*.json
 
 # The fuzz targets (tests/fuzz) in a clang build folder of their own, each
 # run for FUZZ_SECONDS on its seed corpus (tests/data/fuzz); not part of
