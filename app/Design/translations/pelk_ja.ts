@@ -443,7 +443,7 @@
     </message>
     <message id="lockedBody">
         <source>pelk is locked. Click here to unlock.</source>
-        <translation>Pelk はロックされています。ここをクリックして解除します。</translation>
+        <translation>pelk はロックされています。ここをクリックして解除します。</translation>
     </message>
     <message id="lockedVaultFailureFooter">
         <source>Click the message to restore from a backup</source>
@@ -475,7 +475,7 @@
     </message>
     <message id="keepThisInPelk">
         <source>Keep this in pelk</source>
-        <translation>Pelk に保存</translation>
+        <translation>pelk に保存</translation>
     </message>
     <message id="scratchEditTitle">
         <source>Edit scratch text</source>
@@ -607,7 +607,7 @@
     </message>
     <message id="onboardingWelcomeTitle">
         <source>Welcome to pelk</source>
-        <translation>Pelk へようこそ</translation>
+        <translation>pelk へようこそ</translation>
     </message>
     <message id="onboardingDrawerTitle">
         <source>Your drawer</source>
@@ -647,7 +647,7 @@
     </message>
     <message id="onboardingWelcome">
         <source>pelk keeps the things you type again and again, one shortcut away.</source>
-        <translation>何度も入力するものを Pelk が保存し、ショートカットひとつで呼び出せます。</translation>
+        <translation>何度も入力するものを pelk が保存し、ショートカットひとつで呼び出せます。</translation>
     </message>
     <message id="onboardingDrawer">
         <source>Everything is encrypted in a drawer that stays on this computer.</source>

@@ -443,7 +443,7 @@
     </message>
     <message id="lockedBody">
         <source>pelk is locked. Click here to unlock.</source>
-        <translation>Pelk 已鎖定。按一下這裡解鎖。</translation>
+        <translation>pelk 已鎖定。按一下這裡解鎖。</translation>
     </message>
     <message id="lockedVaultFailureFooter">
         <source>Click the message to restore from a backup</source>
@@ -475,7 +475,7 @@
     </message>
     <message id="keepThisInPelk">
         <source>Keep this in pelk</source>
-        <translation>存進 Pelk</translation>
+        <translation>存進 pelk</translation>
     </message>
     <message id="scratchEditTitle">
         <source>Edit scratch text</source>
@@ -607,7 +607,7 @@
     </message>
     <message id="onboardingWelcomeTitle">
         <source>Welcome to pelk</source>
-        <translation>歡迎使用 Pelk</translation>
+        <translation>歡迎使用 pelk</translation>
     </message>
     <message id="onboardingDrawerTitle">
         <source>Your drawer</source>
@@ -647,7 +647,7 @@
     </message>
     <message id="onboardingWelcome">
         <source>pelk keeps the things you type again and again, one shortcut away.</source>
-        <translation>Pelk 幫你保存常要輸入的內容，一個快速鍵就能取用。</translation>
+        <translation>pelk 幫你保存常要輸入的內容，一個快速鍵就能取用。</translation>
     </message>
     <message id="onboardingDrawer">
         <source>Everything is encrypted in a drawer that stays on this computer.</source>

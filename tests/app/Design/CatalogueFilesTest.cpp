@@ -123,6 +123,22 @@ TEST(CatalogueFilesTest, EveryLanguageTranslatesEveryEnglishTextWithItsArguments
     }
 }
 
+// The program's name is written as it is written in English, lower case
+// even where a sentence starts with it: scripts without capitals have no
+// sentence start to give it one.
+TEST(CatalogueFilesTest, EveryLanguageWritesTheNameInLowerCase)
+{
+    for (const pelk::LanguageFacts& spoken : pelk::spokenLanguageFacts) {
+        SCOPED_TRACE(spoken.suffix);
+        QString problem;
+        const Table table = readTable(tsPath(spoken.suffix), problem);
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+        for (const auto& [id, message] : table)
+            for (const QString& text : message.texts)
+                EXPECT_FALSE(text.contains(QStringLiteral("Pelk"))) << id.toStdString() << ": " << text.toStdString();
+    }
+}
+
 TEST(CatalogueFilesTest, LreleaseCompilesEveryTableWithoutAComplaint)
 {
     QTemporaryDir out;
