@@ -1,6 +1,7 @@
 #include "app/App/KeymapLayout.h"
 
 #include "app/Design/Strings.h"
+#include "app/Platform/Shortcut.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,9 @@ bool isWordCap(const QString& text)
     for (QChar c : text)
         if (c.unicode() > 0x7f && !c.isLetter())
             return false;
-    return text.size() > 1 && !text.contains(QLatin1Char('+'));
+    const auto& keys = keyNames();
+    return text.size() > 1 && !text.contains(QLatin1Char('+'))
+           && std::find(keys.begin(), keys.end(), text) == keys.end();
 }
 
 } // namespace

@@ -418,11 +418,11 @@ void BandView::perform(BandModel::Action action)
 {
     switch (action) {
     case BandModel::Action::newCard:
-        if (const auto chord = ShortcutChord::parse(u"⌘N"))
+        if (const auto chord = ShortcutChord::parse(u"Ctrl+N"))
             m_keys.performShortcut(*chord);
         break;
     case BandModel::Action::editCard:
-        if (const auto chord = ShortcutChord::parse(u"⌘E"))
+        if (const auto chord = ShortcutChord::parse(u"Ctrl+E"))
             m_keys.performShortcut(*chord);
         break;
     case BandModel::Action::scratchpad:

@@ -91,7 +91,7 @@ FieldRowModel FieldRowModel::make(const Strings& strings, RowLook look, const Fi
         m.pill = RowLook::text(strings.say("hidden"), look.style(9.5, TextWeight::regular, true),
                                selected ? &Palette::hiddenPillTextOnSelection : &Palette::hiddenPillText, 1,
                                TextElide::none);
-        m.pillHelp = in.hasReveal ? QStringLiteral("⌘R") : QString();
+        m.pillHelp = in.hasReveal ? QStringLiteral("Ctrl+R") : QString();
     }
 
     // The drawn value: one line in the search list, the raw value otherwise.
@@ -128,7 +128,7 @@ FieldRowModel FieldRowModel::make(const Strings& strings, RowLook look, const Fi
     // The actions that exist, in strip order.
     if (in.hasPopOut && !field.isSensitive)
         RowLook::appendAction(m.actions, Action::popOut,
-                              RowActionModel{QStringLiteral("macwindow.on.rectangle"), QStringLiteral("⌘Y"),
+                              RowActionModel{QStringLiteral("macwindow.on.rectangle"), QStringLiteral("Ctrl+Y"),
                                              strings.say("accessibilityPopOut"), std::nullopt, true});
     if (in.canPerformShortcut)
         RowLook::appendAction(m.actions, Action::edit, RowLook::editAction(strings));

@@ -250,7 +250,7 @@ void FieldRowView::runAction(FieldRowModel::Action action)
         break;
     case FieldRowModel::Action::edit: {
         call(m_callbacks.onSelect);
-        const auto chord = ShortcutChord::parse(u"⌘E");
+        const auto chord = ShortcutChord::parse(u"Ctrl+E");
         if (chord && m_callbacks.performShortcut)
             m_callbacks.performShortcut(*chord);
         break;

@@ -33,7 +33,7 @@ std::optional<std::size_t> HintLineLayout::clickableClauseAt(QPointF point) cons
 
 double hintLineHeight(double scale)
 {
-    return capHeight(KeyHint::typeset(QStringLiteral("⌘"), hintSize, true, scale), scale);
+    return capHeight(KeyHint::typeset(QStringLiteral("Ctrl+"), hintSize, true, scale), scale);
 }
 
 HintLineLayout layoutHintLine(const QString& hint, double scale, bool canPerform)

@@ -25,16 +25,24 @@ char32_t first(const QString& character)
 
 bool isModifier(const QString& c)
 {
-    const char32_t u = first(c);
-    return c.size() == 1 && (u == 0x2318 || u == 0x2325 || u == 0x21E7 || u == 0x2303);
+    const auto& names = modifierNames();
+    return std::find(names.begin(), names.end(), c) != names.end();
 }
 
-bool isSymbolKey(const QString& c)
+bool isNamedKey(const QString& c)
 {
-    static constexpr std::array<char32_t, 11> keys = {0x21A9, 0x232B, 0x2326, 0x21E5, 0x2423, 0x238B,
-                                                      0x2191, 0x2193, 0x2190, 0x2192, 0x283F};
+    const auto& names = keyNames();
+    return std::find(names.begin(), names.end(), c) != names.end();
+}
+
+// The keys drawn as glyphs: Return, the arrows and the drag handle.
+bool isGlyphKey(const QString& c)
+{
+    static constexpr std::array<char32_t, 6> keys = {0x21A9, 0x2191, 0x2193, 0x2190, 0x2192, 0x283F};
     return c.size() == 1 && std::find(keys.begin(), keys.end(), first(c)) != keys.end();
 }
+
+bool isSymbolKey(const QString& c) { return isGlyphKey(c) || isNamedKey(c); }
 
 bool isLetter(const QString& c) { return QChar::isLetter(first(c)); }
 bool isWhitespace(const QString& c) { return QChar::isSpace(first(c)); }
@@ -78,14 +86,6 @@ QStringList characters(const QString& text)
     return result;
 }
 
-bool isChordCharacter(const QStringList& chars, qsizetype i)
-{
-    const QString& c = chars.at(i);
-    if (isModifier(c) || isSymbolKey(c))
-        return true;
-    return i > 0 && isLetter(c) && isModifier(chars.at(i - 1));
-}
-
 bool beginsWith(const QStringList& chars, qsizetype i, QLatin1StringView word)
 {
     if (i + word.size() > chars.size())
@@ -94,6 +94,57 @@ bool beginsWith(const QStringList& chars, qsizetype i, QLatin1StringView word)
         if (chars.at(i + k) != QChar(word.at(k)))
             return false;
     return true;
+}
+
+// The units of a hint: its user-perceived characters, except that a
+// modifier's name ("Ctrl+") is one unit, and so is a key's name after a
+// modifier ("Ctrl+Backspace"). Alone, only Tab and Backspace are read as
+// keys: "Delete", "Esc" and "Space" stand in running text as words ("Press
+// Esc again").
+QStringList units(const QString& text)
+{
+    const QStringList chars = characters(text);
+    QStringList result;
+    result.reserve(chars.size());
+    const auto name = [&](qsizetype i) -> qsizetype {
+        for (const QLatin1StringView modifier : modifierNames()) {
+            if (beginsWith(chars, i, modifier))
+                return modifier.size();
+        }
+        if (!result.isEmpty() && isModifier(result.back())) {
+            for (const QLatin1StringView key : keyNames()) {
+                if (beginsWith(chars, i, key))
+                    return key.size();
+            }
+            return 0;
+        }
+        if (i > 0 && isLetter(chars.at(i - 1)))
+            return 0;
+        for (const QLatin1StringView key : {QLatin1StringView("Tab"), QLatin1StringView("Backspace")}) {
+            const qsizetype end = i + key.size();
+            if (beginsWith(chars, i, key) && (end == chars.size() || !isLetter(chars.at(end))))
+                return key.size();
+        }
+        return 0;
+    };
+    for (qsizetype i = 0; i < chars.size();) {
+        const qsizetype size = name(i);
+        if (size == 0) {
+            result.append(chars.at(i++));
+            continue;
+        }
+        result.append(chars.mid(i, size).join(QString()));
+        i += size;
+    }
+    return result;
+}
+
+bool isChordCharacter(const QStringList& chars, qsizetype i)
+{
+    const QString& c = chars.at(i);
+    if (isModifier(c) || isSymbolKey(c))
+        return true;
+    return i > 0 && isLetter(c) && isModifier(chars.at(i - 1));
 }
 
 std::optional<QString> namedKey(const QStringList& chars, qsizetype i)
@@ -137,7 +188,7 @@ QStringList clauses(const QString& hint) { return hintClauses(hint); }
 
 std::vector<Part> parts(const QString& clause)
 {
-    const QStringList chars = characters(clause);
+    const QStringList chars = units(clause);
     std::vector<Part> result;
     qsizetype p = 0;
     const qsizetype n = chars.size();
@@ -170,7 +221,7 @@ std::vector<Part> parts(const QString& clause)
 
 std::vector<TypesetRun> typesetRuns(const QString& hint, double size, bool compactWords, double scale)
 {
-    const QStringList chars = characters(hint);
+    const QStringList chars = units(hint);
     const auto wordDesign = compactWords ? Design::FontDesign::monospaced : Design::FontDesign::standard;
     const bool atFooterSize = size == 11.5;
     const double wordSize = atFooterSize ? 10.5 : size;
@@ -182,7 +233,7 @@ std::vector<TypesetRun> typesetRuns(const QString& hint, double size, bool compa
         const QString& c = chars.at(i);
         const QString* prev = i > 0 ? &chars.at(i - 1) : nullptr;
         const QString* next = i + 1 < chars.size() ? &chars.at(i + 1) : nullptr;
-        const bool chordLetter = isLetter(c) && prev && isModifier(*prev);
+        const bool chordLetter = !isModifier(c) && !isNamedKey(c) && isLetter(c) && prev && isModifier(*prev);
 
         TypesetRun run;
         run.text = c;
@@ -198,16 +249,8 @@ std::vector<TypesetRun> typesetRuns(const QString& hint, double size, bool compa
             run.design = wordDesign;
         }
 
-        if (isModifier(c) && next) {
-            if (isWhitespace(*next))
-                run.kerning = 0;
-            else if (isModifier(*next))
-                run.kerning = size * 0.2 * scale;
-            else if (isSymbolKey(*next))
-                run.kerning = size * 0.35 * scale;
-            else
-                run.kerning = size * 0.22 * scale;
-        } else if (tightening && isASCIILetter(c) && !chordLetter && next && isASCIILetter(*next)) {
+        // A modifier's name ends in "+", which needs no space after it.
+        if (tightening && isASCIILetter(c) && !chordLetter && next && isASCIILetter(*next)) {
             run.kerning = -0.08 * 10.5 * scale;
         } else if (tightening && c == u" " && prev && next && isASCIILetter(*prev) && isASCIILetter(*next)) {
             run.kerning = -0.24 * 10.5 * scale;
@@ -257,27 +300,10 @@ const FontSlot& slotFor(std::vector<FontSlot>& slots, const TypesetRun& run)
 
 TypesetText::TypesetText(std::vector<TypesetRun> runs) : m_runs(std::move(runs))
 {
-    // A chord's modifiers are drawn in this desktop's order (Ctrl+Alt+…),
-    // however the hint writes them.
-    for (auto first = m_runs.begin(); first != m_runs.end();) {
-        const auto last =
-            std::find_if(first, m_runs.end(), [](const TypesetRun& run) { return !desktopModifierRank(run.text); });
-        std::stable_sort(first, last, [](const TypesetRun& a, const TypesetRun& b) {
-            return *desktopModifierRank(a.text) < *desktopModifierRank(b.text);
-        });
-        first = last == first ? first + 1 : last;
-    }
     std::vector<FontSlot> slots;
     slots.reserve(4);
     m_advances.reserve(m_runs.size());
-    for (TypesetRun& run : m_runs) {
-        // Keys are drawn with this desktop's names; a modifier's name ends
-        // in "+", which needs no space after it.
-        if (const std::optional<QString> label = desktopKeyLabel(run.text)) {
-            if (label->endsWith(u'+'))
-                run.kerning = 0;
-            run.text = *label;
-        }
+    for (const TypesetRun& run : m_runs) {
         const FontSlot& slot = slotFor(slots, run);
         // A single unit is measured from the glyph cache, without shaping.
         const double width = run.text.size() == 1 ? slot.metrics.horizontalAdvance(run.text.at(0))

@@ -17,7 +17,7 @@ class LockActions;
 class OnboardingActions;
 class PanelActions;
 
-// The chord beside a button's title ("⌘.", "⇧⌘U"), typeset small and faded.
+// The chord beside a button's title ("Ctrl+.", "Ctrl+Shift+U"), typeset small and faded.
 class OnboardingShortcut : public QWidget {
     Q_OBJECT
 

@@ -142,7 +142,7 @@ bool QueryFieldView::offerCommand(const QKeyEvent& event)
 
 bool QueryFieldView::event(QEvent* event)
 {
-    // Tab and Shift-Tab reach QWidget::event first, which moves the focus
+    // Tab and Shift+Tab reach QWidget::event first, which moves the focus
     // along the chain before any key handler sees them.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

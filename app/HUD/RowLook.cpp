@@ -46,21 +46,22 @@ double RowLook::valueClearTail(int actionCount) const
 
 RowActionModel RowLook::editAction(const Strings& strings)
 {
-    return {QStringLiteral("pencil"), QStringLiteral("⌘E"), strings.say("editCardTooltip"), std::nullopt, true};
+    return {QStringLiteral("pencil"), QStringLiteral("Ctrl+E"), strings.say("editCardTooltip"), std::nullopt, true};
 }
 
 RowActionModel RowLook::trashAction(const Strings& strings, bool armed)
 {
     // An armed button is tinted and shows no plate: the next press deletes.
-    return {QStringLiteral("trash"), QStringLiteral("⌘⌫"), strings.say("accessibilityDelete"),
+    return {QStringLiteral("trash"), QStringLiteral("Ctrl+Backspace"), strings.say("accessibilityDelete"),
             armed ? std::optional<PaletteRole>(&Palette::accent) : std::nullopt, !armed};
 }
 
 RowActionModel RowLook::favoriteAction(const Strings& strings, bool isFavorite, bool selected)
 {
     if (!isFavorite)
-        return {QStringLiteral("star"), QStringLiteral("⌘D"), strings.say("accessibilityFavorite"), std::nullopt, true};
-    return {QStringLiteral("star.fill"), QStringLiteral("⌘D"), strings.say("accessibilityUnfavorite"),
+        return {QStringLiteral("star"), QStringLiteral("Ctrl+D"), strings.say("accessibilityFavorite"), std::nullopt,
+                true};
+    return {QStringLiteral("star.fill"), QStringLiteral("Ctrl+D"), strings.say("accessibilityUnfavorite"),
             selected ? &Palette::accentOnSelection : &Palette::accent, true};
 }
 

@@ -108,7 +108,7 @@ SoleImageView::SoleImageView(Environment environment, HUDTooltip& tooltip, QWidg
         },
         this);
     m_trash = trash;
-    HUDHelp::attach(m_trash, QStringLiteral("⌘⌫"), tooltip);
+    HUDHelp::attach(m_trash, QStringLiteral("Ctrl+Backspace"), tooltip);
     connect(&m_environment.activities, &AttachmentActivities::itemsChanged, this, &SoleImageView::refresh);
     connect(&m_environment.activities, &AttachmentActivities::failuresChanged, this, &SoleImageView::refresh);
 }

@@ -17,14 +17,10 @@ namespace pelk {
 // modifier masks, and the character a key types on the user's layouts.
 namespace KeyName {
 
-// The fixed label of a named key (Space, ↩, F1 …); otherwise what the key
+// The fixed label of a named key (Space, Backspace, ↩, F1 …); otherwise what the key
 // types without modifiers on the current layout, else on the ASCII-capable
 // one, upper-cased; else "Key " and the code.
 QString keyLabel(std::uint32_t keyCode, const KeyboardLayouts& layouts);
-
-// ⌃⌥⇧⌘ for the modifiers of the mask, always in that order; other bits
-// are ignored.
-QString modifierGlyphs(std::uint32_t modifiers);
 
 // What the key types on `layout` under the stored mask; none for a code
 // above 0xFFFF or when the layout has nothing for the key.
@@ -42,11 +38,9 @@ QString shortcutCharacter(const KeyPress& event, const KeyboardLayouts& layouts)
 // also reads.
 using KeyCodes::storedModifiers;
 
-// A chord as text, "⌥Space"; empty when the mask holds none of the four
+// A chord as text, "Alt+Space"; empty when the mask holds none of the four
 // modifiers.
 QString shortcutDisplay(Shortcut shortcut, const KeyboardLayouts& layouts);
-// The same in glyphs only, the space bar as ␣: "⌥␣".
-QString shortcutGlyphs(Shortcut shortcut, const KeyboardLayouts& layouts);
 
 } // namespace KeyName
 

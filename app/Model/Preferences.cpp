@@ -39,7 +39,7 @@ const QString topEdgeDwellKey = QStringLiteral("topEdgeDwell");
 
 constexpr std::int64_t settingsVersion = 2;
 
-// The default chords: ⌥Space for the panel, ⌥⇧Space for the scratchpad.
+// The default chords: Alt+Space for the panel, Alt+Shift+Space for the scratchpad.
 constexpr std::uint32_t panelDefaultModifiers = KeyCodes::option;
 constexpr std::uint32_t scratchpadDefaultModifiers = KeyCodes::option | KeyCodes::shift;
 
@@ -453,11 +453,6 @@ QString Preferences::scratchpadShortcutDisplay() const
     return KeyName::shortcutDisplay(shortcut(ShortcutPolicy::Target::scratchpad), m_layouts);
 }
 
-QString Preferences::shortcutGlyphs() const
-{
-    return KeyName::shortcutGlyphs(shortcut(ShortcutPolicy::Target::panel), m_layouts);
-}
-
 bool Preferences::shortcutWorks(ShortcutPolicy::Target target) const
 {
     const std::optional<HotKeyProblem> problem =
@@ -473,7 +468,7 @@ ShortcutText Preferences::shortcutText(ShortcutPolicy::Target target) const
     if (const std::optional<QString> trigger = hotKeyTrigger(target))
         return {*trigger, shortcutWorks(target)};
     const QString display = target == ShortcutPolicy::Target::panel ? shortcutDisplay() : scratchpadShortcutDisplay();
-    return {desktopChordText(display), shortcutWorks(target)};
+    return {display, shortcutWorks(target)};
 }
 
 QString Preferences::shortcutHint() const
@@ -483,7 +478,7 @@ QString Preferences::shortcutHint() const
     const bool works = shortcutWorks(ShortcutPolicy::Target::panel);
     if (const std::optional<QString> trigger = m_hotKeyTrigger)
         return m_strings.bandShortcutHint({*trigger, works});
-    return m_strings.bandShortcutHint({shortcutGlyphs(), works});
+    return m_strings.bandShortcutHint({shortcutDisplay(), works});
 }
 
 std::vector<Preferences::Choice> Preferences::uiScaleChoices(const Strings& strings)

@@ -147,19 +147,17 @@ public:
     // key holds it), or none.
     std::optional<ShortcutPolicy::Refusal> resetBlocked(ShortcutPolicy::Target target) const;
 
-    // "⌥Space", the panel's chord; empty when it has no modifier.
+    // "Alt+Space", the panel's chord; empty when it has no modifier.
     QString shortcutDisplay() const;
     QString scratchpadShortcutDisplay() const;
-    // The panel's chord in glyphs only: "⌥␣".
-    QString shortcutGlyphs() const;
     // Whether the target's chord answers now: it has no registration
     // problem, or it is held shared.
     bool shortcutWorks(ShortcutPolicy::Target target) const;
-    // The target's chord as running text names it to the user, with this
-    // desktop's key names ("Alt+Space"), and whether it works.
+    // The target's chord as running text names it to the user ("Alt+Space"),
+    // and whether it works.
     ShortcutText shortcutText(ShortcutPolicy::Target target) const;
-    // The panel's hot key as the band shows it: its glyphs, or that they
-    // are not available.
+    // The panel's hot key as the band shows it: its chord, or that it is
+    // not available.
     QString shortcutHint() const;
 
     // Built on each call, so the labels are in the language in force.

@@ -13,9 +13,9 @@ namespace pelk {
 // The desktop speaks X keycodes (evdev codes + 8); this table joins the two.
 namespace KeyCodes {
 
-// Stored modifier bits, named as the settings files and glyphs know them:
-// `command` (⌘) is Ctrl, `option` (⌥) Alt, `control` (⌃) Super and `shift`
-// (⇧) Shift; alphaLock is Caps Lock.
+// Stored modifier bits, named as the settings files know them: `command` is
+// Ctrl, `option` Alt, `control` Super and `shift` Shift; alphaLock is Caps
+// Lock.
 inline constexpr std::uint32_t command = 0x100;
 inline constexpr std::uint32_t shift = 0x200;
 inline constexpr std::uint32_t alphaLock = 0x400;
@@ -32,8 +32,6 @@ struct Modifier {
     // The X core protocol's mask bit (ShiftMask 1, ControlMask 4, Mod1 8,
     // Mod4 64).
     std::uint16_t x11;
-    // The symbol texts and hints write.
-    char16_t glyph;
     // As this desktop's menus write it, before a "+".
     const char* desktopName;
     // As the XDG shortcuts format writes a trigger's modifier.
@@ -41,10 +39,10 @@ struct Modifier {
 };
 // In this desktop's order: Ctrl, Alt, Shift, Super.
 inline constexpr std::array<Modifier, 4> modifiers{{
-    {command, Qt::ControlModifier, 4, u'\u2318', "Ctrl", "CTRL"},
-    {option, Qt::AltModifier, 8, u'\u2325', "Alt", "ALT"},
-    {shift, Qt::ShiftModifier, 1, u'\u21E7', "Shift", "SHIFT"},
-    {control, Qt::MetaModifier, 64, u'\u2303', "Super", "LOGO"},
+    {command, Qt::ControlModifier, 4, "Ctrl", "CTRL"},
+    {option, Qt::AltModifier, 8, "Alt", "ALT"},
+    {shift, Qt::ShiftModifier, 1, "Shift", "SHIFT"},
+    {control, Qt::MetaModifier, 64, "Super", "LOGO"},
 }};
 // The X core mask of a stored mask; bits beyond the chord are dropped.
 constexpr std::uint16_t x11Modifiers(std::uint32_t stored)
@@ -81,8 +79,8 @@ std::optional<std::uint32_t> xKeycode(std::uint32_t storedKeyCode);
 // The stored key code of an X keycode, or none; the inverse of `xKeycode`.
 std::optional<std::uint32_t> storedKeyCode(std::uint32_t xKeycode);
 
-// The stored mask of Qt's modifiers: Ctrl is ⌘ (command), Alt ⌥ (option),
-// Meta (Super) ⌃ (control), Shift ⇧; the keypad and group-switch flags are
+// The stored mask of Qt's modifiers: Ctrl is `command`, Alt `option`, Meta
+// (Super) `control`, Shift `shift`; the keypad and group-switch flags are
 // dropped.
 std::uint32_t storedModifiers(Qt::KeyboardModifiers modifiers);
 

@@ -134,7 +134,7 @@ bool printable(const QString& text)
 
 QString charactersIgnoringModifiers(const QKeyEvent& event, bool shifted)
 {
-    // Shift-Tab reports a keysym of its own that types nothing.
+    // Shift+Tab reports a keysym of its own that types nothing.
     if (event.key() == Qt::Key_Backtab)
         return QStringLiteral("\t");
     if (event.nativeVirtualKey() != 0)

@@ -11,8 +11,8 @@ namespace pelk {
 // they make such events themselves.
 namespace KeyEvent {
 
-// A key-down as the key tables read it. ⌘ is Ctrl, ⌥ Alt, ⌃ Super (Meta)
-// and ⇧ Shift; Enter counts as Return, Backtab as Shift-Tab and Backspace is
+// A key-down as the key tables read it. Ctrl is the stored `command`, Alt
+// `option`, Super (Meta) `control`; Enter counts as Return, Backtab as Shift+Tab and Backspace is
 // the Delete key. The key code comes from the X keycode the desktop reports,
 // or from Qt's key when the event has none (a synthesised one). What the
 // key types without modifiers comes from the keysym, since Ctrl turns the

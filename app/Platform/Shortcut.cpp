@@ -4,8 +4,6 @@
 
 #include "core/Platform/Log.h"
 
-#include <algorithm>
-
 namespace pelk {
 
 const std::unordered_set<std::uint32_t>& ShortcutPolicy::commandFriendly()
@@ -69,69 +67,46 @@ QStringList hintClauses(const QString& text)
     return clauses;
 }
 
-std::optional<QString> desktopKeyLabel(const QString& symbol)
+const std::array<QLatin1StringView, 4>& modifierNames()
 {
-    if (symbol.size() != 1)
-        return std::nullopt;
-    if (const std::optional<int> rank = desktopModifierRank(symbol))
-        return QString::fromLatin1(KeyCodes::modifiers[std::size_t(*rank)].desktopName) + QLatin1Char('+');
-    switch (symbol.at(0).unicode()) {
-    case 0x232B:
-        return QStringLiteral("Backspace");
-    case 0x2326:
-        return QStringLiteral("Delete");
-    case 0x238B:
-        return QStringLiteral("Esc");
-    case 0x21E5:
-        return QStringLiteral("Tab");
-    case 0x2423:
-        return QStringLiteral("Space");
-    default:
-        return std::nullopt;
-    }
+    static constexpr std::array<QLatin1StringView, 4> names{QLatin1StringView("Ctrl+"), QLatin1StringView("Alt+"),
+                                                            QLatin1StringView("Shift+"), QLatin1StringView("Super+")};
+    return names;
 }
 
-std::optional<int> desktopModifierRank(const QString& symbol)
+const std::array<QLatin1StringView, 5>& keyNames()
 {
-    if (symbol.size() != 1)
-        return std::nullopt;
+    static constexpr std::array<QLatin1StringView, 5> names{QLatin1StringView("Backspace"), QLatin1StringView("Delete"),
+                                                            QLatin1StringView("Esc"), QLatin1StringView("Tab"),
+                                                            QLatin1StringView("Space")};
+    return names;
+}
+
+QString modifierText(std::uint32_t modifiers)
+{
+    QString text;
     for (std::size_t rank = 0; rank < KeyCodes::modifiers.size(); ++rank) {
-        if (KeyCodes::modifiers[rank].glyph == symbol.at(0).unicode())
-            return int(rank);
+        if ((modifiers & KeyCodes::modifiers[rank].stored) != 0)
+            text += modifierNames()[rank];
     }
-    return std::nullopt;
+    return text;
 }
 
-QString desktopChordText(const QString& text)
+ChordParts splitChord(QStringView text, Qt::CaseSensitivity sensitivity)
 {
-    QString ordered = text;
-    for (qsizetype i = 0; i < ordered.size();) {
-        qsizetype end = i;
-        while (end < ordered.size() && desktopModifierRank(QString(ordered.at(end))))
-            ++end;
-        std::sort(ordered.begin() + i, ordered.begin() + end,
-                  [](QChar a, QChar b) { return *desktopModifierRank(QString(a)) < *desktopModifierRank(QString(b)); });
-        i = end == i ? i + 1 : end;
+    ChordParts parts;
+    for (bool found = true; found;) {
+        found = false;
+        for (std::size_t rank = 0; rank < KeyCodes::modifiers.size(); ++rank) {
+            if (text.startsWith(modifierNames()[rank], sensitivity)) {
+                parts.modifiers |= KeyCodes::modifiers[rank].stored;
+                text = text.mid(modifierNames()[rank].size());
+                found = true;
+            }
+        }
     }
-    return desktopKeyText(ordered);
-}
-
-QString desktopKeyText(const QString& text)
-{
-    QString named;
-    named.reserve(text.size() * 2);
-    for (const QChar character : text) {
-        if (const std::optional<QString> label = desktopKeyLabel(QString(character)))
-            named += *label;
-        else
-            named += character;
-    }
-    return named;
-}
-
-void logWithDesktopKeys(std::string_view line)
-{
-    logLine(desktopKeyText(QString::fromUtf8(line.data(), qsizetype(line.size()))).toStdString());
+    parts.key = text;
+    return parts;
 }
 
 const char* name(HotKeyProblem problem)

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -74,24 +76,28 @@ struct ShortcutPolicy {
 // trimmed of white space and line feeds, empty pieces dropped.
 QStringList hintClauses(const QString& text);
 
-// How this desktop names a key that texts and hints write as a key symbol:
-// ⌘ "Ctrl+", ⌥ "Alt+", ⇧ "Shift+", ⌃ "Super+", ⌫ "Backspace", ⌦ "Delete",
-// ⎋ "Esc", ⇥ "Tab", ␣ "Space". None for anything else (arrows and ↩ read
-// the same everywhere). Only what is drawn changes: hints are parsed as
-// written.
-std::optional<QString> desktopKeyLabel(const QString& symbol);
-// A chord or key text as this desktop names it: every key symbol above
-// replaced by its name, "⌥⇧Space" becoming "Alt+Shift+Space".
-QString desktopKeyText(const QString& text);
-// Where a modifier symbol goes in a chord as this desktop writes it: Ctrl,
-// Alt, Shift, Super (⌘ ⌥ ⇧ ⌃); none for anything else.
-std::optional<int> desktopModifierRank(const QString& symbol);
-// A chord text as this desktop writes it: desktopKeyText with each run of
-// modifier symbols in desktop order first, "⌥⌘Space" becoming
-// "Ctrl+Alt+Space".
-QString desktopChordText(const QString& text);
-// Writes a diagnostic line (core's logLine) with its key symbols named as
-// above: the hot-key lines name their chords in symbols.
-void logWithDesktopKeys(std::string_view line);
+// Keys as texts and hints write them, the way this desktop's menus do: the
+// modifiers' names with their "+" in the order Ctrl, Alt, Shift, Super, then
+// the key, a character, a glyph that reads the same everywhere (↩, arrows)
+// or a name ("Backspace", "Delete", "Esc", "Tab", "Space", "F1" …):
+// "Ctrl+Alt+Backspace", "Alt+Space".
+
+// The four modifiers' names with their "+", "Ctrl+" … "Super+", in the
+// order of KeyCodes::modifiers.
+const std::array<QLatin1StringView, 4>& modifierNames();
+// The keys written by name that could read as words: "Backspace",
+// "Delete", "Esc", "Tab", "Space".
+const std::array<QLatin1StringView, 5>& keyNames();
+// The names of the mask's modifiers in desktop order, "Ctrl+Shift+"; bits
+// beyond the four are ignored.
+QString modifierText(std::uint32_t modifiers);
+
+// A chord text taken apart: the stored mask of its leading modifier names
+// (any order, repeats allowed) and the rest, its key.
+struct ChordParts {
+    std::uint32_t modifiers = 0;
+    QStringView key;
+};
+ChordParts splitChord(QStringView text, Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
 
 } // namespace pelk

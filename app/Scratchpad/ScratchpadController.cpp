@@ -128,7 +128,7 @@ void ScratchpadController::log(std::string_view line) const
     if (m_env.log)
         m_env.log(line);
     else
-        logWithDesktopKeys(line);
+        pelk::logLine(line);
 }
 
 // --- The window

@@ -1,6 +1,8 @@
 #include "app/Services/Keymap.h"
 
 #include "app/Design/Strings.h"
+#include "app/Platform/KeyCodes.h"
+#include "app/Platform/Shortcut.h"
 
 #include <QRegularExpression>
 
@@ -116,242 +118,206 @@ std::vector<KeymapGroup> makeTable()
     t.emplace_back(S::list, block({
                                 {{"typing"}, "keymap.list.1", no},
                                 {{"↑↓"}, "keymap.list.2", no},
-                                {{"⇥", "⇧⇥"}, "keymap.list.3", no},
+                                {{"Tab", "Shift+Tab"}, "keymap.list.3", no},
                                 {{"↩"}, "keymap.list.4", yes},
-                                {{"⌥↩"}, "keymap.list.5", no},
-                                {{"→", "⌘↩"}, "keymap.list.6", yes},
+                                {{"Alt+↩"}, "keymap.list.5", no},
+                                {{"→", "Ctrl+↩"}, "keymap.list.6", yes},
                                 {{"space"}, "keymap.list.7", yes},
-                                {{"⌘E"}, "keymap.list.8", yes},
-                                {{"⌘N"}, "keymap.list.9", yes},
-                                {{"⌘D"}, "keymap.list.10", yes},
-                                {{"⇧⌘D"}, "keymap.list.11", no},
-                                {{"⌥⌘↑↓"}, "keymap.list.12", yes},
-                                {{"⌘⌫"}, "keymap.list.13", yes},
-                                {{"⌘R"}, "keymap.list.14", yes},
-                                {{"⌘Y"}, "keymap.list.15", yes},
-                                {{"⌘K"}, "keymap.list.16", yes},
-                                {{"⌘O"}, "keymap.list.17", yes},
-                                {{"⌘S"}, "keymap.list.18", yes},
-                                {{"⌘C"}, "keymap.list.19", yes},
-                                {{"⌥⌘C"}, "keymap.list.20", no},
-                                {{"⌘B"}, "keymap.list.21", yes},
+                                {{"Ctrl+E"}, "keymap.list.8", yes},
+                                {{"Ctrl+N"}, "keymap.list.9", yes},
+                                {{"Ctrl+D"}, "keymap.list.10", yes},
+                                {{"Ctrl+Shift+D"}, "keymap.list.11", no},
+                                {{"Ctrl+Alt+↑↓"}, "keymap.list.12", yes},
+                                {{"Ctrl+Backspace"}, "keymap.list.13", yes},
+                                {{"Ctrl+R"}, "keymap.list.14", yes},
+                                {{"Ctrl+Y"}, "keymap.list.15", yes},
+                                {{"Ctrl+K"}, "keymap.list.16", yes},
+                                {{"Ctrl+O"}, "keymap.list.17", yes},
+                                {{"Ctrl+S"}, "keymap.list.18", yes},
+                                {{"Ctrl+C"}, "keymap.list.19", yes},
+                                {{"Ctrl+Alt+C"}, "keymap.list.20", no},
+                                {{"Ctrl+B"}, "keymap.list.21", yes},
                                 {{"esc"}, "keymap.list.22", yes},
                             }));
     t.emplace_back(S::card, block({
                                 {{"↑↓"}, "keymap.list.2", no},
                                 {{"↩"}, "keymap.card.2", yes},
-                                {{"⌥↩"}, "keymap.card.3", yes},
+                                {{"Alt+↩"}, "keymap.card.3", yes},
                                 {{"space"}, "keymap.card.4", yes},
-                                {{"⌥⌘C"}, "keymap.card.5", yes},
-                                {{"⌘E"}, "keymap.card.6", yes},
-                                {{"⌘N"}, "keymap.card.7", yes},
-                                {{"⌘D"}, "keymap.card.8", yes},
-                                {{"⇧⌘D"}, "keymap.list.11", no},
-                                {{"⌘⌫"}, "keymap.card.10", yes},
-                                {{"⌘R"}, "keymap.list.14", yes},
-                                {{"⌘Y"}, "keymap.list.15", yes},
-                                {{"⌘K"}, "keymap.list.16", yes},
-                                {{"⌘O"}, "keymap.list.17", yes},
-                                {{"⌘B"}, "keymap.list.21", no},
-                                {{"esc", "⌫", "←", "⌘["}, "keymap.card.16", yes},
+                                {{"Ctrl+Alt+C"}, "keymap.card.5", yes},
+                                {{"Ctrl+E"}, "keymap.card.6", yes},
+                                {{"Ctrl+N"}, "keymap.card.7", yes},
+                                {{"Ctrl+D"}, "keymap.card.8", yes},
+                                {{"Ctrl+Shift+D"}, "keymap.list.11", no},
+                                {{"Ctrl+Backspace"}, "keymap.card.10", yes},
+                                {{"Ctrl+R"}, "keymap.list.14", yes},
+                                {{"Ctrl+Y"}, "keymap.list.15", yes},
+                                {{"Ctrl+K"}, "keymap.list.16", yes},
+                                {{"Ctrl+O"}, "keymap.list.17", yes},
+                                {{"Ctrl+B"}, "keymap.list.21", no},
+                                {{"esc", "Backspace", "←", "Ctrl+["}, "keymap.card.16", yes},
                             }));
     t.emplace_back(S::scratch, block({
                                    {{"↑↓"}, "keymap.list.2", no},
                                    {{"↩"}, "keymap.scratch.2", yes},
                                    {{"space"}, "keymap.scratch.3", yes},
-                                   {{"⌥↩"}, "keymap.scratch.4", yes},
-                                   {{"⌘O"}, "keymap.scratch.5", yes},
-                                   {{"⌘Y"}, "keymap.scratch.6", yes},
-                                   {{"⌘E"}, "keymap.scratch.7", yes},
-                                   {{"⌘S"}, "keymap.scratch.8", yes},
-                                   {{"⌥⌘↑↓"}, "keymap.scratch.9", yes},
-                                   {{"⌘⌫"}, "keymap.scratch.10", yes},
-                                   {{"⌥⌘C"}, "keymap.scratch.11", no},
-                                   {{"⌘D", "⇧⌘D"}, "keymap.scratch.12", no},
-                                   {{"esc", "⌫", "←", "⌘["}, "keymap.scratch.13", yes},
+                                   {{"Alt+↩"}, "keymap.scratch.4", yes},
+                                   {{"Ctrl+O"}, "keymap.scratch.5", yes},
+                                   {{"Ctrl+Y"}, "keymap.scratch.6", yes},
+                                   {{"Ctrl+E"}, "keymap.scratch.7", yes},
+                                   {{"Ctrl+S"}, "keymap.scratch.8", yes},
+                                   {{"Ctrl+Alt+↑↓"}, "keymap.scratch.9", yes},
+                                   {{"Ctrl+Backspace"}, "keymap.scratch.10", yes},
+                                   {{"Ctrl+Alt+C"}, "keymap.scratch.11", no},
+                                   {{"Ctrl+D", "Ctrl+Shift+D"}, "keymap.scratch.12", no},
+                                   {{"esc", "Backspace", "←", "Ctrl+["}, "keymap.scratch.13", yes},
                                }));
     t.emplace_back(S::edit, block({
-                                {{"⇥", "⇧⇥"}, "keymap.edit.1", yes},
-                                {{"⌘N"}, "keymap.edit.2", yes},
-                                {{"⌥⌘T", "⌥⇧⌘T"}, "keymap.edit.3", yes},
-                                {{"⇧⌘M"}, "keymap.edit.4", yes},
-                                {{"⌥⌘↑↓"}, "keymap.edit.5", yes},
-                                {{"⌘D"}, "keymap.edit.6", yes},
-                                {{"⇧⌘D"}, "keymap.list.11", no},
-                                {{"⌥⌘⌫"}, "keymap.edit.8", yes},
-                                {{"⌘⌫"}, "keymap.edit.9", yes},
+                                {{"Tab", "Shift+Tab"}, "keymap.edit.1", yes},
+                                {{"Ctrl+N"}, "keymap.edit.2", yes},
+                                {{"Ctrl+Alt+T", "Ctrl+Alt+Shift+T"}, "keymap.edit.3", yes},
+                                {{"Ctrl+Shift+M"}, "keymap.edit.4", yes},
+                                {{"Ctrl+Alt+↑↓"}, "keymap.edit.5", yes},
+                                {{"Ctrl+D"}, "keymap.edit.6", yes},
+                                {{"Ctrl+Shift+D"}, "keymap.list.11", no},
+                                {{"Ctrl+Alt+Backspace"}, "keymap.edit.8", yes},
+                                {{"Ctrl+Backspace"}, "keymap.edit.9", yes},
                                 {{"space"}, "keymap.edit.10", no},
-                                {{"⌥↩"}, "keymap.edit.11", no},
-                                {{"⌘O"}, "keymap.edit.12", no},
-                                {{"⌘↩", "⌘S"}, "keymap.edit.13", yes},
+                                {{"Alt+↩"}, "keymap.edit.11", no},
+                                {{"Ctrl+O"}, "keymap.edit.12", no},
+                                {{"Ctrl+↩", "Ctrl+S"}, "keymap.edit.13", yes},
                                 {{"esc"}, "keymap.edit.14", yes},
                             }));
     t.emplace_back(S::capture, block({
-                                   {{"⌘↩", "⌘S"}, "keymap.capture.1", yes},
-                                   {{"⇧⌘↩"}, "keymap.capture.2", yes},
-                                   {{"⌘E"}, "keymap.capture.3", yes},
-                                   {{"⇧⌘E"}, "keymap.capture.4", yes},
+                                   {{"Ctrl+↩", "Ctrl+S"}, "keymap.capture.1", yes},
+                                   {{"Ctrl+Shift+↩"}, "keymap.capture.2", yes},
+                                   {{"Ctrl+E"}, "keymap.capture.3", yes},
+                                   {{"Ctrl+Shift+E"}, "keymap.capture.4", yes},
                                    {{"esc"}, "keymap.capture.5", yes},
                                }));
     t.emplace_back(S::stashEdit, block({
-                                     {{"⌘↩", "⌘S", "⇧⌘↩"}, "keymap.stashEdit.1", yes},
+                                     {{"Ctrl+↩", "Ctrl+S", "Ctrl+Shift+↩"}, "keymap.stashEdit.1", yes},
                                      {{"esc"}, "keymap.stashEdit.2", yes},
                                  }));
     t.emplace_back(S::drop, block({
                                 {{"typing"}, "keymap.drop.1", no},
                                 {{"↑↓"}, "keymap.drop.2", no},
                                 {{"↩"}, "keymap.drop.3", yes},
-                                {{"⌘N"}, "keymap.capture.1", yes},
-                                {{"⇧⌘↩"}, "keymap.drop.5", no},
-                                {{"⌘⌫"}, "keymap.drop.6", yes},
+                                {{"Ctrl+N"}, "keymap.capture.1", yes},
+                                {{"Ctrl+Shift+↩"}, "keymap.drop.5", no},
+                                {{"Ctrl+Backspace"}, "keymap.drop.6", yes},
                                 {{"esc"}, "keymap.drop.7", yes},
                             }));
     t.emplace_back(S::trash, block({
-                                 {{"↩", "⌘↩"}, "keymap.trash.1", yes},
-                                 {{"⌥⌘⌫"}, "keymap.trash.2", yes},
-                                 {{"⇧⌘⌫"}, "keymap.trash.3", yes},
-                                 {{"esc", "⌫", "←"}, "keymap.trash.4", yes},
+                                 {{"↩", "Ctrl+↩"}, "keymap.trash.1", yes},
+                                 {{"Ctrl+Alt+Backspace"}, "keymap.trash.2", yes},
+                                 {{"Ctrl+Shift+Backspace"}, "keymap.trash.3", yes},
+                                 {{"esc", "Backspace", "←"}, "keymap.trash.4", yes},
                              }));
     t.emplace_back(S::allCards, block({
                                     {{"↩"}, "keymap.allCards.1", no},
-                                    {{"⌘E"}, "keymap.card.6", yes},
-                                    {{"⌘D"}, "keymap.allCards.3", yes},
-                                    {{"⌘⌫"}, "keymap.allCards.4", yes},
-                                    {{"⌥⌘↑↓"}, "keymap.allCards.5", yes},
-                                    {{"esc", "⌫", "←"}, "keymap.trash.4", yes},
+                                    {{"Ctrl+E"}, "keymap.card.6", yes},
+                                    {{"Ctrl+D"}, "keymap.allCards.3", yes},
+                                    {{"Ctrl+Backspace"}, "keymap.allCards.4", yes},
+                                    {{"Ctrl+Alt+↑↓"}, "keymap.allCards.5", yes},
+                                    {{"esc", "Backspace", "←"}, "keymap.trash.4", yes},
                                 }));
     t.emplace_back(S::templates, block({
                                      {{"↩"}, "keymap.templates.1", yes},
-                                     {{"esc", "⌫", "←"}, "keymap.templates.2", yes},
+                                     {{"esc", "Backspace", "←"}, "keymap.templates.2", yes},
                                  }));
     t.emplace_back(S::lock, block({
                                 {{"↩"}, "keymap.lock.1", yes},
                             }));
     t.emplace_back(S::anywhere, block({
-                                    {{"⌘/"}, "keymap.anywhere.1", no},
-                                    {{"⌘L"}, "keymap.anywhere.2", no},
-                                    {{"⌘,"}, "keymap.anywhere.3", no},
-                                    {{"⌘=", "⌘-", "⌘0"}, "keymap.anywhere.4", no},
-                                    {{"⌘Q"}, "keymap.anywhere.5", no},
-                                    {{"⌘Z", "⇧⌘Z", "⌘X", "⌘C", "⌘V", "⌘A"}, "keymap.anywhere.6", no},
+                                    {{"Ctrl+/"}, "keymap.anywhere.1", no},
+                                    {{"Ctrl+L"}, "keymap.anywhere.2", no},
+                                    {{"Ctrl+,"}, "keymap.anywhere.3", no},
+                                    {{"Ctrl+=", "Ctrl+-", "Ctrl+0"}, "keymap.anywhere.4", no},
+                                    {{"Ctrl+Q"}, "keymap.anywhere.5", no},
+                                    {{"Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+X", "Ctrl+C", "Ctrl+V", "Ctrl+A"}, "keymap.anywhere.6", no},
                                 }));
     t.emplace_back(S::onboarding, block({
-                                      {{"⌘←", "⌘→"}, "keymap.onboarding.1", yes},
-                                      {{"⌘."}, "keymap.onboarding.2", yes},
-                                      {{"⌘,"}, "keymap.onboarding.3", yes},
-                                      {{"⌘J"}, "keymap.onboarding.4", yes},
-                                      {{"⌘I"}, "keymap.onboarding.5", yes},
-                                      {{"⇧⌘X"}, "keymap.onboarding.6", yes},
-                                      {{"⇧⌘U"}, "keymap.onboarding.7", yes},
+                                      {{"Ctrl+←", "Ctrl+→"}, "keymap.onboarding.1", yes},
+                                      {{"Ctrl+."}, "keymap.onboarding.2", yes},
+                                      {{"Ctrl+,"}, "keymap.onboarding.3", yes},
+                                      {{"Ctrl+J"}, "keymap.onboarding.4", yes},
+                                      {{"Ctrl+I"}, "keymap.onboarding.5", yes},
+                                      {{"Ctrl+Shift+X"}, "keymap.onboarding.6", yes},
+                                      {{"Ctrl+Shift+U"}, "keymap.onboarding.7", yes},
                                   }));
     t.emplace_back(S::scratchpad, block({
-                                      {{"⌘S"}, "keymap.scratch.8", yes},
-                                      {{"⇧⌘↩"}, "keymap.scratchpad.2", yes},
-                                      {{"⌥⌘C"}, "keymap.scratchpad.3", yes},
-                                      {{"⇧⌘⌫"}, "keymap.scratchpad.4", yes},
-                                      {{"⇧⌘T"}, "keymap.scratchpad.5", yes},
-                                      {{"⌘F"}, "keymap.scratchpad.6", no},
-                                      {{"⌘W", "esc"}, "keymap.scratchpad.7", yes},
+                                      {{"Ctrl+S"}, "keymap.scratch.8", yes},
+                                      {{"Ctrl+Shift+↩"}, "keymap.scratchpad.2", yes},
+                                      {{"Ctrl+Alt+C"}, "keymap.scratchpad.3", yes},
+                                      {{"Ctrl+Shift+Backspace"}, "keymap.scratchpad.4", yes},
+                                      {{"Ctrl+Shift+T"}, "keymap.scratchpad.5", yes},
+                                      {{"Ctrl+F"}, "keymap.scratchpad.6", no},
+                                      {{"Ctrl+W", "esc"}, "keymap.scratchpad.7", yes},
                                   }));
     t.emplace_back(S::popOut, block({
-                                  {{"⌥⌘C"}, "keymap.popOut.1", yes},
-                                  {{"⇧⌘T"}, "keymap.scratchpad.5", yes},
-                                  {{"⌘W", "esc"}, "keymap.popOut.3", yes},
+                                  {{"Ctrl+Alt+C"}, "keymap.popOut.1", yes},
+                                  {{"Ctrl+Shift+T"}, "keymap.scratchpad.5", yes},
+                                  {{"Ctrl+W", "esc"}, "keymap.popOut.3", yes},
                               }));
     return t;
 }
 // clang-format on
 
-// Modifier glyphs in their canonical order, as bits.
-constexpr std::array<char16_t, 4> modifierOrder{u'⌃', u'⌥', u'⇧', u'⌘'};
-
-int modifierBit(QChar c)
-{
-    for (std::size_t i = 0; i < modifierOrder.size(); ++i)
-        if (c.unicode() == modifierOrder[i])
-            return 1 << i;
-    return 0;
-}
-
 struct Split {
-    int modifiers = 0;
+    std::uint32_t modifiers = 0;
     QString rest;
 };
 
 Split split(const QString& text)
 {
-    Split result;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const int bit = modifierBit(text[i]);
-        if (bit == 0)
-            break;
-        result.modifiers |= bit;
-        ++i;
-    }
-    result.rest = text.mid(i);
-    return result;
+    const ChordParts parts = splitChord(text, Qt::CaseInsensitive);
+    return {parts.modifiers, parts.key.toString()};
 }
 
-const std::map<QChar, QString>& keyNames()
+// The words a shown key also answers to, by the text it shows (folded).
+const std::vector<std::pair<QString, QString>>& keyWords()
 {
-    static const std::map<QChar, QString> names{
-        {QChar(u'⌘'), QStringLiteral("command cmd")},
-        {QChar(u'⇧'), QStringLiteral("shift")},
-        {QChar(u'⌥'), QStringLiteral("option opt alt")},
-        {QChar(u'⌃'), QStringLiteral("control ctrl")},
-        {QChar(u'↩'), QStringLiteral("return enter")},
-        {QChar(u'⌫'), QStringLiteral("delete backspace")},
-        {QChar(u'⇥'), QStringLiteral("tab")},
-        {QChar(u'↑'), QStringLiteral("up")},
-        {QChar(u'↓'), QStringLiteral("down")},
-        {QChar(u'←'), QStringLiteral("left")},
-        {QChar(u'→'), QStringLiteral("right")},
-    };
-    return names;
-}
-
-const std::map<QString, QString>& modifierWords()
-{
-    static const std::map<QString, QString> words{
-        {QStringLiteral("cmd"), QStringLiteral("⌘")},    {QStringLiteral("command"), QStringLiteral("⌘")},
-        {QStringLiteral("shift"), QStringLiteral("⇧")},  {QStringLiteral("opt"), QStringLiteral("⌥")},
-        {QStringLiteral("option"), QStringLiteral("⌥")}, {QStringLiteral("alt"), QStringLiteral("⌥")},
-        {QStringLiteral("ctrl"), QStringLiteral("⌃")},   {QStringLiteral("control"), QStringLiteral("⌃")},
+    static const std::vector<std::pair<QString, QString>> words{
+        {QStringLiteral("↩"), QStringLiteral("return enter")}, {QStringLiteral("backspace"), QStringLiteral("delete")},
+        {QStringLiteral("↑"), QStringLiteral("up")},           {QStringLiteral("↓"), QStringLiteral("down")},
+        {QStringLiteral("←"), QStringLiteral("left")},         {QStringLiteral("→"), QStringLiteral("right")},
     };
     return words;
 }
 
+// The modifier a query word names: the names the keys show and their
+// other spellings.
+std::uint32_t modifierOfWord(const QString& word)
+{
+    static const std::map<QString, std::uint32_t> words{
+        {QStringLiteral("ctrl"), KeyCodes::command},  {QStringLiteral("control"), KeyCodes::command},
+        {QStringLiteral("cmd"), KeyCodes::command},   {QStringLiteral("command"), KeyCodes::command},
+        {QStringLiteral("alt"), KeyCodes::option},    {QStringLiteral("opt"), KeyCodes::option},
+        {QStringLiteral("option"), KeyCodes::option}, {QStringLiteral("shift"), KeyCodes::shift},
+        {QStringLiteral("super"), KeyCodes::control}, {QStringLiteral("meta"), KeyCodes::control},
+    };
+    const auto found = words.find(word);
+    return found == words.end() ? 0 : found->second;
+}
+
+// A key typed by name in a query, as the keys show it (folded).
 const std::map<QString, QString>& namedKeys()
 {
-    static const std::map<QString, QString> keys = [] {
-        std::map<QString, QString> result;
-        for (const auto& [glyph, names] : keyNames()) {
-            if (modifierBit(glyph) != 0)
-                continue;
-            for (const auto& word : names.split(QLatin1Char(' ')))
-                result.emplace(word, QString(glyph));
-        }
-        return result;
-    }();
+    static const std::map<QString, QString> keys{
+        {QStringLiteral("return"), QStringLiteral("↩")},         {QStringLiteral("enter"), QStringLiteral("↩")},
+        {QStringLiteral("delete"), QStringLiteral("backspace")}, {QStringLiteral("up"), QStringLiteral("↑")},
+        {QStringLiteral("down"), QStringLiteral("↓")},           {QStringLiteral("left"), QStringLiteral("←")},
+        {QStringLiteral("right"), QStringLiteral("→")},
+    };
     return keys;
 }
 
-bool onlyModifiers(const QString& token)
-{
-    if (token.isEmpty())
-        return false;
-    for (QChar c : token)
-        if (modifierBit(c) == 0)
-            return false;
-    return true;
-}
-
+// Whether a query token holds a key only a glyph shows.
 bool hasKeyGlyph(const QString& text)
 {
-    const auto& names = keyNames();
-    for (QChar c : text)
-        if (names.count(c) != 0)
+    for (const auto& [shown, words] : keyWords())
+        if (shown.size() == 1 && text.contains(shown))
             return true;
     return false;
 }
@@ -361,9 +327,9 @@ bool keyMatches(const Split& term, const QString& shown)
     const Split text = split(shown);
     if ((term.modifiers & ~text.modifiers) == 0 && (term.rest.isEmpty() || text.rest.contains(term.rest)))
         return true;
-    // "+" is typed as ⌘= on the keyboard.
-    const int shiftCommand = modifierBit(QChar(u'⇧')) | modifierBit(QChar(u'⌘'));
-    return term.rest == QLatin1String("+") && (term.modifiers & ~shiftCommand) == 0 && shown == QStringLiteral("⌘=");
+    // "+" is typed as Ctrl+= on the keyboard.
+    return term.rest == QLatin1String("+") && (term.modifiers & ~(KeyCodes::shift | KeyCodes::command)) == 0
+           && shown == QStringLiteral("ctrl+=");
 }
 
 } // namespace
@@ -405,14 +371,9 @@ QString fold(const QString& text)
 QString canonical(const QString& text)
 {
     const Split parts = split(text);
-    QString result;
-    for (std::size_t i = 0; i < modifierOrder.size(); ++i)
-        if (parts.modifiers & (1 << i))
-            result.append(QChar(modifierOrder[i]));
     const auto& named = namedKeys();
     const auto found = named.find(parts.rest);
-    result.append(found != named.end() ? found->second : parts.rest);
-    return result;
+    return modifierText(parts.modifiers) + (found != named.end() ? found->second : parts.rest);
 }
 
 std::vector<SearchTerm> searchTerms(const QString& query)
@@ -420,29 +381,24 @@ std::vector<SearchTerm> searchTerms(const QString& query)
     static const QRegularExpression tokenPattern(QStringLiteral(R"([^+\s]+|\+\s*\+|\+(?=\s*$))"));
     const QString folded = fold(query);
     std::vector<SearchTerm> terms;
-    QString pending;
+    std::uint32_t pending = 0;
     auto it = tokenPattern.globalMatch(folded);
-    const auto& words = modifierWords();
     while (it.hasNext()) {
         QString token = it.next().captured();
         if (token.startsWith(QLatin1Char('+'))) {
             token = QStringLiteral("+");
-        } else if (auto word = words.find(token); word != words.end()) {
-            token = word->second;
-        }
-        if (onlyModifiers(token)) {
-            pending += token;
+        } else if (const std::uint32_t modifier = modifierOfWord(token)) {
+            pending |= modifier;
             continue;
         }
-        const QString joined = pending + token;
-        pending.clear();
-        if (token == QLatin1String("+") || hasKeyGlyph(joined))
-            terms.push_back({SearchTerm::Kind::key, canonical(joined)});
+        if (pending != 0 || token == QLatin1String("+") || hasKeyGlyph(token))
+            terms.push_back({SearchTerm::Kind::key, canonical(modifierText(pending) + token)});
         else
-            terms.push_back({SearchTerm::Kind::word, joined});
+            terms.push_back({SearchTerm::Kind::word, token});
+        pending = 0;
     }
-    if (!pending.isEmpty())
-        terms.push_back({SearchTerm::Kind::key, canonical(pending)});
+    if (pending != 0)
+        terms.push_back({SearchTerm::Kind::key, modifierText(pending)});
     return terms;
 }
 
@@ -456,7 +412,6 @@ std::vector<KeymapGroup> search(const Strings& strings, const QString& query, co
     for (const auto& term : terms)
         if (term.kind == SearchTerm::Kind::key)
             keyTerms.push_back(split(term.text));
-    const auto& names = keyNames();
     for (const auto& [section, sectionEntries] : table()) {
         const QString sectionTitle = KeymapSections::title(strings, section);
         std::vector<KeymapEntry> matches;
@@ -470,9 +425,9 @@ std::vector<KeymapGroup> search(const Strings& strings, const QString& query, co
             QStringList haystackParts{strings.say(candidate.action.toLatin1().constData()), sectionTitle};
             haystackParts += shown;
             for (const auto& text : shown)
-                for (QChar c : text)
-                    if (auto name = names.find(c); name != names.end())
-                        haystackParts.push_back(name->second);
+                for (const auto& [key, words] : keyWords())
+                    if (text.contains(key))
+                        haystackParts.push_back(words);
             const QString haystack = fold(haystackParts.join(QLatin1Char(' ')));
             bool all = true;
             std::size_t keyIndex = 0;

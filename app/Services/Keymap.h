@@ -75,8 +75,8 @@ std::size_t entryCount();
 
 // Case, diacritics and width folded away.
 QString fold(const QString& text);
-// The modifier glyphs written in ⌃ ⌥ ⇧ ⌘ order, then the key, a key name
-// replaced by its glyph.
+// The modifier names in the order Ctrl, Alt, Shift, Super, then the key, a
+// key typed by name ("up", "return") as the keys show it ("↑", "↩").
 QString canonical(const QString& text);
 std::vector<SearchTerm> searchTerms(const QString& query);
 std::vector<KeymapGroup> search(const Strings& strings, const QString& query, const Display& display);

@@ -20,8 +20,7 @@ namespace {
 
 QLabel* keyHint(const QString& keys, double scale, QWidget* parent)
 {
-    // A plain label, so the keys are named here as the hints name them.
-    auto* hint = new QLabel(desktopKeyText(keys), parent);
+    auto* hint = new QLabel(keys, parent);
     hint->setObjectName(QStringLiteral("onboardingShortcut"));
     hint->setFont(SettingsStyle::font(11, scale));
     hint->setForegroundRole(QPalette::PlaceholderText);
@@ -97,7 +96,7 @@ LoginItemRows::LoginItemRows(LoginItem& loginItem, const Strings& strings, bool 
     m_toggle->setObjectName(QStringLiteral("settingsLoginItemToggle"));
     line->addWidget(m_toggle);
     if (m_showsOnboardingShortcuts)
-        line->addWidget(keyHint(QStringLiteral("⌘J"), m_scale, this));
+        line->addWidget(keyHint(QStringLiteral("Ctrl+J"), m_scale, this));
     line->addStretch(1);
     layout->addLayout(line);
     connect(m_toggle, &QCheckBox::clicked, this, [this](bool on) { m_loginItem.setEnabled(on); });
@@ -131,7 +130,7 @@ void LoginItemRows::refresh()
         connect(open, &QPushButton::clicked, this, [this] { m_loginItem.openSettings(); });
         approval->addWidget(open);
         if (m_showsOnboardingShortcuts)
-            approval->addWidget(keyHint(QStringLiteral("⌘I"), m_scale, rows));
+            approval->addWidget(keyHint(QStringLiteral("Ctrl+I"), m_scale, rows));
         layout->addLayout(approval);
     }
     if (const auto& error = m_loginItem.error()) {

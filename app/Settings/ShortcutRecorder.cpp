@@ -176,16 +176,14 @@ QString ShortcutRecorder::resetHelp() const
     if (const auto refusal = m_preferences.resetBlocked(m_target))
         return m_strings.shortcutRefusal(*refusal);
     const Shortcut chord = defaultShortcut(m_target);
-    return m_strings.say("settingsResetShortcut", desktopChordText(KeyName::modifierGlyphs(chord.modifiers)
-                                                                   + KeyName::keyLabel(chord.keyCode, m_layouts)));
+    return m_strings.say("settingsResetShortcut", KeyName::shortcutDisplay(chord, m_layouts));
 }
 
 void ShortcutRecorder::refresh()
 {
     const Shortcut stored = m_preferences.shortcut(m_target);
     if (stored.modifiers & KeyCodes::chordModifiers) {
-        m_record->setText(
-            desktopChordText(KeyName::modifierGlyphs(stored.modifiers) + KeyName::keyLabel(stored.keyCode, m_layouts)));
+        m_record->setText(KeyName::shortcutDisplay(stored, m_layouts));
         QFont mono = SettingsStyle::font(13, scale());
         mono.setStyleHint(QFont::Monospace);
         mono.setFamily(QStringLiteral("monospace"));
@@ -413,13 +411,9 @@ void ShortcutRecorder::fillPopover()
     caps->addStretch(1);
     const std::uint32_t shown = m_refused ? m_refused->shortcut.modifiers : m_held;
     // In this desktop's order: Ctrl, Alt, Shift, Super.
-    const std::pair<std::uint32_t, const char*> modifiers[] = {
-        {KeyCodes::command, "⌘"}, {KeyCodes::option, "⌥"}, {KeyCodes::shift, "⇧"}, {KeyCodes::control, "⌃"}};
-    for (const auto& [bit, glyph] : modifiers) {
-        QString name = desktopKeyText(QString::fromUtf8(glyph));
-        if (name.endsWith(QLatin1Char('+')))
-            name.chop(1);
-        auto* cap = new RecorderKeyCap(name, (shown & bit) != 0, false, false, scale(), popover);
+    for (const KeyCodes::Modifier& modifier : KeyCodes::modifiers) {
+        auto* cap = new RecorderKeyCap(QString::fromLatin1(modifier.desktopName), (shown & modifier.stored) != 0, false,
+                                       false, scale(), popover);
         cap->setObjectName(QStringLiteral("modifierCap"));
         caps->addWidget(cap, 0, Qt::AlignVCenter);
     }
@@ -443,7 +437,8 @@ void ShortcutRecorder::fillPopover()
     hints->addStretch(1);
     hints->addWidget(footerHint(QStringLiteral("esc"), m_strings.say("settingsEscToCancel"), scale(), popover));
     if (m_preferences.shortcut(m_target).modifiers & KeyCodes::chordModifiers) {
-        QWidget* clear = footerHint(QStringLiteral("⌫"), m_strings.say("settingsDeleteToClear"), scale(), popover);
+        QWidget* clear =
+            footerHint(QStringLiteral("Backspace"), m_strings.say("settingsDeleteToClear"), scale(), popover);
         clear->setObjectName(QStringLiteral("deleteHint"));
         hints->addWidget(clear);
     }

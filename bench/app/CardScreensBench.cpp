@@ -37,7 +37,7 @@ using namespace pelk::bench;
 // the clicks as the controller's does.
 struct Panel {
     explicit Panel(HUDScreen screen, HUDRows rows)
-        : hud(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
+        : hud(queue, HUDState::Presentation{QStringLiteral("Alt+Space"), 1.0, AppLanguage::english})
     {
         hud.setScreen(screen);
         hud.setRows(HUDRowList(std::move(rows)));

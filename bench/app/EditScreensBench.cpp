@@ -31,7 +31,7 @@ using namespace pelk::bench;
 
 struct Panel {
     explicit Panel(HUDScreen screen)
-        : hud(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
+        : hud(queue, HUDState::Presentation{QStringLiteral("Alt+Space"), 1.0, AppLanguage::english})
     {
         hud.setScreen(screen);
         hud.setMaxBodyHeight(600);

@@ -24,7 +24,7 @@ using namespace pelk;
 void BM_RootViewPaintWithoutBody(benchmark::State& state)
 {
     test::ManualMainQueue queue;
-    HUDState hud(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.3, AppLanguage::english});
+    HUDState hud(queue, HUDState::Presentation{QStringLiteral("Alt+Space"), 1.3, AppLanguage::english});
     hud.setScreen(HUDScreen::search);
     hud.setPanelRevealed(true);
     test::RecordingHUDActions actions;
@@ -47,7 +47,7 @@ BENCHMARK(BM_RootViewPaintWithoutBody)->Unit(benchmark::kMicrosecond);
 
 void BM_TypesetThreeClauseHint(benchmark::State& state)
 {
-    const QString hint = QStringLiteral("↩ copy · ⌘K open card · ⇧⌘D favourite");
+    const QString hint = QStringLiteral("↩ copy · Ctrl+K open card · Ctrl+Shift+D favourite");
     for (auto _ : state) {
         TypesetText text = KeyHint::typeset(hint, 11.5, true, 1.3);
         benchmark::DoNotOptimize(text.width());

@@ -13,7 +13,7 @@ namespace {
 void BM_KeymapSearchPerKeystroke(benchmark::State& state)
 {
     const Strings strings{AppLanguage(state.range(0))};
-    const auto display = Keymap::displayRule(strings, QStringLiteral("⌥Space"), QStringLiteral("⌥⇧Space"));
+    const auto display = Keymap::displayRule(strings, QStringLiteral("Alt+Space"), QStringLiteral("Alt+Shift+Space"));
     // The queries a user types letter by letter, words and chords.
     const QString queries[] = {QStringLiteral("c"),       QStringLiteral("co"),  QStringLiteral("cop"),
                                QStringLiteral("copy"),    QStringLiteral("cmd"), QStringLiteral("cmd e"),

@@ -43,7 +43,7 @@ double threadMilliseconds()
 // The list in a shown window of the panel's width, selection following
 // the clicks as the controller's does.
 struct Screen {
-    Screen() : hud(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
+    Screen() : hud(queue, HUDState::Presentation{QStringLiteral("Alt+Space"), 1.0, AppLanguage::english})
     {
         hud.setScreen(HUDScreen::search);
         actions.onSelect = [this](int index) { hud.setSelectedIndex(index); };

@@ -108,8 +108,8 @@
         <translation>Remove from favorites</translation>
     </message>
     <message id="armedToTrash">
-        <source>⌘⌫ again to move to trash</source>
-        <translation>⌘⌫ again to move to trash</translation>
+        <source>Ctrl+Backspace again to move to trash</source>
+        <translation>Ctrl+Backspace again to move to trash</translation>
     </message>
     <message id="attachmentReady">
         <source>ready</source>
@@ -132,20 +132,20 @@
         <translation>⠿ drag out · space preview</translation>
     </message>
     <message id="searchFooterNoMatches">
-        <source>⌘N new card · esc close</source>
-        <translation>⌘N new card · esc close</translation>
+        <source>Ctrl+N new card · esc close</source>
+        <translation>Ctrl+N new card · esc close</translation>
     </message>
     <message id="searchFooterOnField">
-        <source>↩ copy · ⌘↩ open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
-        <translation>↩ copy · ⌘↩ open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</translation>
+        <source>↩ copy · Ctrl+↩ open card · Ctrl+Y pop out · Ctrl+D favorite · Ctrl+Backspace delete</source>
+        <translation>↩ copy · Ctrl+↩ open card · Ctrl+Y pop out · Ctrl+D favorite · Ctrl+Backspace delete</translation>
     </message>
     <message id="searchFooterOnScratchText">
-        <source>↩ copy · ⌘K keep in a card · ⌘⌫ discard</source>
-        <translation>↩ copy · ⌘K keep in a card · ⌘⌫ discard</translation>
+        <source>↩ copy · Ctrl+K keep in a card · Ctrl+Backspace discard</source>
+        <translation>↩ copy · Ctrl+K keep in a card · Ctrl+Backspace discard</translation>
     </message>
     <message id="searchFooterOnOpenableField">
-        <source>↩ copy · ⌘O %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
-        <translation>↩ copy · ⌘O %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</translation>
+        <source>↩ copy · Ctrl+O %@ · Ctrl+Y pop out · Ctrl+D favorite · Ctrl+Backspace delete</source>
+        <translation>↩ copy · Ctrl+O %@ · Ctrl+Y pop out · Ctrl+D favorite · Ctrl+Backspace delete</translation>
     </message>
     <message id="composeMailAction">
         <source>write mail</source>
@@ -164,28 +164,28 @@
         <translation>clipboard clears in %lld s</translation>
     </message>
     <message id="searchFooterOnCard">
-        <source>↩ open · ⌘E edit · ⌘D favorite · ⌘⌫ move to trash</source>
-        <translation>↩ open · ⌘E edit · ⌘D favorite · ⌘⌫ move to trash</translation>
+        <source>↩ open · Ctrl+E edit · Ctrl+D favorite · Ctrl+Backspace move to trash</source>
+        <translation>↩ open · Ctrl+E edit · Ctrl+D favorite · Ctrl+Backspace move to trash</translation>
     </message>
     <message id="searchFooterOnScratchFile">
-        <source>⌥↩ drag out · space preview · ⌘K keep in a card · ⌘⌫ discard</source>
-        <translation>⌥↩ drag out · space preview · ⌘K keep in a card · ⌘⌫ discard</translation>
+        <source>Alt+↩ drag out · space preview · Ctrl+K keep in a card · Ctrl+Backspace discard</source>
+        <translation>Alt+↩ drag out · space preview · Ctrl+K keep in a card · Ctrl+Backspace discard</translation>
     </message>
     <message id="searchFooterOnFile">
-        <source>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</source>
-        <translation>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</translation>
+        <source>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</translation>
     </message>
     <message id="searchFooterOnExternalFile">
-        <source>↩ open · ⌘C copy file · space preview</source>
-        <translation>↩ open · ⌘C copy file · space preview</translation>
+        <source>↩ open · Ctrl+C copy file · space preview</source>
+        <translation>↩ open · Ctrl+C copy file · space preview</translation>
     </message>
     <message id="searchFooterOnLink">
         <source>↩ open</source>
         <translation>↩ open</translation>
     </message>
     <message id="favoriteMoveHint">
-        <source>⌘⌥↑↓ reorder</source>
-        <translation>⌘⌥↑↓ reorder</translation>
+        <source>Ctrl+Alt+↑↓ reorder</source>
+        <translation>Ctrl+Alt+↑↓ reorder</translation>
     </message>
     <message id="nothingKeptYet">
         <source>Nothing kept yet.</source>
@@ -1087,8 +1087,8 @@
         <translation>↩ save to %@</translation>
     </message>
     <message id="dropFooter.2">
-        <source> · ⌘⌫ remove the last item</source>
-        <translation> · ⌘⌫ remove the last item</translation>
+        <source> · Ctrl+Backspace remove the last item</source>
+        <translation> · Ctrl+Backspace remove the last item</translation>
     </message>
     <message id="restoreInterruptedPaths">
         <source>A restore was interrupted. The drawer from %1$@ was set aside at %2$@.</source>
@@ -1520,8 +1520,8 @@ System %2$@</translation>
         <translation>%@ is not available: choose another in Settings</translation>
     </message>
     <message id="shortcutHintUnavailable">
-        <source>⌘, choose a shortcut</source>
-        <translation>⌘, choose a shortcut</translation>
+        <source>Ctrl+, choose a shortcut</source>
+        <translation>Ctrl+, choose a shortcut</translation>
     </message>
     <message id="menuLockPelk">
         <source>Lock pelk</source>
@@ -3112,8 +3112,8 @@ System %2$@</translation>
         <translation>Clean-up is paused: %lld snapshots cannot be read.</translation>
     </message>
     <message id="allCardsFooter">
-        <source>↩ open · ↑↓ select · ⌘⌥↑↓ move</source>
-        <translation>↩ open · ↑↓ select · ⌘⌥↑↓ move</translation>
+        <source>↩ open · ↑↓ select · Ctrl+Alt+↑↓ move</source>
+        <translation>↩ open · ↑↓ select · Ctrl+Alt+↑↓ move</translation>
     </message>
     <message id="templatesFooter">
         <source>↩ start a card · ↑↓ select</source>
@@ -3124,8 +3124,8 @@ System %2$@</translation>
         <translation>An empty card</translation>
     </message>
     <message id="trashFooter">
-        <source>↩ restore · ⌘⌥⌫ delete · ⌘⇧⌫ empty trash</source>
-        <translation>↩ restore · ⌘⌥⌫ delete · ⌘⇧⌫ empty trash</translation>
+        <source>↩ restore · Ctrl+Alt+Backspace delete · Ctrl+Shift+Backspace empty trash</source>
+        <translation>↩ restore · Ctrl+Alt+Backspace delete · Ctrl+Shift+Backspace empty trash</translation>
     </message>
     <message id="armedToPurge">
         <source>Press again to delete for good</source>
@@ -3136,32 +3136,32 @@ System %2$@</translation>
         <translation>Deleted %@</translation>
     </message>
     <message id="cardFooterOnFile">
-        <source>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</source>
-        <translation>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</translation>
+        <source>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</translation>
     </message>
     <message id="cardFooterFields">
-        <source>↩ copy · ⌘E edit · ⌘⌫ delete</source>
-        <translation>↩ copy · ⌘E edit · ⌘⌫ delete</translation>
+        <source>↩ copy · Ctrl+E edit · Ctrl+Backspace delete</source>
+        <translation>↩ copy · Ctrl+E edit · Ctrl+Backspace delete</translation>
     </message>
     <message id="cardFooterEmpty">
-        <source>⌘E edit · ⌘N add a field</source>
-        <translation>⌘E edit · ⌘N add a field</translation>
+        <source>Ctrl+E edit · Ctrl+N add a field</source>
+        <translation>Ctrl+E edit · Ctrl+N add a field</translation>
     </message>
     <message id="cardFooterOnOpenableField">
-        <source>↩ copy · ⌘O %@ · ⌘E edit</source>
-        <translation>↩ copy · ⌘O %@ · ⌘E edit</translation>
+        <source>↩ copy · Ctrl+O %@ · Ctrl+E edit</source>
+        <translation>↩ copy · Ctrl+O %@ · Ctrl+E edit</translation>
     </message>
     <message id="scratchFooterOnText">
-        <source>↩ copy · ⌘⌥↑↓ move · ⌘⌫ delete</source>
-        <translation>↩ copy · ⌘⌥↑↓ move · ⌘⌫ delete</translation>
+        <source>↩ copy · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
+        <translation>↩ copy · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</translation>
     </message>
     <message id="scratchFooterOnFile">
-        <source>↩ open · ⌥↩ drag out · ⌘⌥↑↓ move · ⌘⌫ delete</source>
-        <translation>↩ open · ⌥↩ drag out · ⌘⌥↑↓ move · ⌘⌫ delete</translation>
+        <source>↩ open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
+        <translation>↩ open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</translation>
     </message>
     <message id="revealHint">
-        <source>⌘R show for %@ s</source>
-        <translation>⌘R show for %@ s</translation>
+        <source>Ctrl+R show for %@ s</source>
+        <translation>Ctrl+R show for %@ s</translation>
     </message>
     <message id="syncOverwritten">
         <source>Replaced by sync: %@</source>
@@ -3204,12 +3204,12 @@ System %2$@</translation>
         <translation>The scratchpad can't be opened right now. Your text is safe; pelk will try again next time.</translation>
     </message>
     <message id="scratchpadFooter">
-        <source>⌘S keep in a card · ⇧⌘↩ put in Scratch · ⌥⌘C copy · ⇧⌘T pin · ⇧⌘⌫ clear</source>
-        <translation>⌘S keep in a card · ⇧⌘↩ put in Scratch · ⌥⌘C copy · ⇧⌘T pin · ⇧⌘⌫ clear</translation>
+        <source>Ctrl+S keep in a card · Ctrl+Shift+↩ put in Scratch · Ctrl+Alt+C copy · Ctrl+Shift+T pin · Ctrl+Shift+Backspace clear</source>
+        <translation>Ctrl+S keep in a card · Ctrl+Shift+↩ put in Scratch · Ctrl+Alt+C copy · Ctrl+Shift+T pin · Ctrl+Shift+Backspace clear</translation>
     </message>
     <message id="scratchpadFooterShort">
-        <source>⌘S keep · ⌥⌘C copy</source>
-        <translation>⌘S keep · ⌥⌘C copy</translation>
+        <source>Ctrl+S keep · Ctrl+Alt+C copy</source>
+        <translation>Ctrl+S keep · Ctrl+Alt+C copy</translation>
     </message>
     <message id="scratchpadSetAside">
         <source>The old scratchpad couldn't be read and was kept as “%1$@”</source>
@@ -3228,12 +3228,12 @@ System %2$@</translation>
         <translation>Put in Scratch</translation>
     </message>
     <message id="scratchpadClearArmed">
-        <source>⇧⌘⌫ again to clear the scratchpad</source>
-        <translation>⇧⌘⌫ again to clear the scratchpad</translation>
+        <source>Ctrl+Shift+Backspace again to clear the scratchpad</source>
+        <translation>Ctrl+Shift+Backspace again to clear the scratchpad</translation>
     </message>
     <message id="scratchpadCleared">
-        <source>Cleared · ⌘Z brings it back</source>
-        <translation>Cleared · ⌘Z brings it back</translation>
+        <source>Cleared · Ctrl+Z brings it back</source>
+        <translation>Cleared · Ctrl+Z brings it back</translation>
     </message>
     <message id="scratchpadPinned">
         <source>Pinned above other windows</source>
@@ -3244,8 +3244,8 @@ System %2$@</translation>
         <translation>No longer pinned</translation>
     </message>
     <message id="popOutFooter">
-        <source>⌥⌘C copy all · ⇧⌘T pin</source>
-        <translation>⌥⌘C copy all · ⇧⌘T pin</translation>
+        <source>Ctrl+Alt+C copy all · Ctrl+Shift+T pin</source>
+        <translation>Ctrl+Alt+C copy all · Ctrl+Shift+T pin</translation>
     </message>
     <message id="findPlaceholder">
         <source>Find</source>
@@ -3502,20 +3502,20 @@ System %2$@</translation>
         <translation>Setting Up Sync…</translation>
     </message>
     <message id="editFooter">
-        <source>⇥ next · ⌘N add field · ⌘↩ save</source>
-        <translation>⇥ next · ⌘N add field · ⌘↩ save</translation>
+        <source>Tab next · Ctrl+N add field · Ctrl+↩ save</source>
+        <translation>Tab next · Ctrl+N add field · Ctrl+↩ save</translation>
     </message>
     <message id="editFooterOnField">
-        <source>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favorite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</source>
-        <translation>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favorite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</translation>
+        <source>Tab next · Ctrl+Alt+T type · Ctrl+Shift+M hide · Ctrl+D favorite · Ctrl+Alt+↑↓ move · Ctrl+Alt+Backspace delete field</source>
+        <translation>Tab next · Ctrl+Alt+T type · Ctrl+Shift+M hide · Ctrl+D favorite · Ctrl+Alt+↑↓ move · Ctrl+Alt+Backspace delete field</translation>
     </message>
     <message id="editFooterOnValue">
-        <source>↩ new line · ⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘⌥⌫ delete field</source>
-        <translation>↩ new line · ⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘⌥⌫ delete field</translation>
+        <source>↩ new line · Tab next · Ctrl+Alt+T type · Ctrl+Shift+M hide · Ctrl+Alt+Backspace delete field</source>
+        <translation>↩ new line · Tab next · Ctrl+Alt+T type · Ctrl+Shift+M hide · Ctrl+Alt+Backspace delete field</translation>
     </message>
     <message id="editFooterOnFile">
-        <source>⌘⌫ remove file · ⇥ next</source>
-        <translation>⌘⌫ remove file · ⇥ next</translation>
+        <source>Ctrl+Backspace remove file · Tab next</source>
+        <translation>Ctrl+Backspace remove file · Tab next</translation>
     </message>
     <message id="fieldTitle">
         <source>Title</source>
@@ -3550,24 +3550,24 @@ System %2$@</translation>
         <translation>Type or paste anything: a login, an address, a note…</translation>
     </message>
     <message id="scratchEditFooter">
-        <source>⌘↩ save · esc cancel</source>
-        <translation>⌘↩ save · esc cancel</translation>
+        <source>Ctrl+↩ save · esc cancel</source>
+        <translation>Ctrl+↩ save · esc cancel</translation>
     </message>
     <message id="captureFooterEmpty">
-        <source>Type or paste, then ⌘↩ save</source>
-        <translation>Type or paste, then ⌘↩ save</translation>
+        <source>Type or paste, then Ctrl+↩ save</source>
+        <translation>Type or paste, then Ctrl+↩ save</translation>
     </message>
     <message id="captureFooter">
-        <source>⌘↩ save · ⌘E review</source>
-        <translation>⌘↩ save · ⌘E review</translation>
+        <source>Ctrl+↩ save · Ctrl+E review</source>
+        <translation>Ctrl+↩ save · Ctrl+E review</translation>
     </message>
     <message id="captureFooterScratch">
-        <source> · ⇧⌘↩ to scratch</source>
-        <translation> · ⇧⌘↩ to scratch</translation>
+        <source> · Ctrl+Shift+↩ to scratch</source>
+        <translation> · Ctrl+Shift+↩ to scratch</translation>
     </message>
     <message id="captureFooterOnDevice">
-        <source> · ⇧⌘E read on device</source>
-        <translation> · ⇧⌘E read on device</translation>
+        <source> · Ctrl+Shift+E read on device</source>
+        <translation> · Ctrl+Shift+E read on device</translation>
     </message>
     <message id="keyringHasNoDefault">
         <source>Your desktop's keyring service is running but has no default keyring, so pelk has nowhere to keep the drawer's key. Choose Create Keyring: the keyring asks for a password for the new keyring (your login password lets it open when you log in). Or make one in Passwords and Keys (Seahorse) with File ▸ New ▸ Password Keyring and set it as the default, then try again.</source>

@@ -108,8 +108,8 @@
         <translation>お気に入りから外す</translation>
     </message>
     <message id="armedToTrash">
-        <source>⌘⌫ again to move to trash</source>
-        <translation>もう一度 ⌘⌫ でゴミ箱へ</translation>
+        <source>Ctrl+Backspace again to move to trash</source>
+        <translation>もう一度 Ctrl+Backspace でゴミ箱へ</translation>
     </message>
     <message id="attachmentReady">
         <source>ready</source>
@@ -132,20 +132,20 @@
         <translation>⠿ ドラッグで取り出す · space プレビュー</translation>
     </message>
     <message id="searchFooterNoMatches">
-        <source>⌘N new card · esc close</source>
-        <translation>⌘N 新規カード · esc 閉じる</translation>
+        <source>Ctrl+N new card · esc close</source>
+        <translation>Ctrl+N 新規カード · esc 閉じる</translation>
     </message>
     <message id="searchFooterOnField">
-        <source>↩ copy · ⌘↩ open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
-        <translation>↩ コピー · ⌘↩ カードを開く · ⌘Y 別ウインドウ · ⌘D お気に入り · ⌘⌫ 削除</translation>
+        <source>↩ copy · Ctrl+↩ open card · Ctrl+Y pop out · Ctrl+D favorite · Ctrl+Backspace delete</source>
+        <translation>↩ コピー · Ctrl+↩ カードを開く · Ctrl+Y 別ウインドウ · Ctrl+D お気に入り · Ctrl+Backspace 削除</translation>
     </message>
     <message id="searchFooterOnScratchText">
-        <source>↩ copy · ⌘K keep in a card · ⌘⌫ discard</source>
-        <translation>↩ コピー · ⌘K カードに保存 · ⌘⌫ 破棄</translation>
+        <source>↩ copy · Ctrl+K keep in a card · Ctrl+Backspace discard</source>
+        <translation>↩ コピー · Ctrl+K カードに保存 · Ctrl+Backspace 破棄</translation>
     </message>
     <message id="searchFooterOnOpenableField">
-        <source>↩ copy · ⌘O %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
-        <translation>↩ コピー · ⌘O %@ · ⌘Y 別ウインドウ · ⌘D お気に入り · ⌘⌫ 削除</translation>
+        <source>↩ copy · Ctrl+O %@ · Ctrl+Y pop out · Ctrl+D favorite · Ctrl+Backspace delete</source>
+        <translation>↩ コピー · Ctrl+O %@ · Ctrl+Y 別ウインドウ · Ctrl+D お気に入り · Ctrl+Backspace 削除</translation>
     </message>
     <message id="composeMailAction">
         <source>write mail</source>
@@ -164,28 +164,28 @@
         <translation>クリップボードは %lld 秒後に消去</translation>
     </message>
     <message id="searchFooterOnCard">
-        <source>↩ open · ⌘E edit · ⌘D favorite · ⌘⌫ move to trash</source>
-        <translation>↩ 開く · ⌘E 編集 · ⌘D お気に入り · ⌘⌫ ゴミ箱へ</translation>
+        <source>↩ open · Ctrl+E edit · Ctrl+D favorite · Ctrl+Backspace move to trash</source>
+        <translation>↩ 開く · Ctrl+E 編集 · Ctrl+D お気に入り · Ctrl+Backspace ゴミ箱へ</translation>
     </message>
     <message id="searchFooterOnScratchFile">
-        <source>⌥↩ drag out · space preview · ⌘K keep in a card · ⌘⌫ discard</source>
-        <translation>⌥↩ 取り出す · space プレビュー · ⌘K カードに保存 · ⌘⌫ 破棄</translation>
+        <source>Alt+↩ drag out · space preview · Ctrl+K keep in a card · Ctrl+Backspace discard</source>
+        <translation>Alt+↩ 取り出す · space プレビュー · Ctrl+K カードに保存 · Ctrl+Backspace 破棄</translation>
     </message>
     <message id="searchFooterOnFile">
-        <source>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</source>
-        <translation>↩ 開く · ⌥↩ 取り出す · space プレビュー · ⌘⌫ 削除</translation>
+        <source>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ 開く · Alt+↩ 取り出す · space プレビュー · Ctrl+Backspace 削除</translation>
     </message>
     <message id="searchFooterOnExternalFile">
-        <source>↩ open · ⌘C copy file · space preview</source>
-        <translation>↩ 開く · ⌘C ファイルをコピー · space プレビュー</translation>
+        <source>↩ open · Ctrl+C copy file · space preview</source>
+        <translation>↩ 開く · Ctrl+C ファイルをコピー · space プレビュー</translation>
     </message>
     <message id="searchFooterOnLink">
         <source>↩ open</source>
         <translation>↩ 開く</translation>
     </message>
     <message id="favoriteMoveHint">
-        <source>⌘⌥↑↓ reorder</source>
-        <translation>⌘⌥↑↓ 並べ替え</translation>
+        <source>Ctrl+Alt+↑↓ reorder</source>
+        <translation>Ctrl+Alt+↑↓ 並べ替え</translation>
     </message>
     <message id="nothingKeptYet">
         <source>Nothing kept yet.</source>
@@ -1082,8 +1082,8 @@
         <translation>↩ %@ に保存</translation>
     </message>
     <message id="dropFooter.2">
-        <source> · ⌘⌫ remove the last item</source>
-        <translation> · ⌘⌫ 最後の項目を取り除く</translation>
+        <source> · Ctrl+Backspace remove the last item</source>
+        <translation> · Ctrl+Backspace 最後の項目を取り除く</translation>
     </message>
     <message id="restoreInterruptedPaths">
         <source>A restore was interrupted. The drawer from %1$@ was set aside at %2$@.</source>
@@ -1512,8 +1512,8 @@ pelk %1$@
         <translation>%@ は使用できません。設定で選び直してください</translation>
     </message>
     <message id="shortcutHintUnavailable">
-        <source>⌘, choose a shortcut</source>
-        <translation>⌘, ショートカットを選ぶ</translation>
+        <source>Ctrl+, choose a shortcut</source>
+        <translation>Ctrl+, ショートカットを選ぶ</translation>
     </message>
     <message id="menuLockPelk">
         <source>Lock pelk</source>
@@ -3096,8 +3096,8 @@ pelk %1$@
         <translation>整理を一時停止しています：%lld 個のスナップショットを読み取れません。</translation>
     </message>
     <message id="allCardsFooter">
-        <source>↩ open · ↑↓ select · ⌘⌥↑↓ move</source>
-        <translation>↩ 開く · ↑↓ 選択 · ⌘⌥↑↓ 移動</translation>
+        <source>↩ open · ↑↓ select · Ctrl+Alt+↑↓ move</source>
+        <translation>↩ 開く · ↑↓ 選択 · Ctrl+Alt+↑↓ 移動</translation>
     </message>
     <message id="templatesFooter">
         <source>↩ start a card · ↑↓ select</source>
@@ -3108,8 +3108,8 @@ pelk %1$@
         <translation>空のカード</translation>
     </message>
     <message id="trashFooter">
-        <source>↩ restore · ⌘⌥⌫ delete · ⌘⇧⌫ empty trash</source>
-        <translation>↩ 復元 · ⌘⌥⌫ 削除 · ⌘⇧⌫ ゴミ箱を空にする</translation>
+        <source>↩ restore · Ctrl+Alt+Backspace delete · Ctrl+Shift+Backspace empty trash</source>
+        <translation>↩ 復元 · Ctrl+Alt+Backspace 削除 · Ctrl+Shift+Backspace ゴミ箱を空にする</translation>
     </message>
     <message id="armedToPurge">
         <source>Press again to delete for good</source>
@@ -3120,32 +3120,32 @@ pelk %1$@
         <translation>%@に削除</translation>
     </message>
     <message id="cardFooterOnFile">
-        <source>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</source>
-        <translation>↩ 開く · ⌥↩ 取り出す · space プレビュー · ⌘⌫ 削除</translation>
+        <source>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ 開く · Alt+↩ 取り出す · space プレビュー · Ctrl+Backspace 削除</translation>
     </message>
     <message id="cardFooterFields">
-        <source>↩ copy · ⌘E edit · ⌘⌫ delete</source>
-        <translation>↩ コピー · ⌘E 編集 · ⌘⌫ 削除</translation>
+        <source>↩ copy · Ctrl+E edit · Ctrl+Backspace delete</source>
+        <translation>↩ コピー · Ctrl+E 編集 · Ctrl+Backspace 削除</translation>
     </message>
     <message id="cardFooterEmpty">
-        <source>⌘E edit · ⌘N add a field</source>
-        <translation>⌘E 編集 · ⌘N フィールドを追加</translation>
+        <source>Ctrl+E edit · Ctrl+N add a field</source>
+        <translation>Ctrl+E 編集 · Ctrl+N フィールドを追加</translation>
     </message>
     <message id="cardFooterOnOpenableField">
-        <source>↩ copy · ⌘O %@ · ⌘E edit</source>
-        <translation>↩ コピー · ⌘O %@ · ⌘E 編集</translation>
+        <source>↩ copy · Ctrl+O %@ · Ctrl+E edit</source>
+        <translation>↩ コピー · Ctrl+O %@ · Ctrl+E 編集</translation>
     </message>
     <message id="scratchFooterOnText">
-        <source>↩ copy · ⌘⌥↑↓ move · ⌘⌫ delete</source>
-        <translation>↩ コピー · ⌘⌥↑↓ 移動 · ⌘⌫ 削除</translation>
+        <source>↩ copy · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
+        <translation>↩ コピー · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 削除</translation>
     </message>
     <message id="scratchFooterOnFile">
-        <source>↩ open · ⌥↩ drag out · ⌘⌥↑↓ move · ⌘⌫ delete</source>
-        <translation>↩ 開く · ⌥↩ 取り出す · ⌘⌥↑↓ 移動 · ⌘⌫ 削除</translation>
+        <source>↩ open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
+        <translation>↩ 開く · Alt+↩ 取り出す · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 削除</translation>
     </message>
     <message id="revealHint">
-        <source>⌘R show for %@ s</source>
-        <translation>⌘R %@ 秒間表示</translation>
+        <source>Ctrl+R show for %@ s</source>
+        <translation>Ctrl+R %@ 秒間表示</translation>
     </message>
     <message id="syncOverwritten">
         <source>Replaced by sync: %@</source>
@@ -3188,12 +3188,12 @@ pelk %1$@
         <translation>現在スクラッチパッドを開けません。テキストは無事です。次回もう一度試します。</translation>
     </message>
     <message id="scratchpadFooter">
-        <source>⌘S keep in a card · ⇧⌘↩ put in Scratch · ⌥⌘C copy · ⇧⌘T pin · ⇧⌘⌫ clear</source>
-        <translation>⌘S カードに保存 · ⇧⌘↩ スクラッチに入れる · ⌥⌘C コピー · ⇧⌘T 固定 · ⇧⌘⌫ 消去</translation>
+        <source>Ctrl+S keep in a card · Ctrl+Shift+↩ put in Scratch · Ctrl+Alt+C copy · Ctrl+Shift+T pin · Ctrl+Shift+Backspace clear</source>
+        <translation>Ctrl+S カードに保存 · Ctrl+Shift+↩ スクラッチに入れる · Ctrl+Alt+C コピー · Ctrl+Shift+T 固定 · Ctrl+Shift+Backspace 消去</translation>
     </message>
     <message id="scratchpadFooterShort">
-        <source>⌘S keep · ⌥⌘C copy</source>
-        <translation>⌘S 保存 · ⌥⌘C コピー</translation>
+        <source>Ctrl+S keep · Ctrl+Alt+C copy</source>
+        <translation>Ctrl+S 保存 · Ctrl+Alt+C コピー</translation>
     </message>
     <message id="scratchpadSetAside">
         <source>The old scratchpad couldn't be read and was kept as “%1$@”</source>
@@ -3212,12 +3212,12 @@ pelk %1$@
         <translation>スクラッチに入れました</translation>
     </message>
     <message id="scratchpadClearArmed">
-        <source>⇧⌘⌫ again to clear the scratchpad</source>
-        <translation>もう一度 ⇧⌘⌫ でスクラッチパッドを消去</translation>
+        <source>Ctrl+Shift+Backspace again to clear the scratchpad</source>
+        <translation>もう一度 Ctrl+Shift+Backspace でスクラッチパッドを消去</translation>
     </message>
     <message id="scratchpadCleared">
-        <source>Cleared · ⌘Z brings it back</source>
-        <translation>消去しました · ⌘Z で元に戻す</translation>
+        <source>Cleared · Ctrl+Z brings it back</source>
+        <translation>消去しました · Ctrl+Z で元に戻す</translation>
     </message>
     <message id="scratchpadPinned">
         <source>Pinned above other windows</source>
@@ -3228,8 +3228,8 @@ pelk %1$@
         <translation>固定を解除しました</translation>
     </message>
     <message id="popOutFooter">
-        <source>⌥⌘C copy all · ⇧⌘T pin</source>
-        <translation>⌥⌘C すべてコピー · ⇧⌘T 固定</translation>
+        <source>Ctrl+Alt+C copy all · Ctrl+Shift+T pin</source>
+        <translation>Ctrl+Alt+C すべてコピー · Ctrl+Shift+T 固定</translation>
     </message>
     <message id="findPlaceholder">
         <source>Find</source>
@@ -3484,20 +3484,20 @@ pelk %1$@
         <translation>同期を設定しています…</translation>
     </message>
     <message id="editFooter">
-        <source>⇥ next · ⌘N add field · ⌘↩ save</source>
-        <translation>⇥ 次へ · ⌘N 項目を追加 · ⌘↩ 保存</translation>
+        <source>Tab next · Ctrl+N add field · Ctrl+↩ save</source>
+        <translation>Tab 次へ · Ctrl+N 項目を追加 · Ctrl+↩ 保存</translation>
     </message>
     <message id="editFooterOnField">
-        <source>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favorite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</source>
-        <translation>⇥ 次へ · ⌥⌘T 種類 · ⇧⌘M 隠す · ⌘D お気に入り · ⌘⌥↑↓ 移動 · ⌘⌥⌫ 項目を削除</translation>
+        <source>Tab next · Ctrl+Alt+T type · Ctrl+Shift+M hide · Ctrl+D favorite · Ctrl+Alt+↑↓ move · Ctrl+Alt+Backspace delete field</source>
+        <translation>Tab 次へ · Ctrl+Alt+T 種類 · Ctrl+Shift+M 隠す · Ctrl+D お気に入り · Ctrl+Alt+↑↓ 移動 · Ctrl+Alt+Backspace 項目を削除</translation>
     </message>
     <message id="editFooterOnValue">
-        <source>↩ new line · ⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘⌥⌫ delete field</source>
-        <translation>↩ 改行 · ⇥ 次へ · ⌥⌘T 種類 · ⇧⌘M 隠す · ⌘⌥⌫ 項目を削除</translation>
+        <source>↩ new line · Tab next · Ctrl+Alt+T type · Ctrl+Shift+M hide · Ctrl+Alt+Backspace delete field</source>
+        <translation>↩ 改行 · Tab 次へ · Ctrl+Alt+T 種類 · Ctrl+Shift+M 隠す · Ctrl+Alt+Backspace 項目を削除</translation>
     </message>
     <message id="editFooterOnFile">
-        <source>⌘⌫ remove file · ⇥ next</source>
-        <translation>⌘⌫ ファイルを外す · ⇥ 次へ</translation>
+        <source>Ctrl+Backspace remove file · Tab next</source>
+        <translation>Ctrl+Backspace ファイルを外す · Tab 次へ</translation>
     </message>
     <message id="fieldTitle">
         <source>Title</source>
@@ -3532,24 +3532,24 @@ pelk %1$@
         <translation>何でも入力または貼り付け：ログイン、住所、メモ…</translation>
     </message>
     <message id="scratchEditFooter">
-        <source>⌘↩ save · esc cancel</source>
-        <translation>⌘↩ 保存 · esc キャンセル</translation>
+        <source>Ctrl+↩ save · esc cancel</source>
+        <translation>Ctrl+↩ 保存 · esc キャンセル</translation>
     </message>
     <message id="captureFooterEmpty">
-        <source>Type or paste, then ⌘↩ save</source>
-        <translation>入力または貼り付けて ⌘↩ 保存</translation>
+        <source>Type or paste, then Ctrl+↩ save</source>
+        <translation>入力または貼り付けて Ctrl+↩ 保存</translation>
     </message>
     <message id="captureFooter">
-        <source>⌘↩ save · ⌘E review</source>
-        <translation>⌘↩ 保存 · ⌘E 確認</translation>
+        <source>Ctrl+↩ save · Ctrl+E review</source>
+        <translation>Ctrl+↩ 保存 · Ctrl+E 確認</translation>
     </message>
     <message id="captureFooterScratch">
-        <source> · ⇧⌘↩ to scratch</source>
-        <translation> · ⇧⌘↩ メモへ</translation>
+        <source> · Ctrl+Shift+↩ to scratch</source>
+        <translation> · Ctrl+Shift+↩ メモへ</translation>
     </message>
     <message id="captureFooterOnDevice">
-        <source> · ⇧⌘E read on device</source>
-        <translation> · ⇧⌘E 端末で読み取る</translation>
+        <source> · Ctrl+Shift+E read on device</source>
+        <translation> · Ctrl+Shift+E 端末で読み取る</translation>
     </message>
     <message id="keyringHasNoDefault">
         <source>Your desktop's keyring service is running but has no default keyring, so pelk has nowhere to keep the drawer's key. Choose Create Keyring: the keyring asks for a password for the new keyring (your login password lets it open when you log in). Or make one in Passwords and Keys (Seahorse) with File ▸ New ▸ Password Keyring and set it as the default, then try again.</source>

@@ -108,8 +108,8 @@
         <translation>從最愛移除</translation>
     </message>
     <message id="armedToTrash">
-        <source>⌘⌫ again to move to trash</source>
-        <translation>再按 ⌘⌫ 移到垃圾桶</translation>
+        <source>Ctrl+Backspace again to move to trash</source>
+        <translation>再按 Ctrl+Backspace 移到垃圾桶</translation>
     </message>
     <message id="attachmentReady">
         <source>ready</source>
@@ -132,20 +132,20 @@
         <translation>⠿ 拖出 · space 預覽</translation>
     </message>
     <message id="searchFooterNoMatches">
-        <source>⌘N new card · esc close</source>
-        <translation>⌘N 新卡片 · esc 關閉</translation>
+        <source>Ctrl+N new card · esc close</source>
+        <translation>Ctrl+N 新卡片 · esc 關閉</translation>
     </message>
     <message id="searchFooterOnField">
-        <source>↩ copy · ⌘↩ open card · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
-        <translation>↩ 複製 · ⌘↩ 開啟卡片 · ⌘Y 彈出 · ⌘D 最愛 · ⌘⌫ 刪除</translation>
+        <source>↩ copy · Ctrl+↩ open card · Ctrl+Y pop out · Ctrl+D favorite · Ctrl+Backspace delete</source>
+        <translation>↩ 複製 · Ctrl+↩ 開啟卡片 · Ctrl+Y 彈出 · Ctrl+D 最愛 · Ctrl+Backspace 刪除</translation>
     </message>
     <message id="searchFooterOnScratchText">
-        <source>↩ copy · ⌘K keep in a card · ⌘⌫ discard</source>
-        <translation>↩ 複製 · ⌘K 存入卡片 · ⌘⌫ 捨棄</translation>
+        <source>↩ copy · Ctrl+K keep in a card · Ctrl+Backspace discard</source>
+        <translation>↩ 複製 · Ctrl+K 存入卡片 · Ctrl+Backspace 捨棄</translation>
     </message>
     <message id="searchFooterOnOpenableField">
-        <source>↩ copy · ⌘O %@ · ⌘Y pop out · ⌘D favorite · ⌘⌫ delete</source>
-        <translation>↩ 複製 · ⌘O %@ · ⌘Y 彈出 · ⌘D 最愛 · ⌘⌫ 刪除</translation>
+        <source>↩ copy · Ctrl+O %@ · Ctrl+Y pop out · Ctrl+D favorite · Ctrl+Backspace delete</source>
+        <translation>↩ 複製 · Ctrl+O %@ · Ctrl+Y 彈出 · Ctrl+D 最愛 · Ctrl+Backspace 刪除</translation>
     </message>
     <message id="composeMailAction">
         <source>write mail</source>
@@ -164,28 +164,28 @@
         <translation>剪貼簿 %lld 秒後清除</translation>
     </message>
     <message id="searchFooterOnCard">
-        <source>↩ open · ⌘E edit · ⌘D favorite · ⌘⌫ move to trash</source>
-        <translation>↩ 開啟 · ⌘E 編輯 · ⌘D 最愛 · ⌘⌫ 移到垃圾桶</translation>
+        <source>↩ open · Ctrl+E edit · Ctrl+D favorite · Ctrl+Backspace move to trash</source>
+        <translation>↩ 開啟 · Ctrl+E 編輯 · Ctrl+D 最愛 · Ctrl+Backspace 移到垃圾桶</translation>
     </message>
     <message id="searchFooterOnScratchFile">
-        <source>⌥↩ drag out · space preview · ⌘K keep in a card · ⌘⌫ discard</source>
-        <translation>⌥↩ 拖出 · space 預覽 · ⌘K 存入卡片 · ⌘⌫ 捨棄</translation>
+        <source>Alt+↩ drag out · space preview · Ctrl+K keep in a card · Ctrl+Backspace discard</source>
+        <translation>Alt+↩ 拖出 · space 預覽 · Ctrl+K 存入卡片 · Ctrl+Backspace 捨棄</translation>
     </message>
     <message id="searchFooterOnFile">
-        <source>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</source>
-        <translation>↩ 開啟 · ⌥↩ 拖出 · space 預覽 · ⌘⌫ 刪除</translation>
+        <source>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ 開啟 · Alt+↩ 拖出 · space 預覽 · Ctrl+Backspace 刪除</translation>
     </message>
     <message id="searchFooterOnExternalFile">
-        <source>↩ open · ⌘C copy file · space preview</source>
-        <translation>↩ 開啟 · ⌘C 複製檔案 · space 預覽</translation>
+        <source>↩ open · Ctrl+C copy file · space preview</source>
+        <translation>↩ 開啟 · Ctrl+C 複製檔案 · space 預覽</translation>
     </message>
     <message id="searchFooterOnLink">
         <source>↩ open</source>
         <translation>↩ 開啟</translation>
     </message>
     <message id="favoriteMoveHint">
-        <source>⌘⌥↑↓ reorder</source>
-        <translation>⌘⌥↑↓ 調整順序</translation>
+        <source>Ctrl+Alt+↑↓ reorder</source>
+        <translation>Ctrl+Alt+↑↓ 調整順序</translation>
     </message>
     <message id="nothingKeptYet">
         <source>Nothing kept yet.</source>
@@ -1082,8 +1082,8 @@
         <translation>↩ 存到 %@</translation>
     </message>
     <message id="dropFooter.2">
-        <source> · ⌘⌫ remove the last item</source>
-        <translation> · ⌘⌫ 移除最後一項</translation>
+        <source> · Ctrl+Backspace remove the last item</source>
+        <translation> · Ctrl+Backspace 移除最後一項</translation>
     </message>
     <message id="restoreInterruptedPaths">
         <source>A restore was interrupted. The drawer from %1$@ was set aside at %2$@.</source>
@@ -1512,8 +1512,8 @@ pelk %1$@
         <translation>無法使用 %@，請在「設定」中另選</translation>
     </message>
     <message id="shortcutHintUnavailable">
-        <source>⌘, choose a shortcut</source>
-        <translation>⌘, 選擇快速鍵</translation>
+        <source>Ctrl+, choose a shortcut</source>
+        <translation>Ctrl+, 選擇快速鍵</translation>
     </message>
     <message id="menuLockPelk">
         <source>Lock pelk</source>
@@ -3096,8 +3096,8 @@ pelk %1$@
         <translation>清理已暫停：%lld 個快照無法讀取。</translation>
     </message>
     <message id="allCardsFooter">
-        <source>↩ open · ↑↓ select · ⌘⌥↑↓ move</source>
-        <translation>↩ 開啟 · ↑↓ 選擇 · ⌘⌥↑↓ 移動</translation>
+        <source>↩ open · ↑↓ select · Ctrl+Alt+↑↓ move</source>
+        <translation>↩ 開啟 · ↑↓ 選擇 · Ctrl+Alt+↑↓ 移動</translation>
     </message>
     <message id="templatesFooter">
         <source>↩ start a card · ↑↓ select</source>
@@ -3108,8 +3108,8 @@ pelk %1$@
         <translation>空白卡片</translation>
     </message>
     <message id="trashFooter">
-        <source>↩ restore · ⌘⌥⌫ delete · ⌘⇧⌫ empty trash</source>
-        <translation>↩ 復原 · ⌘⌥⌫ 刪除 · ⌘⇧⌫ 清空垃圾桶</translation>
+        <source>↩ restore · Ctrl+Alt+Backspace delete · Ctrl+Shift+Backspace empty trash</source>
+        <translation>↩ 復原 · Ctrl+Alt+Backspace 刪除 · Ctrl+Shift+Backspace 清空垃圾桶</translation>
     </message>
     <message id="armedToPurge">
         <source>Press again to delete for good</source>
@@ -3120,32 +3120,32 @@ pelk %1$@
         <translation>刪除於%@</translation>
     </message>
     <message id="cardFooterOnFile">
-        <source>↩ open · ⌥↩ drag out · space preview · ⌘⌫ delete</source>
-        <translation>↩ 開啟 · ⌥↩ 拖出 · space 預覽 · ⌘⌫ 刪除</translation>
+        <source>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ 開啟 · Alt+↩ 拖出 · space 預覽 · Ctrl+Backspace 刪除</translation>
     </message>
     <message id="cardFooterFields">
-        <source>↩ copy · ⌘E edit · ⌘⌫ delete</source>
-        <translation>↩ 拷貝 · ⌘E 編輯 · ⌘⌫ 刪除</translation>
+        <source>↩ copy · Ctrl+E edit · Ctrl+Backspace delete</source>
+        <translation>↩ 拷貝 · Ctrl+E 編輯 · Ctrl+Backspace 刪除</translation>
     </message>
     <message id="cardFooterEmpty">
-        <source>⌘E edit · ⌘N add a field</source>
-        <translation>⌘E 編輯 · ⌘N 新增欄位</translation>
+        <source>Ctrl+E edit · Ctrl+N add a field</source>
+        <translation>Ctrl+E 編輯 · Ctrl+N 新增欄位</translation>
     </message>
     <message id="cardFooterOnOpenableField">
-        <source>↩ copy · ⌘O %@ · ⌘E edit</source>
-        <translation>↩ 拷貝 · ⌘O %@ · ⌘E 編輯</translation>
+        <source>↩ copy · Ctrl+O %@ · Ctrl+E edit</source>
+        <translation>↩ 拷貝 · Ctrl+O %@ · Ctrl+E 編輯</translation>
     </message>
     <message id="scratchFooterOnText">
-        <source>↩ copy · ⌘⌥↑↓ move · ⌘⌫ delete</source>
-        <translation>↩ 拷貝 · ⌘⌥↑↓ 移動 · ⌘⌫ 刪除</translation>
+        <source>↩ copy · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
+        <translation>↩ 拷貝 · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 刪除</translation>
     </message>
     <message id="scratchFooterOnFile">
-        <source>↩ open · ⌥↩ drag out · ⌘⌥↑↓ move · ⌘⌫ delete</source>
-        <translation>↩ 開啟 · ⌥↩ 拖出 · ⌘⌥↑↓ 移動 · ⌘⌫ 刪除</translation>
+        <source>↩ open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
+        <translation>↩ 開啟 · Alt+↩ 拖出 · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 刪除</translation>
     </message>
     <message id="revealHint">
-        <source>⌘R show for %@ s</source>
-        <translation>⌘R 顯示 %@ 秒</translation>
+        <source>Ctrl+R show for %@ s</source>
+        <translation>Ctrl+R 顯示 %@ 秒</translation>
     </message>
     <message id="syncOverwritten">
         <source>Replaced by sync: %@</source>
@@ -3188,12 +3188,12 @@ pelk %1$@
         <translation>目前無法開啟便條紙。你的文字安然無恙，下次會再試一次。</translation>
     </message>
     <message id="scratchpadFooter">
-        <source>⌘S keep in a card · ⇧⌘↩ put in Scratch · ⌥⌘C copy · ⇧⌘T pin · ⇧⌘⌫ clear</source>
-        <translation>⌘S 存成卡片 · ⇧⌘↩ 放進暫存區 · ⌥⌘C 拷貝 · ⇧⌘T 釘選 · ⇧⌘⌫ 清除</translation>
+        <source>Ctrl+S keep in a card · Ctrl+Shift+↩ put in Scratch · Ctrl+Alt+C copy · Ctrl+Shift+T pin · Ctrl+Shift+Backspace clear</source>
+        <translation>Ctrl+S 存成卡片 · Ctrl+Shift+↩ 放進暫存區 · Ctrl+Alt+C 拷貝 · Ctrl+Shift+T 釘選 · Ctrl+Shift+Backspace 清除</translation>
     </message>
     <message id="scratchpadFooterShort">
-        <source>⌘S keep · ⌥⌘C copy</source>
-        <translation>⌘S 保存 · ⌥⌘C 拷貝</translation>
+        <source>Ctrl+S keep · Ctrl+Alt+C copy</source>
+        <translation>Ctrl+S 保存 · Ctrl+Alt+C 拷貝</translation>
     </message>
     <message id="scratchpadSetAside">
         <source>The old scratchpad couldn't be read and was kept as “%1$@”</source>
@@ -3212,12 +3212,12 @@ pelk %1$@
         <translation>已放進暫存區</translation>
     </message>
     <message id="scratchpadClearArmed">
-        <source>⇧⌘⌫ again to clear the scratchpad</source>
-        <translation>再按一次 ⇧⌘⌫ 清除便條紙</translation>
+        <source>Ctrl+Shift+Backspace again to clear the scratchpad</source>
+        <translation>再按一次 Ctrl+Shift+Backspace 清除便條紙</translation>
     </message>
     <message id="scratchpadCleared">
-        <source>Cleared · ⌘Z brings it back</source>
-        <translation>已清除 · ⌘Z 可復原</translation>
+        <source>Cleared · Ctrl+Z brings it back</source>
+        <translation>已清除 · Ctrl+Z 可復原</translation>
     </message>
     <message id="scratchpadPinned">
         <source>Pinned above other windows</source>
@@ -3228,8 +3228,8 @@ pelk %1$@
         <translation>已取消釘選</translation>
     </message>
     <message id="popOutFooter">
-        <source>⌥⌘C copy all · ⇧⌘T pin</source>
-        <translation>⌥⌘C 全部拷貝 · ⇧⌘T 釘選</translation>
+        <source>Ctrl+Alt+C copy all · Ctrl+Shift+T pin</source>
+        <translation>Ctrl+Alt+C 全部拷貝 · Ctrl+Shift+T 釘選</translation>
     </message>
     <message id="findPlaceholder">
         <source>Find</source>
@@ -3484,20 +3484,20 @@ pelk %1$@
         <translation>正在設定同步…</translation>
     </message>
     <message id="editFooter">
-        <source>⇥ next · ⌘N add field · ⌘↩ save</source>
-        <translation>⇥ 下一個 · ⌘N 新增欄位 · ⌘↩ 儲存</translation>
+        <source>Tab next · Ctrl+N add field · Ctrl+↩ save</source>
+        <translation>Tab 下一個 · Ctrl+N 新增欄位 · Ctrl+↩ 儲存</translation>
     </message>
     <message id="editFooterOnField">
-        <source>⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘D favorite · ⌘⌥↑↓ move · ⌘⌥⌫ delete field</source>
-        <translation>⇥ 下一個 · ⌥⌘T 類型 · ⇧⌘M 隱藏 · ⌘D 最愛 · ⌘⌥↑↓ 移動 · ⌘⌥⌫ 刪除欄位</translation>
+        <source>Tab next · Ctrl+Alt+T type · Ctrl+Shift+M hide · Ctrl+D favorite · Ctrl+Alt+↑↓ move · Ctrl+Alt+Backspace delete field</source>
+        <translation>Tab 下一個 · Ctrl+Alt+T 類型 · Ctrl+Shift+M 隱藏 · Ctrl+D 最愛 · Ctrl+Alt+↑↓ 移動 · Ctrl+Alt+Backspace 刪除欄位</translation>
     </message>
     <message id="editFooterOnValue">
-        <source>↩ new line · ⇥ next · ⌥⌘T type · ⇧⌘M hide · ⌘⌥⌫ delete field</source>
-        <translation>↩ 換行 · ⇥ 下一個 · ⌥⌘T 類型 · ⇧⌘M 隱藏 · ⌘⌥⌫ 刪除欄位</translation>
+        <source>↩ new line · Tab next · Ctrl+Alt+T type · Ctrl+Shift+M hide · Ctrl+Alt+Backspace delete field</source>
+        <translation>↩ 換行 · Tab 下一個 · Ctrl+Alt+T 類型 · Ctrl+Shift+M 隱藏 · Ctrl+Alt+Backspace 刪除欄位</translation>
     </message>
     <message id="editFooterOnFile">
-        <source>⌘⌫ remove file · ⇥ next</source>
-        <translation>⌘⌫ 移除檔案 · ⇥ 下一個</translation>
+        <source>Ctrl+Backspace remove file · Tab next</source>
+        <translation>Ctrl+Backspace 移除檔案 · Tab 下一個</translation>
     </message>
     <message id="fieldTitle">
         <source>Title</source>
@@ -3532,24 +3532,24 @@ pelk %1$@
         <translation>輸入或貼上任何內容：登入資料、地址、筆記…</translation>
     </message>
     <message id="scratchEditFooter">
-        <source>⌘↩ save · esc cancel</source>
-        <translation>⌘↩ 儲存 · esc 取消</translation>
+        <source>Ctrl+↩ save · esc cancel</source>
+        <translation>Ctrl+↩ 儲存 · esc 取消</translation>
     </message>
     <message id="captureFooterEmpty">
-        <source>Type or paste, then ⌘↩ save</source>
-        <translation>輸入或貼上，然後 ⌘↩ 儲存</translation>
+        <source>Type or paste, then Ctrl+↩ save</source>
+        <translation>輸入或貼上，然後 Ctrl+↩ 儲存</translation>
     </message>
     <message id="captureFooter">
-        <source>⌘↩ save · ⌘E review</source>
-        <translation>⌘↩ 儲存 · ⌘E 檢視</translation>
+        <source>Ctrl+↩ save · Ctrl+E review</source>
+        <translation>Ctrl+↩ 儲存 · Ctrl+E 檢視</translation>
     </message>
     <message id="captureFooterScratch">
-        <source> · ⇧⌘↩ to scratch</source>
-        <translation> · ⇧⌘↩ 存入草稿</translation>
+        <source> · Ctrl+Shift+↩ to scratch</source>
+        <translation> · Ctrl+Shift+↩ 存入草稿</translation>
     </message>
     <message id="captureFooterOnDevice">
-        <source> · ⇧⌘E read on device</source>
-        <translation> · ⇧⌘E 在裝置上解讀</translation>
+        <source> · Ctrl+Shift+E read on device</source>
+        <translation> · Ctrl+Shift+E 在裝置上解讀</translation>
     </message>
     <message id="keyringHasNoDefault">
         <source>Your desktop's keyring service is running but has no default keyring, so pelk has nowhere to keep the drawer's key. Choose Create Keyring: the keyring asks for a password for the new keyring (your login password lets it open when you log in). Or make one in Passwords and Keys (Seahorse) with File ▸ New ▸ Password Keyring and set it as the default, then try again.</source>

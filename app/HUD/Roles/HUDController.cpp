@@ -114,7 +114,7 @@ HUDController::HUDController(Store& store, AppLock& lock, HUDOnboarding& onboard
           std::make_unique<HUDState>(m_env.queue, HUDState::Presentation::current(m_env.preferences, m_env.strings)))
 {
     if (!m_env.log)
-        m_env.log = [](std::string_view line) { logWithDesktopKeys(line); };
+        m_env.log = [](std::string_view line) { pelk::logLine(line); };
     // The roles, each after those it asks.
     m_relay = std::make_unique<Relay>(*this);
     Relay& relay = *m_relay;

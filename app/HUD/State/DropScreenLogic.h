@@ -25,7 +25,7 @@ inline constexpr double rowHeight = 34;
 inline constexpr std::size_t visibleRows = 5;
 // The key that removes the last pending item, shown on its remove control:
 // Ctrl+Backspace, in the glyphs key hints are written in.
-inline const QString removeKeys = QStringLiteral("⌘⌫");
+inline const QString removeKeys = QStringLiteral("Ctrl+Backspace");
 
 // Whether the stored bytes reach nine tenths of the limit (rounded toward
 // zero in 64-bit integers).

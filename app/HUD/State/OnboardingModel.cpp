@@ -88,21 +88,21 @@ QString instruction(const Strings& strings, const OnboardingInputs& in)
     return {};
 }
 
-QString arrow(const OnboardingInputs& in, const char* glyphs)
+QString arrow(const OnboardingInputs& in, const char* keys)
 {
-    return in.arrowsWork ? QString::fromUtf8(glyphs) : QString();
+    return in.arrowsWork ? QString::fromUtf8(keys) : QString();
 }
 
 std::optional<Button> backButton(const Strings& strings, const OnboardingInputs& in)
 {
     if (in.step == OnboardingStep::showPanel)
         return std::nullopt;
-    return Button{Action::back, strings.say("onboardingBack"), arrow(in, "⌘←"), Style::quiet, true, 10.5};
+    return Button{Action::back, strings.say("onboardingBack"), arrow(in, "Ctrl+←"), Style::quiet, true, 10.5};
 }
 
 Button backupButton(const Strings& strings)
 {
-    return Button{Action::backup, strings.say("onboardingBackup"), QStringLiteral("⌘,"), Style::plain, true, 0};
+    return Button{Action::backup, strings.say("onboardingBackup"), QStringLiteral("Ctrl+,"), Style::plain, true, 0};
 }
 
 } // namespace
@@ -122,7 +122,7 @@ OnboardingRowModel onboardingRowModel(const Strings& strings, const OnboardingIn
     model.showsProgress = !in.sensitive;
     if (!in.sensitive && in.step != OnboardingStep::finish)
         model.skip =
-            Button{Action::skipTour, strings.say("onboardingSkip"), QStringLiteral("⌘."), Style::quiet, true, 10};
+            Button{Action::skipTour, strings.say("onboardingSkip"), QStringLiteral("Ctrl+."), Style::quiet, true, 10};
 
     if (in.sensitive) {
         model.title = strings.say("onboardingProtectionTitle");
@@ -141,20 +141,20 @@ OnboardingRowModel onboardingRowModel(const Strings& strings, const OnboardingIn
         model.part = OnboardingRowModel::ActionPart::protection;
         if (!in.appLockEnabled)
             model.leading.push_back(Button{Action::enableLock, strings.say("onboardingEnableLock"),
-                                           QStringLiteral("⇧⌘U"), Style::plain, in.canEnableLock, 0});
+                                           QStringLiteral("Ctrl+Shift+U"), Style::plain, in.canEnableLock, 0});
         if (!in.automaticBackupEnabled)
             model.leading.push_back(backupButton(strings));
         model.trailing.push_back(
-            Button{Action::later, strings.say("onboardingLater"), QStringLiteral("⌘."), Style::quiet, true, 10.5});
+            Button{Action::later, strings.say("onboardingLater"), QStringLiteral("Ctrl+."), Style::quiet, true, 10.5});
     } else if (in.step == OnboardingStep::finish) {
         model.part = OnboardingRowModel::ActionPart::finish;
         model.leading.push_back(Button{Action::removeSamples, strings.say("onboardingRemoveSamples"),
-                                       QStringLiteral("⇧⌘X"), Style::plain, in.anySampleLive, 0});
+                                       QStringLiteral("Ctrl+Shift+X"), Style::plain, in.anySampleLive, 0});
         model.showsSamplesNote = true;
         if (auto back = backButton(strings, in))
             model.trailing.push_back(*back);
         model.trailing.push_back(
-            Button{Action::done, strings.say("onboardingDone"), arrow(in, "⌘→"), Style::prominent, true, 0});
+            Button{Action::done, strings.say("onboardingDone"), arrow(in, "Ctrl+→"), Style::prominent, true, 0});
     } else {
         model.part = OnboardingRowModel::ActionPart::steps;
         if (auto back = backButton(strings, in))
@@ -164,7 +164,7 @@ OnboardingRowModel onboardingRowModel(const Strings& strings, const OnboardingIn
         const bool reading = in.step && isReading(in.step);
         model.trailing.push_back(Button{Action::forward,
                                         reading ? strings.say("onboardingContinue") : strings.say("onboardingSkipStep"),
-                                        arrow(in, "⌘→"), reading ? Style::prominent : Style::plain, true, 0});
+                                        arrow(in, "Ctrl+→"), reading ? Style::prominent : Style::plain, true, 0});
     }
     return model;
 }

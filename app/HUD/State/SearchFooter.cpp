@@ -27,7 +27,7 @@ QString withoutClausesLedBy(const QString& text, const QString& chord)
 // clause saying when the clipboard clears.
 QString sensitive(const Strings& strings, const QString& text, std::optional<std::int64_t> clearingAfter)
 {
-    QString result = withoutClausesLedBy(text, QStringLiteral("⌘Y"));
+    QString result = withoutClausesLedBy(text, QStringLiteral("Ctrl+Y"));
     if (clearingAfter)
         result += (result.isEmpty() ? QString() : separator) + strings.say("sensitiveCopyHint", *clearingAfter);
     return result;
@@ -92,7 +92,7 @@ QString footerLeading(const QString& query, const QString& hints)
 {
     if (query.isEmpty())
         return hints;
-    return withoutClausesLedBy(hints, QStringLiteral("⌘⌫"));
+    return withoutClausesLedBy(hints, QStringLiteral("Ctrl+Backspace"));
 }
 
 } // namespace pelk::SearchFooter

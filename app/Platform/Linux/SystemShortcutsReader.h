@@ -15,7 +15,8 @@ namespace pelk {
 // KDE's global shortcuts (kglobalshortcutsrc, "Alt+Space"). Key names are
 // keysyms, found on a "us" keymap and mapped through the key table; a key
 // the table has no code for, a modifier other than the four of a chord, or
-// a disabled entry gives no shortcut. ⌘ is Ctrl, ⌥ Alt, ⌃ Super, ⇧ Shift.
+// a disabled entry gives no shortcut. Ctrl is the stored `command`, Alt
+// `option`, Super `control`.
 namespace SystemShortcutsReader {
 
 // The schemas whose keybindings GNOME's window manager, shell and settings

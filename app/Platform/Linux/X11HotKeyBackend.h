@@ -15,7 +15,7 @@ namespace pelk {
 // chord another client grabbed first is `exists` whether or not the
 // registration asked to be exclusive.
 //
-// ⌘ is Ctrl, ⌥ is Alt (Mod1), ⌃ is Super (Mod4), ⇧ is Shift.
+// The stored `command` is Ctrl, `option` Alt (Mod1), `control` Super (Mod4).
 class X11HotKeyBackend final : public HotKeyBackend {
 public:
     ~X11HotKeyBackend() override;

@@ -18,12 +18,12 @@ QSizeF measure(const QString& text, double size, bool bold)
     return {7.0 * static_cast<double>(text.size()), 16};
 }
 
-Keymap::Display display(const Strings& strings, const char* hud = "⌥Space")
+Keymap::Display display(const Strings& strings, const char* hud = "Alt+Space")
 {
-    return Keymap::displayRule(strings, QString::fromUtf8(hud), QStringLiteral("⌥⇧Space"));
+    return Keymap::displayRule(strings, QString::fromUtf8(hud), QStringLiteral("Alt+Shift+Space"));
 }
 
-KeymapContentLayout sectionLayout(const Strings& strings, KeymapSection section, const char* hud = "⌥Space")
+KeymapContentLayout sectionLayout(const Strings& strings, KeymapSection section, const char* hud = "Alt+Space")
 {
     return KeymapContentLayout::build(strings, {{section, Keymap::entries(section)}}, false, 520, 1,
                                       display(strings, hud), measure);

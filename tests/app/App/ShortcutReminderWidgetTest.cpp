@@ -39,7 +39,7 @@ TEST(ShortcutReminderWidgetTest, ClosesAfterEightSecondsAndIsReplaced)
     const Strings strings{AppLanguage::english};
     ManualMainQueue queue;
     ShortcutReminder reminder(queue);
-    reminder.show(strings.onboardingShortcutReminder(QStringLiteral("⌥Space")), QRect(700, 0, 24, 24),
+    reminder.show(strings.onboardingShortcutReminder(QStringLiteral("Alt+Space")), QRect(700, 0, 24, 24),
                   QRect(0, 0, 1440, 900));
     ASSERT_NE(reminder.panel(), nullptr);
     EXPECT_TRUE(reminder.panel()->isVisible());

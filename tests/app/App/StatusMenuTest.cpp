@@ -83,8 +83,8 @@ TEST(StatusMenuTest, TitledLeavesOutAnEmptyShortcut)
 {
     const Strings strings{AppLanguage::english};
     EXPECT_EQ(StatusMenu::titled(strings, QStringLiteral("Open pelk"), {}), QStringLiteral("Open pelk"));
-    EXPECT_EQ(StatusMenu::titled(strings, QStringLiteral("Open pelk"), QStringLiteral("⌥Space")),
-              QStringLiteral("Open pelk  (⌥Space)"));
+    EXPECT_EQ(StatusMenu::titled(strings, QStringLiteral("Open pelk"), QStringLiteral("Alt+Space")),
+              QStringLiteral("Open pelk  (Alt+Space)"));
 }
 
 TEST(StatusMenuTest, TitledSaysAChordThatIsNotRegisteredIsNotAvailable)

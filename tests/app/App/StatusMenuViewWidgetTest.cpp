@@ -36,9 +36,9 @@ TEST(StatusMenuViewWidgetTest, RowsTitlesAndSubtitle)
     StatusMenuView::Items items;
     std::unique_ptr<QMenu> menu(StatusMenuView::make(
         StatusMenu::rows(strings, {}, false), [&](StatusAction a) { performed.push_back(a); }, items));
-    StatusMenuView::complete(strings, items, QStringLiteral("⌥Space"), QString(), true);
+    StatusMenuView::complete(strings, items, QStringLiteral("Alt+Space"), QString(), true);
     EXPECT_EQ(visibleTexts(*menu),
-              (QStringList{QStringLiteral("Open pelk  (⌥Space)"), strings.say("menuOpenPelkTopEdge"),
+              (QStringList{QStringLiteral("Open pelk  (Alt+Space)"), strings.say("menuOpenPelkTopEdge"),
                            strings.say("settingsOpenScratchpad"), QStringLiteral("-"), strings.say("menuLockPelk"),
                            QStringLiteral("-"), strings.say("menuKeyboardShortcuts"), strings.say("menuSettings"),
                            QStringLiteral("-"), strings.say("menuQuit")}));
@@ -68,7 +68,7 @@ TEST(StatusMenuViewWidgetTest, AttentionRowsAndTheNoticeIcon)
     StatusMenuView::Items items;
     std::unique_ptr<QMenu> menu(StatusMenuView::make(
         StatusMenu::rows(strings, attention, false), [](StatusAction) {}, items));
-    StatusMenuView::complete(strings, items, QStringLiteral("⌥Space"), QStringLiteral("⌥⇧Space"), false);
+    StatusMenuView::complete(strings, items, QStringLiteral("Alt+Space"), QStringLiteral("Alt+Shift+Space"), false);
     menu->adjustSize();
     saveScreenshot(grab(*menu), QStringLiteral("tray-menu-attention"));
     EXPECT_EQ(visibleTexts(*menu).mid(0, 3),

@@ -28,7 +28,7 @@ QWidget* chip()
     auto* image = new QLabel;
     image->setPixmap(dot);
     row->addWidget(image);
-    row->addWidget(new QLabel(QStringLiteral("⌘C")));
+    row->addWidget(new QLabel(QStringLiteral("Ctrl+C")));
     row->addWidget(new QLabel(QStringLiteral("copy")));
     return content;
 }

@@ -239,14 +239,14 @@ TEST_F(BandModelTest, EveryOtherScreen)
 TEST_F(BandModelTest, CentreLeavesTheNotchFree)
 {
     BandInputs in;
-    in.shortcutHint = QStringLiteral("⌥Space");
+    in.shortcutHint = QStringLiteral("Alt+Space");
     BandModel model = bandModel(strings, in);
     EXPECT_FALSE(model.notchGap);
     EXPECT_TRUE(model.showsHint);
     in.shortcutHint.clear();
     EXPECT_FALSE(bandModel(strings, in).showsHint);
     in.notchWidth = 180;
-    in.shortcutHint = QStringLiteral("⌥Space");
+    in.shortcutHint = QStringLiteral("Alt+Space");
     model = bandModel(strings, in);
     ASSERT_TRUE(model.notchGap);
     EXPECT_DOUBLE_EQ(*model.notchGap, 200);

@@ -28,7 +28,7 @@ namespace {
 
 struct BandFixture {
     explicit BandFixture(bool dark = false, double scale = 1.0)
-        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), scale, AppLanguage::english})
+        : state(queue, HUDState::Presentation{QStringLiteral("Alt+Space"), scale, AppLanguage::english})
     {
         state.setScreen(HUDScreen::search);
         window.resize(int(std::ceil(520 * scale)), int(std::ceil(36 * scale)));

@@ -132,7 +132,7 @@ TEST_F(CardScreenLogicTest, ASensitiveFieldsOldValueIsNeverShown)
 // A card screen over a recording controller whose selection moves the state.
 struct CardScreen {
     explicit CardScreen(const StashCard& card)
-        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
+        : state(queue, HUDState::Presentation{QStringLiteral("Alt+Space"), 1.0, AppLanguage::english})
     {
         actions.openCardValue = std::make_shared<const StashCard>(card);
         state.setScreen(HUDScreen::card);

@@ -1,5 +1,6 @@
-// Every shipped text of every language as this desktop shows it: no
-// macOS key glyph and no word of the Mac's desktop reaches the user.
+// Every shipped text of every language as this desktop shows it: keys are
+// named as its menus name them ("Ctrl+Backspace"), never by a macOS key
+// symbol, and no word of the Mac's desktop reaches the user.
 #include "app/Design/AppLanguage.h"
 #include "app/HUD/KeyHint.h"
 
@@ -17,8 +18,8 @@ namespace {
 const QString translations = QStringLiteral(PELK_SOURCE_DIR "/app/Design/translations/pelk_");
 
 // The texts the footers, the band and the scratchpad's windows draw as key
-// hints (KeyHint::typeset names the keys); every other text is shown as it
-// is written, in labels, menus, tooltips and running text.
+// hints (KeyHint::typeset, which draws them as written); every other text is
+// shown in labels, menus, tooltips and running text.
 const std::set<QString>& keyHintTexts()
 {
     static const std::set<QString> ids{
@@ -64,8 +65,11 @@ const std::set<QString>& keyHintTexts()
 
 TEST(CatalogueWordsTest, NoTextShowsAMacKeyGlyphOrMacDesktopWords)
 {
+    // The key symbols: ⌘ ⌥ ⌃ ⇧ ⌫ ⌦ ⎋ ⇥ ␣, which this desktop writes Ctrl+,
+    // Alt+, Super+, Shift+, Backspace, Delete, Esc, Tab and Space.
     static const QRegularExpression mac(
-        QStringLiteral("[⌘⌥⌃⇧]|keychain|Finder|menu bar|\\bDock\\b|キーチェーン|メニューバー|鑰匙圈|選單列|功能表列"),
+        QStringLiteral("[\u2318\u2325\u2303\u21E7\u232B\u2326\u238B\u21E5\u2423]|"
+                       "keychain|Finder|menu bar|\\bDock\\b|キーチェーン|メニューバー|鑰匙圈|選單列|功能表列"),
         QRegularExpression::CaseInsensitiveOption);
     std::size_t hints = 0;
     for (const LanguageFacts& spoken : spokenLanguageFacts) {
@@ -80,6 +84,7 @@ TEST(CatalogueWordsTest, NoTextShowsAMacKeyGlyphOrMacDesktopWords)
             // Each plural form on its own.
             for (const QString& text : message.texts) {
                 const QString shown = hint ? KeyHint::typeset(text, 11.5, false, 1).text() : text;
+                EXPECT_EQ(shown, text) << language << " " << id.toStdString() << ": a hint is drawn as written";
                 const QRegularExpressionMatch match = mac.match(shown);
                 EXPECT_FALSE(match.hasMatch()) << language << " " << id.toStdString() << ": \"" << shown.toStdString()
                                                << "\" shows \"" << match.captured().toStdString() << "\"";
@@ -88,15 +93,6 @@ TEST(CatalogueWordsTest, NoTextShowsAMacKeyGlyphOrMacDesktopWords)
     }
     // Every hint above is read in each language.
     EXPECT_EQ(hints, spokenLanguageFacts.size() * keyHintTexts().size());
-}
-
-TEST(KeyHintTypesetTest, ChordsAreDrawnInThisDesktopsModifierOrder)
-{
-    for (const char* hint : {"⌥⌘C copy · ⇧⌘↩ put in Scratch", "⌘⌥C copy · ⌘⇧↩ put in Scratch"}) {
-        SCOPED_TRACE(hint);
-        EXPECT_EQ(KeyHint::typeset(QString::fromUtf8(hint), 11.5, false, 1).text(),
-                  QStringLiteral("Ctrl+Alt+C copy · Ctrl+Shift+↩ put in Scratch"));
-    }
 }
 
 } // namespace

@@ -148,7 +148,7 @@ TEST_F(DropScreenWidgetTest, OneFileIsShownLargeWithTheRemoveKeyAsItsTooltip)
     EXPECT_EQ(lines[0]->thumbnail()->size(), QSize(34, 44));
     EXPECT_EQ(lines[0]->meta(), strings.say("droppedFromFileManager",
                                             QString::fromStdString(state().pendingDrop()->attachments[0].metaLabel())));
-    EXPECT_EQ(help(lines[0]), QStringLiteral("⌘⌫"));
+    EXPECT_EQ(help(lines[0]), QStringLiteral("Ctrl+Backspace"));
     EXPECT_EQ(screen.footer()->content().leading, strings.dropFooter(QStringLiteral("Card 2"), false));
     EXPECT_EQ(screen.footer()->content().actionTitle, strings.say("saveAction"));
     test::saveScreenshot(test::grab(screen), QStringLiteral("drop-screen-one-file"));
@@ -165,7 +165,7 @@ TEST_F(DropScreenWidgetTest, AFileWithTextShowsBothAndTheirRemoveControlsAct)
     EXPECT_EQ(lines[1]->title(), strings.say("droppedFromFileManager", state().pendingDrop()->summaryLabel(strings)));
     EXPECT_EQ(lines[2]->kind(), DropZoneLine::Kind::text);
     EXPECT_EQ(lines[2]->meta(), strings.say("droppedText", Strings::Count{23}));
-    EXPECT_EQ(help(lines[0]), QStringLiteral("⌘⌫"));
+    EXPECT_EQ(help(lines[0]), QStringLiteral("Ctrl+Backspace"));
     EXPECT_EQ(help(lines[2]), QString());
     EXPECT_EQ(screen.footer()->content().leading, strings.dropFooter(strings.say("aNewCard"), true));
     test::saveScreenshot(test::grab(screen), QStringLiteral("drop-screen-file-and-text"));
@@ -178,7 +178,7 @@ TEST_F(DropScreenWidgetTest, AFileWithTextShowsBothAndTheirRemoveControlsAct)
     const auto& after = screen.zone()->lines();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0]->thumbnailBox(), QSizeF(34, 44));
-    EXPECT_EQ(help(after[0]), QStringLiteral("⌘⌫"));
+    EXPECT_EQ(help(after[0]), QStringLiteral("Ctrl+Backspace"));
 }
 
 TEST_F(DropScreenWidgetTest, ALongTextShowsItsFirstFiveLinesAndCountsThemAll)
@@ -190,7 +190,7 @@ TEST_F(DropScreenWidgetTest, ALongTextShowsItsFirstFiveLinesAndCountsThemAll)
     EXPECT_EQ(lines[0]->shownTextLines(lines[0]->width()), 5);
     EXPECT_EQ(lines[0]->meta(), strings.say("droppedText", Strings::Count{39}));
     // Alone, the text's ✕ is the one Ctrl+Backspace removes.
-    EXPECT_EQ(help(lines[0]), QStringLiteral("⌘⌫"));
+    EXPECT_EQ(help(lines[0]), QStringLiteral("Ctrl+Backspace"));
     EXPECT_EQ(screen.footer()->content().leading, strings.say("dropFooterNaming"));
     test::saveScreenshot(test::grab(screen), QStringLiteral("drop-screen-long-text"));
 }

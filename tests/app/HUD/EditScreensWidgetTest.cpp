@@ -53,7 +53,7 @@ std::string focusCall(const EditFocus& focus)
 
 // A panel state and a recording controller under one of the two screens.
 struct Screen {
-    Screen() : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
+    Screen() : state(queue, HUDState::Presentation{QStringLiteral("Alt+Space"), 1.0, AppLanguage::english})
     {
         DesignContext::attach(&root);
     }

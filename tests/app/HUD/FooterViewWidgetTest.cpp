@@ -14,7 +14,7 @@ using namespace pelk::test;
 
 namespace {
 
-const QString threeClauses = QStringLiteral("↩ copy · ⌘K open · ⌘D favourite");
+const QString threeClauses = QStringLiteral("↩ copy · Ctrl+K open · Ctrl+D favourite");
 
 // A footer in a window of its own, with a palette, at `width` and the
 // interface scale `scale`.
@@ -35,8 +35,8 @@ struct FooterFixture {
 TEST(FooterViewWidgetTest, CandidateLinesShortenClauseByClause)
 {
     EXPECT_EQ(FooterView::steps(threeClauses),
-              (QStringList{QStringLiteral("↩ copy · ⌘K open · ⌘D favourite"), QStringLiteral("↩ copy · ⌘K open"),
-                           QStringLiteral("↩ copy")}));
+              (QStringList{QStringLiteral("↩ copy · Ctrl+K open · Ctrl+D favourite"),
+                           QStringLiteral("↩ copy · Ctrl+K open"), QStringLiteral("↩ copy")}));
     EXPECT_EQ(FooterView::steps(QStringLiteral(" ↩ copy ")), QStringList{QStringLiteral(" ↩ copy ")});
     EXPECT_EQ(FooterView::steps(QString()), QStringList{QString()});
     EXPECT_EQ(FooterView::steps(QStringLiteral("a ·  a")), (QStringList{QStringLiteral("a · a"), QStringLiteral("a")}));
@@ -108,7 +108,7 @@ TEST(FooterViewWidgetTest, AMessageHidesTheHintsAndTheAction)
 TEST(FooterViewWidgetTest, ClickingAClauseThatStartsWithAChordPerformsIt)
 {
     FooterFixture f;
-    f.footer.setContent(QStringLiteral("↩ copy · press ⌘K · ↑↓ move"), QStringLiteral("esc"));
+    f.footer.setContent(QStringLiteral("↩ copy · press Ctrl+K · ↑↓ move"), QStringLiteral("esc"));
     ASSERT_TRUE(showForPointer(f.footer));
     const FooterLayout layout =
         FooterView::layout(f.strings, f.footer.content(), f.footer.width(), DesignContext::scaleFor(&f.footer), true);
@@ -143,7 +143,7 @@ TEST(FooterViewWidgetTest, TheActionButtonPerformsOnce)
     FooterFixture f;
     int performed = 0;
     f.footer.setContent(threeClauses, QStringLiteral("esc"), {},
-                        FooterAction{QStringLiteral("Save"), QStringLiteral("⌘S save"), [&] { ++performed; }});
+                        FooterAction{QStringLiteral("Save"), QStringLiteral("Ctrl+S save"), [&] { ++performed; }});
     QWidget* button = f.footer.actionButton();
     ASSERT_TRUE(button->isVisible() || button->isVisibleTo(&f.footer));
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());

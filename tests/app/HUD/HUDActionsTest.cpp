@@ -24,9 +24,9 @@ TEST(HUDActionsTest, AClickedChordGoesThroughTheTablesAsAClick)
         Calls calls;
     };
     const std::vector<Case> cases{
-        {"⌘⇧d", {"handleKeyEquivalent(d,clicked)"}},
-        {"⌘N", {"handleKeyEquivalent(n,clicked)"}},
-        {"⇧↩", {"handleKeyDown(\r,clicked)"}},
+        {"Ctrl+Shift+d", {"handleKeyEquivalent(d,clicked)"}},
+        {"Ctrl+N", {"handleKeyEquivalent(n,clicked)"}},
+        {"Shift+↩", {"handleKeyDown(\r,clicked)"}},
         {"esc", {"handleKeyDown(\x1b,clicked)"}},
     };
     for (const Case& c : cases) {

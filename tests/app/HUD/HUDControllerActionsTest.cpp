@@ -525,7 +525,7 @@ TEST_F(HUDControllerActionsTest, DraggingTheSameAttachmentKeepsTheRequest_Anothe
     }
 }
 
-TEST_F(HUDControllerActionsTest, OptionReturnPutsTheFileOutForDraggingAndClosesAfterNineTenths)
+TEST_F(HUDControllerActionsTest, AltReturnPutsTheFileOutForDraggingAndClosesAfterNineTenths)
 {
     const auto [card, file] = addCardWithFile("Scans", "scan.txt", "scan");
     make();

@@ -236,7 +236,7 @@ TEST_F(HUDControllerEditingTest, TrashingFromTheTitleTakesTwoPresses)
     EXPECT_FALSE(draft());
 }
 
-TEST_F(HUDControllerEditingTest, CommandEGoesToTheScratchTextOrTheTemplates)
+TEST_F(HUDControllerEditingTest, CtrlEGoesToTheScratchTextOrTheTemplates)
 {
     ASSERT_TRUE(store.putInScratch("loose note", false));
     hud->presenter().backToSearch(std::nullopt, std::nullopt);

@@ -757,7 +757,7 @@ TEST_F(HUDControllerTest, TheHotKeyFollowsTheSettings)
     pressHotKey(Shortcut{space, option}, false);
     mainQueue.runUntilIdle();
     pressHotKey(Shortcut{space, option});
-    EXPECT_EQ(controller.state().shortcutHint(), preferences.shortcutGlyphs());
+    EXPECT_EQ(controller.state().shortcutHint(), preferences.shortcutDisplay());
 }
 
 TEST_F(HUDControllerTest, RegistrationProblemsAreRecordedAndLogged)
@@ -787,9 +787,9 @@ TEST_F(HUDControllerTest, ADesktopsBindingIsWhatTheHintSaysAndItsTokenGoesToTheP
 {
     backend.answerNext(HotKeyBackend::Status::pending);
     HUDController& controller = make();
-    const QString glyphs = preferences.shortcutGlyphs();
+    const QString chord = preferences.shortcutDisplay();
     EXPECT_FALSE(preferences.hotKeyProblem());
-    EXPECT_EQ(controller.state().shortcutHint(), glyphs);
+    EXPECT_EQ(controller.state().shortcutHint(), chord);
     ASSERT_EQ(backend.calls().size(), 1u);
     EXPECT_EQ(backend.calls()[0].name, QStringLiteral("panel"));
     const std::uint32_t id = backend.calls()[0].identifier;
@@ -801,7 +801,7 @@ TEST_F(HUDControllerTest, ADesktopsBindingIsWhatTheHintSaysAndItsTokenGoesToTheP
         QString hint;
         ShortcutText text;
     };
-    const QString unavailable = strings.bandShortcutHint({glyphs, false});
+    const QString unavailable = strings.bandShortcutHint({chord, false});
     const Step steps[] = {
         {"bound as asked",
          {HotKeyBackend::Status::ok, QStringLiteral("Alt+Space")},

@@ -253,7 +253,7 @@ TEST_F(HUDKeyTablesTest, PlainKeys)
     run(cases, [](HUDKeyTables& t, const KeyPress& k) { return t.handleKeyDown(k); });
 }
 
-TEST_F(HUDKeyTablesTest, CommandChords)
+TEST_F(HUDKeyTablesTest, CtrlChords)
 {
     const auto pinnedAlready = [](test::RecordingHUDActions& a) { a.pinned = true; };
     const auto createCardLesson = [](test::RecordingHUDActions& a) {

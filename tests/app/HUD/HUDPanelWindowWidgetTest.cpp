@@ -29,7 +29,7 @@ namespace {
 struct PanelWindowFixture {
     // `wrapped`: the root inside the drop catcher, as the application hosts it.
     explicit PanelWindowFixture(bool wrapped = false)
-        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
+        : state(queue, HUDState::Presentation{QStringLiteral("Alt+Space"), 1.0, AppLanguage::english})
         , panel(focus, shape, appearance, queue)
         , window(panel, appearance)
     {

@@ -37,7 +37,8 @@ public:
 
 struct RootFixture {
     explicit RootFixture(bool dark = false, double notch = 0, double scale = 1.0)
-        : appearance(dark), state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), scale, AppLanguage::english})
+        : appearance(dark)
+        , state(queue, HUDState::Presentation{QStringLiteral("Alt+Space"), scale, AppLanguage::english})
     {
         state.setNotchWidth(notch);
         state.setPanelRevealed(true);
@@ -212,8 +213,8 @@ TEST(HUDRootViewWidgetTest, AClickedChordGoesThroughTheKeyTables)
         const char16_t* chord;
         std::string call;
     } cases[] = {
-        {u"⇧⌘D", "handleKeyEquivalent("},
-        {u"⇧↩", "handleKeyDown("},
+        {u"Ctrl+Shift+D", "handleKeyEquivalent("},
+        {u"Shift+↩", "handleKeyDown("},
         {u"esc", "handleKeyDown("},
     };
     for (const auto& c : cases) {

@@ -51,8 +51,8 @@ protected:
     }
 
     ManualMainQueue queue;
-    HUDState state{queue,
-                   {.shortcutHint = QStringLiteral("⌃⌥Space"), .uiScale = 1.15, .language = AppLanguage::japanese}};
+    HUDState state{
+        queue, {.shortcutHint = QStringLiteral("Alt+Super+Space"), .uiScale = 1.15, .language = AppLanguage::japanese}};
     int contextChanges = 0;
 };
 
@@ -60,7 +60,7 @@ TEST_F(HUDStateTest, ANewStateStartsFromItsPresentation)
 {
     EXPECT_EQ(state.screen(), HUDScreen::idle);
     EXPECT_EQ(state.templatesCameFrom(), HUDScreen::search);
-    EXPECT_EQ(state.shortcutHint(), QStringLiteral("⌃⌥Space"));
+    EXPECT_EQ(state.shortcutHint(), QStringLiteral("Alt+Super+Space"));
     EXPECT_DOUBLE_EQ(state.uiScale(), 1.15);
     EXPECT_DOUBLE_EQ(state.maxBodyHeight(), 620 * 1.15);
     EXPECT_EQ(state.language(), AppLanguage::japanese);

@@ -26,7 +26,7 @@ TEST(KeyHintTest, ClausesSplitAtSpacedMiddleDotsOnly)
 {
     EXPECT_TRUE(KeyHint::clauses(QString()).isEmpty());
     EXPECT_TRUE(KeyHint::clauses(QStringLiteral(" · ")).isEmpty());
-    EXPECT_EQ(KeyHint::clauses(QStringLiteral("⌘K open")), QStringList{QStringLiteral("⌘K open")});
+    EXPECT_EQ(KeyHint::clauses(QStringLiteral("Ctrl+K open")), QStringList{QStringLiteral("Ctrl+K open")});
     EXPECT_EQ(KeyHint::clauses(QStringLiteral("  ↩ copy ·  esc close ")),
               (QStringList{QStringLiteral("↩ copy"), QStringLiteral("esc close")}));
     EXPECT_EQ(KeyHint::clauses(QStringLiteral("a·b")), QStringList{QStringLiteral("a·b")});
@@ -38,23 +38,35 @@ TEST(KeyHintTest, PartsOfAClause)
         const char* clause;
         const char* parts;
     } cases[] = {
-        {"⌘K open", "key:⌘K | text:open"},
-        {"⇧⌘↑ top", "key:⇧⌘↑ | text:top"},
+        {"Ctrl+K open", "key:Ctrl+K | text:open"},
+        {"Ctrl+Shift+↑ top", "key:Ctrl+Shift+↑ | text:top"},
         {"↑↓ move", "key:↑↓ | text:move"},
         {"esc close", "key:esc | text:close"},
         {"escape", "text:escape"},
         {"space, esc", "key:space | text:, | key:esc"},
-        {"Backspace", "text:Back | key:space"},
-        {"⌘space", "key:⌘s | text:pace"},
-        {"⌘ space", "key:⌘ | key:space"},
-        {"⌘1 first", "key:⌘ | text:1 first"},
-        {"⌘KV", "key:⌘K | text:V"},
-        {"⌘K⌥L", "key:⌘K⌥L"},
-        {"⌥ alternatives", "key:⌥ | text:alternatives"},
-        {"↩ open ⌘↩ edit", "key:↩ | text:open | key:⌘↩ | text:edit"},
+        {"Backspace", "key:Backspace"},
+        {"backspace", "text:back | key:space"},
+        {"Ctrl+Backspace delete", "key:Ctrl+Backspace | text:delete"},
+        {"Ctrl+Shift+Backspace clear", "key:Ctrl+Shift+Backspace | text:clear"},
+        {"Ctrl+Alt+↑↓ move", "key:Ctrl+Alt+↑↓ | text:move"},
+        {"Alt+Space", "key:Alt+Space"},
+        {"Tab next · Shift+Tab", "key:Tab | text:next · | key:Shift+Tab"},
+        {"Tabs and Spaces", "text:Tabs and Spaces"}, // names inside words are words
+        {"次へ Tab", "text:次へ | key:Tab"},
+        {"Ctrl+Esc", "key:Ctrl+Esc"},
+        {"Press Esc again", "text:Press Esc again"}, // alone, words in running text
+        {"Delete for good", "text:Delete for good"},
+        {"ctrl+K", "text:ctrl+K"},
+        {"Ctrl+space", "key:Ctrl+s | text:pace"},
+        {"Ctrl+ space", "key:Ctrl+ | key:space"},
+        {"Ctrl+1 first", "key:Ctrl+ | text:1 first"},
+        {"Ctrl+KV", "key:Ctrl+K | text:V"},
+        {"Ctrl+KAlt+L", "key:Ctrl+KAlt+L"},
+        {"Alt+ alternatives", "key:Alt+ | text:alternatives"},
+        {"↩ open Ctrl+↩ edit", "key:↩ | text:open | key:Ctrl+↩ | text:edit"},
         {"press ↩", "text:press | key:↩"},
         {"", ""},
-        {"⌘é ouvrir", "key:⌘é | text:ouvrir"},
+        {"Ctrl+é ouvrir", "key:Ctrl+é | text:ouvrir"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clause);
@@ -68,15 +80,15 @@ TEST(KeyHintTest, OnlyAClauseStartingWithAParsedChordIsClickable)
         const char* clause;
         bool clickable;
     } cases[] = {
-        {"↩ open ⌘↩ edit", true}, {"press ↩", false}, {"↑↓ move", false},
-        {"esc close", true},      {"⌘K open", true},  {"open", false},
+        {"↩ open Ctrl+↩ edit", true}, {"press ↩", false},    {"↑↓ move", false},
+        {"esc close", true},          {"Ctrl+K open", true}, {"open", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clause);
         EXPECT_EQ(KeyHint::clickableChord(QString::fromUtf8(c.clause)).has_value(), c.clickable);
     }
     // Only the first chord of a clause is performed.
-    EXPECT_EQ(KeyHint::clickableChord(QStringLiteral("↩ open ⌘↩ edit")), ShortcutChord::parse(u"↩"));
+    EXPECT_EQ(KeyHint::clickableChord(QStringLiteral("↩ open Ctrl+↩ edit")), ShortcutChord::parse(u"↩"));
 }
 
 TEST(KeyHintTest, TypesetsEachCharacterWithItsFontAndKerning)
@@ -84,11 +96,10 @@ TEST(KeyHintTest, TypesetsEachCharacterWithItsFontAndKerning)
     using Design::FontDesign;
     const double s = 1.3;
     {
-        SCOPED_TRACE("⌘K at the footer's size");
-        const auto runs = KeyHint::typesetRuns(QStringLiteral("⌘K"), 11.5, true, s);
+        SCOPED_TRACE("Ctrl+K at the footer's size");
+        const auto runs = KeyHint::typesetRuns(QStringLiteral("Ctrl+K"), 11.5, true, s);
         ASSERT_EQ(runs.size(), 2U);
-        EXPECT_EQ(runs[0],
-                  (TypesetRun{QStringLiteral("⌘"), 11.5 * s, QFont::DemiBold, FontDesign::monospaced, 2.53 * s}));
+        EXPECT_EQ(runs[0], (TypesetRun{QStringLiteral("Ctrl+"), 11.5 * s, QFont::DemiBold, FontDesign::monospaced, 0}));
         EXPECT_EQ(runs[1], (TypesetRun{QStringLiteral("K"), 11.5 * s, QFont::Normal, FontDesign::monospaced, 0}));
     }
     {
@@ -125,18 +136,25 @@ TEST(KeyHintTest, TypesetsEachCharacterWithItsFontAndKerning)
     }
     {
         SCOPED_TRACE("words other than ASCII are never tightened");
-        const auto runs = KeyHint::typesetRuns(QStringLiteral("⌘K 開く"), 11.5, true, s);
-        EXPECT_DOUBLE_EQ(runs[0].kerning, 2.53 * s);
-        for (std::size_t i = 1; i < runs.size(); ++i)
-            EXPECT_DOUBLE_EQ(runs[i].kerning, 0);
+        const auto runs = KeyHint::typesetRuns(QStringLiteral("Ctrl+K 開く"), 11.5, true, s);
+        for (const auto& run : runs)
+            EXPECT_DOUBLE_EQ(run.kerning, 0);
     }
-    const struct {
-        const char* hint;
-        double kerning;
-    } modifiers[] = {{"⌘⇧", 0.2 * 11.5 * s}, {"⌘ K", 0}, {"⌘↩", 0.35 * 11.5 * s}, {"⌘", 0}};
-    for (const auto& c : modifiers) {
-        SCOPED_TRACE(c.hint);
-        EXPECT_DOUBLE_EQ(KeyHint::typesetRuns(QString::fromUtf8(c.hint), 11.5, true, s).front().kerning, c.kerning);
+    {
+        SCOPED_TRACE("named keys are one bold run, with or without modifiers");
+        const auto runs = KeyHint::typesetRuns(QStringLiteral("Ctrl+Shift+Backspace Tab"), 11.5, true, s);
+        ASSERT_EQ(runs.size(), 5U);
+        const QString texts[] = {QStringLiteral("Ctrl+"), QStringLiteral("Shift+"), QStringLiteral("Backspace"),
+                                 QStringLiteral(" "), QStringLiteral("Tab")};
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            EXPECT_EQ(runs[i].text, texts[i]);
+        for (std::size_t i : {0U, 1U, 2U, 4U})
+            EXPECT_EQ(runs[i], (TypesetRun{texts[i], 11.5 * s, QFont::DemiBold, FontDesign::monospaced, 0}));
+    }
+    // A modifier's name ends in "+", which needs no space after it.
+    for (const char* hint : {"Ctrl+Shift+", "Ctrl+ K", "Ctrl+↩", "Ctrl+"}) {
+        SCOPED_TRACE(hint);
+        EXPECT_DOUBLE_EQ(KeyHint::typesetRuns(QString::fromUtf8(hint), 11.5, true, s).front().kerning, 0);
     }
     EXPECT_TRUE(KeyHint::typesetRuns(QString(), 11.5, true, s).empty());
 }

@@ -53,7 +53,7 @@ Uuid cardID(const HUDRow& row) { return std::get<HUDRow::Card>(row.value).card->
 // A panel state and a recording controller whose selection moves the state.
 struct Screen {
     explicit Screen(HUDRows rows, HUDScreen screen)
-        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
+        : state(queue, HUDState::Presentation{QStringLiteral("Alt+Space"), 1.0, AppLanguage::english})
     {
         state.setScreen(screen);
         state.setRows(HUDRowList(std::move(rows)));

@@ -50,10 +50,10 @@ protected:
 
 TEST_F(OnboardingModelTest, ButtonsAndProgressAtEachStep)
 {
-    const std::string back = say("onboardingBack") + " [⌘←]";
-    const std::string skipStep = say("onboardingSkipStep") + " [⌘→]";
-    const std::string next = say("onboardingContinue") + " [⌘→] (prominent)";
-    const std::string backup = say("onboardingBackup") + " [⌘,]";
+    const std::string back = say("onboardingBack") + " [Ctrl+←]";
+    const std::string skipStep = say("onboardingSkipStep") + " [Ctrl+→]";
+    const std::string next = say("onboardingContinue") + " [Ctrl+→] (prominent)";
+    const std::string backup = say("onboardingBackup") + " [Ctrl+,]";
     const struct {
         OnboardingStep step;
         int position;
@@ -69,8 +69,8 @@ TEST_F(OnboardingModelTest, ButtonsAndProgressAtEachStep)
         {OnboardingStep::createCard, 6, true, back, skipStep},
         {OnboardingStep::tips, 7, true, back, next},
         {OnboardingStep::backup, 8, true, back, backup + ", " + next},
-        {OnboardingStep::finish, 9, false, say("onboardingRemoveSamples") + " [⇧⌘X] (disabled)",
-         back + ", " + say("onboardingDone") + " [⌘→] (prominent)"},
+        {OnboardingStep::finish, 9, false, say("onboardingRemoveSamples") + " [Ctrl+Shift+X] (disabled)",
+         back + ", " + say("onboardingDone") + " [Ctrl+→] (prominent)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.step));
@@ -82,7 +82,7 @@ TEST_F(OnboardingModelTest, ButtonsAndProgressAtEachStep)
         EXPECT_TRUE(model.showsProgress);
         EXPECT_EQ(model.skip.has_value(), c.skip);
         if (model.skip) {
-            EXPECT_EQ(model.skip->key, QStringLiteral("⌘."));
+            EXPECT_EQ(model.skip->key, QStringLiteral("Ctrl+."));
         }
         EXPECT_EQ(describe(model.leading), c.leading);
         EXPECT_EQ(describe(model.trailing), c.trailing);
@@ -98,7 +98,7 @@ TEST_F(OnboardingModelTest, ArrowChordsOnlyWhereTheArrowsWork)
     const OnboardingRowModel model = onboardingRowModel(strings, in);
     EXPECT_EQ(describe(model.leading), say("onboardingBack"));
     EXPECT_EQ(describe(model.trailing), say("onboardingContinue") + " (prominent)");
-    EXPECT_EQ(model.skip->key, QStringLiteral("⌘."));
+    EXPECT_EQ(model.skip->key, QStringLiteral("Ctrl+."));
 }
 
 TEST_F(OnboardingModelTest, SensitiveOffersProtectionWhateverTheStep)
@@ -119,14 +119,14 @@ TEST_F(OnboardingModelTest, SensitiveOffersProtectionWhateverTheStep)
         EXPECT_EQ(model.instruction, strings.say("onboardingSensitive"));
         EXPECT_FALSE(model.showsCopied);
         EXPECT_EQ(describe(model.leading),
-                  say("onboardingEnableLock") + " [⇧⌘U] (disabled), " + say("onboardingBackup") + " [⌘,]");
-        EXPECT_EQ(describe(model.trailing), say("onboardingLater") + " [⌘.]");
+                  say("onboardingEnableLock") + " [Ctrl+Shift+U] (disabled), " + say("onboardingBackup") + " [Ctrl+,]");
+        EXPECT_EQ(describe(model.trailing), say("onboardingLater") + " [Ctrl+.]");
 
         in.appLockEnabled = true;
         in.automaticBackupEnabled = true;
         model = onboardingRowModel(strings, in);
         EXPECT_TRUE(model.leading.empty());
-        EXPECT_EQ(describe(model.trailing), say("onboardingLater") + " [⌘.]");
+        EXPECT_EQ(describe(model.trailing), say("onboardingLater") + " [Ctrl+.]");
     }
 }
 

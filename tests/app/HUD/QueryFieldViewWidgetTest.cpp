@@ -124,7 +124,7 @@ TEST(QueryFieldViewWidgetTest, CommandsAreOfferedFirstWithTheCaretPosition)
     QTest::keyClick(f.field, Qt::Key_Escape);
     EXPECT_EQ(f.commands.back(), (FieldCommand{FieldCommand::Selector::escape, true}));
 
-    // Tab and Shift-Tab reach the owner before the focus chain.
+    // Tab and Shift+Tab reach the owner before the focus chain.
     QTest::keyClick(f.field, Qt::Key_Tab);
     EXPECT_EQ(f.commands.back().selector, FieldCommand::Selector::tab);
     QTest::keyClick(f.field, Qt::Key_Backtab, Qt::ShiftModifier);

@@ -98,7 +98,7 @@ TEST_F(RowModelsTest, AMaskedValueIsNeverSelectable)
     in.hasReveal = true;
     FieldRowModel masked = FieldRowModel::make(strings, look, in);
     EXPECT_TRUE(masked.pill.has_value());
-    EXPECT_EQ(masked.pillHelp, "⌘R");
+    EXPECT_EQ(masked.pillHelp, "Ctrl+R");
     EXPECT_FALSE(masked.value.selectable);
     EXPECT_EQ(masked.value.text, QStringLiteral("••3456"));
     EXPECT_GT(masked.value.style.tracking, 0);
@@ -218,7 +218,7 @@ TEST_F(RowModelsTest, KeyHints)
     ASSERT_TRUE(ret.glyph.has_value());
     EXPECT_EQ(ret.rest.text, "copy");
     EXPECT_EQ(look.keyHint(QStringLiteral("↩"), &Palette::muted).rest.text, "");
-    EXPECT_FALSE(look.keyHint(QStringLiteral("⌘C copy"), &Palette::muted).glyph.has_value());
+    EXPECT_FALSE(look.keyHint(QStringLiteral("Ctrl+C copy"), &Palette::muted).glyph.has_value());
 
     const RowKeyHintModel hint =
         look.rowKeyHint(QStringLiteral("⠿ drag · space preview · words only"), &Palette::muted);

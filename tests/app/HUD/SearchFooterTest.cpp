@@ -35,9 +35,10 @@ protected:
 TEST_F(SearchFooterTest, TheCatalogueHoldsTheClausesTheRulesTakeOut)
 {
     // The rules below are only meaningful when the texts name these keys.
-    EXPECT_TRUE(hasClauseLedBy(strings.say("searchFooterOnField"), QStringLiteral("⌘Y")));
-    EXPECT_TRUE(hasClauseLedBy(strings.say("searchFooterOnField"), QStringLiteral("⌘⌫")));
-    EXPECT_TRUE(hasClauseLedBy(strings.say("searchFooterOnOpenableField", QStringLiteral("x")), QStringLiteral("⌘Y")));
+    EXPECT_TRUE(hasClauseLedBy(strings.say("searchFooterOnField"), QStringLiteral("Ctrl+Y")));
+    EXPECT_TRUE(hasClauseLedBy(strings.say("searchFooterOnField"), QStringLiteral("Ctrl+Backspace")));
+    EXPECT_TRUE(
+        hasClauseLedBy(strings.say("searchFooterOnOpenableField", QStringLiteral("x")), QStringLiteral("Ctrl+Y")));
 }
 
 TEST_F(SearchFooterTest, RowHintsByKindOfRow)
@@ -77,7 +78,7 @@ TEST_F(SearchFooterTest, ASensitiveFieldLosesPopOutAndNamesTheClearing)
 {
     const HUDRow mail = fieldRow(FieldType::email, true);
     const QString on = SearchFooter::rowHints(strings, &mail, true, 60);
-    EXPECT_FALSE(hasClauseLedBy(on, QStringLiteral("⌘Y")));
+    EXPECT_FALSE(hasClauseLedBy(on, QStringLiteral("Ctrl+Y")));
     EXPECT_TRUE(on.endsWith(QStringLiteral(" · ") + strings.say("sensitiveCopyHint", std::int64_t(60))));
     EXPECT_TRUE(on.contains(strings.say("composeMailAction")));
     const QString off = SearchFooter::rowHints(strings, &mail, true, std::nullopt);
@@ -138,8 +139,8 @@ TEST_F(SearchFooterTest, FavouritesAndTypedQueries)
 
     EXPECT_EQ(SearchFooter::footerLeading("", base), base);
     const QString typed = SearchFooter::footerLeading(" ", base);
-    EXPECT_FALSE(hasClauseLedBy(typed, QStringLiteral("⌘⌫")));
-    EXPECT_TRUE(hasClauseLedBy(typed, QStringLiteral("⌘Y")));
+    EXPECT_FALSE(hasClauseLedBy(typed, QStringLiteral("Ctrl+Backspace")));
+    EXPECT_TRUE(hasClauseLedBy(typed, QStringLiteral("Ctrl+Y")));
 }
 
 } // namespace

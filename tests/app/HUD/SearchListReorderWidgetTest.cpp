@@ -50,7 +50,7 @@ HUDRows defaultList(int section, const Uuid& cardID = Uuid::random())
 
 struct List {
     explicit List(HUDRows rows)
-        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
+        : state(queue, HUDState::Presentation{QStringLiteral("Alt+Space"), 1.0, AppLanguage::english})
     {
         state.setScreen(HUDScreen::search);
         state.setRows(HUDRowList(std::move(rows)));

@@ -92,7 +92,7 @@ HUDRows everyKindOfRow()
 struct ListFixture {
     explicit ListFixture(HUDRows rows, bool withOnboarding = false, double scale = 1.0)
         : width(int(std::ceil(520 * scale)))
-        , state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), scale, AppLanguage::english})
+        , state(queue, HUDState::Presentation{QStringLiteral("Alt+Space"), scale, AppLanguage::english})
         , layouts(KeyboardLayouts::compiled({}))
         , preferences(defaults, *layouts, settingsTexts, {QStringLiteral("en-US")})
         , onboarding(preferences)
@@ -284,7 +284,7 @@ TEST(SearchListViewWidgetTest, SelectingTextCopiesItTheValueAsTheFieldsCopy)
 
 struct PanelFixture {
     explicit PanelFixture(bool dark, HUDRows rows, int selected)
-        : appearance(dark), state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english})
+        : appearance(dark), state(queue, HUDState::Presentation{QStringLiteral("Alt+Space"), 1.0, AppLanguage::english})
     {
         state.setPanelRevealed(true);
         state.setScreen(HUDScreen::search);

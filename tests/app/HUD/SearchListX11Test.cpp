@@ -43,7 +43,7 @@ TEST(SearchListX11Test, SelectingPartOfARevealedSecretCopiesItMarkedAndNeverToPr
     QtSystemClipboard systemClipboard(*system);
     ClipboardService service(systemClipboard, queue);
 
-    HUDState state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), 1.0, AppLanguage::english});
+    HUDState state(queue, HUDState::Presentation{QStringLiteral("Alt+Space"), 1.0, AppLanguage::english});
     StashField secret;
     secret.id = Uuid::random();
     secret.name = "Password";

@@ -19,35 +19,37 @@ TEST(ShortcutChordTest, ParsesTheChordsHintsWrite)
         std::optional<ShortcutChord> chord;
     };
     const std::vector<Case> cases{
-        {"⌘⇧d", ShortcutChord{command | shift, "d", 0}},
-        {"⇧⌘D", ShortcutChord{command | shift, "d", 0}}, // any order; letters lower-cased
-        {"⌘N", ShortcutChord{command, "n", 0}},
-        {"⌘,", ShortcutChord{command, ",", 0}},
-        {"⇧↩", ShortcutChord{shift, "\r", KeyCodes::returnKey}},
+        {"Ctrl+Shift+d", ShortcutChord{command | shift, "d", 0}},
+        {"Shift+Ctrl+D", ShortcutChord{command | shift, "d", 0}}, // any order; letters lower-cased
+        {"Ctrl+N", ShortcutChord{command, "n", 0}},
+        {"Ctrl+,", ShortcutChord{command, ",", 0}},
+        {"Shift+↩", ShortcutChord{shift, "\r", KeyCodes::returnKey}},
         {"↩", ShortcutChord{0, "\r", KeyCodes::returnKey}},
-        {"⌘⌫", ShortcutChord{command, "\x7f", KeyCodes::deleteKey}},
-        {"⌘⌥⌫", ShortcutChord{command | option, "\x7f", KeyCodes::deleteKey}},
-        {"⌘⌥c", ShortcutChord{command | option, "c", 0}},
-        {"⌃space", ShortcutChord{control, " ", KeyCodes::space}},
+        {"Ctrl+Backspace", ShortcutChord{command, "\x7f", KeyCodes::deleteKey}},
+        {"Ctrl+Alt+Backspace", ShortcutChord{command | option, "\x7f", KeyCodes::deleteKey}},
+        {"Ctrl+Alt+c", ShortcutChord{command | option, "c", 0}},
+        {"Super+space", ShortcutChord{control, " ", KeyCodes::space}},
         {"esc", ShortcutChord{0, "\x1b", KeyCodes::escape}},
-        {"⌘⌘n", ShortcutChord{command, "n", 0}},
+        {"Ctrl+Ctrl+n", ShortcutChord{command, "n", 0}},
         {"", std::nullopt},
-        {"⌘", std::nullopt},
-        {"⌥x", std::nullopt}, // Option needs Command
-        {"⌥↩", std::nullopt},
-        {"⌘⌥↩", std::nullopt}, // with ⌘⌥ only a letter or ⌫
-        {"⌘⌥,", std::nullopt},
-        {"⌘⌥é", std::nullopt}, // a letter, but no ASCII key
-        {"⌘/", std::nullopt},
-        {"⌘[", std::nullopt},
-        {"⌘=", std::nullopt},
-        {"⌘1", std::nullopt},
-        {"⌘↑", std::nullopt},
-        {"⌘é", std::nullopt},
-        {"⌘ab", std::nullopt},
-        {"a", std::nullopt}, // a letter needs Command
-        {"⇧,", std::nullopt},
+        {"Ctrl+", std::nullopt},
+        {"Alt+x", std::nullopt}, // Alt needs Ctrl
+        {"Alt+↩", std::nullopt},
+        {"Ctrl+Alt+↩", std::nullopt}, // with Ctrl+Alt only a letter or Backspace
+        {"Ctrl+Alt+,", std::nullopt},
+        {"Ctrl+Alt+é", std::nullopt}, // a letter, but no ASCII key
+        {"Ctrl+/", std::nullopt},
+        {"Ctrl+[", std::nullopt},
+        {"Ctrl+=", std::nullopt},
+        {"Ctrl+1", std::nullopt},
+        {"Ctrl+↑", std::nullopt},
+        {"Ctrl+é", std::nullopt},
+        {"Ctrl+ab", std::nullopt},
+        {"a", std::nullopt}, // a letter needs Ctrl
+        {"Shift+,", std::nullopt},
         {"Esc", std::nullopt},
+        {"ctrl+n", std::nullopt}, // names as the hints write them
+        {"Ctrl+Tab", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.glyphs.toStdString());

@@ -31,6 +31,10 @@ TEST(KeyNameTest, KeyLabels)
         {"us", 49, "Space"},
         {"fr", 49, "Space"}, // named keys are fixed
         {"us", 36, "\u21A9"},
+        {"us", 51, "Backspace"},
+        {"us", 117, "Delete"},
+        {"us", 53, "Esc"},
+        {"us", 48, "Tab"},
         {"us", 122, "F1"},
         {"us", 90, "F20"},
         {"us", 114, "Help"},
@@ -52,13 +56,6 @@ TEST(KeyNameTest, CodesAbove16BitsTypeNothing)
     EXPECT_EQ(KeyName::characterForKeyCode(0x10000, Layout::current, 0, *us), std::nullopt);
 }
 
-TEST(KeyNameTest, GlyphsAreWrittenControlOptionShiftCommand)
-{
-    EXPECT_EQ(KeyName::modifierGlyphs(0x1B00), QStringLiteral("⌃⌥⇧⌘"));
-    EXPECT_EQ(KeyName::modifierGlyphs(KeyCodes::command | KeyCodes::shift), QStringLiteral("⇧⌘"));
-    EXPECT_EQ(KeyName::modifierGlyphs(KeyCodes::alphaLock | 0x1), QString());
-}
-
 TEST(KeyNameTest, ShortcutTexts)
 {
     const auto us = compiled("us");
@@ -67,21 +64,20 @@ TEST(KeyNameTest, ShortcutTexts)
         Shortcut shortcut;
         const KeyboardLayouts* layouts;
         QString display;
-        QString glyphs;
     };
     const std::vector<Case> cases{
-        {{49, 2048}, us.get(), "⌥Space", "⌥␣"},
-        {{49, 2560}, us.get(), "⌥⇧Space", "⌥⇧␣"},
-        {{49, 0x1B00}, us.get(), "⌃⌥⇧⌘Space", "⌃⌥⇧⌘␣"},
-        {{36, 256}, us.get(), "⌘↩", "⌘↩"},
-        {{0, 256}, fr.get(), "⌘Q", "⌘Q"},
-        {{49, 0}, us.get(), "", ""},
-        {{49, KeyCodes::alphaLock}, us.get(), "", ""}, // Caps Lock is no modifier of a chord
+        {{49, 2048}, us.get(), "Alt+Space"},
+        {{49, 2560}, us.get(), "Alt+Shift+Space"},
+        {{49, 0x1B00}, us.get(), "Ctrl+Alt+Shift+Super+Space"}, // in this desktop's order
+        {{36, 256}, us.get(), "Ctrl+↩"},
+        {{51, 0x900}, us.get(), "Ctrl+Alt+Backspace"},
+        {{0, 256}, fr.get(), "Ctrl+Q"},
+        {{49, 0}, us.get(), ""},
+        {{49, KeyCodes::alphaLock}, us.get(), ""}, // Caps Lock is no modifier of a chord
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.display.toStdString());
         EXPECT_EQ(KeyName::shortcutDisplay(c.shortcut, *c.layouts), c.display);
-        EXPECT_EQ(KeyName::shortcutGlyphs(c.shortcut, *c.layouts), c.glyphs);
     }
 }
 

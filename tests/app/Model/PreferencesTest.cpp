@@ -95,9 +95,8 @@ TEST_F(PreferencesTest, AFreshStore)
     EXPECT_FALSE(p.isRecordingShortcut());
     EXPECT_EQ(p.hotKeyProblem(), std::nullopt);
     EXPECT_EQ(p.scratchpadHotKeyProblem(), std::nullopt);
-    EXPECT_EQ(p.shortcutDisplay(), QStringLiteral("⌥Space"));
-    EXPECT_EQ(p.scratchpadShortcutDisplay(), QStringLiteral("⌥⇧Space"));
-    EXPECT_EQ(p.shortcutGlyphs(), QStringLiteral("⌥␣"));
+    EXPECT_EQ(p.shortcutDisplay(), QStringLiteral("Alt+Space"));
+    EXPECT_EQ(p.scratchpadShortcutDisplay(), QStringLiteral("Alt+Shift+Space"));
     EXPECT_EQ(strings.language(), AppLanguage::english);
 
     // Loading wrote nothing but the migration.
@@ -442,7 +441,7 @@ TEST_F(PreferencesTest, EachChangeSignalsOnceAndAnObserverSeesItsEffects)
     EXPECT_EQ(problemSignals, 2);
     EXPECT_EQ(codeSignals, 0);
     EXPECT_EQ(modifierSignals, 1);
-    EXPECT_EQ(p.shortcutDisplay(), QStringLiteral("⌘Space"));
+    EXPECT_EQ(p.shortcutDisplay(), QStringLiteral("Ctrl+Space"));
 }
 
 TEST_F(PreferencesTest, ShortcutTextsNameDesktopKeysAndWhetherTheChordWorks)
@@ -461,7 +460,7 @@ TEST_F(PreferencesTest, ShortcutTextsNameDesktopKeysAndWhetherTheChordWorks)
         p.setScratchpadHotKeyProblem(std::nullopt);
         EXPECT_EQ(p.shortcutText(Target::panel).available, c.works);
         EXPECT_TRUE(p.shortcutText(Target::scratchpad).available);
-        EXPECT_EQ(p.shortcutHint(), c.works ? p.shortcutGlyphs() : strings.say("shortcutHintUnavailable"));
+        EXPECT_EQ(p.shortcutHint(), c.works ? p.shortcutDisplay() : strings.say("shortcutHintUnavailable"));
         p.setHotKeyProblem(std::nullopt);
         p.setScratchpadHotKeyProblem(c.problem);
         EXPECT_EQ(p.shortcutText(Target::scratchpad).available, c.works);

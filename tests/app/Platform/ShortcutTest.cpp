@@ -30,58 +30,57 @@ TEST(ShortcutTest, HintClausesSplitTrimAndDropEmptyPieces)
     }
 }
 
-TEST(ShortcutTest, KeySymbolsAreDrawnWithThisDesktopsNames)
+TEST(ShortcutTest, ModifiersAreWrittenByNameInThisDesktopsOrder)
 {
+    using namespace KeyCodes;
     const struct {
-        const char* symbol;
-        std::optional<QString> label;
-    } cases[] = {
-        {"⌘", QStringLiteral("Ctrl+")},
-        {"⌥", QStringLiteral("Alt+")},
-        {"⇧", QStringLiteral("Shift+")},
-        {"⌃", QStringLiteral("Super+")},
-        {"⌫", QStringLiteral("Backspace")},
-        {"⌦", QStringLiteral("Delete")},
-        {"⎋", QStringLiteral("Esc")},
-        {"⇥", QStringLiteral("Tab")},
-        {"↩", std::nullopt},
-        {"↑", std::nullopt},
-        {"␣", QStringLiteral("Space")},
-        {"K", std::nullopt},
-        {"⌘K", std::nullopt}, // one symbol at a time, as runs are drawn
-        {"", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.symbol);
-        EXPECT_EQ(desktopKeyLabel(QString::fromUtf8(c.symbol)), c.label);
-    }
-}
-
-TEST(ShortcutTest, ChordTextsAreWrittenWithThisDesktopsNames)
-{
-    EXPECT_EQ(desktopKeyText(QStringLiteral("⌥⇧Space")), QStringLiteral("Alt+Shift+Space"));
-    EXPECT_EQ(desktopKeyText(QStringLiteral("⌥⌘K")), QStringLiteral("Alt+Ctrl+K"));
-    EXPECT_EQ(desktopKeyText(QStringLiteral("⌘↩")), QStringLiteral("Ctrl+↩"));
-    EXPECT_EQ(desktopKeyText(QStringLiteral("Key 105")), QStringLiteral("Key 105"));
-}
-
-TEST(ShortcutTest, ChordsAreWrittenInThisDesktopsModifierOrder)
-{
-    const struct {
-        const char* glyphs;
+        std::uint32_t mask;
         const char* text;
     } cases[] = {
-        {"⌥⌘Space", "Ctrl+Alt+Space"},
-        {"⌃⌥⇧⌘K", "Ctrl+Alt+Shift+Super+K"},
-        {"⇧⌘↩", "Ctrl+Shift+↩"},
-        {"⌥Space", "Alt+Space"},
-        {"⌥⌘↑↓ · ⇧⌘⌫", "Ctrl+Alt+↑↓ · Ctrl+Shift+Backspace"},
-        {"Key 105", "Key 105"},
+        {command, "Ctrl+"},
+        {option | command, "Ctrl+Alt+"},
+        {control | option | shift | command, "Ctrl+Alt+Shift+Super+"},
+        {shift | control, "Shift+Super+"},
+        {alphaLock | 0x1, ""}, // bits beyond the four are no modifier of a chord
+        {0, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.glyphs);
-        EXPECT_EQ(desktopChordText(QString::fromUtf8(c.glyphs)), QString::fromUtf8(c.text));
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(modifierText(c.mask), QString::fromUtf8(c.text));
     }
+}
+
+TEST(ShortcutTest, ChordTextsSplitIntoModifiersAndKey)
+{
+    using namespace KeyCodes;
+    const struct {
+        const char* text;
+        Qt::CaseSensitivity sensitivity;
+        std::uint32_t modifiers;
+        const char* key;
+    } cases[] = {
+        {"Ctrl+Alt+Backspace", Qt::CaseSensitive, command | option, "Backspace"},
+        {"Shift+Ctrl+↩", Qt::CaseSensitive, command | shift, "↩"}, // any order
+        {"Super+Super+K", Qt::CaseSensitive, control, "K"},
+        {"Alt+Space", Qt::CaseSensitive, option, "Space"},
+        {"Ctrl+", Qt::CaseSensitive, command, ""},
+        {"Ctrl++", Qt::CaseSensitive, command, "+"},
+        {"ctrl+e", Qt::CaseSensitive, 0, "ctrl+e"},
+        {"ctrl+e", Qt::CaseInsensitive, command, "e"},
+        {"Ctrl", Qt::CaseSensitive, 0, "Ctrl"}, // a name without its "+" is a key
+        {"Key 105", Qt::CaseSensitive, 0, "Key 105"},
+        {"", Qt::CaseSensitive, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const ChordParts parts = splitChord(text, c.sensitivity);
+        EXPECT_EQ(parts.modifiers, c.modifiers);
+        EXPECT_EQ(parts.key.toString(), QString::fromUtf8(c.key));
+    }
+    // The names are those of the modifier table, in its order.
+    for (std::size_t rank = 0; rank < modifiers.size(); ++rank)
+        EXPECT_EQ(QString(modifierNames()[rank]), QString::fromLatin1(modifiers[rank].desktopName) + u'+');
 }
 
 TEST(ShortcutTest, ShortcutsCompareAndHashByBothParts)
@@ -120,13 +119,13 @@ TEST(ShortcutPolicyTest, WarningsOfAChord)
     const std::optional<QString> none;
     const std::optional<QString> c = QStringLiteral("c");
     const std::vector<Case> cases{
-        {"⌥E types a character", {keyE, option}, {}, none, {W::typesCharacter}},
-        {"⇧ aside", {keyE, option | shift}, {}, none, {W::typesCharacter}},
+        {"Alt+E types a character", {keyE, option}, {}, none, {W::typesCharacter}},
+        {"Shift aside", {keyE, option | shift}, {}, none, {W::typesCharacter}},
         {"on the keypad too", {keypad5, option}, {}, none, {W::typesCharacter}},
-        {"⌃A edits text", {keyA, control}, {}, none, {W::editsText}},
-        {"⌃⇧A edits text", {keyA, control | shift}, {}, none, {W::editsText}},
-        {"⌘⌥E is no character", {keyE, command | option}, {}, none, {}},
-        {"⌃⌥A is neither", {keyA, control | option}, {}, none, {}},
+        {"Super+A edits text", {keyA, control}, {}, none, {W::editsText}},
+        {"Shift+Super+A edits text", {keyA, control | shift}, {}, none, {W::editsText}},
+        {"Ctrl+Alt+E is no character", {keyE, command | option}, {}, none, {}},
+        {"Alt+Super+A is neither", {keyA, control | option}, {}, none, {}},
         {"F5 is no text key", {keyF5, option}, {}, none, {}},
         {"nor Return", {returnKey, option}, {}, none, {}},
         {"the system's chord", {KeyCodes::space, option}, {{KeyCodes::space, option}}, none, {W::system}},
@@ -137,13 +136,13 @@ TEST(ShortcutPolicyTest, WarningsOfAChord)
          {W::system}},
         {"another of the system's", {KeyCodes::space, option}, {{KeyCodes::space, control}}, none, {}},
         {"both, in order", {keyK, option}, {{keyK, option}}, none, {W::typesCharacter, W::system}},
-        {"⌘⌥C copies all", {keyC, command | option}, {}, c, {W::copyAll}},
+        {"Ctrl+Alt+C copies all", {keyC, command | option}, {}, c, {W::copyAll}},
         {"by its character's lower case", {keyC, command | option}, {}, QStringLiteral("C"), {W::copyAll}},
         {"whatever key types it", {keyK, command | option}, {}, c, {W::copyAll}},
         {"not where it types another letter", {keyC, command | option}, {}, QStringLiteral("j"), {}},
         {"nor with no character", {keyC, command | option}, {}, none, {}},
-        {"nor with ⇧", {keyC, command | option | shift}, {}, c, {}},
-        {"nor with ⌃", {keyC, command | option | control}, {}, c, {}},
+        {"nor with Shift", {keyC, command | option | shift}, {}, c, {}},
+        {"nor with Super", {keyC, command | option | control}, {}, c, {}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

@@ -189,7 +189,7 @@ TEST_F(PopOutControllerWidgetTest, EveryWayItCloses)
         {"lock by hand", true, [this](const SharedCard&) { lock->lock(AppLock::ShutCause::byHand); }},
         {"walk-away", true, [this](const SharedCard&) { lock->lock(AppLock::ShutCause::walkAway); }},
         {"idle lock", false, [this](const SharedCard&) { lock->lock(AppLock::ShutCause::idle); }},
-        {"⌘W", true, [this](const SharedCard&) { key(Qt::Key_W, Qt::ControlModifier); }},
+        {"Ctrl+W", true, [this](const SharedCard&) { key(Qt::Key_W, Qt::ControlModifier); }},
         {"Escape", true, [this](const SharedCard&) { key(Qt::Key_Escape, Qt::NoModifier); }},
         {"the esc hint", true, [this](const SharedCard&) { popOut->perform(*ShortcutChord::parse(u"esc")); }},
         {"the close control", true, [this](const SharedCard&) { popOut->panel().requestClose(); }},

@@ -276,7 +276,7 @@ TEST(ScratchpadControllerWidgetTest, KeysAndFooterClicks)
     EXPECT_TRUE(f.preferences.scratchpadPinned());
     EXPECT_TRUE(f.controller->panel().isFloating());
     EXPECT_EQ(f.message(), f.strings.say("scratchpadPinned"));
-    f.controller->perform(*ShortcutChord::parse(u"⇧⌘T"));
+    f.controller->perform(*ShortcutChord::parse(u"Ctrl+Shift+T"));
     EXPECT_FALSE(f.controller->panel().isFloating());
     EXPECT_EQ(f.message(), f.strings.say("scratchpadUnpinned"));
 
@@ -335,7 +335,7 @@ TEST(ScratchpadControllerWidgetTest, FindsIncrementallyAndEscapeClosesTheFindBar
     EXPECT_FALSE(f.controller->panel().isVisible());
 }
 
-TEST(ScratchpadControllerWidgetTest, CommandLettersWorkUnderACyrillicLayout)
+TEST(ScratchpadControllerWidgetTest, CtrlLettersWorkUnderACyrillicLayout)
 {
     Fixture f;
     // Russian in front, with a Latin group to fall back on.

@@ -53,7 +53,7 @@ TEST(HotKeyManagerTest, OutcomesOfApplyingAChordHeldOrRefused)
 {
     struct Case {
         const char* name;
-        // Sets the backend up for the chord applied (Command-F5).
+        // Sets the backend up for the chord applied (Ctrl+F5).
         std::function<void(test::ManualHotKeyBackend&)> arrange;
         std::optional<HotKeyProblem> problem;
         std::vector<bool> attempts; // exclusive flag of each registration asked for

@@ -129,7 +129,7 @@ TEST_F(HotKeysOnX, TwoManagersFireOnlyTheirOwnActions)
     ASSERT_EQ(scratchpad.apply(40, KeyCodes::command | KeyCodes::option), std::nullopt); // Ctrl+Alt+K
     key("ctrl+alt+k");
     key("alt+space");
-    key("super+space"); // ⌃Space: neither
+    key("super+space"); // Super+Space: neither
     EXPECT_EQ(fired, (std::vector<std::string>{"scratchpad", "panel"}));
 }
 

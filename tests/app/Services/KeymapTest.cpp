@@ -20,7 +20,8 @@ using Kind = Keymap::SearchTerm::Kind;
 Term word(const char* text) { return {Kind::word, QString::fromUtf8(text)}; }
 Term key(const char* text) { return {Kind::key, QString::fromUtf8(text)}; }
 
-Keymap::Display withHotKeys(const Strings& strings, const char* hud = "⌥Space", const char* scratchpad = "⌥⇧Space")
+Keymap::Display withHotKeys(const Strings& strings, const char* hud = "Alt+Space",
+                            const char* scratchpad = "Alt+Shift+Space")
 {
     return Keymap::displayRule(strings, QString::fromUtf8(hud), QString::fromUtf8(scratchpad));
 }
@@ -62,9 +63,11 @@ TEST(KeymapTest, TableHoldsEverySectionInOrderWith117Entries)
 
 TEST(KeymapTest, CanonicalChords)
 {
-    EXPECT_EQ(Keymap::canonical(QStringLiteral("⌘⇧up")), QStringLiteral("⇧⌘↑"));
-    EXPECT_EQ(Keymap::canonical(QStringLiteral("⌘⌘k")), QStringLiteral("⌘k"));
-    EXPECT_EQ(Keymap::canonical(QStringLiteral("⌥upx")), QStringLiteral("⌥upx"));
+    EXPECT_EQ(Keymap::canonical(QStringLiteral("Ctrl+Shift+up")), QStringLiteral("Ctrl+Shift+↑"));
+    EXPECT_EQ(Keymap::canonical(QStringLiteral("Ctrl+Ctrl+k")), QStringLiteral("Ctrl+k"));
+    EXPECT_EQ(Keymap::canonical(QStringLiteral("Alt+upx")), QStringLiteral("Alt+upx"));
+    EXPECT_EQ(Keymap::canonical(QStringLiteral("shift+ctrl+delete")), QStringLiteral("Ctrl+Shift+backspace"));
+    EXPECT_EQ(Keymap::canonical(QStringLiteral("super+alt+return")), QStringLiteral("Alt+Super+\u21A9"));
 }
 
 TEST(KeymapTest, SearchTermsOfQueries)
@@ -74,24 +77,34 @@ TEST(KeymapTest, SearchTermsOfQueries)
         std::vector<Term> terms;
     };
     const Case cases[] = {
-        {"shift tab", {key("⇧⇥")}},
-        {"cmd shift k", {key("⇧⌘k")}},
-        {"cmd", {key("⌘")}},
+        {"shift tab", {key("Shift+tab")}},
+        {"ctrl e", {key("Ctrl+e")}},
+        {"control alt c", {key("Ctrl+Alt+c")}},
+        {"opt option", {key("Alt+")}},
+        {"super k", {key("Super+k")}},
+        {"meta k", {key("Super+k")}},
+        {"ctrl backspace", {key("Ctrl+backspace")}},
+        {"ctrl delete", {key("Ctrl+backspace")}},
+        {"alt return", {key("Alt+\u21A9")}},
+        {"\u21A9", {key("\u21A9")}},
+        {"backspace", {word("backspace")}},
+        {"cmd shift k", {key("Ctrl+Shift+k")}},
+        {"cmd", {key("Ctrl+")}},
         {"copy", {word("copy")}},
-        {"cmd copy", {key("⌘copy")}},
-        {"cmd+e", {key("⌘e")}},
-        {"cmd e", {key("⌘e")}},
-        {"⌘e", {key("⌘e")}},
-        {"⌘E", {key("⌘e")}},
+        {"cmd copy", {key("Ctrl+copy")}},
+        {"cmd+e", {key("Ctrl+e")}},
+        {"cmd e", {key("Ctrl+e")}},
+        {"Ctrl+e", {key("Ctrl+e")}},
+        {"Ctrl+E", {key("Ctrl+e")}},
         {"+e", {word("e")}},
         {"+", {key("+")}},
-        {"cmd++", {key("⌘+")}},
-        {"cmd + +", {key("⌘+")}},
+        {"cmd++", {key("Ctrl++")}},
+        {"cmd + +", {key("Ctrl++")}},
         {"up", {word("up")}},
-        {"cmd up", {key("⌘↑")}},
+        {"cmd up", {key("Ctrl+↑")}},
         {"   ", {}},
         // Width and case fold away: full-width letters are plain ones.
-        {"ＣＭＤ Ｅ", {key("⌘e")}},
+        {"ＣＭＤ Ｅ", {key("Ctrl+e")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -103,7 +116,7 @@ TEST(KeymapTest, FoldingDropsCaseDiacriticsAndWidth)
 {
     EXPECT_EQ(Keymap::fold(QStringLiteral("Café")), QStringLiteral("cafe"));
     EXPECT_EQ(Keymap::fold(QStringLiteral("ＡＢＣ")), QStringLiteral("abc"));
-    EXPECT_EQ(Keymap::fold(QStringLiteral("⌥⌘↑↓")), QStringLiteral("⌥⌘↑↓"));
+    EXPECT_EQ(Keymap::fold(QStringLiteral("Ctrl+Alt+↑↓")), QStringLiteral("ctrl+alt+↑↓"));
 }
 
 TEST(KeymapTest, KeyTermsMatchCapsWithTheirModifiers)
@@ -112,15 +125,16 @@ TEST(KeymapTest, KeyTermsMatchCapsWithTheirModifiers)
     const auto display = withHotKeys(strings);
     const auto commandE = Keymap::search(strings, QStringLiteral("cmd+e"), display);
     EXPECT_TRUE(found(commandE, KeymapSection::list, "keymap.list.8"));
-    EXPECT_TRUE(found(commandE, KeymapSection::capture, "keymap.capture.4")) << "⇧⌘E holds ⌘ and e";
-    for (const char* same : {"cmd e", "⌘e", "⌘E"}) {
+    EXPECT_TRUE(found(commandE, KeymapSection::capture, "keymap.capture.4")) << "Ctrl+Shift+E holds Ctrl and e";
+    for (const char* same : {"cmd e", "ctrl e", "Ctrl+e", "Ctrl+E", "control+e"}) {
         SCOPED_TRACE(same);
         EXPECT_EQ(Keymap::search(strings, QString::fromUtf8(same), display), commandE);
     }
 
     const auto commandUp = Keymap::search(strings, QStringLiteral("cmd up"), display);
     EXPECT_TRUE(found(commandUp, KeymapSection::list, "keymap.list.12"));
-    EXPECT_FALSE(found(commandUp, KeymapSection::list, "keymap.list.2")) << "↑↓ has no ⌘";
+    EXPECT_FALSE(found(commandUp, KeymapSection::list, "keymap.list.2")) << "↑↓ has no Ctrl";
+    EXPECT_TRUE(Keymap::search(strings, QStringLiteral("super e"), display).empty()) << "no key here needs Super";
 
     const auto up = Keymap::search(strings, QStringLiteral("up"), display);
     EXPECT_TRUE(found(up, KeymapSection::list, "keymap.list.2")) << "found through the key words";
@@ -139,8 +153,13 @@ TEST(KeymapTest, PlusFindsZoomInOnlyWithShiftOrCommand)
         EXPECT_TRUE(found(Keymap::search(strings, QString::fromUtf8(query), display), KeymapSection::anywhere,
                           "keymap.anywhere.4"));
     }
-    EXPECT_FALSE(
+    EXPECT_TRUE(
         found(Keymap::search(strings, QStringLiteral("ctrl+"), display), KeymapSection::anywhere, "keymap.anywhere.4"));
+    for (const char* query : {"alt+", "super+"}) {
+        SCOPED_TRACE(query);
+        EXPECT_FALSE(found(Keymap::search(strings, QString::fromUtf8(query), display), KeymapSection::anywhere,
+                           "keymap.anywhere.4"));
+    }
 }
 
 TEST(KeymapTest, WordsSearchTheDescriptionsAndKeyTermsNeverMatchWords)
@@ -157,7 +176,7 @@ TEST(KeymapTest, WordsSearchTheDescriptionsAndKeyTermsNeverMatchWords)
 TEST(KeymapTest, AnEmptyHotKeyIsFoundByWordsOnly)
 {
     const Strings strings{AppLanguage::english};
-    const auto display = withHotKeys(strings, "", "⌥⇧Space");
+    const auto display = withHotKeys(strings, "", "Alt+Shift+Space");
     EXPECT_FALSE(
         found(Keymap::search(strings, QStringLiteral("opt space"), display), KeymapSection::global, "keymap.global.1"));
     EXPECT_TRUE(found(Keymap::search(strings, QStringLiteral("open or close"), display), KeymapSection::global,

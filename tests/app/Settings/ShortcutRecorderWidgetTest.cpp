@@ -266,13 +266,13 @@ TEST(ShortcutNotesTest, ProblemAndWarningsForAStoredChord)
         EXPECT_EQ(ShortcutNotes::lines(p.strings, red, {KeyCodes::space, opt}, none, std::nullopt),
                   (std::vector<Line>{{p.strings.shortcutProblem(red), true}}));
 
-    // ⌥E types a character; the desktop holds ⌃A.
+    // Alt+E types a character; the desktop holds Super+A.
     EXPECT_EQ(ShortcutNotes::lines(p.strings, std::nullopt, {14, opt}, none, QStringLiteral("e")),
               (std::vector<Line>{{p.strings.shortcutWarning(ShortcutPolicy::Warning::typesCharacter), false}}));
     EXPECT_EQ(ShortcutNotes::lines(p.strings, std::nullopt, {0, ctrl}, {{0, ctrl}}, QStringLiteral("a")),
               (std::vector<Line>{{p.strings.shortcutWarning(ShortcutPolicy::Warning::editsText), false},
                                  {p.strings.shortcutWarning(ShortcutPolicy::Warning::system), false}}));
-    EXPECT_TRUE(ShortcutNotes::lines(p.strings, std::nullopt, {122, opt}, none, std::nullopt).empty()) << "⌥F1";
+    EXPECT_TRUE(ShortcutNotes::lines(p.strings, std::nullopt, {122, opt}, none, std::nullopt).empty()) << "Alt+F1";
 }
 
 TEST(ShortcutNotesTest, ADesktopThatBindsChordsSaysItAsksAndNamesWhatItBound)

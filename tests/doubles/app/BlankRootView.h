@@ -18,7 +18,7 @@ namespace pelk::test {
 // benchmarks. Outlives every view it makes.
 struct BlankRootView {
     explicit BlankRootView(int bodyHeight, double scale = 1.0)
-        : state(queue, HUDState::Presentation{QStringLiteral("⌥Space"), scale, AppLanguage::english})
+        : state(queue, HUDState::Presentation{QStringLiteral("Alt+Space"), scale, AppLanguage::english})
     {
         state.setPanelRevealed(true);
         state.setScreen(HUDScreen::search);
