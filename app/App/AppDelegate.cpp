@@ -391,7 +391,7 @@ void AppDelegate::launch()
                                 .securityScopes = m_app.securityScopes(),
                                 .mainQueue = queue,
                                 .clock = clock,
-                                .stageSnapshot = BackupFlows::stageSnapshot(&m_backup->registry()),
+                                .stageSnapshot = BackupFlows::stageSnapshot(m_backup->registry()),
                                 .terminate = [] { QCoreApplication::exit(0); }},
         m_backup->automaticBackup());
     m_settingsBackup = std::make_unique<BackupFlows::SettingsAdapter>(

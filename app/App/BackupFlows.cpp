@@ -15,13 +15,24 @@
 
 namespace pelk::BackupFlows {
 
-VaultSession::StageSnapshot stageSnapshot(const BackupDestination::Registry* registry)
+namespace {
+
+VaultSession::StageSnapshot stagingThrough(const BackupDestination::Registry* registry)
 {
     return [registry](Vault& vault, const std::filesystem::path& snapshot, const std::string& password,
                       const VaultSession::IsCancelled& isCancelled, const VaultSession::Progress& progress) {
         return SnapshotStaging::prepareRestoreFromSnapshot(vault, registry, snapshot, password, isCancelled, progress);
     };
 }
+
+} // namespace
+
+VaultSession::StageSnapshot stageSnapshot(const BackupDestination::Registry& registry)
+{
+    return stagingThrough(&registry);
+}
+
+VaultSession::StageSnapshot stageSnapshotAtLaunch() { return stagingThrough(nullptr); }
 
 MakeDelayedProgress commitSheet(MainQueue& mainQueue, const Strings& strings, std::function<void()> presenceRefresh)
 {
@@ -53,7 +64,7 @@ bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& di
                                        .dialogs = dialogs,
                                        .progressWait = progressWait,
                                        .session = session,
-                                       .stageSnapshot = stageSnapshot(nullptr),
+                                       .stageSnapshot = stageSnapshotAtLaunch(),
                                        .terminate = std::move(terminate)};
     Recovery::Drawer drawer{
         .unlock = [&session] { return session.unlock(true); },

@@ -24,9 +24,12 @@ class VaultSession;
 // it, the progress sheet of a restore commit and the launch recovery.
 namespace BackupFlows {
 
-// Unseals snapshots through the destinations of `registry` (none at launch,
-// before the automatic backup exists).
-VaultSession::StageSnapshot stageSnapshot(const BackupDestination::Registry* registry);
+// Unseals snapshots through the destinations of `registry`, waiting a
+// folder's turn on its queue.
+VaultSession::StageSnapshot stageSnapshot(const BackupDestination::Registry& registry);
+// Unseals snapshots with no destinations to wait for: at launch, before the
+// automatic backup exists.
+VaultSession::StageSnapshot stageSnapshotAtLaunch();
 
 // The commit sheet the vault session shows while a restore is committed.
 MakeDelayedProgress commitSheet(MainQueue& mainQueue, const Strings& strings, std::function<void()> presenceRefresh);

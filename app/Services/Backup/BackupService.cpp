@@ -217,10 +217,10 @@ void BackupService::changeBackupPasswordInteractively()
 
 void BackupService::removeOffsiteInteractively()
 {
-    if (!m_automatic.offsite() || !m_automatic.offsite()->record())
+    OffsiteBackup& offsite = m_automatic.offsite();
+    if (!offsite.record())
         return;
-    auto* offsite = m_automatic.offsite();
-    const auto& record = *offsite->record();
+    const auto& record = *offsite.record();
     BackupDialogs::Alert alert;
     alert.title = QString::fromStdString(OffsiteBackup::displayName(record.path, record.volumePath));
     alert.messageKey = "offsiteRemoveMessage";
@@ -229,20 +229,20 @@ void BackupService::removeOffsiteInteractively()
     m_services.dialogs.activate();
     if (m_services.dialogs.alert(alert).button != 0)
         return;
-    offsite->remove();
+    offsite.remove();
     m_automatic.retireOldGenerations([](bool) {});
     m_automatic.refresh();
 }
 
 void BackupService::chooseOffsiteInteractively()
 {
-    if (!m_automatic.isEnabled() || !m_automatic.offsite())
+    if (!m_automatic.isEnabled() || !m_automatic.offsite().isAvailable())
         return;
     withOpenDrawer([this] {
         if (!m_automatic.keys())
             return;
         auto& dialogs = m_services.dialogs;
-        auto* offsite = m_automatic.offsite();
+        OffsiteBackup* offsite = &m_automatic.offsite();
         auto& session = m_services.lock.session();
         const auto generation = session.generation();
         auto folder = m_services.questions.selectOffsiteFolder();

@@ -332,10 +332,10 @@ void SyncService::adoptPasswordInteractively()
 void SyncService::adoptOpened(const std::shared_ptr<SyncEngine>& engine, const std::string& password)
 {
     // The backups follow the group's password from now on.
-    if (m_backup && !m_backup->isCurrentPassword(password)) {
-        if (Status checked = m_backup->checkPasswordChange(); !checked)
+    if (!m_backup.isCurrentPassword(password)) {
+        if (Status checked = m_backup.checkPasswordChange(); !checked)
             return adoptFailed(checked.error());
-        if (Status changed = m_backup->changePassword(password); !changed)
+        if (Status changed = m_backup.changePassword(password); !changed)
             return adoptFailed(changed.error());
     }
     onWork<void>(
@@ -397,10 +397,8 @@ void SyncService::backUpBeforeMerging(VaultArchive::SnapshotReason reason, std::
     };
     if (m_callbacks.backUpFirst)
         m_callbacks.backUpFirst(done);
-    else if (m_backup)
-        m_backup->backUpNow(reason, done);
     else
-        done(false);
+        m_backup.backUpNow(reason, done);
 }
 
 void SyncService::backUpBeforeRestoring(std::function<void(bool)> then)

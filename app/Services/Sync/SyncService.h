@@ -121,7 +121,7 @@ public:
         DefaultsStore& defaults;
         const Volumes& volumes;
         SyncReads& reads;
-        SyncBackup* backup; // none: no automatic backup; outlives the service
+        SyncBackup& backup; // outlives the service
         // Wake, the session back and the screen unlocked each start a round
         // once the service has started.
         SessionEvents& sessionEvents;
@@ -324,7 +324,7 @@ private:
     void hand(const SyncRestoreApproval& approval);
     // The backup before a restore, given up after 600 s.
     void backUpBeforeMerging(VaultArchive::SnapshotReason reason, std::function<void(bool)> then);
-    bool backupReady() const { return m_backup && m_backup->isReady(); }
+    bool backupReady() const { return m_backup.isReady(); }
     // Set-up: tells the user `message` under the sync title and notes it.
     void told(const QString& message);
     // The set-up steps hold `busy` while they run; the last one's release
@@ -383,7 +383,7 @@ private:
     DefaultsStore& m_defaults;
     const Volumes& m_volumes;
     SyncReads& m_reads;
-    SyncBackup* m_backup;
+    SyncBackup& m_backup;
     SessionEvents& m_sessionEvents;
     std::string m_keysAccount;
     std::string m_keychainService;

@@ -193,7 +193,7 @@ protected:
         BackupKeychain(KeyManager(keychain, std::string(KeyManager::defaultService), "vault-root-key.backup-keys")),
         [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{a}; },
         BackupPolicy{},
-        &offsite};
+        offsite};
     fs::path snapshot;
     BackupFolder folder{dir / "Disk", writerA};
     int stagings = 0;
