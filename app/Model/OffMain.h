@@ -21,8 +21,8 @@ namespace pelk {
 // Runs a long job on a worker thread and hands back its result. `start`
 // hands it to a continuation on the main queue and returns at once, so no
 // event is handled inside its caller's frame; `run` waits in place for the
-// flows that still answer in place (the restore and export commits), with
-// the main thread handling events meanwhile. The caller may call the wait
+// restore, which still answers in place (its listing, staging and commit),
+// with the main thread handling events meanwhile. The caller may call the wait
 // off: it then gets `BackupError::cancelled()` at once, and the job's late
 // value, which nobody reads, goes to `abandoned` on a worker thread (a
 // staged restore is discarded there, say).

@@ -130,62 +130,113 @@ Result<std::shared_ptr<StagedRestore>> VaultSession::prepareRestoreFromSnapshot(
     return endPreparation(*flag, std::move(staged));
 }
 
-Result<std::int64_t> VaultSession::exportTo(const std::filesystem::path& destination, const std::string& password,
-                                            const IsCancelled& isCancelled, const ApproveLosses& approveLosses,
-                                            const Progress& progress)
-{
-    auto lent = backupSource();
-    if (!lent || !m_makeExportJob)
-        return VaultError::notOpen();
-    const auto generation = lent->generation;
-    const auto flag = lent->cancellation;
-    IsCancelled stop = stopTest(flag, isCancelled);
-    auto ended = [&] { return stop() || m_generation != generation; };
+namespace {
 
-    auto made = offMain<std::shared_ptr<PortableExportJob>>([&]() -> Result<std::shared_ptr<PortableExportJob>> {
-        auto job = m_makeExportJob(lent->source, stop);
-        if (!job)
-            return std::move(job).error();
-        return std::shared_ptr<PortableExportJob>(std::move(*job));
-    });
-    if (!made)
-        return std::move(made).error();
-    auto job = std::move(*made);
+// One export between its steps: the job, what the user approved, and the
+// answer still owed.
+struct ExportRun {
+    ExportRun(MainQueue& queue, VaultSession& owner) : main(queue), session(&owner) { }
 
+    MainQueue& main;
+    QPointer<VaultSession> session;
+    std::filesystem::path destination;
+    std::string password;
+    std::int64_t generation = 0;
+    std::shared_ptr<SessionCancellation> flag;
+    VaultSession::IsCancelled stop;
+    VaultSession::ApproveLosses approveLosses;
+    VaultSession::Progress progress;
+    std::shared_ptr<PortableExportJob> job;
     std::set<Uuid> approved;
     std::optional<Error> unapproved; // the last write's refusal
-    for (;;) {
-        if (ended())
-            return BackupError::cancelled();
-        auto failures = job->failures();
-        // A write refused over an attachment the user was not asked about,
-        // or already approved, would be refused again without end.
-        if (unapproved) {
-            bool anyNew = false;
-            for (const auto& failure : failures)
-                anyNew = anyNew || !approved.contains(failure.id);
-            if (!anyNew)
-                return *unapproved;
-        }
-        if (!failures.empty()) {
-            if (!approveLosses || !approveLosses(failures) || ended())
-                return BackupError::cancelled();
-            PELK_TRY(job->approveFailures(failures));
-            for (const auto& failure : failures)
-                approved.insert(failure.id);
-        }
-        auto written = offMain<void>([&]() -> Status { return job->write(destination, password, stop, progress); });
-        if (written) {
-            if (ended())
-                return BackupError::cancelled();
-            return job->missingCount();
-        }
-        if (!written.error().is<PortableAttachmentFailure>())
-            return std::move(written).error();
-        if (flag->isCancelled())
-            return BackupError::cancelled();
-        unapproved = written.error();
+    VaultSession::Exported then;
+
+    bool ended() const { return stop() || !session || session->generation() != generation; }
+    void finish(Result<std::int64_t> outcome)
+    {
+        if (auto call = std::exchange(then, {}))
+            call(std::move(outcome));
     }
+};
+
+// Asks about the losses found so far, then writes; a write refused over a
+// newly found loss comes back here.
+void writeExport(const std::shared_ptr<ExportRun>& run)
+{
+    if (run->ended())
+        return run->finish(BackupError::cancelled());
+    auto failures = run->job->failures();
+    // A write refused over an attachment the user was not asked about,
+    // or already approved, would be refused again without end.
+    if (run->unapproved) {
+        bool anyNew = false;
+        for (const auto& failure : failures)
+            anyNew = anyNew || !run->approved.contains(failure.id);
+        if (!anyNew)
+            return run->finish(*run->unapproved);
+    }
+    if (!failures.empty()) {
+        if (!run->approveLosses || !run->approveLosses(failures) || run->ended())
+            return run->finish(BackupError::cancelled());
+        if (Status approved = run->job->approveFailures(failures); !approved)
+            return run->finish(std::move(approved).error());
+        for (const auto& failure : failures)
+            run->approved.insert(failure.id);
+    }
+    OffMain<void>::start(
+        run->main, {}, {},
+        [job = run->job, destination = run->destination, password = run->password, stop = run->stop,
+         progress = run->progress]() -> Status { return job->write(destination, password, stop, progress); },
+        [run](Status written) {
+            if (written) {
+                if (run->ended())
+                    return run->finish(BackupError::cancelled());
+                return run->finish(run->job->missingCount());
+            }
+            if (!written.error().is<PortableAttachmentFailure>())
+                return run->finish(std::move(written).error());
+            if (run->flag->isCancelled())
+                return run->finish(BackupError::cancelled());
+            run->unapproved = written.error();
+            writeExport(run);
+        });
+}
+
+} // namespace
+
+void VaultSession::exportTo(MainQueue& main, const std::filesystem::path& destination, const std::string& password,
+                            const IsCancelled& isCancelled, const ApproveLosses& approveLosses,
+                            const Progress& progress, Exported then)
+{
+    auto lent = backupSource();
+    if (!lent || !m_makeExportJob) {
+        main.post([then = std::move(then)] { then(VaultError::notOpen()); });
+        return;
+    }
+    auto run = std::make_shared<ExportRun>(main, *this);
+    run->destination = destination;
+    run->password = password;
+    run->generation = lent->generation;
+    run->flag = lent->cancellation;
+    run->stop = stopTest(lent->cancellation, isCancelled);
+    run->approveLosses = approveLosses;
+    run->progress = progress;
+    run->then = std::move(then);
+    OffMain<std::shared_ptr<PortableExportJob>>::start(
+        main, {}, {},
+        [make = m_makeExportJob, source = std::move(lent->source),
+         stop = run->stop]() -> Result<std::shared_ptr<PortableExportJob>> {
+            auto job = make(source, stop);
+            if (!job)
+                return std::move(job).error();
+            return std::shared_ptr<PortableExportJob>(std::move(*job));
+        },
+        [run](Result<std::shared_ptr<PortableExportJob>> made) {
+            if (!made)
+                return run->finish(std::move(made).error());
+            run->job = std::move(*made);
+            writeExport(run);
+        });
 }
 
 } // namespace pelk

@@ -219,11 +219,15 @@ public:
                                const IsCancelled& isCancelled, const Progress& progress, const StageSnapshot& stage);
     // What an export reads the drawer with (the portable exporter).
     void setPortableExporter(MakePortableExportJob make) { m_makeExportJob = std::move(make); }
-    // Writes the drawer as a portable archive; the number of attachments
-    // that went in without their content.
-    Result<std::int64_t> exportTo(const std::filesystem::path& destination, const std::string& password,
-                                  const IsCancelled& isCancelled, const ApproveLosses& approveLosses,
-                                  const Progress& progress);
+    // The number of attachments that went in without their content.
+    using Exported = std::function<void(Result<std::int64_t>)>;
+    // Writes the drawer as a portable archive off the main thread and hands
+    // the outcome to `then` on `main`, never before this call returns.
+    // `approveLosses` is asked on the main thread between writes; a lock
+    // meanwhile ends the export, cancelled. `main` outlives the export.
+    void exportTo(MainQueue& main, const std::filesystem::path& destination, const std::string& password,
+                  const IsCancelled& isCancelled, const ApproveLosses& approveLosses, const Progress& progress,
+                  Exported then);
 
     // --- Long jobs
 

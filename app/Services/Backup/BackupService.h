@@ -2,6 +2,7 @@
 
 #include "app/Services/Backup/BackupDialogs.h"
 #include "app/Services/Backup/BackupSyncPartner.h"
+#include "app/Services/Backup/OffsiteBackup.h"
 #include "app/Services/Backup/RestoreFlow.h"
 
 #include "core/Platform/Error.h"
@@ -9,6 +10,7 @@
 #include "core/Platform/Time.h"
 #include "core/Restore/VaultRestore.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -121,6 +123,13 @@ public:
 
 private:
     RestoreFlow::Context context() const;
+    // Checks `folder` (none: the panel was cancelled) under the sheet, then
+    // takes it or asks for another; a lock since `generation` ends the check.
+    void checkOffsiteFolder(std::optional<std::filesystem::path> folder, std::int64_t generation);
+    // What a check found, told and acted on; true when another folder is
+    // to be asked for.
+    bool tookOffsiteFolder(OffsiteBackup& offsite, const std::filesystem::path& chosen,
+                           Result<OffsiteBackup::Probe> probed);
     void withOpenDrawer(std::function<void()> body, std::function<void()> refused = {});
     [[nodiscard]] Status backUpFirst(bool allComputers,
                                      const std::function<bool(const QString&, const QString&, const QString&)>& ask,

@@ -6,10 +6,14 @@
 
 #include "tests/app/Model/VaultSessionFixture.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,33 @@ public:
 PortableAttachmentFailure failure(const std::string& name)
 {
     return PortableAttachmentFailure(Uuid::random(), name, "unreadable");
+}
+
+// Runs the main queue and Qt's events, as the application's loop would,
+// until `done` holds; false after a minute.
+template <class Done> bool drainUntil(ManualMainQueue& queue, Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        queue.runUntilIdle();
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// An export of the drawer to `to`, run to its answer.
+Result<std::int64_t> exportAnswer(VaultSession& session, ManualMainQueue& queue, const std::filesystem::path& to,
+                                  const VaultSession::ApproveLosses& approve)
+{
+    auto answer = std::make_shared<std::optional<Result<std::int64_t>>>();
+    session.exportTo(queue, to, "pw", {}, approve, {},
+                     [answer](Result<std::int64_t> outcome) { answer->emplace(std::move(outcome)); });
+    if (!drainUntil(queue, [&] { return answer->has_value(); }))
+        return GenericError("no answer within a minute");
+    return std::move(**answer);
 }
 
 TEST_F(VaultSessionLendingTest, AnOldSyncLendingMeetsItsOwnClosedGate)
@@ -222,7 +253,7 @@ TEST_F(VaultSessionLendingTest, AnExportAsksAboutEachNewLossOnce)
             return std::unique_ptr<PortableExportJob>(std::move(made));
         });
     EXPECT_TRUE(
-        session->exportTo(dir / "out.pelk", "pw", {}, {}, {}).error().is<VaultError>(VaultError::Code::notOpen));
+        exportAnswer(*session, mainQueue, dir / "out.pelk", {}).error().is<VaultError>(VaultError::Code::notOpen));
     ASSERT_OK(session->unlock(true));
 
     std::vector<std::size_t> asked;
@@ -232,13 +263,13 @@ TEST_F(VaultSessionLendingTest, AnExportAsksAboutEachNewLossOnce)
     };
 
     // Declined: nothing is written.
-    auto declined = session->exportTo(dir / "out.pelk", "pw", {}, [](const auto&) { return false; }, {});
+    auto declined = exportAnswer(*session, mainQueue, dir / "out.pelk", [](const auto&) { return false; });
     ASSERT_FALSE(declined.ok());
     EXPECT_TRUE(isCancellation(declined.error()));
     EXPECT_TRUE(log.empty());
 
     // A write refused over a newly found loss asks about it, then writes.
-    auto exported = session->exportTo(dir / "out.pelk", "pw", {}, approveAll, {});
+    auto exported = exportAnswer(*session, mainQueue, dir / "out.pelk", approveAll);
     ASSERT_OK(exported);
     EXPECT_EQ(*exported, 1);
 
@@ -281,7 +312,7 @@ TEST_F(VaultSessionLendingTest, AnExportAsksAboutEachNewLossOnce)
                 made->onWrite = c.onWrite;
                 return std::unique_ptr<PortableExportJob>(std::move(made));
             });
-        auto result = session->exportTo(dir / "out.pelk", "pw", {}, approveAll, {});
+        auto result = exportAnswer(*session, mainQueue, dir / "out.pelk", approveAll);
         EXPECT_EQ(result.ok(), c.ok);
         EXPECT_TRUE(result.ok() || result.error().is<PortableAttachmentFailure>());
         EXPECT_EQ(log, c.log);
@@ -306,9 +337,38 @@ TEST_F(VaultSessionLendingTest, AnExportAsksAboutEachNewLossOnce)
             };
             return std::unique_ptr<PortableExportJob>(std::move(made));
         });
-    auto ended = session->exportTo(dir / "out.pelk", "pw", {}, approveAll, {});
+    auto ended = exportAnswer(*session, mainQueue, dir / "out.pelk", approveAll);
     ASSERT_FALSE(ended.ok());
     EXPECT_TRUE(isCancellation(ended.error()));
+}
+
+TEST_F(VaultSessionLendingTest, AnExportAnswersFromTheMainQueueNeverInsideItsCallersFrame)
+{
+    std::vector<std::string> log;
+    session->setPortableExporter(
+        [&](const BackupSource&, const PortableExportJob::IsCancelled&) -> Result<std::unique_ptr<PortableExportJob>> {
+            return std::unique_ptr<PortableExportJob>(std::make_unique<ScriptedExport>(log));
+        });
+    struct Case {
+        std::string name;
+        bool unlocked;
+        bool ok;
+    };
+    for (const Case& c : {Case{"refused, the drawer being locked", false, false}, Case{"written", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.unlocked)
+            ASSERT_OK(session->unlock(true));
+        std::optional<Result<std::int64_t>> answer;
+        session->exportTo(mainQueue, dir / "out.pelk", "pw", {}, {}, {},
+                          [&answer](Result<std::int64_t> outcome) { answer.emplace(std::move(outcome)); });
+        // Every job is over, yet only the main queue hands the answer on.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(answer.has_value());
+        ASSERT_TRUE(drainUntil(mainQueue, [&] { return answer.has_value(); }));
+        EXPECT_EQ(answer->ok(), c.ok);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"write"}));
 }
 
 } // namespace

@@ -16,7 +16,9 @@
 
 #include <QThreadPool>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 
 namespace pelk::test {
 namespace {
@@ -144,6 +146,23 @@ protected:
             pool.waitUntilIdle();
             mainQueue.runUntilIdle();
         }
+    }
+
+    // Runs the main queue until `done` holds; false after a minute.
+    template <class Done> bool drainUntil(Done done)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            mainQueue.runUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    bool checksEnded()
+    {
+        return drainUntil([this] { return !progressWait.isWaiting(); });
     }
 
     std::vector<std::int64_t> storedGenerations()
@@ -309,6 +328,8 @@ TEST_F(BackupServiceTest, AnExportIsNamedByTheDayAndReportsTheAttachmentsLeftOut
     dialogs.saveAnswers = {target};
     dialogs.passwords = {std::string("export password")};
     service.exportInteractively();
+    EXPECT_TRUE(service.isExporting());
+    ASSERT_TRUE(drainUntil([this] { return !service.isExporting(); }));
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(dialogs.passwordConfirming, (std::vector<bool>{true}));
     ASSERT_EQ(dialogs.alerts.size(), 1u);
@@ -429,6 +450,7 @@ TEST_F(BackupServiceTest, AnOffsiteFolderOnTheDrawersDiskCanBeSwappedOrAcceptedA
     // refused; then the panel is cancelled.
     dialogs.buttons = {1, 0};
     service.chooseOffsiteInteractively();
+    ASSERT_TRUE(checksEnded());
     EXPECT_TRUE(panels.empty());
     ASSERT_EQ(dialogs.titles(), (QStringList{strings.say("offsiteSameVolume"), strings.say("offsiteRejectedTitle")}))
         << dialogs.titles().join(" | ").toStdString() << " / " << dialogs.alerts.back().message.toStdString();
@@ -443,6 +465,7 @@ TEST_F(BackupServiceTest, AnOffsiteFolderOnTheDrawersDiskCanBeSwappedOrAcceptedA
     dialogs.buttons = {0};
     dialogs.alerts.clear();
     service.chooseOffsiteInteractively();
+    ASSERT_TRUE(checksEnded());
     ASSERT_TRUE(offsite.record());
     EXPECT_TRUE(fs::exists(same / "pelk Backups" / writerA.upper()));
     EXPECT_EQ(dialogs.titles(), (QStringList{strings.say("offsiteSameVolume")}));
@@ -471,6 +494,7 @@ TEST_F(BackupServiceTest, ALockDuringTheFolderCheckEndsItAndRemovesWhatTheCheckM
         return chosen;
     };
     service.chooseOffsiteInteractively();
+    ASSERT_TRUE(checksEnded());
     QThreadPool::globalInstance()->waitForDone(); // the late check's undoing
     EXPECT_EQ(panels, 1);
     ASSERT_EQ(dialogs.sheets.size(), 1u) << "the check ran";
