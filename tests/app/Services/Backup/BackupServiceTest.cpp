@@ -450,6 +450,8 @@ TEST_F(BackupServiceTest, AnOffsiteFolderOnTheDrawersDiskCanBeSwappedOrAcceptedA
     // refused; then the panel is cancelled.
     dialogs.buttons = {1, 0};
     service.chooseOffsiteInteractively();
+    EXPECT_TRUE(progressWait.isWaiting()) << "the check answers from the main queue, after the call";
+    EXPECT_TRUE(dialogs.alerts.empty());
     ASSERT_TRUE(checksEnded());
     EXPECT_TRUE(panels.empty());
     ASSERT_EQ(dialogs.titles(), (QStringList{strings.say("offsiteSameVolume"), strings.say("offsiteRejectedTitle")}))
