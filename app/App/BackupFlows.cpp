@@ -47,22 +47,24 @@ bool LockAdapter::isLocked() const { return m_lock.isLocked(); }
 
 void LockAdapter::unlock(std::function<void(bool)> completion) { m_lock.unlock({}, std::move(completion)); }
 
-Result<RestoreReport> LockAdapter::restore(const std::shared_ptr<StagedRestore>& staged,
-                                           const VaultRestore::PrepareStaged& prepare)
+void LockAdapter::restore(const std::shared_ptr<StagedRestore>& staged, const VaultRestore::PrepareStaged& prepare,
+                          LockSession::Committed then)
 {
-    return m_lock.restore(staged, prepare);
+    m_lock.restore(staged, prepare, std::move(then));
 }
 
-bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait,
-                   VaultSession& session, Keychain& keychain, std::function<void()> startingOver,
-                   std::function<void()> terminate)
+void offerRecovery(const Strings& strings, const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait,
+                   MainQueue& main, VaultSession& session, Keychain& keychain, std::function<void()> startingOver,
+                   std::function<void()> terminate, std::function<void(bool)> then)
 {
-    auto commit = [&session](const std::shared_ptr<StagedRestore>& staged) {
-        return session.commitRestore(staged, AppLock::restoreDrainTimeout, {});
+    RestoreFlow::Commit commit = [&main, &session](const std::shared_ptr<StagedRestore>& staged,
+                                                   RestoreFlow::Committed committed) {
+        session.commitRestore(main, staged, AppLock::restoreDrainTimeout, {}, std::move(committed));
     };
     const RestoreFlow::Context context{.strings = strings,
                                        .dialogs = dialogs,
                                        .progressWait = progressWait,
+                                       .main = main,
                                        .session = session,
                                        .stageSnapshot = stageSnapshotAtLaunch(),
                                        .terminate = std::move(terminate)};
@@ -74,7 +76,10 @@ bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& di
             auto vault = session.makeVault();
             return VaultRestore(*vault).prepareEmpty();
         },
-        .restore = [&context, commit] { return RestoreFlow::run(context, false, commit); },
+        .restore =
+            [context, commit](std::function<void(bool)> replaced) {
+                RestoreFlow::run(context, false, commit, std::move(replaced));
+            },
         .createKeyring = [&keychain]() -> Status {
             Status made = keychain.createCollection();
             if (made)
@@ -85,7 +90,7 @@ bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& di
                                                            failure ? failure->message : made.error().description()));
         },
     };
-    return Recovery::offer(strings, error, dialogs, drawer, startingOver, commit);
+    Recovery::offer(strings, error, dialogs, drawer, startingOver, commit, std::move(then));
 }
 
 } // namespace pelk::BackupFlows

@@ -64,27 +64,46 @@ Result<std::shared_ptr<SessionCancellation>> VaultSession::beginPreparation()
     return m_restorePreparation;
 }
 
-Result<std::shared_ptr<StagedRestore>> VaultSession::endPreparation(const SessionCancellation& flag,
+Result<std::shared_ptr<StagedRestore>> VaultSession::endPreparation(const std::shared_ptr<SessionCancellation>& flag,
                                                                     Result<std::shared_ptr<StagedRestore>> staged)
 {
-    m_restorePreparation.reset();
+    if (m_restorePreparation == flag)
+        m_restorePreparation.reset();
     if (!staged)
         return staged;
     // A lock or purge meanwhile: what was staged is not wanted.
-    if (flag.isCancelled()) {
+    if (flag->isCancelled()) {
         (*staged)->discard();
         return BackupError::cancelled();
     }
     return staged;
 }
 
-Result<std::shared_ptr<StagedRestore>> VaultSession::prepareRestore(const std::filesystem::path& archive,
-                                                                    const std::string& password,
-                                                                    const IsCancelled& isCancelled,
-                                                                    const Progress& progress)
+VaultSession::Staged VaultSession::endingPreparation(std::shared_ptr<SessionCancellation> flag, Staged then)
 {
-    PELK_TRY(VaultArchive::inspect(archive));
-    PELK_TRY_ASSIGN(auto flag, beginPreparation());
+    // A session gone meanwhile gets nothing and the staging is discarded.
+    return [session = QPointer<VaultSession>(this), flag = std::move(flag),
+            then = std::move(then)](Result<std::shared_ptr<StagedRestore>> staged) {
+        if (!session) {
+            if (staged)
+                (*staged)->discard();
+            return then(BackupError::cancelled());
+        }
+        then(session->endPreparation(flag, std::move(staged)));
+    };
+}
+
+void VaultSession::prepareRestore(MainQueue& main, const std::filesystem::path& archive, const std::string& password,
+                                  const IsCancelled& isCancelled, const Progress& progress, Staged then)
+{
+    auto fail = [&main, &then](Error error) {
+        main.post([then = std::move(then), error = std::move(error)] { then(error); });
+    };
+    if (auto inspected = VaultArchive::inspect(archive); !inspected)
+        return fail(std::move(inspected).error());
+    auto flag = beginPreparation();
+    if (!flag)
+        return fail(std::move(flag).error());
 
     // Ids the restored drawer must not reuse while this one is open.
     std::set<Uuid> avoiding;
@@ -104,30 +123,31 @@ Result<std::shared_ptr<StagedRestore>> VaultSession::prepareRestore(const std::f
                 collect(entry->card);
     }
 
-    auto vault = makeVault();
-    auto staged = offMain<std::shared_ptr<StagedRestore>>([&]() -> Result<std::shared_ptr<StagedRestore>> {
-        return VaultRestore(*vault, portableImport())
-            .prepareRestore(archive, password, avoiding, stopTest(flag, isCancelled), progress);
-    });
-    return endPreparation(*flag, std::move(staged));
+    OffMain<std::shared_ptr<StagedRestore>>::start(
+        main, {}, {},
+        [vault = makeVault(), import = portableImport(), archive, password, avoiding = std::move(avoiding),
+         stop = stopTest(*flag, isCancelled), progress]() -> Result<std::shared_ptr<StagedRestore>> {
+            return VaultRestore(*vault, import).prepareRestore(archive, password, avoiding, stop, progress);
+        },
+        endingPreparation(*flag, std::move(then)));
 }
 
-Result<std::shared_ptr<StagedRestore>> VaultSession::prepareRestoreFromSnapshot(const std::filesystem::path& snapshot,
-                                                                                const std::string& password,
-                                                                                const IsCancelled& isCancelled,
-                                                                                const Progress& progress,
-                                                                                const StageSnapshot& stage)
+void VaultSession::prepareRestoreFromSnapshot(MainQueue& main, const std::filesystem::path& snapshot,
+                                              const std::string& password, const IsCancelled& isCancelled,
+                                              const Progress& progress, const StageSnapshot& stage, Staged then)
 {
-    PELK_TRY_ASSIGN(auto flag, beginPreparation());
-    // Shared with the job, which may outlive this wait.
-    auto vault = makeVault();
-    IsCancelled stop = stopTest(flag, isCancelled);
-    auto staged = offMain<std::shared_ptr<StagedRestore>>(
-        stop, [](std::shared_ptr<StagedRestore> late) { late->discard(); },
-        [vault, snapshot, password, stop, progress, stage]() {
+    auto flag = beginPreparation();
+    if (!flag) {
+        main.post([then = std::move(then), error = std::move(flag).error()] { then(error); });
+        return;
+    }
+    IsCancelled stop = stopTest(*flag, isCancelled);
+    OffMain<std::shared_ptr<StagedRestore>>::start(
+        main, stop, [](std::shared_ptr<StagedRestore> late) { late->discard(); },
+        [vault = makeVault(), snapshot, password, stop, progress, stage]() {
             return stage(*vault, snapshot, password, stop, progress);
-        });
-    return endPreparation(*flag, std::move(staged));
+        },
+        endingPreparation(*flag, std::move(then)));
 }
 
 namespace {

@@ -112,6 +112,7 @@ RestoreFlow::Context BackupService::context() const
     return RestoreFlow::Context{.strings = m_services.strings,
                                 .dialogs = m_services.dialogs,
                                 .progressWait = m_services.progressWait,
+                                .main = m_services.mainQueue,
                                 .session = m_services.lock.session(),
                                 .stageSnapshot = m_services.stageSnapshot,
                                 .terminate = m_services.terminate};
@@ -384,29 +385,30 @@ void BackupService::exportInteractively()
 
 void BackupService::importInteractively()
 {
-    restoreInteractively([](const RestoreFlow::Context& context, bool allComputers, const RestoreFlow::Commit& commit) {
-        return RestoreFlow::run(context, allComputers, commit);
+    restoreInteractively([](const RestoreFlow::Context& context, bool allComputers, RestoreFlow::Commit commit) {
+        RestoreFlow::run(context, allComputers, std::move(commit), [](bool) {});
     });
 }
 
 void BackupService::restoreFromAutomaticInteractively()
 {
-    restoreInteractively(
-        [this](const RestoreFlow::Context& context, bool allComputers, const RestoreFlow::Commit& commit) {
-            std::vector<RestoreFlow::Place> places;
-            for (const auto& place : m_automatic.restorePlaces())
-                places.push_back({place.name, place.folder});
-            return RestoreFlow::run(context, places, allComputers, commit);
-        });
+    restoreInteractively([this](const RestoreFlow::Context& context, bool allComputers, RestoreFlow::Commit commit) {
+        std::vector<RestoreFlow::Place> places;
+        for (const auto& place : m_automatic.restorePlaces())
+            places.push_back({place.name, place.folder});
+        RestoreFlow::run(context, places, allComputers, std::move(commit), [](bool) {});
+    });
 }
 
-bool BackupService::recoverDrawer()
+void BackupService::recoverDrawer(RestoreFlow::Done then)
 {
     Lock& lock = m_services.lock;
-    return RestoreFlow::run(context(), false,
-                            [&lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
-                                return lock.restore(staged, {});
-                            });
+    RestoreFlow::run(
+        context(), false,
+        [&lock](const std::shared_ptr<StagedRestore>& staged, RestoreFlow::Committed committed) {
+            lock.restore(staged, {}, std::move(committed));
+        },
+        std::move(then));
 }
 
 void BackupService::restoreInteractively(RunRestore run)
@@ -422,13 +424,16 @@ void BackupService::restoreInteractively(RunRestore run)
             auto& lock = m_services.lock;
             if (!allComputers) {
                 run(context(), false,
-                    [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
+                    [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged,
+                                            RestoreFlow::Committed committed) {
                         if (!*prepared && m_automatic.isEnabled())
-                            PELK_TRY(backUpFirst(
-                                false, m_services.questions.confirm,
-                                [this](std::function<void(bool)> then) { backUpBeforeRestoring(std::move(then)); }));
+                            if (Status backedUp = backUpFirst(
+                                    false, m_services.questions.confirm,
+                                    [this](std::function<void(bool)> then) { backUpBeforeRestoring(std::move(then)); });
+                                !backedUp)
+                                return committed(std::move(backedUp).error());
                         *prepared = true;
-                        return lock.restore(staged, {});
+                        lock.restore(staged, {}, std::move(committed));
                     });
                 return;
             }
@@ -438,10 +443,11 @@ void BackupService::restoreInteractively(RunRestore run)
                 return;
             }
             run(context(), true,
-                [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
+                [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged,
+                                        RestoreFlow::Committed committed) {
                     if (!*prepared) {
                         auto* partner = &m_services.sync;
-                        PELK_TRY(backUpFirst(
+                        Status backedUp = backUpFirst(
                             true,
                             [partner](const QString& title, const QString& message, const QString& confirmTitle) {
                                 return partner->confirm(title.toStdString(), message.toStdString(),
@@ -449,19 +455,28 @@ void BackupService::restoreInteractively(RunRestore run)
                             },
                             [partner](std::function<void(bool)> then) {
                                 partner->backUpBeforeRestoring(std::move(then));
-                            }));
+                            });
+                        if (!backedUp)
+                            return committed(std::move(backedUp).error());
                         *prepared = true;
                     }
-                    auto epoch = m_services.sync.beginRestoreAll();
-                    if (!epoch)
-                        return RestoreAllRefused(m_services.strings);
-                    const SyncStamp stamp = *epoch;
-                    const Date created = staged->created();
-                    auto restored = lock.restore(staged, [stamp, created](DatabaseQueue& queue) -> Status {
-                        return queue.write([&](Database& db) { return SyncDatabase::markRestore(db, stamp, created); });
-                    });
-                    m_services.sync.restoreAllEnded();
-                    return restored;
+                    m_services.sync.beginRestoreAll(
+                        [this, staged, &lock, committed = std::move(committed)](Result<SyncStamp> epoch) {
+                            if (!epoch)
+                                return committed(RestoreAllRefused(m_services.strings));
+                            const SyncStamp stamp = *epoch;
+                            const Date created = staged->created();
+                            lock.restore(
+                                staged,
+                                [stamp, created](DatabaseQueue& queue) -> Status {
+                                    return queue.write(
+                                        [&](Database& db) { return SyncDatabase::markRestore(db, stamp, created); });
+                                },
+                                [this, committed](Result<RestoreReport> restored) {
+                                    m_services.sync.restoreAllEnded();
+                                    committed(std::move(restored));
+                                });
+                        });
                 });
         });
     });

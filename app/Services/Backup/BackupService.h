@@ -52,8 +52,9 @@ public:
         virtual bool isLocked() const = 0;
         // Asks the owner to unlock; true once the drawer is open.
         virtual void unlock(std::function<void(bool)> completion) = 0;
-        [[nodiscard]] virtual Result<RestoreReport> restore(const std::shared_ptr<StagedRestore>& staged,
-                                                            const VaultRestore::PrepareStaged& prepare) = 0;
+        // Commits `staged`; the outcome goes to `then` on the main queue.
+        virtual void restore(const std::shared_ptr<StagedRestore>& staged, const VaultRestore::PrepareStaged& prepare,
+                             LockSession::Committed then) = 0;
         virtual VaultSession& session() = 0;
     };
 
@@ -116,9 +117,9 @@ public:
     void restoreFromAutomaticInteractively();
     // For a drawer that would not open (the lock screen's recovery): a
     // backup the user chooses, restored on this computer only, the drawer
-    // being closed; true when it replaced the drawer.
-    bool recoverDrawer();
-    using RunRestore = std::function<bool(const RestoreFlow::Context&, bool allComputers, const RestoreFlow::Commit&)>;
+    // being closed; `then` gets true when it replaced the drawer.
+    void recoverDrawer(RestoreFlow::Done then);
+    using RunRestore = std::function<void(const RestoreFlow::Context&, bool allComputers, RestoreFlow::Commit)>;
     void restoreInteractively(RunRestore run);
 
 private:

@@ -66,31 +66,33 @@ PortableAttachmentFailure failure(const std::string& name)
     return PortableAttachmentFailure(Uuid::random(), name, "unreadable");
 }
 
-// Runs the main queue and Qt's events, as the application's loop would,
-// until `done` holds; false after a minute.
-template <class Done> bool drainUntil(ManualMainQueue& queue, Done done)
+// What `begin` hands its continuation, the main queue drained until then.
+template <class T, class Begin> Result<T> answerOf(ManualMainQueue& queue, Begin begin)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        queue.runUntilIdle();
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    auto answer = std::make_shared<std::optional<Result<T>>>();
+    begin([answer](Result<T> outcome) { answer->emplace(std::move(outcome)); });
+    if (!drainUntil(queue, [&] { return answer->has_value(); }))
+        return GenericError("no answer within a minute");
+    return std::move(**answer);
 }
 
 // An export of the drawer to `to`, run to its answer.
 Result<std::int64_t> exportAnswer(VaultSession& session, ManualMainQueue& queue, const std::filesystem::path& to,
                                   const VaultSession::ApproveLosses& approve)
 {
-    auto answer = std::make_shared<std::optional<Result<std::int64_t>>>();
-    session.exportTo(queue, to, "pw", {}, approve, {},
-                     [answer](Result<std::int64_t> outcome) { answer->emplace(std::move(outcome)); });
-    if (!drainUntil(queue, [&] { return answer->has_value(); }))
-        return GenericError("no answer within a minute");
-    return std::move(**answer);
+    return answerOf<std::int64_t>(queue, [&](VaultSession::Exported then) {
+        session.exportTo(queue, to, "pw", {}, approve, {}, std::move(then));
+    });
+}
+
+// A restore commit, run to its answer.
+Result<RestoreReport> commitAnswer(VaultSession& session, ManualMainQueue& queue,
+                                   const std::shared_ptr<StagedRestore>& staged, double drainTimeout,
+                                   const VaultRestore::PrepareStaged& prepare)
+{
+    return answerOf<RestoreReport>(queue, [&](LockSession::Committed then) {
+        session.commitRestore(queue, staged, drainTimeout, prepare, std::move(then));
+    });
 }
 
 TEST_F(VaultSessionLendingTest, AnOldSyncLendingMeetsItsOwnClosedGate)
@@ -138,7 +140,7 @@ TEST_F(VaultSessionLendingTest, ACommitReplacesTheDrawerOpenOrClosed)
 
         std::vector<std::string> order;
         session->setOnRestored([&] { order.push_back(session->isUnlocked() ? "restored(open)" : "restored(locked)"); });
-        auto report = session->commitRestore(*staged, 5, {});
+        auto report = commitAnswer(*session, mainQueue, *staged, 5, {});
         ASSERT_OK(report);
         EXPECT_TRUE(session->isUnlocked());
         EXPECT_TRUE(store.cards()->empty());
@@ -165,7 +167,7 @@ TEST_F(VaultSessionLendingTest, ACommitWaitsForNoBorrowerAndTheOldDrawerOpensAga
         sheet.push_back(title.toStdString());
         return std::make_unique<RecordedProgress>(sheet);
     });
-    auto postponed = session->commitRestore(*staged, 0.1, {});
+    auto postponed = commitAnswer(*session, mainQueue, *staged, 0.1, {});
     EXPECT_EQ(sheet, (std::vector<std::string>{"Restoring your cards…", "show after 0.4", "dismiss"}));
     ASSERT_FALSE(postponed.ok());
     EXPECT_TRUE(postponed.error().is<VaultError>(VaultError::Code::restorePostponed));
@@ -191,7 +193,7 @@ TEST_F(VaultSessionLendingTest, ACommittedDrawerThatDoesNotOpenIsReportedAsSuch)
 
     // A drawer from a newer pelk: the replacement goes through, the opening
     // refuses it.
-    auto committed = session->commitRestore(*staged, 5, [](DatabaseQueue& queue) -> Status {
+    auto committed = commitAnswer(*session, mainQueue, *staged, 5, [](DatabaseQueue& queue) -> Status {
         return queue.write(
             [](Database& db) { return db.execute("UPDATE meta SET value = '999' WHERE key = 'schema_version'"); });
     });
@@ -216,12 +218,9 @@ TEST_F(VaultSessionLendingTest, ASnapshotStagedWhileTheDrawerLocksIsDiscarded)
     auto released = release.get_future().share();
     std::promise<std::shared_ptr<StagedRestore>> late;
     auto lateStaging = late.get_future();
-    QObject context;
-    QMetaObject::invokeMethod(
-        &context, [&] { session->lock(LockReason::appLock); }, Qt::QueuedConnection);
-
-    auto staged = session->prepareRestoreFromSnapshot(
-        dir / "snapshot", "password", {}, {},
+    std::optional<Result<std::shared_ptr<StagedRestore>>> staged;
+    session->prepareRestoreFromSnapshot(
+        mainQueue, dir / "snapshot", "password", {}, {},
         [&, released](Vault& vault, const std::filesystem::path&, const std::string&, const VaultSession::IsCancelled&,
                       const VaultSession::Progress&) {
             released.wait();
@@ -229,9 +228,14 @@ TEST_F(VaultSessionLendingTest, ASnapshotStagedWhileTheDrawerLocksIsDiscarded)
             if (made)
                 late.set_value(*made);
             return made;
-        });
-    ASSERT_FALSE(staged.ok());
-    EXPECT_TRUE(isCancellation(staged.error()));
+        },
+        [&staged](Result<std::shared_ptr<StagedRestore>> outcome) { staged.emplace(std::move(outcome)); });
+    session->lock(LockReason::appLock);
+    // The wait looks at its call-off every 20 ms and answers at once.
+    mainQueue.advance(0.02);
+    ASSERT_TRUE(staged);
+    ASSERT_FALSE(staged->ok());
+    EXPECT_TRUE(isCancellation(staged->error()));
     release.set_value();
     auto stagedLate = lateStaging.get();
     QThreadPool::globalInstance()->waitForDone();
@@ -239,7 +243,11 @@ TEST_F(VaultSessionLendingTest, ASnapshotStagedWhileTheDrawerLocksIsDiscarded)
     EXPECT_FALSE(std::filesystem::exists(stagedLate->directory()));
 
     // The preparation is over: a look into a backup may start.
-    auto looked = session->lookingIntoBackup<int>([](const VaultSession::IsCancelled&) -> Result<int> { return 1; });
+    auto looked = answerOf<int>(mainQueue, [&](std::function<void(Result<int>)> then) {
+        session->lookingIntoBackup<int>(
+            [](const VaultSession::IsCancelled&, std::function<void(Result<int>)> answer) { answer(1); },
+            std::move(then));
+    });
     EXPECT_OK(looked);
 }
 

@@ -35,13 +35,13 @@ public:
         ++unlocks;
         completion(opens);
     }
-    Result<RestoreReport> restore(const std::shared_ptr<StagedRestore>&,
-                                  const VaultRestore::PrepareStaged& prepare) override
+    void restore(const std::shared_ptr<StagedRestore>&, const VaultRestore::PrepareStaged& prepare,
+                 LockSession::Committed then) override
     {
         prepares.push_back(static_cast<bool>(prepare));
         auto next = answers.front();
         answers.pop_front();
-        return next;
+        then(next);
     }
     VaultSession& session() override { return m_session; }
 
@@ -74,10 +74,10 @@ public:
         ++backUps;
         then(backUpAnswer);
     }
-    Result<SyncStamp> beginRestoreAll() override
+    void beginRestoreAll(std::function<void(Result<SyncStamp>)> then) override
     {
         ++begun;
-        return SyncStamp{};
+        then(SyncStamp{});
     }
     void restoreAllEnded() override { ++ended; }
     void tell(const std::string& title, const std::string& message) override { told.emplace_back(title, message); }
@@ -148,21 +148,19 @@ protected:
         }
     }
 
-    // Runs the main queue until `done` holds; false after a minute.
-    template <class Done> bool drainUntil(Done done)
+    // Runs every wait to its end: the jobs on the pool and what they post
+    // on the main queue.
+    void finishWaits()
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
+        do {
+            QThreadPool::globalInstance()->waitForDone();
             mainQueue.runUntilIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        } while (QThreadPool::globalInstance()->activeThreadCount() > 0
+                 || mainQueue.waitingWithin(MainQueue::Seconds(0)) > 0);
     }
     bool checksEnded()
     {
-        return drainUntil([this] { return !progressWait.isWaiting(); });
+        return drainUntil(mainQueue, [this] { return !progressWait.isWaiting(); });
     }
 
     std::vector<std::int64_t> storedGenerations()
@@ -329,7 +327,7 @@ TEST_F(BackupServiceTest, AnExportIsNamedByTheDayAndReportsTheAttachmentsLeftOut
     dialogs.passwords = {std::string("export password")};
     service.exportInteractively();
     EXPECT_TRUE(service.isExporting());
-    ASSERT_TRUE(drainUntil([this] { return !service.isExporting(); }));
+    ASSERT_TRUE(drainUntil(mainQueue, [this] { return !service.isExporting(); }));
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(dialogs.passwordConfirming, (std::vector<bool>{true}));
     ASSERT_EQ(dialogs.alerts.size(), 1u);
@@ -346,7 +344,7 @@ TEST_F(BackupServiceTest, ARestoreOfEveryComputerNeedsTheFolderAndAskWhenNoBacku
 
     sync.canRestore = false;
     service.importInteractively();
-    mainQueue.runUntilIdle();
+    finishWaits();
     EXPECT_EQ(sync.told, (std::vector{said("restoreAllTitle", "restoreAllNeedsFolder")}));
     EXPECT_TRUE(dialogs.opens.empty());
 
@@ -356,7 +354,7 @@ TEST_F(BackupServiceTest, ARestoreOfEveryComputerNeedsTheFolderAndAskWhenNoBacku
     sync.backUpAnswer = false;
     scriptRestore({0, 0});
     service.importInteractively();
-    mainQueue.runUntilIdle();
+    finishWaits();
     EXPECT_EQ(sync.backUps, 1);
     EXPECT_EQ(sync.confirmed, (std::vector{said("syncBackupUnfinishedTitle", "restoreAllBackupUnfinished")}));
     EXPECT_EQ(sync.begun, 0);
@@ -370,7 +368,7 @@ TEST_F(BackupServiceTest, ARestoreOfEveryComputerNeedsTheFolderAndAskWhenNoBacku
     dialogs.alerts.clear();
     scriptRestore({0, 0, 0});
     service.importInteractively();
-    mainQueue.runUntilIdle();
+    finishWaits();
     EXPECT_EQ(sync.begun, 1);
     EXPECT_EQ(lock.prepares, (std::vector<bool>{true}));
     EXPECT_EQ(sync.ended, 1);
@@ -397,7 +395,7 @@ TEST_F(BackupServiceTest, ABackupThatDoesNotAnswerInTenMinutesCountsAsNotMade)
     };
     scriptRestore({0, 0});
     service.importInteractively();
-    mainQueue.runUntilIdle();
+    finishWaits();
     ASSERT_EQ(dialogs.alerts.size(), 3u);
     EXPECT_EQ(dialogs.alerts[2].title, strings.say("restoreAllBackingUpTitle"));
     EXPECT_EQ(dialogs.alerts[2].message, strings.say("restoreBackingUpMessage"));
@@ -419,7 +417,7 @@ TEST_F(BackupServiceTest, APostponedCommitBacksUpOnce)
     lock.answers = {VaultError::restorePostponed(1), RestoreReport{}};
     scriptRestore({0, 0, 0, 0});
     service.importInteractively();
-    mainQueue.runUntilIdle();
+    finishWaits();
     EXPECT_EQ(waits, 1);
     EXPECT_EQ(lock.prepares, (std::vector<bool>{false, false}));
     EXPECT_EQ(dialogs.alerts.back().title, strings.say("importDoneTitle"));
@@ -429,7 +427,7 @@ TEST_F(BackupServiceTest, APostponedCommitBacksUpOnce)
     dialogs.alerts.clear();
     scriptRestore({0, 0});
     service.importInteractively();
-    mainQueue.runUntilIdle();
+    finishWaits();
     EXPECT_EQ(dialogs.titles(), (QStringList{strings.say("pickSnapshotTitle"), strings.say("replaceTitle")}));
 }
 
