@@ -331,8 +331,22 @@ void AppDelegate::launch()
     m_quitSession = std::make_unique<DelegateQuitSession>(*m_session, *m_store);
     m_quitFlow = std::make_unique<QuitFlow>(m_quitSession.get(), m_app.strings(), m_platform.ask);
 
-    if (AppLock::opensAtLaunch(preferences, m_authenticator->availability()) && !unlockAtLaunch())
-        return;
+    const bool byHand = origin == LaunchOrigin::byHand;
+    if (!AppLock::opensAtLaunch(preferences, m_authenticator->availability()))
+        return finishLaunching(connections, byHand);
+    // The rest waits for the drawer: a recovery offered goes first.
+    QPointer<AppDelegate> self = this;
+    unlockAtLaunch([self, connections, byHand](bool open) {
+        if (self && open)
+            self->finishLaunching(connections, byHand);
+    });
+}
+
+void AppDelegate::finishLaunching(const SourceConnections::Registry& connections, bool byHand)
+{
+    MainQueue& queue = m_app.mainQueue();
+    Preferences& preferences = m_app.preferences();
+    const Clock& clock = SystemClock::shared();
 
     m_lock = std::make_unique<AppLock>(
         *m_session, preferences, m_app.strings(), *m_authenticator, queue,
@@ -391,7 +405,7 @@ void AppDelegate::launch()
                                 .securityScopes = m_app.securityScopes(),
                                 .mainQueue = queue,
                                 .clock = clock,
-                                .stageSnapshot = BackupFlows::stageSnapshot(&m_backup->registry()),
+                                .stageSnapshot = BackupFlows::stageSnapshot(m_backup->registry()),
                                 .terminate = [] { QCoreApplication::exit(0); }},
         m_backup->automaticBackup());
     m_settingsBackup = std::make_unique<BackupFlows::SettingsAdapter>(
@@ -412,7 +426,18 @@ void AppDelegate::launch()
     controller.setOnOpenSettings([this] { perform(StatusAction::openSettings); });
     controller.setOnOpenBackupSettings([this] { perform(StatusAction::openBackupSettings); });
     controller.setOnOpenKeymap([this](KeymapSection section) { openKeymap(section); });
-    controller.setOnRecoverDrawer([this] { return m_backupService && m_backupService->recoverDrawer(); });
+    // The panel comes back here once a backup has replaced the drawer: the
+    // restore answers after the hook returns.
+    controller.setOnRecoverDrawer([this] {
+        if (!m_backupService)
+            return false;
+        QPointer<AppDelegate> self = this;
+        m_backupService->recoverDrawer([self](bool replaced) {
+            if (replaced && self && self->m_hud)
+                self->m_hud->showSearch(false);
+        });
+        return false;
+    });
     controller.setOnOpenScratchpad([this] {
         if (m_scratchpad)
             m_scratchpad->show();
@@ -476,7 +501,7 @@ void AppDelegate::launch()
     }
     refreshStatusItem();
 
-    if (prepared || origin == LaunchOrigin::byHand) {
+    if (prepared || byHand) {
         QPointer<AppDelegate> self = this;
         queue.postAfter(MainQueue::Seconds(0.4), [self, prepared] {
             if (self && self->m_hud)
@@ -487,23 +512,23 @@ void AppDelegate::launch()
         logLine("could not tell the service manager that start-up is over");
 }
 
-bool AppDelegate::unlockAtLaunch()
+void AppDelegate::unlockAtLaunch(std::function<void(bool)> then)
 {
     const Status opened = m_session->unlock(true);
     if (opened)
-        return true;
+        return then(true);
     logFailure("the drawer did not open", opened.error());
-    const bool recovered =
-        m_platform.offerRecovery
-            ? m_platform.offerRecovery(opened.error())
-            : BackupFlows::offerRecovery(
-                m_app.strings(), opened.error(), *m_backupDialogs, *m_progressWait, *m_session, *m_keychain,
-                [this] { SyncService::forget(std::string(KeyManager::defaultAccount), m_app.defaults(), *m_keychain); },
-                [] { QCoreApplication::exit(0); });
-    if (recovered)
-        return true;
-    m_app.mainQueue().post([] { QCoreApplication::exit(0); });
-    return false;
+    auto recovered = [then = std::move(then), &queue = m_app.mainQueue()](bool open) {
+        if (!open)
+            queue.post([] { QCoreApplication::exit(0); });
+        then(open);
+    };
+    if (m_platform.offerRecovery)
+        return recovered(m_platform.offerRecovery(opened.error()));
+    BackupFlows::offerRecovery(
+        m_app.strings(), opened.error(), *m_backupDialogs, *m_progressWait, m_app.mainQueue(), *m_session, *m_keychain,
+        [this] { SyncService::forget(std::string(KeyManager::defaultAccount), m_app.defaults(), *m_keychain); },
+        [] { QCoreApplication::exit(0); }, std::move(recovered));
 }
 
 // --- Tray item and menus

@@ -4,6 +4,7 @@
 #include "app/App/StatusMenu.h"
 #include "app/Platform/SessionEvents.h"
 
+#include "core/Database/SourceConnections.h"
 #include "core/Platform/MainQueue.h"
 
 #include <QObject>
@@ -125,7 +126,11 @@ private:
     void installShortcuts(QWidget& window, bool quitOnly = false);
     void scheduleBlink();
     void blink();
-    bool unlockAtLaunch();
+    // Opens the drawer, offering recovery when it will not open; `then`
+    // gets whether it opened (the application quits otherwise).
+    void unlockAtLaunch(std::function<void(bool)> then);
+    // What the launch does once the drawer was offered for unlocking.
+    void finishLaunching(const SourceConnections::Registry& connections, bool byHand);
     void closeHUD(bool preservePendingDrop);
     std::unique_ptr<QWidget> settingsPage(SettingsTab tab);
 

@@ -76,16 +76,17 @@ Automatic::Automatic(Inputs inputs) : m_parts(std::make_unique<Parts>(inputs)), 
     const std::string account = drawerKeys.account();
     const KeyManager writerKeys(inputs.keychain, std::string(KeyManager::defaultService), writerAccount(account));
 
-    if (Result<Uuid> writer = BackupWriter::id(writerKeys))
-        parts.offsite =
-            std::make_unique<OffsiteBackup>(OffsiteBackup::Services{.defaults = inputs.preferences.defaults(),
-                                                                    .volumes = parts.volumes,
-                                                                    .registry = parts.registry,
-                                                                    .clock = inputs.clock},
-                                            inputs.strings, account, drawer, *writer);
+    // Without a writer id the offsite backup is there but unavailable.
+    Result<Uuid> writerID = BackupWriter::id(writerKeys);
+    parts.offsite = std::make_unique<OffsiteBackup>(OffsiteBackup::Services{.defaults = inputs.preferences.defaults(),
+                                                                            .volumes = parts.volumes,
+                                                                            .registry = parts.registry,
+                                                                            .clock = inputs.clock},
+                                                    inputs.strings, account, drawer,
+                                                    writerID ? std::optional<Uuid>(*writerID) : std::nullopt);
 
     using Shared = std::shared_ptr<BackupScheduler::Destination>;
-    OffsiteBackup* offsite = parts.offsite.get();
+    OffsiteBackup& offsite = *parts.offsite;
     Destinations<BackupScheduler::Destination> destinations(
         [writerKeys] { return BackupWriter::id(writerKeys); },
         [&parts, parent](const Uuid& writer) -> Shared {
@@ -95,10 +96,8 @@ Automatic::Automatic(Inputs inputs) : m_parts(std::make_unique<Parts>(inputs)), 
             destination->setAvailability([] { return true; });
             return std::make_shared<BackupFolderDestination>(destination, parts.services);
         },
-        [&parts, offsite]() -> Shared {
-            if (!offsite)
-                return nullptr;
-            auto destination = offsite->destination();
+        [&parts, &offsite]() -> Shared {
+            auto destination = offsite.destination();
             if (!destination)
                 return nullptr;
             return std::make_shared<BackupFolderDestination>(destination, parts.services);

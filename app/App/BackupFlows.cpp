@@ -15,13 +15,24 @@
 
 namespace pelk::BackupFlows {
 
-VaultSession::StageSnapshot stageSnapshot(const BackupDestination::Registry* registry)
+namespace {
+
+VaultSession::StageSnapshot stagingThrough(const BackupDestination::Registry* registry)
 {
     return [registry](Vault& vault, const std::filesystem::path& snapshot, const std::string& password,
                       const VaultSession::IsCancelled& isCancelled, const VaultSession::Progress& progress) {
         return SnapshotStaging::prepareRestoreFromSnapshot(vault, registry, snapshot, password, isCancelled, progress);
     };
 }
+
+} // namespace
+
+VaultSession::StageSnapshot stageSnapshot(const BackupDestination::Registry& registry)
+{
+    return stagingThrough(&registry);
+}
+
+VaultSession::StageSnapshot stageSnapshotAtLaunch() { return stagingThrough(nullptr); }
 
 MakeDelayedProgress commitSheet(MainQueue& mainQueue, const Strings& strings, std::function<void()> presenceRefresh)
 {
@@ -36,24 +47,26 @@ bool LockAdapter::isLocked() const { return m_lock.isLocked(); }
 
 void LockAdapter::unlock(std::function<void(bool)> completion) { m_lock.unlock({}, std::move(completion)); }
 
-Result<RestoreReport> LockAdapter::restore(const std::shared_ptr<StagedRestore>& staged,
-                                           const VaultRestore::PrepareStaged& prepare)
+void LockAdapter::restore(const std::shared_ptr<StagedRestore>& staged, const VaultRestore::PrepareStaged& prepare,
+                          LockSession::Committed then)
 {
-    return m_lock.restore(staged, prepare);
+    m_lock.restore(staged, prepare, std::move(then));
 }
 
-bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait,
-                   VaultSession& session, Keychain& keychain, std::function<void()> startingOver,
-                   std::function<void()> terminate)
+void offerRecovery(const Strings& strings, const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait,
+                   MainQueue& main, VaultSession& session, Keychain& keychain, std::function<void()> startingOver,
+                   std::function<void()> terminate, std::function<void(bool)> then)
 {
-    auto commit = [&session](const std::shared_ptr<StagedRestore>& staged) {
-        return session.commitRestore(staged, AppLock::restoreDrainTimeout, {});
+    RestoreFlow::Commit commit = [&main, &session](const std::shared_ptr<StagedRestore>& staged,
+                                                   RestoreFlow::Committed committed) {
+        session.commitRestore(main, staged, AppLock::restoreDrainTimeout, {}, std::move(committed));
     };
     const RestoreFlow::Context context{.strings = strings,
                                        .dialogs = dialogs,
                                        .progressWait = progressWait,
+                                       .main = main,
                                        .session = session,
-                                       .stageSnapshot = stageSnapshot(nullptr),
+                                       .stageSnapshot = stageSnapshotAtLaunch(),
                                        .terminate = std::move(terminate)};
     Recovery::Drawer drawer{
         .unlock = [&session] { return session.unlock(true); },
@@ -63,7 +76,10 @@ bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& di
             auto vault = session.makeVault();
             return VaultRestore(*vault).prepareEmpty();
         },
-        .restore = [&context, commit] { return RestoreFlow::run(context, false, commit); },
+        .restore =
+            [context, commit](std::function<void(bool)> replaced) {
+                RestoreFlow::run(context, false, commit, std::move(replaced));
+            },
         .createKeyring = [&keychain]() -> Status {
             Status made = keychain.createCollection();
             if (made)
@@ -74,7 +90,7 @@ bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& di
                                                            failure ? failure->message : made.error().description()));
         },
     };
-    return Recovery::offer(strings, error, dialogs, drawer, startingOver, commit);
+    Recovery::offer(strings, error, dialogs, drawer, startingOver, commit, std::move(then));
 }
 
 } // namespace pelk::BackupFlows

@@ -24,9 +24,12 @@ class VaultSession;
 // it, the progress sheet of a restore commit and the launch recovery.
 namespace BackupFlows {
 
-// Unseals snapshots through the destinations of `registry` (none at launch,
-// before the automatic backup exists).
-VaultSession::StageSnapshot stageSnapshot(const BackupDestination::Registry* registry);
+// Unseals snapshots through the destinations of `registry`, waiting a
+// folder's turn on its queue.
+VaultSession::StageSnapshot stageSnapshot(const BackupDestination::Registry& registry);
+// Unseals snapshots with no destinations to wait for: at launch, before the
+// automatic backup exists.
+VaultSession::StageSnapshot stageSnapshotAtLaunch();
 
 // The commit sheet the vault session shows while a restore is committed.
 MakeDelayedProgress commitSheet(MainQueue& mainQueue, const Strings& strings, std::function<void()> presenceRefresh);
@@ -36,8 +39,8 @@ public:
     LockAdapter(AppLock& lock, VaultSession& session) : m_lock(lock), m_session(session) { }
     bool isLocked() const override;
     void unlock(std::function<void(bool)> completion) override;
-    Result<RestoreReport> restore(const std::shared_ptr<StagedRestore>& staged,
-                                  const VaultRestore::PrepareStaged& prepare) override;
+    void restore(const std::shared_ptr<StagedRestore>& staged, const VaultRestore::PrepareStaged& prepare,
+                 LockSession::Committed then) override;
     VaultSession& session() override { return m_session; }
 
 private:
@@ -76,13 +79,13 @@ private:
     const Strings& m_strings;
 };
 
-// The dialog shown when the drawer does not open at launch; true when it
-// ended with the drawer open. `startingOver` forgets the drawer's sync
+// The dialog shown when the drawer does not open at launch; `then` gets
+// true when it ended with the drawer open. `startingOver` forgets the drawer's sync
 // state; `terminate` ends the application. `keychain` is the drawer key's
 // keyring, asked to make its collection when it has none.
-bool offerRecovery(const Strings& strings, const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait,
-                   VaultSession& session, Keychain& keychain, std::function<void()> startingOver,
-                   std::function<void()> terminate);
+void offerRecovery(const Strings& strings, const Error& error, BackupDialogs& dialogs, ProgressWait& progressWait,
+                   MainQueue& main, VaultSession& session, Keychain& keychain, std::function<void()> startingOver,
+                   std::function<void()> terminate, std::function<void(bool)> then);
 
 } // namespace BackupFlows
 

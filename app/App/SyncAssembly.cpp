@@ -69,7 +69,7 @@ SyncAssembly::SyncAssembly(Inputs inputs) : m_parts(std::make_unique<Parts>(inpu
                                          inputs.preferences.defaults(),
                                          m_parts->volumes,
                                          m_parts->reads,
-                                         m_parts->backup.get(),
+                                         *m_parts->backup,
                                          inputs.sessionEvents,
                                          std::string(KeyManager::defaultAccount),
                                          inputs.paths.temporaryRoot,

@@ -3,6 +3,7 @@
 #include "app/Model/LockReason.h"
 
 #include "core/Platform/Error.h"
+#include "core/Platform/MainQueue.h"
 #include "core/Restore/StagedRestore.h"
 #include "core/Restore/VaultRestore.h"
 #include "core/Vault/RestoreIntent.h"
@@ -35,10 +36,11 @@ public:
     virtual void purgePlaintext() = 0;
     // Closes the drawer, waits up to `drainTimeout` seconds for borrowed
     // database access to end, commits `staged` (running `prepare` on the
-    // restored drawer's database queue) and opens the drawer again.
-    [[nodiscard]] virtual Result<RestoreReport> commitRestore(const std::shared_ptr<StagedRestore>& staged,
-                                                              double drainTimeout,
-                                                              const VaultRestore::PrepareStaged& prepare) = 0;
+    // restored drawer's database queue) and opens the drawer again; the
+    // outcome goes to `then` on `main`, never before this call returns.
+    using Committed = std::function<void(Result<RestoreReport>)>;
+    virtual void commitRestore(MainQueue& main, const std::shared_ptr<StagedRestore>& staged, double drainTimeout,
+                               const VaultRestore::PrepareStaged& prepare, Committed then) = 0;
     // Sets the cancellation flag of a restore being prepared for this
     // drawer, if one is.
     virtual void cancelRestorePreparation() = 0;

@@ -4,10 +4,8 @@
 #include "core/Platform/Error.h"
 #include "core/Platform/MainQueue.h"
 
-#include <QEventLoop>
 #include <QPointer>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -18,17 +16,15 @@
 
 namespace pelk {
 
-// Runs a long job on a worker thread and hands back its result. `start`
-// hands it to a continuation on the main queue and returns at once, so no
-// event is handled inside its caller's frame; `run` waits in place for the
-// flows that still answer in place (the restore and export commits), with
-// the main thread handling events meanwhile. The caller may call the wait
-// off: it then gets `BackupError::cancelled()` at once, and the job's late
-// value, which nobody reads, goes to `abandoned` on a worker thread (a
-// staged restore is discarded there, say).
+// Runs a long job on a worker thread and hands its result to a
+// continuation on the main queue: `start` returns at once, so no event is
+// handled inside its caller's frame. The caller may call the wait off: it
+// then gets `BackupError::cancelled()` at once, and the job's late value,
+// which nobody reads, goes to `abandoned` on a worker thread (a staged
+// restore is discarded there, say).
 //
-// Main thread only, with a Qt application object. `calledOff` is asked on
-// the main thread at least every 20 ms while the job runs.
+// Main thread only. `calledOff` is asked on the main queue at least every
+// 20 ms while the job runs.
 template <class T> struct OffMainAbandoned {
     using Type = std::function<void(T)>;
 };
@@ -65,35 +61,6 @@ template <class T> struct OffMain {
         });
         if (*offered)
             watch(main, turn, answer, offered);
-    }
-
-    static Result<T> run(const CalledOff& calledOff, Abandoned abandoned, Job job)
-    {
-        auto turn = std::make_shared<Turn>();
-        auto dispose = std::make_shared<Abandoned>(std::move(abandoned));
-        QEventLoop loop;
-        turn->wake = &loop;
-        // A worker that finds the wait abandoned hands the value on itself.
-        turn->dispose = dispose;
-        QThreadPool::globalInstance()->start([turn, job = std::move(job)] { turn->finish(job()); });
-
-        if (!turn->answered()) {
-            QTimer poll;
-            poll.setInterval(pollMilliseconds);
-            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-                if (turn->answered())
-                    loop.quit();
-                else if (calledOff && calledOff() && turn->abandon())
-                    loop.exit(1);
-            });
-            poll.start();
-            if (!turn->answered())
-                loop.exec();
-        }
-        turn->releaseWake();
-        if (turn->isAbandoned())
-            return BackupError::cancelled();
-        return deliver(*turn, calledOff);
     }
 
 private:
@@ -137,12 +104,11 @@ private:
         });
     }
 
-    // Shared by the waiting main thread and the worker.
+    // Shared by the main thread and the worker.
     struct Turn {
         std::mutex mutex;
         std::optional<Result<T>> answer;
         bool abandoned = false;
-        QEventLoop* wake = nullptr; // the main thread's loop while it waits
         std::shared_ptr<Abandoned> dispose;
 
         // Stores the job's result unless the wait was given up; a value of
@@ -155,8 +121,6 @@ private:
                 std::lock_guard lock(mutex);
                 if (!abandoned) {
                     answer.emplace(std::move(result));
-                    if (wake)
-                        QMetaObject::invokeMethod(wake, &QEventLoop::quit, Qt::QueuedConnection);
                     return true;
                 }
                 toDispose = dispose;
@@ -182,16 +146,6 @@ private:
         {
             std::lock_guard lock(mutex);
             return answer.has_value();
-        }
-        bool isAbandoned()
-        {
-            std::lock_guard lock(mutex);
-            return abandoned;
-        }
-        void releaseWake()
-        {
-            std::lock_guard lock(mutex);
-            wake = nullptr;
         }
         Result<T> take()
         {

@@ -64,27 +64,46 @@ Result<std::shared_ptr<SessionCancellation>> VaultSession::beginPreparation()
     return m_restorePreparation;
 }
 
-Result<std::shared_ptr<StagedRestore>> VaultSession::endPreparation(const SessionCancellation& flag,
+Result<std::shared_ptr<StagedRestore>> VaultSession::endPreparation(const std::shared_ptr<SessionCancellation>& flag,
                                                                     Result<std::shared_ptr<StagedRestore>> staged)
 {
-    m_restorePreparation.reset();
+    if (m_restorePreparation == flag)
+        m_restorePreparation.reset();
     if (!staged)
         return staged;
     // A lock or purge meanwhile: what was staged is not wanted.
-    if (flag.isCancelled()) {
+    if (flag->isCancelled()) {
         (*staged)->discard();
         return BackupError::cancelled();
     }
     return staged;
 }
 
-Result<std::shared_ptr<StagedRestore>> VaultSession::prepareRestore(const std::filesystem::path& archive,
-                                                                    const std::string& password,
-                                                                    const IsCancelled& isCancelled,
-                                                                    const Progress& progress)
+VaultSession::Staged VaultSession::endingPreparation(std::shared_ptr<SessionCancellation> flag, Staged then)
 {
-    PELK_TRY(VaultArchive::inspect(archive));
-    PELK_TRY_ASSIGN(auto flag, beginPreparation());
+    // A session gone meanwhile gets nothing and the staging is discarded.
+    return [session = QPointer<VaultSession>(this), flag = std::move(flag),
+            then = std::move(then)](Result<std::shared_ptr<StagedRestore>> staged) {
+        if (!session) {
+            if (staged)
+                (*staged)->discard();
+            return then(BackupError::cancelled());
+        }
+        then(session->endPreparation(flag, std::move(staged)));
+    };
+}
+
+void VaultSession::prepareRestore(MainQueue& main, const std::filesystem::path& archive, const std::string& password,
+                                  const IsCancelled& isCancelled, const Progress& progress, Staged then)
+{
+    auto fail = [&main, &then](Error error) {
+        main.post([then = std::move(then), error = std::move(error)] { then(error); });
+    };
+    if (auto inspected = VaultArchive::inspect(archive); !inspected)
+        return fail(std::move(inspected).error());
+    auto flag = beginPreparation();
+    if (!flag)
+        return fail(std::move(flag).error());
 
     // Ids the restored drawer must not reuse while this one is open.
     std::set<Uuid> avoiding;
@@ -104,88 +123,140 @@ Result<std::shared_ptr<StagedRestore>> VaultSession::prepareRestore(const std::f
                 collect(entry->card);
     }
 
-    auto vault = makeVault();
-    auto staged = offMain<std::shared_ptr<StagedRestore>>([&]() -> Result<std::shared_ptr<StagedRestore>> {
-        return VaultRestore(*vault, portableImport())
-            .prepareRestore(archive, password, avoiding, stopTest(flag, isCancelled), progress);
-    });
-    return endPreparation(*flag, std::move(staged));
+    OffMain<std::shared_ptr<StagedRestore>>::start(
+        main, {}, {},
+        [vault = makeVault(), import = portableImport(), archive, password, avoiding = std::move(avoiding),
+         stop = stopTest(*flag, isCancelled), progress]() -> Result<std::shared_ptr<StagedRestore>> {
+            return VaultRestore(*vault, import).prepareRestore(archive, password, avoiding, stop, progress);
+        },
+        endingPreparation(*flag, std::move(then)));
 }
 
-Result<std::shared_ptr<StagedRestore>> VaultSession::prepareRestoreFromSnapshot(const std::filesystem::path& snapshot,
-                                                                                const std::string& password,
-                                                                                const IsCancelled& isCancelled,
-                                                                                const Progress& progress,
-                                                                                const StageSnapshot& stage)
+void VaultSession::prepareRestoreFromSnapshot(MainQueue& main, const std::filesystem::path& snapshot,
+                                              const std::string& password, const IsCancelled& isCancelled,
+                                              const Progress& progress, const StageSnapshot& stage, Staged then)
 {
-    PELK_TRY_ASSIGN(auto flag, beginPreparation());
-    // Shared with the job, which may outlive this wait.
-    auto vault = makeVault();
-    IsCancelled stop = stopTest(flag, isCancelled);
-    auto staged = offMain<std::shared_ptr<StagedRestore>>(
-        stop, [](std::shared_ptr<StagedRestore> late) { late->discard(); },
-        [vault, snapshot, password, stop, progress, stage]() {
+    auto flag = beginPreparation();
+    if (!flag) {
+        main.post([then = std::move(then), error = std::move(flag).error()] { then(error); });
+        return;
+    }
+    IsCancelled stop = stopTest(*flag, isCancelled);
+    OffMain<std::shared_ptr<StagedRestore>>::start(
+        main, stop, [](std::shared_ptr<StagedRestore> late) { late->discard(); },
+        [vault = makeVault(), snapshot, password, stop, progress, stage]() {
             return stage(*vault, snapshot, password, stop, progress);
-        });
-    return endPreparation(*flag, std::move(staged));
+        },
+        endingPreparation(*flag, std::move(then)));
 }
 
-Result<std::int64_t> VaultSession::exportTo(const std::filesystem::path& destination, const std::string& password,
-                                            const IsCancelled& isCancelled, const ApproveLosses& approveLosses,
-                                            const Progress& progress)
-{
-    auto lent = backupSource();
-    if (!lent || !m_makeExportJob)
-        return VaultError::notOpen();
-    const auto generation = lent->generation;
-    const auto flag = lent->cancellation;
-    IsCancelled stop = stopTest(flag, isCancelled);
-    auto ended = [&] { return stop() || m_generation != generation; };
+namespace {
 
-    auto made = offMain<std::shared_ptr<PortableExportJob>>([&]() -> Result<std::shared_ptr<PortableExportJob>> {
-        auto job = m_makeExportJob(lent->source, stop);
-        if (!job)
-            return std::move(job).error();
-        return std::shared_ptr<PortableExportJob>(std::move(*job));
-    });
-    if (!made)
-        return std::move(made).error();
-    auto job = std::move(*made);
+// One export between its steps: the job, what the user approved, and the
+// answer still owed.
+struct ExportRun {
+    ExportRun(MainQueue& queue, VaultSession& owner) : main(queue), session(&owner) { }
 
+    MainQueue& main;
+    QPointer<VaultSession> session;
+    std::filesystem::path destination;
+    std::string password;
+    std::int64_t generation = 0;
+    std::shared_ptr<SessionCancellation> flag;
+    VaultSession::IsCancelled stop;
+    VaultSession::ApproveLosses approveLosses;
+    VaultSession::Progress progress;
+    std::shared_ptr<PortableExportJob> job;
     std::set<Uuid> approved;
     std::optional<Error> unapproved; // the last write's refusal
-    for (;;) {
-        if (ended())
-            return BackupError::cancelled();
-        auto failures = job->failures();
-        // A write refused over an attachment the user was not asked about,
-        // or already approved, would be refused again without end.
-        if (unapproved) {
-            bool anyNew = false;
-            for (const auto& failure : failures)
-                anyNew = anyNew || !approved.contains(failure.id);
-            if (!anyNew)
-                return *unapproved;
-        }
-        if (!failures.empty()) {
-            if (!approveLosses || !approveLosses(failures) || ended())
-                return BackupError::cancelled();
-            PELK_TRY(job->approveFailures(failures));
-            for (const auto& failure : failures)
-                approved.insert(failure.id);
-        }
-        auto written = offMain<void>([&]() -> Status { return job->write(destination, password, stop, progress); });
-        if (written) {
-            if (ended())
-                return BackupError::cancelled();
-            return job->missingCount();
-        }
-        if (!written.error().is<PortableAttachmentFailure>())
-            return std::move(written).error();
-        if (flag->isCancelled())
-            return BackupError::cancelled();
-        unapproved = written.error();
+    VaultSession::Exported then;
+
+    bool ended() const { return stop() || !session || session->generation() != generation; }
+    void finish(Result<std::int64_t> outcome)
+    {
+        if (auto call = std::exchange(then, {}))
+            call(std::move(outcome));
     }
+};
+
+// Asks about the losses found so far, then writes; a write refused over a
+// newly found loss comes back here.
+void writeExport(const std::shared_ptr<ExportRun>& run)
+{
+    if (run->ended())
+        return run->finish(BackupError::cancelled());
+    auto failures = run->job->failures();
+    // A write refused over an attachment the user was not asked about,
+    // or already approved, would be refused again without end.
+    if (run->unapproved) {
+        bool anyNew = false;
+        for (const auto& failure : failures)
+            anyNew = anyNew || !run->approved.contains(failure.id);
+        if (!anyNew)
+            return run->finish(*run->unapproved);
+    }
+    if (!failures.empty()) {
+        if (!run->approveLosses || !run->approveLosses(failures) || run->ended())
+            return run->finish(BackupError::cancelled());
+        if (Status approved = run->job->approveFailures(failures); !approved)
+            return run->finish(std::move(approved).error());
+        for (const auto& failure : failures)
+            run->approved.insert(failure.id);
+    }
+    OffMain<void>::start(
+        run->main, {}, {},
+        [job = run->job, destination = run->destination, password = run->password, stop = run->stop,
+         progress = run->progress]() -> Status { return job->write(destination, password, stop, progress); },
+        [run](Status written) {
+            if (written) {
+                if (run->ended())
+                    return run->finish(BackupError::cancelled());
+                return run->finish(run->job->missingCount());
+            }
+            if (!written.error().is<PortableAttachmentFailure>())
+                return run->finish(std::move(written).error());
+            if (run->flag->isCancelled())
+                return run->finish(BackupError::cancelled());
+            run->unapproved = written.error();
+            writeExport(run);
+        });
+}
+
+} // namespace
+
+void VaultSession::exportTo(MainQueue& main, const std::filesystem::path& destination, const std::string& password,
+                            const IsCancelled& isCancelled, const ApproveLosses& approveLosses,
+                            const Progress& progress, Exported then)
+{
+    auto lent = backupSource();
+    if (!lent || !m_makeExportJob) {
+        main.post([then = std::move(then)] { then(VaultError::notOpen()); });
+        return;
+    }
+    auto run = std::make_shared<ExportRun>(main, *this);
+    run->destination = destination;
+    run->password = password;
+    run->generation = lent->generation;
+    run->flag = lent->cancellation;
+    run->stop = stopTest(lent->cancellation, isCancelled);
+    run->approveLosses = approveLosses;
+    run->progress = progress;
+    run->then = std::move(then);
+    OffMain<std::shared_ptr<PortableExportJob>>::start(
+        main, {}, {},
+        [make = m_makeExportJob, source = std::move(lent->source),
+         stop = run->stop]() -> Result<std::shared_ptr<PortableExportJob>> {
+            auto job = make(source, stop);
+            if (!job)
+                return std::move(job).error();
+            return std::shared_ptr<PortableExportJob>(std::move(*job));
+        },
+        [run](Result<std::shared_ptr<PortableExportJob>> made) {
+            if (!made)
+                return run->finish(std::move(made).error());
+            run->job = std::move(*made);
+            writeExport(run);
+        });
 }
 
 } // namespace pelk

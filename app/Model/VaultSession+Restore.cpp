@@ -3,7 +3,7 @@
 #include "app/Design/Strings.h"
 #include "app/Model/RestoreError.h"
 
-#include "core/Platform/ScopeExit.h"
+#include "core/Model/BackupError.h"
 #include "core/Restore/VaultRestore.h"
 
 namespace pelk {
@@ -17,30 +17,40 @@ bool isRestoreInterrupted(const Error& error) { return error.is<VaultError>(Vaul
 
 } // namespace
 
-Result<RestoreReport> VaultSession::commitRestore(const std::shared_ptr<StagedRestore>& staged, double drainTimeout,
-                                                  const VaultRestore::PrepareStaged& prepare)
+void VaultSession::commitRestore(MainQueue& main, const std::shared_ptr<StagedRestore>& staged, double drainTimeout,
+                                 const VaultRestore::PrepareStaged& prepare, Committed then)
 {
     const bool wasOpen = m_isUnlocked;
     lock(LockReason::replacement);
     auto vault = makeVault();
 
-    std::unique_ptr<DelayedProgress> progress;
+    std::shared_ptr<DelayedProgress> progress;
     if (m_makeProgress)
         progress = m_makeProgress(m_strings.say("restoreCommitTitle"), m_strings.say("restoreCommitDetail"));
     if (progress)
         progress->showAfter(commitProgressDelay);
-    // Never left on screen, whichever way the commit ends.
-    ScopeExit dismiss([&] {
-        if (progress)
-            progress->dismiss();
-    });
 
-    auto committed = offMain<RestoreReport>(
-        [&]() -> Result<RestoreReport> { return VaultRestore(*vault).commit(staged, wasOpen, drainTimeout, prepare); });
+    QPointer<VaultSession> self = this;
+    OffMain<RestoreReport>::start(
+        main, {}, {},
+        [vault, staged, wasOpen, drainTimeout, prepare]() -> Result<RestoreReport> {
+            return VaultRestore(*vault).commit(staged, wasOpen, drainTimeout, prepare);
+        },
+        [self, vault, progress, then = std::move(then)](Result<RestoreReport> committed) {
+            // Never left on screen, whichever way the commit ends.
+            if (progress)
+                progress->dismiss();
+            if (!self)
+                return then(committed ? Result<RestoreReport>(BackupError::cancelled()) : std::move(committed));
+            then(self->afterCommit(*vault, std::move(committed)));
+        });
+}
 
+Result<RestoreReport> VaultSession::afterCommit(Vault& vault, Result<RestoreReport> committed)
+{
     if (committed) {
         Status opened;
-        if (vault->awaitsSchemaOpening()) {
+        if (vault.awaitsSchemaOpening()) {
             opened = unlock(false);
             if (opened && m_onRestored)
                 m_onRestored();
@@ -67,7 +77,7 @@ Result<RestoreReport> VaultSession::commitRestore(const std::shared_ptr<StagedRe
 
     // A commit that failed after writing its intent leaves it for the next
     // opening to finish or undo.
-    auto intentURL = vault->restoreIntentURL();
+    auto intentURL = vault.restoreIntentURL();
     std::error_code ignored;
     const bool intentExisted = intentURL && std::filesystem::exists(*intentURL, ignored);
     auto opened = unlock(false);

@@ -97,8 +97,8 @@ public:
     // Never fails; the main thread never waits for a borrower.
     void lock(LockReason reason) override;
     void purgePlaintext() override;
-    Result<RestoreReport> commitRestore(const std::shared_ptr<StagedRestore>& staged, double drainTimeout,
-                                        const VaultRestore::PrepareStaged& prepare) override;
+    void commitRestore(MainQueue& main, const std::shared_ptr<StagedRestore>& staged, double drainTimeout,
+                       const VaultRestore::PrepareStaged& prepare, Committed then) override;
     void cancelRestorePreparation() override;
     void setOnWalkAway(std::function<void()> handler) override { m_onWalkAway = std::move(handler); }
 
@@ -200,45 +200,46 @@ public:
     std::optional<SyncLending> syncSource() const;
 
     // Runs `look` as this drawer's one restore preparation; a lock or a
-    // purge calls it off through the test it is given.
-    template <class T> Result<T> lookingIntoBackup(const std::function<Result<T>(const IsCancelled&)>& look)
+    // purge calls it off through the test it is given. `look` hands its
+    // outcome on; `then` gets it, cancelled once the session is gone.
+    template <class T>
+    void lookingIntoBackup(const std::function<void(const IsCancelled&, std::function<void(Result<T>)>)>& look,
+                           std::function<void(Result<T>)> then)
     {
-        PELK_TRY_ASSIGN(auto flag, beginPreparation());
-        auto result = look([flag] { return flag->isCancelled(); });
-        m_restorePreparation.reset();
-        return result;
+        auto flag = beginPreparation();
+        if (!flag)
+            return then(std::move(flag).error());
+        QPointer<VaultSession> self = this;
+        look([held = *flag] { return held->isCancelled(); },
+             [self, held = *flag, then = std::move(then)](Result<T> result) {
+                 if (!self)
+                     return then(BackupError::cancelled());
+                 if (self->m_restorePreparation == held)
+                     self->m_restorePreparation.reset();
+                 then(std::move(result));
+             });
     }
-    // Stages the drawer of an archive beside this one, off the main thread.
-    Result<std::shared_ptr<StagedRestore>> prepareRestore(const std::filesystem::path& archive,
-                                                          const std::string& password, const IsCancelled& isCancelled,
-                                                          const Progress& progress);
+    using Staged = std::function<void(Result<std::shared_ptr<StagedRestore>>)>;
+    // Stages the drawer of an archive beside this one, off the main thread;
+    // the outcome goes to `then` on `main`, never before this call returns.
+    void prepareRestore(MainQueue& main, const std::filesystem::path& archive, const std::string& password,
+                        const IsCancelled& isCancelled, const Progress& progress, Staged then);
     // Stages a backup snapshot through `stage`; a lock meanwhile ends the
     // wait at once and the late staging is discarded.
-    Result<std::shared_ptr<StagedRestore>>
-    prepareRestoreFromSnapshot(const std::filesystem::path& snapshot, const std::string& password,
-                               const IsCancelled& isCancelled, const Progress& progress, const StageSnapshot& stage);
+    void prepareRestoreFromSnapshot(MainQueue& main, const std::filesystem::path& snapshot, const std::string& password,
+                                    const IsCancelled& isCancelled, const Progress& progress,
+                                    const StageSnapshot& stage, Staged then);
     // What an export reads the drawer with (the portable exporter).
     void setPortableExporter(MakePortableExportJob make) { m_makeExportJob = std::move(make); }
-    // Writes the drawer as a portable archive; the number of attachments
-    // that went in without their content.
-    Result<std::int64_t> exportTo(const std::filesystem::path& destination, const std::string& password,
-                                  const IsCancelled& isCancelled, const ApproveLosses& approveLosses,
-                                  const Progress& progress);
-
-    // --- Long jobs
-
-    // Runs `job` on a worker thread while the main thread keeps handling
-    // events; see `OffMain`.
-    template <class T>
-    static Result<T> offMain(const std::function<bool()>& calledOff, typename OffMain<T>::Abandoned abandoned,
-                             std::function<Result<T>()> job)
-    {
-        return OffMain<T>::run(calledOff, std::move(abandoned), std::move(job));
-    }
-    template <class T> static Result<T> offMain(std::function<Result<T>()> job)
-    {
-        return OffMain<T>::run({}, {}, std::move(job));
-    }
+    // The number of attachments that went in without their content.
+    using Exported = std::function<void(Result<std::int64_t>)>;
+    // Writes the drawer as a portable archive off the main thread and hands
+    // the outcome to `then` on `main`, never before this call returns.
+    // `approveLosses` is asked on the main thread between writes; a lock
+    // meanwhile ends the export, cancelled. `main` outlives the export.
+    void exportTo(MainQueue& main, const std::filesystem::path& destination, const std::string& password,
+                  const IsCancelled& isCancelled, const ApproveLosses& approveLosses, const Progress& progress,
+                  Exported then);
 
     // The drawer's folder, and a `Vault` over it (its keys, schema and
     // admissions), for the launch recovery's repairs.
@@ -253,8 +254,12 @@ private:
     // The one restore preparation of the drawer: its flag, or
     // `restoreInProgress` while another runs.
     Result<std::shared_ptr<SessionCancellation>> beginPreparation();
-    Result<std::shared_ptr<StagedRestore>> endPreparation(const SessionCancellation& flag,
+    Result<std::shared_ptr<StagedRestore>> endPreparation(const std::shared_ptr<SessionCancellation>& flag,
                                                           Result<std::shared_ptr<StagedRestore>> staged);
+    // Hands a staging's outcome to `then` through `endPreparation`.
+    Staged endingPreparation(std::shared_ptr<SessionCancellation> flag, Staged then);
+    // Opens the drawer after a commit ended with `committed`; the outcome.
+    Result<RestoreReport> afterCommit(Vault& vault, Result<RestoreReport> committed);
     void stashMessage(const QString& text);
     // Deletes the power-off copies; those that cannot go stay listed.
     void withdrawPowerOffFiles();

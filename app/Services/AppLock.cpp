@@ -4,6 +4,7 @@
 #include "app/Model/DefaultsStore.h"
 #include "app/Model/Preferences.h"
 
+#include "core/Model/BackupError.h"
 #include "core/Platform/Log.h"
 #include "core/Vault/VaultError.h"
 
@@ -202,15 +203,29 @@ void AppLock::setEnabled(bool on, std::function<void(bool)> completion)
                                  });
 }
 
-Result<RestoreReport> AppLock::restore(const std::shared_ptr<StagedRestore>& staged,
-                                       const VaultRestore::PrepareStaged& prepare)
+void AppLock::restore(const std::shared_ptr<StagedRestore>& staged, const VaultRestore::PrepareStaged& prepare,
+                      LockSession::Committed then)
 {
-    if (m_isRestoring)
-        return VaultError::restoreInProgress();
+    if (m_isRestoring) {
+        m_mainQueue.post([then = std::move(then)] { then(VaultError::restoreInProgress()); });
+        return;
+    }
     m_isRestoring = true;
     m_lockRequestedDuringRestore = false;
     setLocked(true);
-    Result<RestoreReport> report = m_session.commitRestore(staged, restoreDrainTimeout, prepare);
+    QPointer<AppLock> self = this;
+    m_session.commitRestore(m_mainQueue, staged, restoreDrainTimeout, prepare,
+                            [self, then = std::move(then)](Result<RestoreReport> report) {
+                                if (!self)
+                                    return then(report ? Result<RestoreReport>(BackupError::cancelled())
+                                                       : std::move(report));
+                                self->restoreEnded();
+                                then(std::move(report));
+                            });
+}
+
+void AppLock::restoreEnded()
+{
     if (m_lockRequestedDuringRestore)
         m_session.lock(LockReason::appLock);
     m_isRestoring = false;
@@ -218,7 +233,6 @@ Result<RestoreReport> AppLock::restore(const std::shared_ptr<StagedRestore>& sta
     setLocked(!m_session.isUnlocked());
     setFailure(std::nullopt);
     armIdleTimer(m_preferences.appLockEnabled());
-    return report;
 }
 
 void AppLock::noteActivity()

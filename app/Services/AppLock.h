@@ -87,8 +87,10 @@ public:
     // the session unchanged. A second restore while one runs fails with
     // VaultError::restoreInProgress. A lock asked for meanwhile closes the
     // drawer as soon as the commit ends.
-    [[nodiscard]] Result<RestoreReport> restore(const std::shared_ptr<StagedRestore>& staged,
-                                                const VaultRestore::PrepareStaged& prepare = {});
+    // The outcome goes to `then` on the main queue, never before this call
+    // returns; cancelled once the lock is gone.
+    void restore(const std::shared_ptr<StagedRestore>& staged, const VaultRestore::PrepareStaged& prepare,
+                 LockSession::Committed then);
     // Restarts the idle time; nothing while locked.
     void noteActivity();
     // Announces `cause` on `shutting` without locking: the callers that lock
@@ -113,6 +115,8 @@ Q_SIGNALS:
     void shutting(pelk::AppLock::ShutCause cause);
 
 private:
+    // Undoes what the restore set while it was committed.
+    void restoreEnded();
     bool finishUnlock();
     void armIdleTimer(bool enabled);
     void walkAway();

@@ -176,7 +176,7 @@ void AutomaticBackupRows::rebuild()
     for (const BackupSummary& summary : m_automatic.summaries())
         layout->addWidget(destinationBlock(summary, now));
     SettingsBackup& backup = m_backup;
-    if (OffsiteBackup* offsite = m_automatic.offsite(); offsite && !offsite->record())
+    if (const OffsiteBackup& offsite = m_automatic.offsite(); offsite.isAvailable() && !offsite.record())
         layout->addWidget(button("offsiteAdd", [&backup] { backup.chooseOffsiteInteractively(); }), 0, Qt::AlignLeft);
     auto* buttons = new FlowRow(10);
     AutomaticBackup& automatic = m_automatic;

@@ -86,9 +86,10 @@ void refreshTwoDestinations(benchmark::State& state, Keychain& keychain)
     std::vector<std::shared_ptr<BackupScheduler::Destination>> destinations{bench.folders.make("one"),
                                                                             bench.folders.make("two")};
     const Strings strings{AppLanguage::english};
+    test::UnavailableOffsite noOffsite{strings};
     AutomaticBackup backup(
         bench.services(), strings, true, [](bool) {}, BackupKeychain(keys), [&] { return destinations; },
-        BackupPolicy{}, nullptr);
+        BackupPolicy{}, noOffsite.offsite);
     for (auto _ : state)
         backup.refresh();
     (void)BackupKeychain(keys).deleteKeys();

@@ -44,7 +44,7 @@ std::string AutomaticBackup::Failure::description() const { return m_sentence; }
 AutomaticBackup::AutomaticBackup(BackupScheduler::Services services, const Strings& strings, bool enabled,
                                  std::function<void(bool)> remember, BackupKeychain keychain,
                                  BackupScheduler::Destinations destinations, BackupPolicy policy,
-                                 OffsiteBackup* offsite, QObject* parent)
+                                 OffsiteBackup& offsite, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_strings(strings)
@@ -93,7 +93,7 @@ AutomaticBackup::~AutomaticBackup()
 
 bool AutomaticBackup::isOffsite(const BackupScheduler::Destination& destination) const
 {
-    return m_offsite && m_offsite->record() && destination.ledgerURL() == m_offsite->ledger(m_offsite->record()->id);
+    return m_offsite.record() && destination.ledgerURL() == m_offsite.ledger(m_offsite.record()->id);
 }
 
 std::optional<BackupKeys> AutomaticBackup::keys() const
@@ -246,8 +246,8 @@ void AutomaticBackup::retireOldGenerations(std::function<void(bool)> then)
 
 std::string AutomaticBackup::chosenFolderName(const BackupScheduler::Destination& destination) const
 {
-    if (m_offsite && m_offsite->record())
-        return OffsiteBackup::displayName(m_offsite->record()->path, m_offsite->record()->volumePath);
+    if (m_offsite.record())
+        return OffsiteBackup::displayName(m_offsite.record()->path, m_offsite.record()->volumePath);
     // The writer folder sits in "pelk Backups" inside the chosen folder.
     return std::filesystem::path(destination.path()).parent_path().parent_path().filename().string();
 }
@@ -261,9 +261,9 @@ AutomaticBackup::Summary AutomaticBackup::summaryOf(BackupScheduler::Destination
     summary.folder = std::filesystem::path(destination.path()).parent_path();
     if (position != 0) {
         summary.name = chosenFolderName(destination);
-        summary.connection = m_offsite ? m_offsite->connection() : OffsiteBackup::Connection::connected;
-        if (m_offsite && m_offsite->record())
-            summary.addedAt = m_offsite->record()->addedAt;
+        summary.connection = m_offsite.isAvailable() ? m_offsite.connection() : OffsiteBackup::Connection::connected;
+        if (m_offsite.record())
+            summary.addedAt = m_offsite.record()->addedAt;
     }
     if (summary.connection != OffsiteBackup::Connection::connected)
         summary.status = BackupScheduler::Status::idle();
@@ -342,10 +342,10 @@ void AutomaticBackup::clockTick()
 {
     if (!m_isEnabled)
         return;
-    if (m_offsite) {
+    if (m_offsite.isAvailable()) {
         const auto named =
             std::find_if(m_summaries.begin(), m_summaries.end(), [](const Summary& s) { return s.name.has_value(); });
-        if (named != m_summaries.end() && named->connection != m_offsite->connection())
+        if (named != m_summaries.end() && named->connection != m_offsite.connection())
             refresh();
     }
     assessAttention();
@@ -436,7 +436,7 @@ void AutomaticBackup::refreshProgress()
 std::optional<std::string> AutomaticBackup::pendingOffsiteName() const
 {
     const std::optional<BackupKeys> current = keys();
-    if (!current || current->older.empty() || !m_offsite || !m_offsite->record())
+    if (!current || current->older.empty() || !m_offsite.record())
         return std::nullopt;
     for (const auto& destination : m_destinations())
         if (isOffsite(*destination) && !m_scheduler->hasRewrapped(*destination))

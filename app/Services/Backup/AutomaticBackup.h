@@ -58,11 +58,11 @@ public:
         std::filesystem::path folder; // the writer folder
     };
 
-    // `offsite` may be none (no writer id); it, the scheduler's services
-    // and `strings` outlive the object.
+    // `offsite` (unavailable without a writer id), the scheduler's
+    // services and `strings` outlive the object.
     AutomaticBackup(BackupScheduler::Services services, const Strings& strings, bool enabled,
                     std::function<void(bool)> remember, BackupKeychain keychain,
-                    BackupScheduler::Destinations destinations, BackupPolicy policy, OffsiteBackup* offsite,
+                    BackupScheduler::Destinations destinations, BackupPolicy policy, OffsiteBackup& offsite,
                     QObject* parent = nullptr);
     ~AutomaticBackup() override;
 
@@ -98,7 +98,7 @@ public:
 
     BackupScheduler& scheduler() { return *m_scheduler; }
     const BackupKeychain& keychain() const { return m_keychain; }
-    OffsiteBackup* offsite() const { return m_offsite; }
+    OffsiteBackup& offsite() const { return m_offsite; }
 
 Q_SIGNALS:
     void isEnabledChanged(bool enabled);
@@ -122,7 +122,7 @@ private:
     std::function<void(bool)> m_remember;
     BackupKeychain m_keychain;
     BackupScheduler::Destinations m_destinations;
-    OffsiteBackup* m_offsite;
+    OffsiteBackup& m_offsite;
     std::vector<Summary> m_summaries;
     std::optional<BackupAttention> m_attention;
     std::vector<std::shared_ptr<BackupScheduler::Destination>> m_currentDestinations;

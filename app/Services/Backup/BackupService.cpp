@@ -14,6 +14,7 @@
 #include "core/Model/SecurityScopedAccess.h"
 
 #include <QFile>
+#include <QPointer>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -111,6 +112,7 @@ RestoreFlow::Context BackupService::context() const
     return RestoreFlow::Context{.strings = m_services.strings,
                                 .dialogs = m_services.dialogs,
                                 .progressWait = m_services.progressWait,
+                                .main = m_services.mainQueue,
                                 .session = m_services.lock.session(),
                                 .stageSnapshot = m_services.stageSnapshot,
                                 .terminate = m_services.terminate};
@@ -217,10 +219,10 @@ void BackupService::changeBackupPasswordInteractively()
 
 void BackupService::removeOffsiteInteractively()
 {
-    if (!m_automatic.offsite() || !m_automatic.offsite()->record())
+    OffsiteBackup& offsite = m_automatic.offsite();
+    if (!offsite.record())
         return;
-    auto* offsite = m_automatic.offsite();
-    const auto& record = *offsite->record();
+    const auto& record = *offsite.record();
     BackupDialogs::Alert alert;
     alert.title = QString::fromStdString(OffsiteBackup::displayName(record.path, record.volumePath));
     alert.messageKey = "offsiteRemoveMessage";
@@ -229,70 +231,92 @@ void BackupService::removeOffsiteInteractively()
     m_services.dialogs.activate();
     if (m_services.dialogs.alert(alert).button != 0)
         return;
-    offsite->remove();
+    offsite.remove();
     m_automatic.retireOldGenerations([](bool) {});
     m_automatic.refresh();
 }
 
 void BackupService::chooseOffsiteInteractively()
 {
-    if (!m_automatic.isEnabled() || !m_automatic.offsite())
+    if (!m_automatic.isEnabled() || !m_automatic.offsite().isAvailable())
         return;
     withOpenDrawer([this] {
         if (!m_automatic.keys())
             return;
-        auto& dialogs = m_services.dialogs;
-        auto* offsite = m_automatic.offsite();
-        auto& session = m_services.lock.session();
-        const auto generation = session.generation();
-        auto folder = m_services.questions.selectOffsiteFolder();
-        while (folder) {
-            const auto chosen = *folder;
-            auto access = m_services.securityScopes.start(chosen);
-            auto probed = m_services.progressWait.waiting<OffsiteBackup::Probe>(
-                dialogs, m_services.strings.say("folderCheckTitle"), m_services.strings.say("folderCheckDetail"),
-                chosen, [&session, generation] { return session.generation() != generation; },
-                [](OffsiteBackup::Probe late) { late.undo(); },
-                [offsite, chosen] { return offsite->probe(chosen, OffsiteBackup::appContainer()); });
-            Status accepted = success();
-            if (probed) {
-                offsite->validationDirectories = probed->made;
-                bool swap = false;
-                if (probed->warnsSameVolume) {
-                    auto alert = BackupDialogs::Alert::keyed(m_services.strings, BackupDialogs::Style::informational,
-                                                             "offsiteSameVolume");
-                    alert.buttons << m_services.strings.say("offsiteUseAnyway")
-                                  << m_services.strings.say("offsiteChange");
-                    dialogs.activate();
-                    swap = dialogs.alert(alert).button != 0;
-                }
-                if (swap) {
-                    offsite->discardValidation();
-                } else {
-                    accepted = offsite->add(chosen);
-                    if (accepted) {
-                        m_automatic.backUpNow();
-                        return;
-                    }
-                }
-            } else {
-                accepted = std::move(probed).error();
-            }
-            if (!accepted) {
-                offsite->discardValidation();
-                if (isCalledOff(accepted.error()))
-                    return;
-                auto alert = BackupDialogs::Alert::keyed(m_services.strings, BackupDialogs::Style::warning,
-                                                         "offsiteRejectedTitle");
-                alert.message = QString::fromStdString(accepted.error().description());
-                alert.buttons << m_services.strings.say("okButton");
-                dialogs.activate();
-                dialogs.alert(alert);
-            }
-            access.reset();
-            folder = m_services.questions.selectOffsiteFolder();
-        }
+        // Taken before the panel: a lock while it is open ends the check.
+        const auto generation = m_services.lock.session().generation();
+        checkOffsiteFolder(m_services.questions.selectOffsiteFolder(), generation);
     });
+}
+
+void BackupService::checkOffsiteFolder(std::optional<std::filesystem::path> folder, std::int64_t generation)
+{
+    if (!folder)
+        return;
+    OffsiteBackup* offsite = &m_automatic.offsite();
+    const auto chosen = *folder;
+    std::shared_ptr<const SecurityScopedAccess> access = m_services.securityScopes.start(chosen);
+    std::weak_ptr<BackupService*> weak = m_self;
+    QPointer<VaultSession> session(&m_services.lock.session());
+    m_services.progressWait.begin<OffsiteBackup::Probe>(
+        m_services.mainQueue, m_services.dialogs, m_services.strings.say("folderCheckTitle"),
+        m_services.strings.say("folderCheckDetail"), chosen,
+        [session, generation] { return !session || session->generation() != generation; },
+        [](OffsiteBackup::Probe late) { late.undo(); },
+        [offsite, chosen] { return offsite->probe(chosen, OffsiteBackup::appContainer()); },
+        [this, weak, offsite, chosen, generation, access](Result<OffsiteBackup::Probe> probed) mutable {
+            if (weak.expired()) {
+                // Nobody takes the folder any more: what its check made goes.
+                if (probed)
+                    probed->undo();
+                return;
+            }
+            if (!tookOffsiteFolder(*offsite, chosen, std::move(probed)))
+                return;
+            access.reset();
+            checkOffsiteFolder(m_services.questions.selectOffsiteFolder(), generation);
+        });
+}
+
+bool BackupService::tookOffsiteFolder(OffsiteBackup& offsite, const std::filesystem::path& chosen,
+                                      Result<OffsiteBackup::Probe> probed)
+{
+    auto& dialogs = m_services.dialogs;
+    Status accepted = success();
+    if (probed) {
+        offsite.validationDirectories = probed->made;
+        bool swap = false;
+        if (probed->warnsSameVolume) {
+            auto alert = BackupDialogs::Alert::keyed(m_services.strings, BackupDialogs::Style::informational,
+                                                     "offsiteSameVolume");
+            alert.buttons << m_services.strings.say("offsiteUseAnyway") << m_services.strings.say("offsiteChange");
+            dialogs.activate();
+            swap = dialogs.alert(alert).button != 0;
+        }
+        if (swap) {
+            offsite.discardValidation();
+        } else {
+            accepted = offsite.add(chosen);
+            if (accepted) {
+                m_automatic.backUpNow();
+                return false;
+            }
+        }
+    } else {
+        accepted = std::move(probed).error();
+    }
+    if (!accepted) {
+        offsite.discardValidation();
+        if (isCalledOff(accepted.error()))
+            return false;
+        auto alert =
+            BackupDialogs::Alert::keyed(m_services.strings, BackupDialogs::Style::warning, "offsiteRejectedTitle");
+        alert.message = QString::fromStdString(accepted.error().description());
+        alert.buttons << m_services.strings.say("okButton");
+        dialogs.activate();
+        dialogs.alert(alert);
+    }
+    return true;
 }
 
 bool BackupService::approveLosses(const std::vector<PortableAttachmentFailure>& failures)
@@ -315,68 +339,76 @@ void BackupService::exportInteractively()
             return;
         m_isExporting = true;
         auto& dialogs = m_services.dialogs;
-        std::shared_ptr<BackupDialogs::Sheet> sheet;
-        [&] {
-            BackupDialogs::SavePanel panel;
-            panel.proposedName = QStringLiteral("pelk-backup-") + RestoreFlow::day(m_services.clock.now());
-            panel.suffix = QString::fromLatin1(VaultArchive::fileExtension.data(), VaultArchive::fileExtension.size());
-            dialogs.activate();
-            const auto destination = dialogs.save(panel);
-            if (!destination)
-                return;
-            const auto password = dialogs.askPassword(m_services.strings.say("exportTitle"),
-                                                      m_services.strings.say("exportMessage"), true);
-            if (!password)
-                return;
-            sheet = dialogs.makeSheet(m_services.strings.say("exportProgressTitle"), fileName(*destination), true);
-            sheet->showAfter(ProgressWait::showDelay);
-            auto exported = m_services.lock.session().exportTo(
-                *destination, *password, sheet->cancelledTest(),
-                [this](const std::vector<PortableAttachmentFailure>& failures) { return approveLosses(failures); },
-                BackupDialogs::Sheet::reporter(sheet));
-            sheet->dismiss();
-            if (!exported) {
-                if (!isCalledOff(exported.error()))
-                    RestoreFlow::fail(m_services.strings, dialogs, exported.error(), true);
-                return;
-            }
-            QString message = m_services.strings.say("exportDoneMessage", fileName(*destination));
-            if (*exported >= 1)
-                message +=
-                    QStringLiteral("\n\n") + m_services.strings.say("portableMissingExport", Strings::Count{*exported});
-            RestoreFlow::report(m_services.strings, dialogs, m_services.strings.say("exportDoneTitle"), message);
-        }();
-        if (sheet)
-            sheet->dismiss();
-        m_isExporting = false;
+        BackupDialogs::SavePanel panel;
+        panel.proposedName = QStringLiteral("pelk-backup-") + RestoreFlow::day(m_services.clock.now());
+        panel.suffix = QString::fromLatin1(VaultArchive::fileExtension.data(), VaultArchive::fileExtension.size());
+        dialogs.activate();
+        const auto destination = dialogs.save(panel);
+        if (!destination) {
+            m_isExporting = false;
+            return;
+        }
+        const auto password =
+            dialogs.askPassword(m_services.strings.say("exportTitle"), m_services.strings.say("exportMessage"), true);
+        if (!password) {
+            m_isExporting = false;
+            return;
+        }
+        std::shared_ptr<BackupDialogs::Sheet> sheet =
+            dialogs.makeSheet(m_services.strings.say("exportProgressTitle"), fileName(*destination), true);
+        sheet->showAfter(ProgressWait::showDelay);
+        m_services.lock.session().exportTo(
+            m_services.mainQueue, *destination, *password, sheet->cancelledTest(),
+            [this, weak](const std::vector<PortableAttachmentFailure>& failures) {
+                return !weak.expired() && approveLosses(failures);
+            },
+            BackupDialogs::Sheet::reporter(sheet),
+            [this, weak, sheet, destination = *destination](Result<std::int64_t> exported) {
+                sheet->dismiss();
+                if (weak.expired())
+                    return;
+                if (!exported) {
+                    if (!isCalledOff(exported.error()))
+                        RestoreFlow::fail(m_services.strings, m_services.dialogs, exported.error(), true);
+                } else {
+                    QString message = m_services.strings.say("exportDoneMessage", fileName(destination));
+                    if (*exported >= 1)
+                        message += QStringLiteral("\n\n")
+                                   + m_services.strings.say("portableMissingExport", Strings::Count{*exported});
+                    RestoreFlow::report(m_services.strings, m_services.dialogs,
+                                        m_services.strings.say("exportDoneTitle"), message);
+                }
+                m_isExporting = false;
+            });
     });
 }
 
 void BackupService::importInteractively()
 {
-    restoreInteractively([](const RestoreFlow::Context& context, bool allComputers, const RestoreFlow::Commit& commit) {
-        return RestoreFlow::run(context, allComputers, commit);
+    restoreInteractively([](const RestoreFlow::Context& context, bool allComputers, RestoreFlow::Commit commit) {
+        RestoreFlow::run(context, allComputers, std::move(commit), [](bool) {});
     });
 }
 
 void BackupService::restoreFromAutomaticInteractively()
 {
-    restoreInteractively(
-        [this](const RestoreFlow::Context& context, bool allComputers, const RestoreFlow::Commit& commit) {
-            std::vector<RestoreFlow::Place> places;
-            for (const auto& place : m_automatic.restorePlaces())
-                places.push_back({place.name, place.folder});
-            return RestoreFlow::run(context, places, allComputers, commit);
-        });
+    restoreInteractively([this](const RestoreFlow::Context& context, bool allComputers, RestoreFlow::Commit commit) {
+        std::vector<RestoreFlow::Place> places;
+        for (const auto& place : m_automatic.restorePlaces())
+            places.push_back({place.name, place.folder});
+        RestoreFlow::run(context, places, allComputers, std::move(commit), [](bool) {});
+    });
 }
 
-bool BackupService::recoverDrawer()
+void BackupService::recoverDrawer(RestoreFlow::Done then)
 {
     Lock& lock = m_services.lock;
-    return RestoreFlow::run(context(), false,
-                            [&lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
-                                return lock.restore(staged, {});
-                            });
+    RestoreFlow::run(
+        context(), false,
+        [&lock](const std::shared_ptr<StagedRestore>& staged, RestoreFlow::Committed committed) {
+            lock.restore(staged, {}, std::move(committed));
+        },
+        std::move(then));
 }
 
 void BackupService::restoreInteractively(RunRestore run)
@@ -392,13 +424,16 @@ void BackupService::restoreInteractively(RunRestore run)
             auto& lock = m_services.lock;
             if (!allComputers) {
                 run(context(), false,
-                    [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
+                    [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged,
+                                            RestoreFlow::Committed committed) {
                         if (!*prepared && m_automatic.isEnabled())
-                            PELK_TRY(backUpFirst(
-                                false, m_services.questions.confirm,
-                                [this](std::function<void(bool)> then) { backUpBeforeRestoring(std::move(then)); }));
+                            if (Status backedUp = backUpFirst(
+                                    false, m_services.questions.confirm,
+                                    [this](std::function<void(bool)> then) { backUpBeforeRestoring(std::move(then)); });
+                                !backedUp)
+                                return committed(std::move(backedUp).error());
                         *prepared = true;
-                        return lock.restore(staged, {});
+                        lock.restore(staged, {}, std::move(committed));
                     });
                 return;
             }
@@ -408,10 +443,11 @@ void BackupService::restoreInteractively(RunRestore run)
                 return;
             }
             run(context(), true,
-                [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
+                [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged,
+                                        RestoreFlow::Committed committed) {
                     if (!*prepared) {
                         auto* partner = &m_services.sync;
-                        PELK_TRY(backUpFirst(
+                        Status backedUp = backUpFirst(
                             true,
                             [partner](const QString& title, const QString& message, const QString& confirmTitle) {
                                 return partner->confirm(title.toStdString(), message.toStdString(),
@@ -419,19 +455,28 @@ void BackupService::restoreInteractively(RunRestore run)
                             },
                             [partner](std::function<void(bool)> then) {
                                 partner->backUpBeforeRestoring(std::move(then));
-                            }));
+                            });
+                        if (!backedUp)
+                            return committed(std::move(backedUp).error());
                         *prepared = true;
                     }
-                    auto epoch = m_services.sync.beginRestoreAll();
-                    if (!epoch)
-                        return RestoreAllRefused(m_services.strings);
-                    const SyncStamp stamp = *epoch;
-                    const Date created = staged->created();
-                    auto restored = lock.restore(staged, [stamp, created](DatabaseQueue& queue) -> Status {
-                        return queue.write([&](Database& db) { return SyncDatabase::markRestore(db, stamp, created); });
-                    });
-                    m_services.sync.restoreAllEnded();
-                    return restored;
+                    m_services.sync.beginRestoreAll(
+                        [this, staged, &lock, committed = std::move(committed)](Result<SyncStamp> epoch) {
+                            if (!epoch)
+                                return committed(RestoreAllRefused(m_services.strings));
+                            const SyncStamp stamp = *epoch;
+                            const Date created = staged->created();
+                            lock.restore(
+                                staged,
+                                [stamp, created](DatabaseQueue& queue) -> Status {
+                                    return queue.write(
+                                        [&](Database& db) { return SyncDatabase::markRestore(db, stamp, created); });
+                                },
+                                [this, committed](Result<RestoreReport> restored) {
+                                    m_services.sync.restoreAllEnded();
+                                    committed(std::move(restored));
+                                });
+                        });
                 });
         });
     });

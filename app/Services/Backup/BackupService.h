@@ -2,6 +2,7 @@
 
 #include "app/Services/Backup/BackupDialogs.h"
 #include "app/Services/Backup/BackupSyncPartner.h"
+#include "app/Services/Backup/OffsiteBackup.h"
 #include "app/Services/Backup/RestoreFlow.h"
 
 #include "core/Platform/Error.h"
@@ -9,6 +10,7 @@
 #include "core/Platform/Time.h"
 #include "core/Restore/VaultRestore.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,8 +52,9 @@ public:
         virtual bool isLocked() const = 0;
         // Asks the owner to unlock; true once the drawer is open.
         virtual void unlock(std::function<void(bool)> completion) = 0;
-        [[nodiscard]] virtual Result<RestoreReport> restore(const std::shared_ptr<StagedRestore>& staged,
-                                                            const VaultRestore::PrepareStaged& prepare) = 0;
+        // Commits `staged`; the outcome goes to `then` on the main queue.
+        virtual void restore(const std::shared_ptr<StagedRestore>& staged, const VaultRestore::PrepareStaged& prepare,
+                             LockSession::Committed then) = 0;
         virtual VaultSession& session() = 0;
     };
 
@@ -114,13 +117,20 @@ public:
     void restoreFromAutomaticInteractively();
     // For a drawer that would not open (the lock screen's recovery): a
     // backup the user chooses, restored on this computer only, the drawer
-    // being closed; true when it replaced the drawer.
-    bool recoverDrawer();
-    using RunRestore = std::function<bool(const RestoreFlow::Context&, bool allComputers, const RestoreFlow::Commit&)>;
+    // being closed; `then` gets true when it replaced the drawer.
+    void recoverDrawer(RestoreFlow::Done then);
+    using RunRestore = std::function<void(const RestoreFlow::Context&, bool allComputers, RestoreFlow::Commit)>;
     void restoreInteractively(RunRestore run);
 
 private:
     RestoreFlow::Context context() const;
+    // Checks `folder` (none: the panel was cancelled) under the sheet, then
+    // takes it or asks for another; a lock since `generation` ends the check.
+    void checkOffsiteFolder(std::optional<std::filesystem::path> folder, std::int64_t generation);
+    // What a check found, told and acted on; true when another folder is
+    // to be asked for.
+    bool tookOffsiteFolder(OffsiteBackup& offsite, const std::filesystem::path& chosen,
+                           Result<OffsiteBackup::Probe> probed);
     void withOpenDrawer(std::function<void()> body, std::function<void()> refused = {});
     [[nodiscard]] Status backUpFirst(bool allComputers,
                                      const std::function<bool(const QString&, const QString&, const QString&)>& ask,

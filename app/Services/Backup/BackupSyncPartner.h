@@ -33,8 +33,9 @@ public:
     // Backs up before a restore of every device when automatic backup is on
     // and has a key; `then` is told whether a backup was made.
     virtual void backUpBeforeRestoring(std::function<void(bool)> then) = 0;
-    // Begins a restore of every device and answers its epoch stamp.
-    [[nodiscard]] virtual Result<SyncStamp> beginRestoreAll() = 0;
+    // Begins a restore of every device; `then` gets its epoch stamp on the
+    // main queue.
+    virtual void beginRestoreAll(std::function<void(Result<SyncStamp>)> then) = 0;
     // The restore of this drawer has ended, successfully or not: clears the
     // restoring mark and syncs now.
     virtual void restoreAllEnded() = 0;

@@ -164,7 +164,7 @@ std::string OffsiteBackup::LocationError::description() const { return m_sentenc
 // ---- The object
 
 OffsiteBackup::OffsiteBackup(Services services, const Strings& strings, const std::string& account, fs::path drawer,
-                             Uuid writer)
+                             std::optional<Uuid> writer)
     : m_services(services)
     , m_strings(strings)
     , m_defaultsKey(account + ".offsite-backup")
@@ -172,6 +172,8 @@ OffsiteBackup::OffsiteBackup(Services services, const Strings& strings, const st
     , m_drawer(std::move(drawer))
     , m_writer(writer)
 {
+    if (!m_writer)
+        return;
     if (auto stored = m_services.defaults.string(QString::fromStdString(m_defaultsKey)))
         if (auto record = Record::decode(stored->toStdString()))
             m_record = std::move(*record);
@@ -179,7 +181,7 @@ OffsiteBackup::OffsiteBackup(Services services, const Strings& strings, const st
 
 fs::path OffsiteBackup::ledger(const Uuid& id) const
 {
-    return m_parent / "pelk Backup Ledgers" / (m_writer.upper() + "-" + id.upper() + ".json");
+    return m_parent / "pelk Backup Ledgers" / (m_writer.value_or(Uuid()).upper() + "-" + id.upper() + ".json");
 }
 
 Result<Bytes> OffsiteBackup::bookmark(const fs::path& folder) const
@@ -262,7 +264,7 @@ std::shared_ptr<BackupDestination> OffsiteBackup::makeDestination(bool judge)
         }
     }
 
-    const BackupFolder folder(url, m_writer);
+    const BackupFolder folder(url, *m_writer); // a record is only ever held with a writer
     std::shared_ptr<BackupDestination> destination =
         m_services.registry.forFolder(folder, ledger(record.id), /*renewLedger=*/true);
     std::shared_ptr<Authorization>& authorization = m_authorizations[record.id];
@@ -287,6 +289,8 @@ std::shared_ptr<BackupDestination> OffsiteBackup::makeDestination(bool judge)
 
 Status OffsiteBackup::add(const fs::path& folder)
 {
+    if (!m_writer)
+        return LocationError::forbidden(m_strings);
     PELK_TRY_ASSIGN(const VolumeFolder volume, m_services.volumes.record(folder));
     PELK_TRY_ASSIGN(Bytes made, bookmark(volume.path));
     Record record{.id = Uuid::random(),
@@ -322,11 +326,11 @@ void OffsiteBackup::remove()
 Result<OffsiteBackup::Probe> OffsiteBackup::probe(const fs::path& folder, const fs::path& container) const
 {
     const fs::path candidate = resolvedStandardized(folder);
-    if (isInside(candidate, {container, m_parent, m_drawer}))
+    if (!m_writer || isInside(candidate, {container, m_parent, m_drawer}))
         return LocationError::forbidden(m_strings);
 
     Probe probe;
-    const fs::path writer = BackupFolder(candidate, m_writer).directory();
+    const fs::path writer = BackupFolder(candidate, *m_writer).directory();
     for (const fs::path& directory : {writer.parent_path(), writer}) {
         if (::mkdir(directory.c_str(), 0755) == 0) {
             probe.made.push_back(directory);

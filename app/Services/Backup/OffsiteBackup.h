@@ -82,9 +82,11 @@ public:
 
     // `account` is the drawer key manager's account; `drawer` the drawer
     // folder. A stored record that does not decode counts as none.
-    // `strings` outlive the object.
+    // `strings` outlive the object. Without `writer` (its id could not be
+    // read) the offsite backup is unavailable: it holds no folder, makes
+    // no destination and refuses every folder.
     OffsiteBackup(Services services, const Strings& strings, const std::string& account, std::filesystem::path drawer,
-                  Uuid writer);
+                  std::optional<Uuid> writer);
 
     // The destination of the remembered folder; none without one. Never
     // fails: an unreachable folder still gives its destination, whose
@@ -101,6 +103,7 @@ public:
     void discardValidation();
 
     std::filesystem::path ledger(const Uuid& id) const;
+    bool isAvailable() const { return m_writer.has_value(); }
     const std::optional<Record>& record() const { return m_record; }
     Connection connection() const { return m_connection; }
     const std::string& defaultsKey() const { return m_defaultsKey; }
@@ -132,7 +135,7 @@ private:
     std::string m_defaultsKey;
     std::filesystem::path m_parent;
     std::filesystem::path m_drawer;
-    Uuid m_writer;
+    std::optional<Uuid> m_writer;
     std::optional<Record> m_record;
     Connection m_connection = Connection::disconnected;
     std::map<Uuid, std::shared_ptr<Authorization>> m_authorizations;

@@ -30,9 +30,8 @@ public:
 
     bool isWaiting() const { return m_waiting; }
 
-    // The continuing form: `then` gets the result on `main` and the caller
-    // goes on at once; a second wait while one runs is answered cancelled
-    // at once.
+    // `then` gets the result on `main` and the caller goes on at once; a
+    // second wait while one runs is answered cancelled at once.
     template <class T>
     void begin(MainQueue& main, BackupDialogs& dialogs, const QString& title, const QString& detail,
                const std::optional<std::filesystem::path>& holding, std::function<bool()> calledOff,
@@ -54,26 +53,6 @@ public:
                 m_waiting = false;
                 then(std::move(result));
             });
-    }
-
-    template <class T>
-    Result<T> waiting(BackupDialogs& dialogs, const QString& title, const QString& detail,
-                      const std::optional<std::filesystem::path>& holding, std::function<bool()> calledOff,
-                      typename OffMain<T>::Abandoned abandoned, std::function<Result<T>()> job)
-    {
-        if (m_waiting)
-            return BackupError::cancelled();
-        m_waiting = true;
-        auto sheet = dialogs.makeSheet(title, detail, true);
-        sheet->showAfter(showDelay);
-        auto lease = hold(holding);
-        const auto cancelled = sheet->cancelledTest();
-        auto result =
-            OffMain<T>::run([cancelled, calledOff] { return cancelled() || (calledOff && calledOff()); },
-                            late<T>(lease, std::move(abandoned)), [lease, job = std::move(job)] { return job(); });
-        sheet->dismiss();
-        m_waiting = false;
-        return result;
     }
 
 private:

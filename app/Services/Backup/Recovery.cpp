@@ -234,86 +234,115 @@ bool Recovery::confirmStartOver(const Strings& strings, const Error& error, Back
     return dialogs.alert(alert).button == 1;
 }
 
-bool Recovery::offer(const Strings& strings, Error error, BackupDialogs& dialogs, const Drawer& drawer,
-                     const StartingOver& startingOver, const Commit& commit)
-{
+struct Recovery::Offer {
+    const Strings& strings;
+    Error error;
+    BackupDialogs& dialogs;
+    Drawer drawer;
+    StartingOver startingOver;
+    Commit commit;
+    Done then;
+
+    void finish(bool open)
+    {
+        if (auto call = std::exchange(then, {}))
+            call(open);
+    }
     // Retry or put back: an alert with the sentence alone and one repair.
-    auto askOne = [&](const char* buttonKey) {
+    bool askOne(const char* buttonKey)
+    {
         auto alert = BackupDialogs::Alert::keyed(strings, BackupDialogs::Style::informational, "vaultFailureTitle");
         alert.message = sentence(strings, error);
         alert.buttons << strings.say(buttonKey) << strings.say("quit");
         dialogs.activate();
         return dialogs.alert(alert).button == 0;
-    };
+    }
+};
 
-    for (;;) {
-        if (const auto* vault = error.as<VaultError>(); vault && vault->code == VaultError::Code::legacyRestoreAside) {
-            if (!askOne("restoreLegacyButton"))
-                return false;
-            const auto aside = vault->url;
-            Status attempt = drawer.restoreLegacyAside(aside);
-            if (attempt)
-                attempt = drawer.unlock();
-            if (attempt)
-                return true;
-            error = std::move(attempt).error();
-            continue;
-        }
-        if (isRecoverable(error)) {
-            switch (report(strings, error, true, dialogs)) {
-            case Choice::restore:
-                if (drawer.restore())
-                    return true;
-                continue;
-            case Choice::startOver: {
-                if (!confirmStartOver(strings, error, dialogs))
-                    continue;
-                auto staged = drawer.prepareEmpty();
-                if (!staged) {
-                    error = std::move(staged).error();
-                    continue;
-                }
-                if (startingOver)
-                    startingOver();
-                auto committed = commit(*staged);
+void Recovery::offer(const Strings& strings, Error error, BackupDialogs& dialogs, const Drawer& drawer,
+                     const StartingOver& startingOver, const Commit& commit, Done then)
+{
+    ask(std::make_shared<Offer>(
+        Offer{strings, std::move(error), dialogs, drawer, startingOver, commit, std::move(then)}));
+}
+
+void Recovery::ask(const std::shared_ptr<Offer>& offer)
+{
+    const Strings& strings = offer->strings;
+    BackupDialogs& dialogs = offer->dialogs;
+    const Drawer& drawer = offer->drawer;
+    Error& error = offer->error;
+    if (const auto* vault = error.as<VaultError>(); vault && vault->code == VaultError::Code::legacyRestoreAside) {
+        if (!offer->askOne("restoreLegacyButton"))
+            return offer->finish(false);
+        const auto aside = vault->url;
+        Status attempt = drawer.restoreLegacyAside(aside);
+        if (attempt)
+            attempt = drawer.unlock();
+        if (attempt)
+            return offer->finish(true);
+        error = std::move(attempt).error();
+        return ask(offer);
+    }
+    if (isRecoverable(error)) {
+        switch (report(strings, error, true, dialogs)) {
+        case Choice::restore:
+            return drawer.restore([offer](bool replaced) {
+                if (replaced)
+                    return offer->finish(true);
+                ask(offer);
+            });
+        case Choice::startOver: {
+            if (!confirmStartOver(strings, error, dialogs))
+                return ask(offer);
+            auto staged = drawer.prepareEmpty();
+            if (!staged) {
+                error = std::move(staged).error();
+                return ask(offer);
+            }
+            if (offer->startingOver)
+                offer->startingOver();
+            const auto restore = std::move(*staged);
+            return offer->commit(restore, [offer, restore](Result<RestoreReport> committed) {
                 // Nothing of a refused attempt stays on disk: the staging
                 // folder goes whether the commit took it or not.
-                (*staged)->discard();
+                restore->discard();
                 if (committed)
-                    return true;
-                error = std::move(committed).error();
-                continue;
-            }
-            case Choice::quit:
-                return false;
-            }
+                    return offer->finish(true);
+                offer->error = std::move(committed).error();
+                ask(offer);
+            });
         }
-        if (!isTemporary(error)) {
-            report(strings, error, false, dialogs);
-            return false;
+        case Choice::quit:
+            return offer->finish(false);
         }
-        Status opened = success();
-        if (keyringStatus(error) == KeychainStatus::noCollection && drawer.createKeyring) {
-            // The keyring service runs without a default keyring: it makes
-            // one when asked, and the drawer's key then has a home.
-            auto alert = BackupDialogs::Alert::keyed(strings, BackupDialogs::Style::informational, "vaultFailureTitle");
-            alert.message = sentence(strings, error);
-            alert.buttons << strings.say("createKeyringButton") << strings.say("retryButton") << strings.say("quit");
-            dialogs.activate();
-            const int answer = dialogs.alert(alert).button;
-            if (answer != 0 && answer != 1)
-                return false;
-            if (answer == 0)
-                opened = drawer.createKeyring();
-        } else if (!askOne("retryButton")) {
-            return false;
-        }
-        if (opened)
-            opened = drawer.unlock();
-        if (opened)
-            return true;
-        error = std::move(opened).error();
     }
+    if (!isTemporary(error)) {
+        report(strings, error, false, dialogs);
+        return offer->finish(false);
+    }
+    Status opened = success();
+    if (keyringStatus(error) == KeychainStatus::noCollection && drawer.createKeyring) {
+        // The keyring service runs without a default keyring: it makes
+        // one when asked, and the drawer's key then has a home.
+        auto alert = BackupDialogs::Alert::keyed(strings, BackupDialogs::Style::informational, "vaultFailureTitle");
+        alert.message = sentence(strings, error);
+        alert.buttons << strings.say("createKeyringButton") << strings.say("retryButton") << strings.say("quit");
+        dialogs.activate();
+        const int answer = dialogs.alert(alert).button;
+        if (answer != 0 && answer != 1)
+            return offer->finish(false);
+        if (answer == 0)
+            opened = drawer.createKeyring();
+    } else if (!offer->askOne("retryButton")) {
+        return offer->finish(false);
+    }
+    if (opened)
+        opened = drawer.unlock();
+    if (opened)
+        return offer->finish(true);
+    error = std::move(opened).error();
+    ask(offer);
 }
 
 } // namespace pelk

@@ -43,23 +43,28 @@ public:
         std::function<Status(const std::filesystem::path& aside)> restoreLegacyAside;
         // A staged empty drawer with a new root key.
         std::function<Result<std::shared_ptr<StagedRestore>>()> prepareEmpty;
-        // The restore flow, for this device only; true when the drawer was
-        // replaced.
-        std::function<bool()> restore;
+        // The restore flow, for this device only; its continuation gets true
+        // when the drawer was replaced.
+        std::function<void(std::function<void(bool)>)> restore;
         // Asks the keyring service to make the default keyring it lacks
         // (the service asks for the new keyring's password); none where it
         // cannot be offered.
         std::function<Status()> createKeyring;
     };
     using StartingOver = std::function<void()>;
-    using Commit = std::function<Result<RestoreReport>(const std::shared_ptr<StagedRestore>&)>;
+    using Committed = std::function<void(Result<RestoreReport>)>;
+    using Commit = std::function<void(const std::shared_ptr<StagedRestore>&, Committed)>;
+    using Done = std::function<void(bool open)>;
 
-    // Loops until the drawer is open (true) or the user quits (false); a
-    // repair that fails becomes the next alert.
-    static bool offer(const Strings& strings, Error error, BackupDialogs& dialogs, const Drawer& drawer,
-                      const StartingOver& startingOver, const Commit& commit);
+    // Goes on until the drawer is open (true) or the user quits (false),
+    // which `then` is told; a repair that fails becomes the next alert.
+    static void offer(const Strings& strings, Error error, BackupDialogs& dialogs, const Drawer& drawer,
+                      const StartingOver& startingOver, const Commit& commit, Done then);
 
 private:
+    struct Offer;
+    // One turn of the offer, from its current error.
+    static void ask(const std::shared_ptr<Offer>& offer);
     static Choice report(const Strings& strings, const Error& error, bool offeringRestore, BackupDialogs& dialogs);
     static bool confirmStartOver(const Strings& strings, const Error& error, BackupDialogs& dialogs);
 };

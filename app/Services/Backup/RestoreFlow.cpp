@@ -142,16 +142,34 @@ QStringList RestoreFlow::rowTitles(const Strings& strings, const std::vector<Row
     return titles;
 }
 
-template <class T> Result<T> RestoreFlow::reading(const Context& context, std::function<Result<T>()> job)
+void RestoreFlow::Flow::finish(bool replaced)
 {
-    return context.session.lookingIntoBackup<T>([&](const VaultSession::IsCancelled& locked) {
-        return context.progressWait.waiting<T>(context.dialogs, context.strings.say("restoreListingTitle"),
-                                               context.strings.say("backupCloudDetail"), std::nullopt, locked, {}, job);
-    });
+    if (auto call = std::exchange(then, {}))
+        context.main.post([call = std::move(call), replaced] { call(replaced); });
 }
 
-bool RestoreFlow::run(const Context& context, bool allComputers, const Commit& commit)
+RestoreFlow::Running RestoreFlow::begin(const Context& context, bool allComputers, Commit commit, Done then)
 {
+    return std::make_shared<Flow>(Flow{context, allComputers, std::move(commit), std::move(then)});
+}
+
+template <class T>
+void RestoreFlow::reading(const Running& flow, std::function<Result<T>()> job, std::function<void(Result<T>)> then)
+{
+    const Context& context = flow->context;
+    context.session.template lookingIntoBackup<T>(
+        [&context, job = std::move(job)](const VaultSession::IsCancelled& locked,
+                                         std::function<void(Result<T>)> answer) {
+            context.progressWait.template begin<T>(
+                context.main, context.dialogs, context.strings.say("restoreListingTitle"),
+                context.strings.say("backupCloudDetail"), std::nullopt, locked, {}, job, std::move(answer));
+        },
+        std::move(then));
+}
+
+void RestoreFlow::run(const Context& context, bool allComputers, Commit commit, Done then)
+{
+    auto flow = begin(context, allComputers, std::move(commit), std::move(then));
     auto& dialogs = context.dialogs;
     BackupDialogs::OpenPanel panel;
     panel.message = context.strings.say("restorePanelMessage");
@@ -167,126 +185,135 @@ bool RestoreFlow::run(const Context& context, bool allComputers, const Commit& c
     dialogs.activate();
     const auto chosen = dialogs.open(panel);
     if (!chosen)
-        return false;
+        return flow->finish(false);
 
     if (std::filesystem::is_directory(*chosen, ec))
-        return restoreFromFolder(context, *chosen, std::nullopt, allComputers, commit);
+        return restoreFromFolder(flow, *chosen, std::nullopt);
 
     struct Inspected {
         bool isSnapshot = false;
         std::optional<std::filesystem::path> folder;
     };
     const auto file = *chosen;
-    auto inspected = reading<Inspected>(context, [file]() -> Result<Inspected> {
-        PELK_TRY_ASSIGN(auto manifest, VaultArchive::inspect(file));
-        Inspected found{.isSnapshot = manifest.isSnapshot(), .folder = std::nullopt};
-        if (found.isSnapshot)
-            if (auto folder = BackupFolderReader::folder(file))
-                found.folder = folder->directory();
-        return found;
-    });
-    if (!inspected) {
-        if (!isCancelled(inspected.error()))
-            fail(context.strings, dialogs, inspected.error(), false);
-        return false;
-    }
-    if (inspected->isSnapshot) {
-        if (inspected->folder)
-            return restoreFromFolder(context, *inspected->folder, file, allComputers, commit);
-        fail(context.strings, dialogs, VaultArchiveError::isSnapshot(), false);
-        return false;
-    }
+    reading<Inspected>(
+        flow,
+        [file]() -> Result<Inspected> {
+            PELK_TRY_ASSIGN(auto manifest, VaultArchive::inspect(file));
+            Inspected found{.isSnapshot = manifest.isSnapshot(), .folder = std::nullopt};
+            if (found.isSnapshot)
+                if (auto folder = BackupFolderReader::folder(file))
+                    found.folder = folder->directory();
+            return found;
+        },
+        [flow, file](Result<Inspected> inspected) {
+            const Context& here = flow->context;
+            auto& shown = here.dialogs;
+            if (!inspected) {
+                if (!isCancelled(inspected.error()))
+                    fail(here.strings, shown, inspected.error(), false);
+                return flow->finish(false);
+            }
+            if (inspected->isSnapshot) {
+                if (inspected->folder)
+                    return restoreFromFolder(flow, *inspected->folder, file);
+                fail(here.strings, shown, VaultArchiveError::isSnapshot(), false);
+                return flow->finish(false);
+            }
 
-    const auto password =
-        dialogs.askPassword(context.strings.say("importTitle"), context.strings.say("importMessage"), false);
-    if (!password)
-        return false;
-    auto sheet = dialogs.makeSheet(context.strings.say("importProgressTitle"), pathText(file.filename()), true);
-    sheet->showAfter(ProgressWait::showDelay);
-    auto staged =
-        context.session.prepareRestore(file, *password, sheet->cancelledTest(), BackupDialogs::Sheet::reporter(sheet));
-    sheet->dismiss();
-    if (!staged) {
-        if (!isCancelled(staged.error()))
-            fail(context.strings, dialogs, staged.error(), false);
-        return false;
-    }
-    const auto restore = std::move(*staged);
-    const bool confirmed = confirmReplace(context, day(restore->created()), *restore, allComputers);
-    const bool replaced = confirmed && take(context, restore, commit);
-    restore->discard();
-    return replaced;
-}
-
-bool RestoreFlow::run(const Context& context, const std::vector<Place>& places, bool allComputers, const Commit& commit)
-{
-    auto rows = reading<std::vector<Row>>(context, [places]() -> Result<std::vector<Row>> {
-        std::vector<Row> joined;
-        for (const auto& place : places) {
-            auto listed = BackupFolderReader::snapshots(place.folder);
-            if (!listed)
-                continue;
-            for (auto& listing : *listed)
-                joined.push_back(Row{std::move(listing), places.size() > 1 ? std::optional(place.name) : std::nullopt});
-        }
-        std::stable_sort(joined.begin(), joined.end(), [](const Row& a, const Row& b) {
-            return a.listing.created.secondsSince1970 > b.listing.created.secondsSince1970;
+            const auto password =
+                shown.askPassword(here.strings.say("importTitle"), here.strings.say("importMessage"), false);
+            if (!password)
+                return flow->finish(false);
+            auto sheet = shown.makeSheet(here.strings.say("importProgressTitle"), pathText(file.filename()), true);
+            sheet->showAfter(ProgressWait::showDelay);
+            here.session.prepareRestore(
+                here.main, file, *password, sheet->cancelledTest(), BackupDialogs::Sheet::reporter(sheet),
+                [flow, sheet](Result<std::shared_ptr<StagedRestore>> staged) {
+                    sheet->dismiss();
+                    if (!staged) {
+                        if (!isCancelled(staged.error()))
+                            fail(flow->context.strings, flow->context.dialogs, staged.error(), false);
+                        return flow->finish(false);
+                    }
+                    replaceWith(flow, day((*staged)->created()), *staged);
+                });
         });
-        return joined;
-    });
-    if (!rows)
-        return false;
-    if (rows->empty()) {
-        report(context.strings, context.dialogs, context.strings.say("pickSnapshotTitle"),
-               context.strings.say("noAutomaticSnapshots"));
-        return false;
-    }
-    const QString message =
-        context.strings.say("pickAutomaticSnapshotMessage", Strings::Count{std::int64_t(rows->size())});
-    return snapshotLoop(context, *rows, message, std::nullopt, allComputers, commit);
 }
 
-bool RestoreFlow::restoreFromFolder(const Context& context, const std::filesystem::path& folder,
-                                    const std::optional<std::filesystem::path>& choosing, bool allComputers,
-                                    const Commit& commit)
+void RestoreFlow::run(const Context& context, const std::vector<Place>& places, bool allComputers, Commit commit,
+                      Done then)
 {
-    auto listed = reading<std::vector<BackupSnapshotListing>>(
-        context, [folder] { return BackupFolderReader::snapshots(folder); });
-    if (!listed) {
-        if (!isCancelled(listed.error()))
-            fail(context.strings, context.dialogs, listed.error(), false);
-        return false;
-    }
-    std::vector<Row> rows;
-    for (auto& listing : *listed)
-        rows.push_back(Row{std::move(listing), std::nullopt});
-    const QString message = context.strings.say("pickSnapshotMessage", Strings::Count{std::int64_t(rows.size())});
-    return snapshotLoop(context, rows, message, choosing, allComputers, commit);
+    auto flow = begin(context, allComputers, std::move(commit), std::move(then));
+    reading<std::vector<Row>>(
+        flow,
+        [places]() -> Result<std::vector<Row>> {
+            std::vector<Row> joined;
+            for (const auto& place : places) {
+                auto listed = BackupFolderReader::snapshots(place.folder);
+                if (!listed)
+                    continue;
+                for (auto& listing : *listed)
+                    joined.push_back(
+                        Row{std::move(listing), places.size() > 1 ? std::optional(place.name) : std::nullopt});
+            }
+            std::stable_sort(joined.begin(), joined.end(), [](const Row& a, const Row& b) {
+                return a.listing.created.secondsSince1970 > b.listing.created.secondsSince1970;
+            });
+            return joined;
+        },
+        [flow](Result<std::vector<Row>> rows) {
+            const Context& here = flow->context;
+            if (!rows)
+                return flow->finish(false);
+            if (rows->empty()) {
+                report(here.strings, here.dialogs, here.strings.say("pickSnapshotTitle"),
+                       here.strings.say("noAutomaticSnapshots"));
+                return flow->finish(false);
+            }
+            const QString message =
+                here.strings.say("pickAutomaticSnapshotMessage", Strings::Count{std::int64_t(rows->size())});
+            snapshotLoop(flow, std::make_shared<const std::vector<Row>>(std::move(*rows)), message, std::nullopt);
+        });
 }
 
-bool RestoreFlow::snapshotLoop(const Context& context, const std::vector<Row>& rows, const QString& message,
-                               std::optional<std::filesystem::path> selected, bool allComputers, const Commit& commit)
+void RestoreFlow::restoreFromFolder(const Running& flow, const std::filesystem::path& folder,
+                                    const std::optional<std::filesystem::path>& choosing)
+{
+    reading<std::vector<BackupSnapshotListing>>(
+        flow, [folder] { return BackupFolderReader::snapshots(folder); },
+        [flow, choosing](Result<std::vector<BackupSnapshotListing>> listed) {
+            const Context& context = flow->context;
+            if (!listed) {
+                if (!isCancelled(listed.error()))
+                    fail(context.strings, context.dialogs, listed.error(), false);
+                return flow->finish(false);
+            }
+            auto rows = std::make_shared<std::vector<Row>>();
+            for (auto& listing : *listed)
+                rows->push_back(Row{std::move(listing), std::nullopt});
+            const QString message =
+                context.strings.say("pickSnapshotMessage", Strings::Count{std::int64_t(rows->size())});
+            snapshotLoop(flow, std::move(rows), message, choosing);
+        });
+}
+
+void RestoreFlow::snapshotLoop(const Running& flow, std::shared_ptr<const std::vector<Row>> rows,
+                               const QString& message, std::optional<std::filesystem::path> selected)
 {
     std::vector<BackupSnapshotListing> among;
-    for (const auto& row : rows)
+    for (const auto& row : *rows)
         among.push_back(row.listing);
-    for (;;) {
-        const auto picked = pickSnapshot(context, rows, message, selected);
-        if (!picked)
-            return false;
-        selected = picked->url;
-        auto staging = stage(context, *picked, isUnderOlderPassword(*picked, among));
+    const auto picked = pickSnapshot(flow->context, *rows, message, selected);
+    if (!picked)
+        return flow->finish(false);
+    stage(flow, *picked, isUnderOlderPassword(*picked, among), [flow, rows, message, picked](Staged staging) {
         if (const auto* outcome = std::get_if<Staging>(&staging)) {
             if (*outcome == Staging::pickAgain)
-                continue;
-            return false;
+                return snapshotLoop(flow, rows, message, picked->url);
+            return flow->finish(false);
         }
-        const auto restore = std::get<std::shared_ptr<StagedRestore>>(staging);
-        const bool confirmed = confirmReplace(context, moment(picked->created), *restore, allComputers);
-        const bool replaced = confirmed && take(context, restore, commit);
-        restore->discard();
-        return replaced;
-    }
+        replaceWith(flow, moment(picked->created), std::get<std::shared_ptr<StagedRestore>>(staging));
+    });
 }
 
 std::optional<BackupSnapshotListing> RestoreFlow::pickSnapshot(const Context& context, const std::vector<Row>& rows,
@@ -314,33 +341,35 @@ std::optional<BackupSnapshotListing> RestoreFlow::pickSnapshot(const Context& co
     return rows[static_cast<std::size_t>(answer.popUpRow)].listing;
 }
 
-std::variant<RestoreFlow::Staging, std::shared_ptr<StagedRestore>>
-RestoreFlow::stage(const Context& context, const BackupSnapshotListing& listing, bool olderPassword)
+void RestoreFlow::stage(const Running& flow, const BackupSnapshotListing& listing, bool olderPassword,
+                        std::function<void(Staged)> then)
 {
+    const Context& context = flow->context;
     auto& dialogs = context.dialogs;
-    for (;;) {
-        const auto password = dialogs.askPassword(
-            context.strings.say("snapshotPasswordTitle"),
-            context.strings.say(olderPassword ? "snapshotOlderPasswordMessage" : "snapshotPasswordMessage"), false);
-        if (!password)
-            return Staging::stop;
-        auto sheet = dialogs.makeSheet(context.strings.say("restoreReadingTitle"),
-                                       context.strings.say("backupCloudDetail"), true);
-        sheet->showAfter(ProgressWait::showDelay);
-        auto staged =
-            context.session.prepareRestoreFromSnapshot(listing.url, *password, sheet->cancelledTest(),
-                                                       BackupDialogs::Sheet::reporter(sheet), context.stageSnapshot);
-        sheet->dismiss();
-        if (staged)
-            return std::move(*staged);
-        const Error& error = staged.error();
-        if (isCancelled(error))
-            return sheet->isCancelled() ? Staging::pickAgain : Staging::stop;
-        fail(context.strings, dialogs, error, false);
-        if (error.is<VaultArchiveError>(VaultArchiveError::Code::wrongPassword))
-            continue;
-        return Staging::pickAgain;
-    }
+    const auto password = dialogs.askPassword(
+        context.strings.say("snapshotPasswordTitle"),
+        context.strings.say(olderPassword ? "snapshotOlderPasswordMessage" : "snapshotPasswordMessage"), false);
+    if (!password)
+        return then(Staging::stop);
+    auto sheet =
+        dialogs.makeSheet(context.strings.say("restoreReadingTitle"), context.strings.say("backupCloudDetail"), true);
+    sheet->showAfter(ProgressWait::showDelay);
+    context.session.prepareRestoreFromSnapshot(
+        context.main, listing.url, *password, sheet->cancelledTest(), BackupDialogs::Sheet::reporter(sheet),
+        context.stageSnapshot,
+        [flow, listing, olderPassword, sheet, then](Result<std::shared_ptr<StagedRestore>> staged) {
+            sheet->dismiss();
+            if (staged)
+                return then(std::move(*staged));
+            const Context& here = flow->context;
+            const Error& error = staged.error();
+            if (isCancelled(error))
+                return then(sheet->isCancelled() ? Staging::pickAgain : Staging::stop);
+            fail(here.strings, here.dialogs, error, false);
+            if (error.is<VaultArchiveError>(VaultArchiveError::Code::wrongPassword))
+                return stage(flow, listing, olderPassword, then);
+            then(Staging::pickAgain);
+        });
 }
 
 QString RestoreFlow::confirmationText(const Strings& strings, const VaultSession& session, const QString& backup,
@@ -403,31 +432,42 @@ bool RestoreFlow::askToRetry(const Strings& strings, BackupDialogs& dialogs)
     return dialogs.alert(alert).button == 0;
 }
 
-bool RestoreFlow::take(const Context& context, const std::shared_ptr<StagedRestore>& staged, const Commit& commit)
+void RestoreFlow::replaceWith(const Running& flow, const QString& backup, const std::shared_ptr<StagedRestore>& staged)
 {
-    auto& dialogs = context.dialogs;
-    for (;;) {
-        auto committed = commit(staged);
+    if (!confirmReplace(flow->context, backup, *staged, flow->allComputers)) {
+        staged->discard();
+        return flow->finish(false);
+    }
+    take(flow, staged, [flow, staged](bool replaced) {
+        staged->discard();
+        flow->finish(replaced);
+    });
+}
+
+void RestoreFlow::take(const Running& flow, const std::shared_ptr<StagedRestore>& staged, Done then)
+{
+    flow->commit(staged, [flow, staged, then](Result<RestoreReport> committed) {
+        const Context& context = flow->context;
+        auto& dialogs = context.dialogs;
         if (!committed) {
             const Error& error = committed.error();
             if (error.is<VaultError>(VaultError::Code::restorePostponed)) {
                 if (askToRetry(context.strings, dialogs))
-                    continue;
-                return false;
+                    return take(flow, staged, then);
+                return then(false);
             }
             if (const auto* vault = error.as<VaultError>();
                 vault && vault->code == VaultError::Code::restoreInterrupted) {
                 dialogs.activate();
                 if (dialogs.alert(interruptedAlert(context.strings, vault->url)).button == 0)
-                    continue;
+                    return take(flow, staged, then);
                 if (context.terminate)
                     context.terminate();
-                return false;
+                return then(false);
             }
-            if (error.is<RestoreCalledOff>())
-                return false;
-            fail(context.strings, dialogs, error, false);
-            return false;
+            if (!error.is<RestoreCalledOff>())
+                fail(context.strings, dialogs, error, false);
+            return then(false);
         }
         const auto& report = *committed;
         QString message = context.strings.say("importDoneMessage", Strings::Count{report.cardCount});
@@ -448,8 +488,8 @@ bool RestoreFlow::take(const Context& context, const std::shared_ptr<StagedResto
                 QStringLiteral("\n\n")
                 + context.strings.say("restoredWithout", Strings::Count{std::int64_t(staged->unavailable().size())});
         RestoreFlow::report(context.strings, dialogs, context.strings.say("importDoneTitle"), message);
-        return true;
-    }
+        then(true);
+    });
 }
 
 } // namespace pelk

@@ -35,7 +35,11 @@ struct RestoreCalledOff final : ErrorInfo {
 // Also the shared alerts of the backup and sync flows. Main thread only.
 class RestoreFlow {
 public:
-    using Commit = std::function<Result<RestoreReport>(const std::shared_ptr<StagedRestore>&)>;
+    using Committed = LockSession::Committed;
+    // Commits the staged drawer and hands the outcome to its continuation.
+    using Commit = std::function<void(const std::shared_ptr<StagedRestore>&, Committed)>;
+    // True when the drawer was replaced.
+    using Done = std::function<void(bool replaced)>;
 
     // What a flow runs on.
     struct Context {
@@ -44,6 +48,8 @@ public:
         BackupDialogs& dialogs;
         // The process's one wait under the progress sheet.
         ProgressWait& progressWait;
+        // Where every wait of the flow continues.
+        MainQueue& main;
         VaultSession& session;
         // Unseals a snapshot into a staged drawer (the snapshot staging over
         // the application's backup destinations).
@@ -62,11 +68,12 @@ public:
         std::optional<QString> place;
     };
 
-    // From a file or folder the user chooses; true when the drawer was
-    // replaced.
-    static bool run(const Context& context, bool allComputers, const Commit& commit);
+    // From a file or folder the user chooses. `then` gets the outcome on
+    // the main queue, never before this call returns.
+    static void run(const Context& context, bool allComputers, Commit commit, Done then);
     // From the automatic backup's places.
-    static bool run(const Context& context, const std::vector<Place>& places, bool allComputers, const Commit& commit);
+    static void run(const Context& context, const std::vector<Place>& places, bool allComputers, Commit commit,
+                    Done then);
 
     static void report(const Strings& strings, BackupDialogs& dialogs, const QString& title, const QString& message);
     static void fail(const Strings& strings, BackupDialogs& dialogs, const Error& error, bool exporting);
@@ -88,22 +95,35 @@ public:
 
 private:
     enum class Staging { pickAgain, stop };
+    using Staged = std::variant<Staging, std::shared_ptr<StagedRestore>>;
+    // One run between its waits.
+    struct Flow {
+        Context context;
+        bool allComputers = false;
+        Commit commit;
+        Done then;
+        void finish(bool replaced);
+    };
+    using Running = std::shared_ptr<Flow>;
 
-    static bool restoreFromFolder(const Context& context, const std::filesystem::path& folder,
-                                  const std::optional<std::filesystem::path>& choosing, bool allComputers,
-                                  const Commit& commit);
-    static bool snapshotLoop(const Context& context, const std::vector<Row>& rows, const QString& message,
-                             std::optional<std::filesystem::path> selected, bool allComputers, const Commit& commit);
-    template <class T> static Result<T> reading(const Context& context, std::function<Result<T>()> job);
+    static Running begin(const Context& context, bool allComputers, Commit commit, Done then);
+    static void restoreFromFolder(const Running& flow, const std::filesystem::path& folder,
+                                  const std::optional<std::filesystem::path>& choosing);
+    static void snapshotLoop(const Running& flow, std::shared_ptr<const std::vector<Row>> rows, const QString& message,
+                             std::optional<std::filesystem::path> selected);
+    template <class T>
+    static void reading(const Running& flow, std::function<Result<T>()> job, std::function<void(Result<T>)> then);
     static std::optional<BackupSnapshotListing> pickSnapshot(const Context& context, const std::vector<Row>& rows,
                                                              const QString& message,
                                                              const std::optional<std::filesystem::path>& selected);
-    static std::variant<Staging, std::shared_ptr<StagedRestore>>
-    stage(const Context& context, const BackupSnapshotListing& listing, bool olderPassword);
+    static void stage(const Running& flow, const BackupSnapshotListing& listing, bool olderPassword,
+                      std::function<void(Staged)> then);
     static bool confirmReplace(const Context& context, const QString& backup, const StagedRestore& staged,
                                bool allComputers);
+    // Confirms, commits and reports; the staging goes either way.
+    static void replaceWith(const Running& flow, const QString& backup, const std::shared_ptr<StagedRestore>& staged);
     static bool askToRetry(const Strings& strings, BackupDialogs& dialogs);
-    static bool take(const Context& context, const std::shared_ptr<StagedRestore>& staged, const Commit& commit);
+    static void take(const Running& flow, const std::shared_ptr<StagedRestore>& staged, Done then);
 };
 
 } // namespace pelk

@@ -27,7 +27,7 @@ void AutomaticSyncBackup::backUpNow(VaultArchive::SnapshotReason reason, std::fu
 
 std::vector<std::filesystem::path> AutomaticSyncBackup::forbiddenPlaces() const
 {
-    if (!m_automatic.offsite())
+    if (!m_automatic.offsite().isAvailable())
         return {};
     return {m_backupsParent};
 }

@@ -144,7 +144,7 @@ void SyncService::setUp(Busy busy)
     if (!chosen)
         return;
     std::vector<std::filesystem::path> forbidden{m_container, m_drawer.directory()};
-    for (auto& place : m_backup->forbiddenPlaces())
+    for (auto& place : m_backup.forbiddenPlaces())
         forbidden.push_back(place);
 
     // By value: a job called off runs on to its end after we return.
@@ -200,7 +200,7 @@ void SyncService::createGroup(const std::filesystem::path& chosen, Busy busy)
                         : std::nullopt;
     if (!password)
         return;
-    if (!m_backup->isCurrentPassword(*password)) {
+    if (!m_backup.isCurrentPassword(*password)) {
         told(m_strings.say("syncNotBackupPassword"));
         return;
     }
@@ -267,8 +267,8 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
 void SyncService::joinWithKey(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
                               const std::string& password, Busy busy)
 {
-    if (!m_backup->isCurrentPassword(password)) {
-        if (Status check = m_backup->checkPasswordChange(); !check) {
+    if (!m_backup.isCurrentPassword(password)) {
+        if (Status check = m_backup.checkPasswordChange(); !check) {
             fail(m_strings.say("syncSection"), check.error());
             return;
         }
@@ -357,9 +357,9 @@ void SyncService::joinWork(const std::filesystem::path& chosen, const Uuid& grou
         told(m_strings.say("syncNeedsBackup"));
         return done(Status());
     }
-    bool samePassword = m_backup->isCurrentPassword(password);
+    bool samePassword = m_backup.isCurrentPassword(password);
     if (!samePassword) {
-        if (Status checked = m_backup->checkPasswordChange(); !checked)
+        if (Status checked = m_backup.checkPasswordChange(); !checked)
             return done(checked);
     }
     auto [sampleCards, sampleFiles] = m_callbacks.samples();
@@ -374,7 +374,7 @@ void SyncService::joinWork(const std::filesystem::path& chosen, const Uuid& grou
             if (!on)
                 return done(on);
             if (!samePassword) {
-                if (Status changed = m_backup->changePassword(password); !changed)
+                if (Status changed = m_backup.changePassword(password); !changed)
                     return done(changed);
             }
             if (m_callbacks.onJoined)

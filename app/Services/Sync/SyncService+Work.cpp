@@ -332,10 +332,10 @@ void SyncService::adoptPasswordInteractively()
 void SyncService::adoptOpened(const std::shared_ptr<SyncEngine>& engine, const std::string& password)
 {
     // The backups follow the group's password from now on.
-    if (m_backup && !m_backup->isCurrentPassword(password)) {
-        if (Status checked = m_backup->checkPasswordChange(); !checked)
+    if (!m_backup.isCurrentPassword(password)) {
+        if (Status checked = m_backup.checkPasswordChange(); !checked)
             return adoptFailed(checked.error());
-        if (Status changed = m_backup->changePassword(password); !changed)
+        if (Status changed = m_backup.changePassword(password); !changed)
             return adoptFailed(changed.error());
     }
     onWork<void>(
@@ -397,10 +397,8 @@ void SyncService::backUpBeforeMerging(VaultArchive::SnapshotReason reason, std::
     };
     if (m_callbacks.backUpFirst)
         m_callbacks.backUpFirst(done);
-    else if (m_backup)
-        m_backup->backUpNow(reason, done);
     else
-        done(false);
+        m_backup.backUpNow(reason, done);
 }
 
 void SyncService::backUpBeforeRestoring(std::function<void(bool)> then)
@@ -411,21 +409,26 @@ void SyncService::backUpBeforeRestoring(std::function<void(bool)> then)
         then(false);
 }
 
-Result<SyncStamp> SyncService::beginRestoreAll()
+void SyncService::beginRestoreAll(std::function<void(Result<SyncStamp>)> then)
 {
     auto current = currentEngine();
-    if (!current)
-        return SyncEngineError::folderUnavailable();
-    m_restoringAll = true;
-    auto epoch = onWorkInPlace<SyncStamp>([engine = current->engine] { return engine->beginRestore(); });
-    if (!epoch) {
-        m_restoringAll = false;
-        note(QStringLiteral("restore of every Mac not begun: ") + SyncDiagnostics::error(epoch.error()));
-        return epoch.error();
+    if (!current) {
+        m_mainQueue.post([then = std::move(then)] { then(SyncEngineError::folderUnavailable()); });
+        return;
     }
-    note(QStringLiteral("restore of every Mac begun here, generation ")
-         + SyncDiagnostics::clockDate(epoch->hlc.milliseconds()));
-    return *epoch;
+    m_restoringAll = true;
+    onWork<SyncStamp>(
+        false, [engine = current->engine] { return engine->beginRestore(); },
+        [this, then = std::move(then)](Result<SyncStamp> epoch) {
+            if (!epoch) {
+                m_restoringAll = false;
+                note(QStringLiteral("restore of every Mac not begun: ") + SyncDiagnostics::error(epoch.error()));
+                return then(std::move(epoch).error());
+            }
+            note(QStringLiteral("restore of every Mac begun here, generation ")
+                 + SyncDiagnostics::clockDate(epoch->hlc.milliseconds()));
+            then(*epoch);
+        });
 }
 
 void SyncService::restoreAllEnded()

@@ -78,19 +78,16 @@ SyncService::SyncService(Environment environment, QObject* parent)
         m_restoreNotice = decodeNotice(*bytes);
     m_state = State::of(m_record ? State::Kind::idle : State::Kind::off);
     m_events.setOnFirst([this] { setHasEvents(); });
-    if (m_backup) {
-        std::weak_ptr<Stop> alive = m_stopRound;
-        m_backup->setOnPasswordChanged([this, alive](const std::string& password) {
-            if (alive.lock())
-                backupPasswordChanged(password);
-        });
-    }
+    std::weak_ptr<Stop> alive = m_stopRound;
+    m_backup.setOnPasswordChanged([this, alive](const std::string& password) {
+        if (alive.lock())
+            backupPasswordChanged(password);
+    });
 }
 
 SyncService::~SyncService()
 {
-    if (m_backup)
-        m_backup->setOnPasswordChanged({});
+    m_backup.setOnPasswordChanged({});
     m_tick.cancel();
     // A round still running ends at its next poll; the queue joins it.
     m_stopRound->set(true);

@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -121,7 +120,7 @@ public:
         DefaultsStore& defaults;
         const Volumes& volumes;
         SyncReads& reads;
-        SyncBackup* backup; // none: no automatic backup; outlives the service
+        SyncBackup& backup; // outlives the service
         // Wake, the session back and the screen unlocked each start a round
         // once the service has started.
         SessionEvents& sessionEvents;
@@ -212,10 +211,6 @@ public:
     // it. `then` is not called once the service is gone.
     template <class T>
     void onWork(bool showingSetUp, std::function<Result<T>()> job, std::function<void(Result<T>)> then);
-    // The same for a caller that must answer in place (the restore flow's
-    // commit): the turn is waited for on a pool thread under that flow's
-    // own wait (`OffMain`), never by handling events here.
-    template <class T> Result<T> onWorkInPlace(std::function<Result<T>()> job);
     // Notes the failure in the log and tells the user.
     void fail(const QString& title, const Error& error);
     // The same under the sync title, unless the user called the job off.
@@ -259,7 +254,7 @@ public:
     void takeNewPassword(const std::string& password, std::function<void(Result<bool>)> then) override;
     bool canRestoreAll() override;
     void backUpBeforeRestoring(std::function<void(bool)> then) override;
-    [[nodiscard]] Result<SyncStamp> beginRestoreAll() override;
+    void beginRestoreAll(std::function<void(Result<SyncStamp>)> then) override;
     void restoreAllEnded() override;
     void tell(const std::string& title, const std::string& message) override;
     bool confirm(const std::string& title, const std::string& message, const std::string& confirmTitle) override;
@@ -324,7 +319,7 @@ private:
     void hand(const SyncRestoreApproval& approval);
     // The backup before a restore, given up after 600 s.
     void backUpBeforeMerging(VaultArchive::SnapshotReason reason, std::function<void(bool)> then);
-    bool backupReady() const { return m_backup && m_backup->isReady(); }
+    bool backupReady() const { return m_backup.isReady(); }
     // Set-up: tells the user `message` under the sync title and notes it.
     void told(const QString& message);
     // The set-up steps hold `busy` while they run; the last one's release
@@ -383,7 +378,7 @@ private:
     DefaultsStore& m_defaults;
     const Volumes& m_volumes;
     SyncReads& m_reads;
-    SyncBackup* m_backup;
+    SyncBackup& m_backup;
     SessionEvents& m_sessionEvents;
     std::string m_keysAccount;
     std::string m_keychainService;
@@ -496,50 +491,6 @@ void SyncService::onWork(bool showingSetUp, std::function<Result<T>()> job, std:
         // the main queue, which tells a test's drain that work is under way.
         limit.cancel();
     });
-}
-
-template <class T> Result<T> SyncService::onWorkInPlace(std::function<Result<T>()> job)
-{
-    struct Slot {
-        std::mutex lock;
-        std::condition_variable changed;
-        std::optional<Result<T>> result;
-    };
-    m_stopRound->set(true);
-    auto admission = m_drawer.admit();
-    auto turn = std::make_shared<WorkTurn>();
-    auto slot = std::make_shared<Slot>();
-    m_work.async([turn, slot, admission, stop = m_stopRound, job = std::move(job)] {
-        const bool started = turn->start();
-        stop->set(false);
-        if (!started)
-            return;
-        Result<T> result = admission ? job() : Result<T>(BackupError::cancelled());
-        {
-            std::lock_guard guard(slot->lock);
-            slot->result.emplace(std::move(result));
-        }
-        slot->changed.notify_all();
-        if (admission)
-            admission->release();
-    });
-    const MainQueue& main = m_mainQueue;
-    const auto deadline = main.now() + MainQueue::Seconds(workStartLimit);
-    return OffMain<T>::run(
-        {}, {},
-        [turn, slot, admission, &main, deadline, notResponding = SyncFolderNotResponding(m_strings)]() -> Result<T> {
-            std::unique_lock guard(slot->lock);
-            // Short waits: the limit runs on the main queue's clock.
-            while (!slot->changed.wait_for(guard, std::chrono::milliseconds(5),
-                                           [&] { return slot->result.has_value(); })) {
-                if (main.now() > deadline && turn->withdraw()) {
-                    if (admission)
-                        admission->release();
-                    return notResponding;
-                }
-            }
-            return std::move(*slot->result);
-        });
 }
 
 } // namespace pelk

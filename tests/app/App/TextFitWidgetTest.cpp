@@ -76,6 +76,7 @@ struct SettingsFixture : SettingsDesk {
     std::shared_ptr<ScriptedDestination> offsite = std::make_shared<ScriptedDestination>(
         "/media/ada/Seagate Expansion Desk 4TB/The second copy kept at my sister's house/pelk Backups/W", scheduled,
         clock);
+    UnavailableOffsite noOffsite{strings};
     AutomaticBackup automatic{
         BackupScheduler::Services{
             .session = scheduled, .clock = clock, .mainQueue = queue, .pool = pool, .ticker = ticker, .quitPool = pool},
@@ -87,7 +88,7 @@ struct SettingsFixture : SettingsDesk {
             return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here, offsite};
         },
         BackupPolicy{},
-        nullptr};
+        noOffsite.offsite};
     RecordingSettingsBackup backup{lock, &automatic};
     std::shared_ptr<FakeSyncSource> sync = std::make_shared<FakeSyncSource>(strings);
     SettingsWindowController controller{queue, strings, preferences.uiScale(), loginItem, [this](SettingsTab tab) {

@@ -7,11 +7,30 @@
 #include "tests/app/Model/StoreFixture.h"
 #include "tests/doubles/app/ManualSessionEvents.h"
 
+#include <QCoreApplication>
+
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pelk::test {
+
+// Runs the main queue and Qt's events, as the application's loop would,
+// until `done` holds; false after a minute.
+template <class Done> bool drainUntil(ManualMainQueue& queue, Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        queue.runUntilIdle();
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // What the session asked of each collaborator, in one shared order.
 struct Journal {

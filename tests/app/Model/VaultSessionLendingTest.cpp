@@ -6,10 +6,14 @@
 
 #include "tests/app/Model/VaultSessionFixture.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -62,6 +66,35 @@ PortableAttachmentFailure failure(const std::string& name)
     return PortableAttachmentFailure(Uuid::random(), name, "unreadable");
 }
 
+// What `begin` hands its continuation, the main queue drained until then.
+template <class T, class Begin> Result<T> answerOf(ManualMainQueue& queue, Begin begin)
+{
+    auto answer = std::make_shared<std::optional<Result<T>>>();
+    begin([answer](Result<T> outcome) { answer->emplace(std::move(outcome)); });
+    if (!drainUntil(queue, [&] { return answer->has_value(); }))
+        return GenericError("no answer within a minute");
+    return std::move(**answer);
+}
+
+// An export of the drawer to `to`, run to its answer.
+Result<std::int64_t> exportAnswer(VaultSession& session, ManualMainQueue& queue, const std::filesystem::path& to,
+                                  const VaultSession::ApproveLosses& approve)
+{
+    return answerOf<std::int64_t>(queue, [&](VaultSession::Exported then) {
+        session.exportTo(queue, to, "pw", {}, approve, {}, std::move(then));
+    });
+}
+
+// A restore commit, run to its answer.
+Result<RestoreReport> commitAnswer(VaultSession& session, ManualMainQueue& queue,
+                                   const std::shared_ptr<StagedRestore>& staged, double drainTimeout,
+                                   const VaultRestore::PrepareStaged& prepare)
+{
+    return answerOf<RestoreReport>(queue, [&](LockSession::Committed then) {
+        session.commitRestore(queue, staged, drainTimeout, prepare, std::move(then));
+    });
+}
+
 TEST_F(VaultSessionLendingTest, AnOldSyncLendingMeetsItsOwnClosedGate)
 {
     EXPECT_FALSE(session->syncSource());
@@ -107,7 +140,7 @@ TEST_F(VaultSessionLendingTest, ACommitReplacesTheDrawerOpenOrClosed)
 
         std::vector<std::string> order;
         session->setOnRestored([&] { order.push_back(session->isUnlocked() ? "restored(open)" : "restored(locked)"); });
-        auto report = session->commitRestore(*staged, 5, {});
+        auto report = commitAnswer(*session, mainQueue, *staged, 5, {});
         ASSERT_OK(report);
         EXPECT_TRUE(session->isUnlocked());
         EXPECT_TRUE(store.cards()->empty());
@@ -134,7 +167,7 @@ TEST_F(VaultSessionLendingTest, ACommitWaitsForNoBorrowerAndTheOldDrawerOpensAga
         sheet.push_back(title.toStdString());
         return std::make_unique<RecordedProgress>(sheet);
     });
-    auto postponed = session->commitRestore(*staged, 0.1, {});
+    auto postponed = commitAnswer(*session, mainQueue, *staged, 0.1, {});
     EXPECT_EQ(sheet, (std::vector<std::string>{"Restoring your cards…", "show after 0.4", "dismiss"}));
     ASSERT_FALSE(postponed.ok());
     EXPECT_TRUE(postponed.error().is<VaultError>(VaultError::Code::restorePostponed));
@@ -160,7 +193,7 @@ TEST_F(VaultSessionLendingTest, ACommittedDrawerThatDoesNotOpenIsReportedAsSuch)
 
     // A drawer from a newer pelk: the replacement goes through, the opening
     // refuses it.
-    auto committed = session->commitRestore(*staged, 5, [](DatabaseQueue& queue) -> Status {
+    auto committed = commitAnswer(*session, mainQueue, *staged, 5, [](DatabaseQueue& queue) -> Status {
         return queue.write(
             [](Database& db) { return db.execute("UPDATE meta SET value = '999' WHERE key = 'schema_version'"); });
     });
@@ -185,12 +218,9 @@ TEST_F(VaultSessionLendingTest, ASnapshotStagedWhileTheDrawerLocksIsDiscarded)
     auto released = release.get_future().share();
     std::promise<std::shared_ptr<StagedRestore>> late;
     auto lateStaging = late.get_future();
-    QObject context;
-    QMetaObject::invokeMethod(
-        &context, [&] { session->lock(LockReason::appLock); }, Qt::QueuedConnection);
-
-    auto staged = session->prepareRestoreFromSnapshot(
-        dir / "snapshot", "password", {}, {},
+    std::optional<Result<std::shared_ptr<StagedRestore>>> staged;
+    session->prepareRestoreFromSnapshot(
+        mainQueue, dir / "snapshot", "password", {}, {},
         [&, released](Vault& vault, const std::filesystem::path&, const std::string&, const VaultSession::IsCancelled&,
                       const VaultSession::Progress&) {
             released.wait();
@@ -198,9 +228,14 @@ TEST_F(VaultSessionLendingTest, ASnapshotStagedWhileTheDrawerLocksIsDiscarded)
             if (made)
                 late.set_value(*made);
             return made;
-        });
-    ASSERT_FALSE(staged.ok());
-    EXPECT_TRUE(isCancellation(staged.error()));
+        },
+        [&staged](Result<std::shared_ptr<StagedRestore>> outcome) { staged.emplace(std::move(outcome)); });
+    session->lock(LockReason::appLock);
+    // The wait looks at its call-off every 20 ms and answers at once.
+    mainQueue.advance(0.02);
+    ASSERT_TRUE(staged);
+    ASSERT_FALSE(staged->ok());
+    EXPECT_TRUE(isCancellation(staged->error()));
     release.set_value();
     auto stagedLate = lateStaging.get();
     QThreadPool::globalInstance()->waitForDone();
@@ -208,7 +243,11 @@ TEST_F(VaultSessionLendingTest, ASnapshotStagedWhileTheDrawerLocksIsDiscarded)
     EXPECT_FALSE(std::filesystem::exists(stagedLate->directory()));
 
     // The preparation is over: a look into a backup may start.
-    auto looked = session->lookingIntoBackup<int>([](const VaultSession::IsCancelled&) -> Result<int> { return 1; });
+    auto looked = answerOf<int>(mainQueue, [&](std::function<void(Result<int>)> then) {
+        session->lookingIntoBackup<int>(
+            [](const VaultSession::IsCancelled&, std::function<void(Result<int>)> answer) { answer(1); },
+            std::move(then));
+    });
     EXPECT_OK(looked);
 }
 
@@ -222,7 +261,7 @@ TEST_F(VaultSessionLendingTest, AnExportAsksAboutEachNewLossOnce)
             return std::unique_ptr<PortableExportJob>(std::move(made));
         });
     EXPECT_TRUE(
-        session->exportTo(dir / "out.pelk", "pw", {}, {}, {}).error().is<VaultError>(VaultError::Code::notOpen));
+        exportAnswer(*session, mainQueue, dir / "out.pelk", {}).error().is<VaultError>(VaultError::Code::notOpen));
     ASSERT_OK(session->unlock(true));
 
     std::vector<std::size_t> asked;
@@ -232,13 +271,13 @@ TEST_F(VaultSessionLendingTest, AnExportAsksAboutEachNewLossOnce)
     };
 
     // Declined: nothing is written.
-    auto declined = session->exportTo(dir / "out.pelk", "pw", {}, [](const auto&) { return false; }, {});
+    auto declined = exportAnswer(*session, mainQueue, dir / "out.pelk", [](const auto&) { return false; });
     ASSERT_FALSE(declined.ok());
     EXPECT_TRUE(isCancellation(declined.error()));
     EXPECT_TRUE(log.empty());
 
     // A write refused over a newly found loss asks about it, then writes.
-    auto exported = session->exportTo(dir / "out.pelk", "pw", {}, approveAll, {});
+    auto exported = exportAnswer(*session, mainQueue, dir / "out.pelk", approveAll);
     ASSERT_OK(exported);
     EXPECT_EQ(*exported, 1);
 
@@ -281,7 +320,7 @@ TEST_F(VaultSessionLendingTest, AnExportAsksAboutEachNewLossOnce)
                 made->onWrite = c.onWrite;
                 return std::unique_ptr<PortableExportJob>(std::move(made));
             });
-        auto result = session->exportTo(dir / "out.pelk", "pw", {}, approveAll, {});
+        auto result = exportAnswer(*session, mainQueue, dir / "out.pelk", approveAll);
         EXPECT_EQ(result.ok(), c.ok);
         EXPECT_TRUE(result.ok() || result.error().is<PortableAttachmentFailure>());
         EXPECT_EQ(log, c.log);
@@ -306,9 +345,38 @@ TEST_F(VaultSessionLendingTest, AnExportAsksAboutEachNewLossOnce)
             };
             return std::unique_ptr<PortableExportJob>(std::move(made));
         });
-    auto ended = session->exportTo(dir / "out.pelk", "pw", {}, approveAll, {});
+    auto ended = exportAnswer(*session, mainQueue, dir / "out.pelk", approveAll);
     ASSERT_FALSE(ended.ok());
     EXPECT_TRUE(isCancellation(ended.error()));
+}
+
+TEST_F(VaultSessionLendingTest, AnExportAnswersFromTheMainQueueNeverInsideItsCallersFrame)
+{
+    std::vector<std::string> log;
+    session->setPortableExporter(
+        [&](const BackupSource&, const PortableExportJob::IsCancelled&) -> Result<std::unique_ptr<PortableExportJob>> {
+            return std::unique_ptr<PortableExportJob>(std::make_unique<ScriptedExport>(log));
+        });
+    struct Case {
+        std::string name;
+        bool unlocked;
+        bool ok;
+    };
+    for (const Case& c : {Case{"refused, the drawer being locked", false, false}, Case{"written", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.unlocked)
+            ASSERT_OK(session->unlock(true));
+        std::optional<Result<std::int64_t>> answer;
+        session->exportTo(mainQueue, dir / "out.pelk", "pw", {}, {}, {},
+                          [&answer](Result<std::int64_t> outcome) { answer.emplace(std::move(outcome)); });
+        // Every job is over, yet only the main queue hands the answer on.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(answer.has_value());
+        ASSERT_TRUE(drainUntil(mainQueue, [&] { return answer.has_value(); }));
+        EXPECT_EQ(answer->ok(), c.ok);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"write"}));
 }
 
 } // namespace

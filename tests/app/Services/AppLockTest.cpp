@@ -49,6 +49,17 @@ protected:
         lock->unlock([this] { ++refused; }, [this](bool open) { told.push_back(open); });
     }
 
+    // A restore through the lock, its answer taken from the queue.
+    Result<RestoreReport> restore(AppLock& appLock)
+    {
+        std::optional<Result<RestoreReport>> answer;
+        appLock.restore(nullptr, {}, [&answer](Result<RestoreReport> report) { answer.emplace(std::move(report)); });
+        queue.runUntilIdle();
+        if (!answer)
+            return GenericError("no answer");
+        return std::move(*answer);
+    }
+
     std::optional<bool> storedLeftLocked() const { return defaults.boolean(leftLocked); }
 
     Strings strings{AppLanguage::english};
@@ -387,12 +398,13 @@ TEST_F(AppLockTest, ARestoreShowsLockedAndEndsMatchingTheSession)
         session.duringCommit = [&] {
             lockedDuring.push_back(appLock.isLocked());
             lockedDuring.push_back(storedLeftLocked().value_or(false));
-            second = appLock.restore(nullptr);
+            appLock.restore(nullptr, {},
+                            [&second](Result<RestoreReport> report) { second.emplace(std::move(report)); });
             if (c.lockMeanwhile)
                 appLock.lock(Cause::byHand);
         };
 
-        const Result<RestoreReport> report = appLock.restore(nullptr);
+        const Result<RestoreReport> report = restore(appLock);
         EXPECT_EQ(report.ok(), c.succeeds);
         if (!c.succeeds) {
             EXPECT_TRUE(report.error().is<VaultError>(VaultError::Code::restoreAlreadyUsed));
@@ -427,7 +439,7 @@ TEST_F(AppLockTest, NothingOpensTheDrawerDuringARestore)
         EXPECT_EQ(authenticator.requests.size(), 1u);
     };
     session.unlockedAfterCommit = false;
-    ASSERT_OK(appLock.restore(nullptr));
+    ASSERT_OK(restore(appLock));
     EXPECT_EQ(told, (std::vector<bool>{false, false}));
     EXPECT_EQ(session.count("unlock"), 0);
     EXPECT_FALSE(appLock.isAuthenticating());

@@ -64,6 +64,7 @@ protected:
     WorkerPool pool{2, "automatic-rows-test"};
     std::shared_ptr<ScriptedDestination> here =
         std::make_shared<ScriptedDestination>("/here/pelk Backups/W", scheduled, clock);
+    UnavailableOffsite noOffsite{strings};
     AutomaticBackup automatic{BackupScheduler::Services{.session = scheduled,
                                                         .clock = clock,
                                                         .mainQueue = mainQueue,
@@ -76,7 +77,7 @@ protected:
                               BackupKeychain(keys()),
                               [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{here}; },
                               BackupPolicy{},
-                              nullptr};
+                              noOffsite.offsite};
     RecordingLockSession session;
     bool openAtStart = (session.unlocked = true);
     ScriptedAuthenticator authenticator;

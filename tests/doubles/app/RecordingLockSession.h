@@ -46,8 +46,9 @@ public:
 
     void purgePlaintext() override { calls.push_back("purge"); }
 
-    Result<RestoreReport> commitRestore(const std::shared_ptr<StagedRestore>&, double timeout,
-                                        const VaultRestore::PrepareStaged&) override
+    // Commits at once; the outcome comes through `main`, as the session's.
+    void commitRestore(MainQueue& main, const std::shared_ptr<StagedRestore>&, double timeout,
+                       const VaultRestore::PrepareStaged&, Committed then) override
     {
         calls.push_back("commit");
         drainTimeout = timeout;
@@ -55,7 +56,7 @@ public:
         if (duringCommit)
             duringCommit();
         unlocked = unlockedAfterCommit;
-        return commitOutcome;
+        main.post([then = std::move(then), outcome = commitOutcome] { then(outcome); });
     }
 
     void cancelRestorePreparation() override { calls.push_back("cancelPreparation"); }

@@ -33,7 +33,7 @@ protected:
                     all.push_back(destination);
                 return all;
             },
-            BackupPolicy{}, nullptr);
+            BackupPolicy{}, noOffsite.offsite);
     }
 
     KeyManager keys()
@@ -70,6 +70,7 @@ protected:
     std::vector<std::shared_ptr<ScriptedDestination>> destinations{a};
     std::optional<bool> remembered;
     WorkerPool pool{2, "automatic-backup-test"};
+    UnavailableOffsite noOffsite{strings};
     std::unique_ptr<AutomaticBackup> backup = make();
 
     void TearDown() override

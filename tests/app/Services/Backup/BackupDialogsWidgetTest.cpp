@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <optional>
 #include <vector>
 
 namespace pelk {
@@ -140,25 +142,27 @@ TEST_F(BackupDialogsWidgetTest, EscapeCallsTheWaitOffAndTheLateValueReachesAband
     auto released = release.get_future().share();
     std::promise<int> abandoned;
     auto late = abandoned.get_future();
-    QPushButton* button = nullptr;
-    // Escape on the sheet while the job still runs.
-    QTimer::singleShot(30, [&] {
-        mainQueue.advance(0.5); // the sheet shows
-        for (auto* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) {
-                button = dialog->findChild<QPushButton*>();
-                QTest::keyClick(dialog, Qt::Key_Escape);
-            }
-        }
-    });
-    auto result = wait.waiting<int>(
-        dialogs, "Checking", "detail", std::nullopt, {}, [&](int value) { abandoned.set_value(value); },
+    std::optional<Result<int>> result;
+    wait.begin<int>(
+        mainQueue, dialogs, "Checking", "detail", std::nullopt, {}, [&](int value) { abandoned.set_value(value); },
         [released]() -> Result<int> {
             released.wait();
             return 42;
-        });
-    ASSERT_FALSE(result);
-    EXPECT_TRUE(result.error().is<BackupError>(BackupError::Code::cancelled));
+        },
+        [&result](Result<int> answer) { result.emplace(std::move(answer)); });
+    // Escape on the sheet while the job still runs.
+    mainQueue.advance(0.5); // the sheet shows
+    QPushButton* button = nullptr;
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) {
+            button = dialog->findChild<QPushButton*>();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    }
+    mainQueue.advance(0.02); // the wait's next look
+    ASSERT_TRUE(result);
+    ASSERT_FALSE(*result);
+    EXPECT_TRUE(result->error().is<BackupError>(BackupError::Code::cancelled));
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isEnabled());
     EXPECT_FALSE(wait.isWaiting());
@@ -171,20 +175,29 @@ TEST_F(BackupDialogsWidgetTest, ASecondWaitFailsAtOnceWithoutASecondSheet)
     test::ScriptedBackupDialogs dialogs;
     const std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
     ProgressWait wait(*securityScopes);
+    std::optional<Result<int>> first;
     std::optional<Result<int>> second;
     std::promise<void> answered;
     auto secondAnswered = answered.get_future().share();
-    // An event handled during the first wait starts a second one.
-    QTimer::singleShot(0, [&] {
-        second = wait.waiting<int>(dialogs, "Second", "", std::nullopt, {}, {}, []() -> Result<int> { return 2; });
-        answered.set_value();
-    });
-    auto first = wait.waiting<int>(dialogs, "First", "", std::nullopt, {}, {}, [secondAnswered]() -> Result<int> {
-        secondAnswered.wait();
-        return 1;
-    });
+    wait.begin<int>(
+        mainQueue, dialogs, "First", "", std::nullopt, {}, {},
+        [secondAnswered]() -> Result<int> {
+            secondAnswered.wait();
+            return 1;
+        },
+        [&first](Result<int> answer) { first.emplace(std::move(answer)); });
+    // A flow started while the first waits.
+    wait.begin<int>(
+        mainQueue, dialogs, "Second", "", std::nullopt, {}, {}, []() -> Result<int> { return 2; },
+        [&](Result<int> answer) {
+            second.emplace(std::move(answer));
+            answered.set_value();
+        });
+    QThreadPool::globalInstance()->waitForDone();
+    mainQueue.runUntilIdle();
     ASSERT_TRUE(first);
-    EXPECT_EQ(*first, 1);
+    ASSERT_TRUE(first->ok());
+    EXPECT_EQ(**first, 1);
     ASSERT_TRUE(second);
     ASSERT_FALSE(*second);
     EXPECT_TRUE(second->error().is<BackupError>(BackupError::Code::cancelled));

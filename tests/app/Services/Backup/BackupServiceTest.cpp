@@ -16,7 +16,9 @@
 
 #include <QThreadPool>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 
 namespace pelk::test {
 namespace {
@@ -33,13 +35,13 @@ public:
         ++unlocks;
         completion(opens);
     }
-    Result<RestoreReport> restore(const std::shared_ptr<StagedRestore>&,
-                                  const VaultRestore::PrepareStaged& prepare) override
+    void restore(const std::shared_ptr<StagedRestore>&, const VaultRestore::PrepareStaged& prepare,
+                 LockSession::Committed then) override
     {
         prepares.push_back(static_cast<bool>(prepare));
         auto next = answers.front();
         answers.pop_front();
-        return next;
+        then(next);
     }
     VaultSession& session() override { return m_session; }
 
@@ -72,10 +74,10 @@ public:
         ++backUps;
         then(backUpAnswer);
     }
-    Result<SyncStamp> beginRestoreAll() override
+    void beginRestoreAll(std::function<void(Result<SyncStamp>)> then) override
     {
         ++begun;
-        return SyncStamp{};
+        then(SyncStamp{});
     }
     void restoreAllEnded() override { ++ended; }
     void tell(const std::string& title, const std::string& message) override { told.emplace_back(title, message); }
@@ -146,6 +148,21 @@ protected:
         }
     }
 
+    // Runs every wait to its end: the jobs on the pool and what they post
+    // on the main queue.
+    void finishWaits()
+    {
+        do {
+            QThreadPool::globalInstance()->waitForDone();
+            mainQueue.runUntilIdle();
+        } while (QThreadPool::globalInstance()->activeThreadCount() > 0
+                 || mainQueue.waitingWithin(MainQueue::Seconds(0)) > 0);
+    }
+    bool checksEnded()
+    {
+        return drainUntil(mainQueue, [this] { return !progressWait.isWaiting(); });
+    }
+
     std::vector<std::int64_t> storedGenerations()
     {
         std::vector<std::int64_t> generations;
@@ -193,7 +210,7 @@ protected:
         BackupKeychain(KeyManager(keychain, std::string(KeyManager::defaultService), "vault-root-key.backup-keys")),
         [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{a}; },
         BackupPolicy{},
-        &offsite};
+        offsite};
     fs::path snapshot;
     BackupFolder folder{dir / "Disk", writerA};
     int stagings = 0;
@@ -309,6 +326,8 @@ TEST_F(BackupServiceTest, AnExportIsNamedByTheDayAndReportsTheAttachmentsLeftOut
     dialogs.saveAnswers = {target};
     dialogs.passwords = {std::string("export password")};
     service.exportInteractively();
+    EXPECT_TRUE(service.isExporting());
+    ASSERT_TRUE(drainUntil(mainQueue, [this] { return !service.isExporting(); }));
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(dialogs.passwordConfirming, (std::vector<bool>{true}));
     ASSERT_EQ(dialogs.alerts.size(), 1u);
@@ -325,7 +344,7 @@ TEST_F(BackupServiceTest, ARestoreOfEveryComputerNeedsTheFolderAndAskWhenNoBacku
 
     sync.canRestore = false;
     service.importInteractively();
-    mainQueue.runUntilIdle();
+    finishWaits();
     EXPECT_EQ(sync.told, (std::vector{said("restoreAllTitle", "restoreAllNeedsFolder")}));
     EXPECT_TRUE(dialogs.opens.empty());
 
@@ -335,7 +354,7 @@ TEST_F(BackupServiceTest, ARestoreOfEveryComputerNeedsTheFolderAndAskWhenNoBacku
     sync.backUpAnswer = false;
     scriptRestore({0, 0});
     service.importInteractively();
-    mainQueue.runUntilIdle();
+    finishWaits();
     EXPECT_EQ(sync.backUps, 1);
     EXPECT_EQ(sync.confirmed, (std::vector{said("syncBackupUnfinishedTitle", "restoreAllBackupUnfinished")}));
     EXPECT_EQ(sync.begun, 0);
@@ -349,7 +368,7 @@ TEST_F(BackupServiceTest, ARestoreOfEveryComputerNeedsTheFolderAndAskWhenNoBacku
     dialogs.alerts.clear();
     scriptRestore({0, 0, 0});
     service.importInteractively();
-    mainQueue.runUntilIdle();
+    finishWaits();
     EXPECT_EQ(sync.begun, 1);
     EXPECT_EQ(lock.prepares, (std::vector<bool>{true}));
     EXPECT_EQ(sync.ended, 1);
@@ -376,7 +395,7 @@ TEST_F(BackupServiceTest, ABackupThatDoesNotAnswerInTenMinutesCountsAsNotMade)
     };
     scriptRestore({0, 0});
     service.importInteractively();
-    mainQueue.runUntilIdle();
+    finishWaits();
     ASSERT_EQ(dialogs.alerts.size(), 3u);
     EXPECT_EQ(dialogs.alerts[2].title, strings.say("restoreAllBackingUpTitle"));
     EXPECT_EQ(dialogs.alerts[2].message, strings.say("restoreBackingUpMessage"));
@@ -398,7 +417,7 @@ TEST_F(BackupServiceTest, APostponedCommitBacksUpOnce)
     lock.answers = {VaultError::restorePostponed(1), RestoreReport{}};
     scriptRestore({0, 0, 0, 0});
     service.importInteractively();
-    mainQueue.runUntilIdle();
+    finishWaits();
     EXPECT_EQ(waits, 1);
     EXPECT_EQ(lock.prepares, (std::vector<bool>{false, false}));
     EXPECT_EQ(dialogs.alerts.back().title, strings.say("importDoneTitle"));
@@ -408,7 +427,7 @@ TEST_F(BackupServiceTest, APostponedCommitBacksUpOnce)
     dialogs.alerts.clear();
     scriptRestore({0, 0});
     service.importInteractively();
-    mainQueue.runUntilIdle();
+    finishWaits();
     EXPECT_EQ(dialogs.titles(), (QStringList{strings.say("pickSnapshotTitle"), strings.say("replaceTitle")}));
 }
 
@@ -429,6 +448,9 @@ TEST_F(BackupServiceTest, AnOffsiteFolderOnTheDrawersDiskCanBeSwappedOrAcceptedA
     // refused; then the panel is cancelled.
     dialogs.buttons = {1, 0};
     service.chooseOffsiteInteractively();
+    EXPECT_TRUE(progressWait.isWaiting()) << "the check answers from the main queue, after the call";
+    EXPECT_TRUE(dialogs.alerts.empty());
+    ASSERT_TRUE(checksEnded());
     EXPECT_TRUE(panels.empty());
     ASSERT_EQ(dialogs.titles(), (QStringList{strings.say("offsiteSameVolume"), strings.say("offsiteRejectedTitle")}))
         << dialogs.titles().join(" | ").toStdString() << " / " << dialogs.alerts.back().message.toStdString();
@@ -443,6 +465,7 @@ TEST_F(BackupServiceTest, AnOffsiteFolderOnTheDrawersDiskCanBeSwappedOrAcceptedA
     dialogs.buttons = {0};
     dialogs.alerts.clear();
     service.chooseOffsiteInteractively();
+    ASSERT_TRUE(checksEnded());
     ASSERT_TRUE(offsite.record());
     EXPECT_TRUE(fs::exists(same / "pelk Backups" / writerA.upper()));
     EXPECT_EQ(dialogs.titles(), (QStringList{strings.say("offsiteSameVolume")}));
@@ -471,6 +494,7 @@ TEST_F(BackupServiceTest, ALockDuringTheFolderCheckEndsItAndRemovesWhatTheCheckM
         return chosen;
     };
     service.chooseOffsiteInteractively();
+    ASSERT_TRUE(checksEnded());
     QThreadPool::globalInstance()->waitForDone(); // the late check's undoing
     EXPECT_EQ(panels, 1);
     ASSERT_EQ(dialogs.sheets.size(), 1u) << "the check ran";

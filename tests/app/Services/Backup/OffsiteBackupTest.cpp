@@ -104,6 +104,26 @@ TEST_F(OffsiteBackupTest, AStaticMountPointWithoutItsDiskIsDisconnected)
     EXPECT_FALSE(destination->isAvailable());
 }
 
+TEST_F(OffsiteBackupTest, WithoutAWriterIdItIsUnavailableAndTakesNoFolder)
+{
+    volumes.mount(mountPoint, "ext4", "/dev/sdb1", "DISK-A");
+    const fs::path chosen = mountPoint / "Backups";
+    fs::create_directories(chosen);
+    ASSERT_OK(make()->add(chosen));
+
+    OffsiteBackup unavailable(
+        OffsiteBackup::Services{.defaults = defaults, .volumes = volumes, .registry = registry, .clock = clock},
+        strings, "drawer-account", drawer, std::nullopt);
+    EXPECT_FALSE(unavailable.isAvailable());
+    EXPECT_FALSE(unavailable.record()) << "a stored folder needs the writer to be reached";
+    EXPECT_FALSE(unavailable.destination());
+    EXPECT_FALSE(unavailable.probe(chosen, dir / "container").ok());
+    EXPECT_FALSE(unavailable.add(chosen).ok());
+    unavailable.remove();
+    EXPECT_FALSE(fs::exists(chosen / "pelk Backups")) << "nothing made in the folder";
+    EXPECT_TRUE(make()->record()) << "the stored choice waits for a launch that reads the writer";
+}
+
 TEST_F(OffsiteBackupTest, TheRecordSurvivesALaunchAndASecondAddDropsTheFirstLedger)
 {
     const fs::path first = dir / "first", second = dir / "second";

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -326,17 +327,27 @@ struct ScriptedDrawer {
             return s;
         };
         d.prepareEmpty = [this] { return prepareEmpty(); };
-        d.restore = [this] {
+        d.restore = [this](std::function<void(bool)> then) {
             ++restoreCalls;
             if (restores.empty())
-                return false;
+                return then(false);
             bool r = restores.front();
             restores.pop_front();
-            return r;
+            then(r);
         };
         return d;
     }
 };
+
+// The offer's outcome; every double here answers at once.
+bool offer(const Strings& strings, const Error& error, BackupDialogs& dialogs, const Recovery::Drawer& drawer,
+           const Recovery::StartingOver& startingOver, const Recovery::Commit& commit)
+{
+    std::optional<bool> open;
+    Recovery::offer(strings, error, dialogs, drawer, startingOver, commit, [&open](bool answer) { open = answer; });
+    EXPECT_TRUE(open.has_value());
+    return open.value_or(false);
+}
 
 QStringList said(std::initializer_list<const char*> keys)
 {
@@ -374,7 +385,7 @@ TEST_F(RecoveryTest, EachFailureOffersItsRepairsWithItsBody)
         test::ScriptedBackupDialogs dialogs;
         dialogs.buttons = {static_cast<int>(c.buttons.size()) - 1}; // quit
         ScriptedDrawer drawer;
-        EXPECT_FALSE(Recovery::offer(strings, c.error, dialogs, drawer.drawer(), {}, {}));
+        EXPECT_FALSE(offer(strings, c.error, dialogs, drawer.drawer(), {}, {}));
         ASSERT_EQ(dialogs.alerts.size(), 1u);
         const auto& alert = dialogs.alerts[0];
         EXPECT_EQ(alert.title, strings.say("vaultFailureTitle"));
@@ -401,7 +412,7 @@ TEST_F(RecoveryTest, DecliningStartOverOrBackingOutOfTheRestoreShowsTheSameAlert
         ADD_FAILURE() << "nothing may be staged";
         return GenericError("no");
     };
-    EXPECT_FALSE(Recovery::offer(strings, missing, dialogs, drawer.drawer(), {}, {}));
+    EXPECT_FALSE(offer(strings, missing, dialogs, drawer.drawer(), {}, {}));
     EXPECT_EQ(drawer.restoreCalls, 1);
     ASSERT_EQ(dialogs.alerts.size(), 4u);
     EXPECT_EQ(dialogs.alerts[2].title, strings.say("startOverTitle"));
@@ -417,8 +428,7 @@ TEST_F(RecoveryTest, ARestoreThatReplacesTheDrawerEndsTheDialog)
     dialogs.buttons = {0};
     ScriptedDrawer drawer;
     drawer.restores = {true};
-    EXPECT_TRUE(
-        Recovery::offer(strings, VaultError::cannotDecrypt(GenericError("x")), dialogs, drawer.drawer(), {}, {}));
+    EXPECT_TRUE(offer(strings, VaultError::cannotDecrypt(GenericError("x")), dialogs, drawer.drawer(), {}, {}));
 }
 
 TEST_F(RecoveryTest, AFailedStartOverLeavesNoStagingAndShowsTheNewFailure)
@@ -436,11 +446,11 @@ TEST_F(RecoveryTest, AFailedStartOverLeavesNoStagingAndShowsTheNewFailure)
     };
     const Error commitFailure = VaultError::restoreInterrupted(temp.path() / "pelk-replaced-1");
     bool existedDuringCommit = false;
-    auto commit = [&](const std::shared_ptr<StagedRestore>& staged) -> Result<RestoreReport> {
+    auto commit = [&](const std::shared_ptr<StagedRestore>& staged, Recovery::Committed then) {
         existedDuringCommit = std::filesystem::exists(staged->directory());
-        return commitFailure;
+        then(commitFailure);
     };
-    EXPECT_FALSE(Recovery::offer(
+    EXPECT_FALSE(offer(
         strings, VaultError::databaseMissingForExistingVault(temp.path() / "vault.sqlite"), dialogs, drawer.drawer(),
         [&] { ++startedOver; }, commit));
     EXPECT_TRUE(existedDuringCommit);
@@ -457,8 +467,8 @@ TEST_F(RecoveryTest, AKeychainFailureRetriedAfterTheKeyringAnswersOpensTheDrawer
     dialogs.buttons = {0, 0};
     ScriptedDrawer drawer;
     drawer.unlocks = {Status(VaultError::key(VaultKeyError::keychain(KeychainStatus::locked))), success()};
-    EXPECT_TRUE(Recovery::offer(strings, VaultError::key(VaultKeyError::keychain(KeychainStatus::locked)), dialogs,
-                                drawer.drawer(), {}, {}));
+    EXPECT_TRUE(offer(strings, VaultError::key(VaultKeyError::keychain(KeychainStatus::locked)), dialogs,
+                      drawer.drawer(), {}, {}));
     EXPECT_EQ(drawer.unlockCalls, 2);
     EXPECT_EQ(dialogs.alerts.size(), 2u);
 }
@@ -488,7 +498,7 @@ TEST_F(RecoveryTest, AKeyringWithoutADefaultCollectionIsOfferedOneAndThenOpens)
         creations.pop_front();
         return s;
     };
-    EXPECT_TRUE(Recovery::offer(strings, noDefault, dialogs, offered, {}, {}));
+    EXPECT_TRUE(offer(strings, noDefault, dialogs, offered, {}, {}));
     EXPECT_EQ(created, 2);
     EXPECT_EQ(drawer.unlockCalls, 1);
     ASSERT_EQ(dialogs.alerts.size(), 2u);
@@ -506,7 +516,7 @@ TEST_F(RecoveryTest, AKeyringWithoutADefaultCollectionIsOfferedOneAndThenOpens)
         ADD_FAILURE() << "nothing may be created";
         return success();
     };
-    EXPECT_TRUE(Recovery::offer(strings, noDefault, retried, offeredAgain, {}, {}));
+    EXPECT_TRUE(offer(strings, noDefault, retried, offeredAgain, {}, {}));
     EXPECT_EQ(again.unlockCalls, 1);
 }
 
@@ -517,7 +527,7 @@ TEST_F(RecoveryTest, PuttingBackASetAsideDrawerOpensItOrExplainsTheNewFailure)
         test::ScriptedBackupDialogs dialogs;
         dialogs.buttons = {0};
         ScriptedDrawer drawer;
-        EXPECT_TRUE(Recovery::offer(strings, VaultError::legacyRestoreAside(aside), dialogs, drawer.drawer(), {}, {}));
+        EXPECT_TRUE(offer(strings, VaultError::legacyRestoreAside(aside), dialogs, drawer.drawer(), {}, {}));
         EXPECT_EQ(drawer.legacyAsked, std::vector<std::filesystem::path>{aside});
         EXPECT_EQ(drawer.unlockCalls, 1);
     }
@@ -527,7 +537,7 @@ TEST_F(RecoveryTest, PuttingBackASetAsideDrawerOpensItOrExplainsTheNewFailure)
         ScriptedDrawer drawer;
         const Error refused = VaultError::cannotDecrypt(GenericError("bad key"));
         drawer.legacy = {Status(refused)};
-        EXPECT_FALSE(Recovery::offer(strings, VaultError::legacyRestoreAside(aside), dialogs, drawer.drawer(), {}, {}));
+        EXPECT_FALSE(offer(strings, VaultError::legacyRestoreAside(aside), dialogs, drawer.drawer(), {}, {}));
         EXPECT_EQ(drawer.unlockCalls, 0);
         ASSERT_EQ(dialogs.alerts.size(), 2u);
         EXPECT_EQ(dialogs.alerts[1].buttons, said({"recoveryRestoreButton", "quit"}));

@@ -17,6 +17,7 @@
 #include "tests/doubles/app/ScriptedBackupDialogs.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 #include <deque>
 #include <set>
@@ -39,12 +40,14 @@ protected:
         b1 = writeSnapshot(b, 1'700'000'200'000, 1);
     }
 
-    RestoreFlow::Context context()
+    RestoreFlow::Context context() { return contextWith(dialogs); }
+    RestoreFlow::Context contextWith(BackupDialogs& shown)
     {
         return RestoreFlow::Context{
             .strings = strings,
-            .dialogs = dialogs,
+            .dialogs = shown,
             .progressWait = progressWait,
+            .main = mainQueue,
             .session = *session,
             .stageSnapshot = [this](Vault&, const fs::path& snapshot, const std::string& password,
                                     const VaultSession::IsCancelled&,
@@ -57,6 +60,25 @@ protected:
                 return makeStaged();
             },
             .terminate = [this] { ++terminated; }};
+    }
+
+    // The flow's answer, taken from the main queue.
+    bool answerOf(const std::function<void(RestoreFlow::Done)>& start)
+    {
+        std::optional<bool> answer;
+        start([&answer](bool replaced) { answer = replaced; });
+        EXPECT_TRUE(drainUntil(mainQueue, [&] { return answer.has_value(); }));
+        return answer.value_or(false);
+    }
+    bool restoreFrom(const RestoreFlow::Context& here, RestoreFlow::Commit commit)
+    {
+        return answerOf([&](RestoreFlow::Done then) { RestoreFlow::run(here, false, commit, std::move(then)); });
+    }
+    bool restoreFrom(const RestoreFlow::Context& here, const std::vector<RestoreFlow::Place>& places,
+                     RestoreFlow::Commit commit)
+    {
+        return answerOf(
+            [&](RestoreFlow::Done then) { RestoreFlow::run(here, places, false, commit, std::move(then)); });
     }
 
     std::shared_ptr<StagedRestore> makeStaged()
@@ -72,12 +94,12 @@ protected:
     RestoreFlow::Commit commitWith(std::deque<Result<RestoreReport>> answers)
     {
         auto queue = std::make_shared<std::deque<Result<RestoreReport>>>(std::move(answers));
-        return [this, queue](const std::shared_ptr<StagedRestore>& restore) -> Result<RestoreReport> {
+        return [this, queue](const std::shared_ptr<StagedRestore>& restore, RestoreFlow::Committed then) {
             ++commits;
             EXPECT_TRUE(fs::exists(restore->directory()));
             auto next = queue->front();
             queue->pop_front();
-            return next;
+            mainQueue.post([then = std::move(then), next] { then(next); });
         };
     }
 
@@ -88,14 +110,7 @@ protected:
         scripted.openAnswers = {a2};
         scripted.buttons = {0, 0, 0};
         scripted.passwords = {std::string("right")};
-        RestoreFlow::Context base = context();
-        const RestoreFlow::Context here{.strings = strings,
-                                        .dialogs = scripted,
-                                        .progressWait = progressWait,
-                                        .session = *session,
-                                        .stageSnapshot = base.stageSnapshot,
-                                        .terminate = base.terminate};
-        return RestoreFlow::run(here, false, commitWith(std::move(answers)));
+        return restoreFrom(contextWith(scripted), commitWith(std::move(answers)));
     }
 
     bool noStagingLeft() const
@@ -133,7 +148,7 @@ TEST_F(RestoreFlowTest, ASnapshotInsideABackupFolderOpensThePickerOnItAndACopyEl
 {
     dialogs.openAnswers = {a1};
     dialogs.buttons = {1}; // the picker: cancel
-    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    EXPECT_FALSE(restoreFrom(context(), commitWith({})));
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     const auto& picker = dialogs.alerts[0];
     EXPECT_EQ(picker.titleKey, "pickSnapshotTitle");
@@ -150,14 +165,7 @@ TEST_F(RestoreFlowTest, ASnapshotInsideABackupFolderOpensThePickerOnItAndACopyEl
     fs::copy_file(a1, copy);
     ScriptedBackupDialogs again;
     again.openAnswers = {copy};
-    RestoreFlow::Context other = context();
-    RestoreFlow::Context moved{.strings = strings,
-                               .dialogs = again,
-                               .progressWait = progressWait,
-                               .session = *session,
-                               .stageSnapshot = other.stageSnapshot,
-                               .terminate = other.terminate};
-    EXPECT_FALSE(RestoreFlow::run(moved, false, commitWith({})));
+    EXPECT_FALSE(restoreFrom(contextWith(again), commitWith({})));
     ASSERT_EQ(again.alerts.size(), 1u);
     EXPECT_EQ(again.alerts[0].titleKey, "backupFailedTitle");
     EXPECT_EQ(again.alerts[0].message, QString::fromStdString(VaultArchiveError::isSnapshot().description()));
@@ -168,7 +176,7 @@ TEST_F(RestoreFlowTest, AFolderWithoutSnapshotsIsNotABackupFolder)
     const fs::path empty = dir / "Empty";
     fs::create_directories(empty);
     dialogs.openAnswers = {empty};
-    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    EXPECT_FALSE(restoreFrom(context(), commitWith({})));
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].titleKey, "backupFailedTitle");
     EXPECT_EQ(dialogs.alerts[0].message, QString::fromStdString(BackupError::notABackupFolder(empty).description()));
@@ -176,7 +184,7 @@ TEST_F(RestoreFlowTest, AFolderWithoutSnapshotsIsNotABackupFolder)
 
     // With backups beside the drawer, the panel starts beside the drawer.
     fs::create_directories(dir / "pelk Backups");
-    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    EXPECT_FALSE(restoreFrom(context(), commitWith({})));
     ASSERT_EQ(dialogs.opens.size(), 2u);
     EXPECT_EQ(dialogs.opens[1].startIn, dir.path());
 }
@@ -224,7 +232,7 @@ TEST_F(RestoreFlowTest, AutomaticPlacesAreInterleavedByDateAndAnUnreadablePlaceI
     const std::vector<RestoreFlow::Place> places = {
         {"This computer", a.directory()}, {"Offsite", b.directory()}, {"Gone", dir / "missing"}};
     dialogs.buttons = {1};
-    EXPECT_FALSE(RestoreFlow::run(context(), places, false, commitWith({})));
+    EXPECT_FALSE(restoreFrom(context(), places, commitWith({})));
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     const auto rows = *dialogs.alerts[0].popUp;
     ASSERT_EQ(rows.size(), 3);
@@ -234,14 +242,7 @@ TEST_F(RestoreFlowTest, AutomaticPlacesAreInterleavedByDateAndAnUnreadablePlaceI
     EXPECT_EQ(dialogs.alerts[0].message, strings.say("pickAutomaticSnapshotMessage", Strings::Count{3}));
 
     ScriptedBackupDialogs none;
-    RestoreFlow::Context c = context();
-    RestoreFlow::Context empty{.strings = strings,
-                               .dialogs = none,
-                               .progressWait = progressWait,
-                               .session = *session,
-                               .stageSnapshot = c.stageSnapshot,
-                               .terminate = c.terminate};
-    EXPECT_FALSE(RestoreFlow::run(empty, {{"Gone", dir / "missing"}}, false, commitWith({})));
+    EXPECT_FALSE(restoreFrom(contextWith(none), {{"Gone", dir / "missing"}}, commitWith({})));
     ASSERT_EQ(none.alerts.size(), 1u);
     EXPECT_EQ(none.alerts[0].title, strings.say("pickSnapshotTitle"));
     EXPECT_EQ(none.alerts[0].message, strings.say("noAutomaticSnapshots"));
@@ -254,7 +255,7 @@ TEST_F(RestoreFlowTest, AWrongPasswordAsksAgainAndAnOlderSnapshotAsksForItsPassw
     // confirmation.
     dialogs.buttons = {0, 0, 1};
     dialogs.passwords = {std::string("wrong"), std::string("right")};
-    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    EXPECT_FALSE(restoreFrom(context(), commitWith({})));
     ASSERT_EQ(dialogs.passwordQuestions.size(), 2u);
     EXPECT_EQ(dialogs.passwordQuestions[0].second, strings.say("snapshotOlderPasswordMessage"));
     EXPECT_EQ(dialogs.titles(), (QStringList{strings.say("pickSnapshotTitle"), strings.say("backupFailedTitle"),
@@ -276,7 +277,7 @@ TEST_F(RestoreFlowTest, CancellingThePasswordEndsTheWholeFlow)
 {
     dialogs.openAnswers = {a2};
     dialogs.buttons = {0};
-    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    EXPECT_FALSE(restoreFrom(context(), commitWith({})));
     EXPECT_EQ(dialogs.passwordQuestions.size(), 1u);
     EXPECT_EQ(dialogs.passwordQuestions[0].second, strings.say("snapshotPasswordMessage"));
     EXPECT_EQ(dialogs.alerts.size(), 1u);
@@ -291,7 +292,7 @@ TEST_F(RestoreFlowTest, AnArchiveWithTenUnavailableAttachmentsNamesEightAndResto
     dialogs.openAnswers = {a2};
     dialogs.buttons = {0, 1};
     dialogs.passwords = {std::string("right")};
-    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    EXPECT_FALSE(restoreFrom(context(), commitWith({})));
     ASSERT_EQ(dialogs.alerts.size(), 2u);
     const auto& confirm = dialogs.alerts[1];
     EXPECT_EQ(confirm.buttons, (QStringList{strings.say("partialRestoreButton"), strings.say("cancelButton")}));
@@ -307,6 +308,35 @@ TEST_F(RestoreFlowTest, AnArchiveWithTenUnavailableAttachmentsNamesEightAndResto
     EXPECT_TRUE(noStagingLeft());
 }
 
+TEST_F(RestoreFlowTest, TheAnswerComesFromTheMainQueueAndNoEventIsHandledInTheCallersFrame)
+{
+    // A nested loop would handle this event inside the call and could start
+    // a second flow inside the first.
+    bool eventHandled = false;
+    QTimer::singleShot(0, [&eventHandled] { eventHandled = true; });
+    dialogs.openAnswers = {a2};
+    dialogs.buttons = {0, 0, 0};
+    dialogs.passwords = {std::string("right")};
+    std::optional<bool> answer;
+    RestoreFlow::run(context(), false, commitWith({plainReport(3)}), [&answer](bool replaced) { answer = replaced; });
+    EXPECT_FALSE(eventHandled) << "an event was handled inside the caller's frame";
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_TRUE(dialogs.alerts.empty()) << "the picker waits for the listing";
+    ASSERT_TRUE(drainUntil(mainQueue, [&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+    EXPECT_EQ(commits, 1);
+    EXPECT_TRUE(noStagingLeft());
+
+    // A flow that ends at once, its panel cancelled, answers later too.
+    ScriptedBackupDialogs cancelled;
+    std::optional<bool> ended;
+    RestoreFlow::run(contextWith(cancelled), false, commitWith({}), [&ended](bool replaced) { ended = replaced; });
+    EXPECT_FALSE(ended.has_value());
+    mainQueue.runUntilIdle();
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_FALSE(*ended);
+}
+
 TEST_F(RestoreFlowTest, AnOpenDrawerIsReplacedAfterAPostponedCommitIsRetriedTwice)
 {
     ASSERT_OK(session->unlock(true));
@@ -314,9 +344,8 @@ TEST_F(RestoreFlowTest, AnOpenDrawerIsReplacedAfterAPostponedCommitIsRetriedTwic
     // Picker, confirm, retry, retry, success report.
     dialogs.buttons = {0, 0, 0, 0, 0};
     dialogs.passwords = {std::string("right")};
-    EXPECT_TRUE(RestoreFlow::run(
-        context(), false,
-        commitWith({VaultError::restorePostponed(1), VaultError::restorePostponed(1), plainReport(3)})));
+    EXPECT_TRUE(restoreFrom(
+        context(), commitWith({VaultError::restorePostponed(1), VaultError::restorePostponed(1), plainReport(3)})));
     EXPECT_EQ(commits, 3);
     EXPECT_TRUE(dialogs.alerts[1].message.startsWith(
         strings.say("replaceMessage", RestoreFlow::moment(Date::fromMillis(1'700'000'300'000)), "3")));
@@ -331,8 +360,7 @@ TEST_F(RestoreFlowTest, AnInterruptedCommitOffersRetryOrQuitsTheApplication)
     dialogs.openAnswers = {a2};
     dialogs.buttons = {0, 0, 1};
     dialogs.passwords = {std::string("right")};
-    EXPECT_FALSE(
-        RestoreFlow::run(context(), false, commitWith({VaultError::restoreInterrupted(dir / "pelk-replaced-1")})));
+    EXPECT_FALSE(restoreFrom(context(), commitWith({VaultError::restoreInterrupted(dir / "pelk-replaced-1")})));
     EXPECT_EQ(terminated, 1);
     EXPECT_EQ(dialogs.alerts.back().buttons, (QStringList{strings.say("retryButton"), strings.say("quit")}));
     EXPECT_TRUE(noStagingLeft());
@@ -409,7 +437,7 @@ TEST_F(RestoreFlowTest, AnArchiveThatFailsToStageIsReportedOnceAndLeavesNothingB
     dialogs.openAnswers = {archiveFile, archiveFile};
     dialogs.passwords = {std::string("wrong"), std::string(archive::fixturePassword)};
     dialogs.buttons = {0, 0};
-    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    EXPECT_FALSE(restoreFrom(context(), commitWith({})));
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].title, strings.say("backupFailedTitle"));
     EXPECT_EQ(dialogs.alerts[0].message, strings.say("wrongBackupPassword"));
@@ -417,7 +445,7 @@ TEST_F(RestoreFlowTest, AnArchiveThatFailsToStageIsReportedOnceAndLeavesNothingB
     EXPECT_EQ(dialogs.sheets.back()->title, strings.say("importProgressTitle"));
     EXPECT_EQ(dialogs.sheets.back()->detail, "whole-drawer.pelk");
 
-    EXPECT_FALSE(RestoreFlow::run(context(), false, commitWith({})));
+    EXPECT_FALSE(restoreFrom(context(), commitWith({})));
     ASSERT_EQ(dialogs.alerts.size(), 2u);
     EXPECT_EQ(dialogs.alerts[1].title, strings.say("backupFailedTitle"));
     EXPECT_NE(dialogs.alerts[1].message, strings.say("wrongBackupPassword"));

@@ -1,7 +1,12 @@
 #pragma once
 
 #include "app/Services/Backup/BackupScheduler.h"
+#include "app/Services/Backup/OffsiteBackup.h"
 #include "core/Model/BackupError.h"
+#include "tests/doubles/FakeVolumes.h"
+#include "tests/doubles/ManualClock.h"
+#include "tests/doubles/ManualMainQueue.h"
+#include "tests/doubles/app/MemoryDefaults.h"
 
 #include <algorithm>
 #include <atomic>
@@ -234,6 +239,23 @@ private:
     std::optional<Error> m_failure;
     bool m_held = false;
     std::vector<Call> m_calls;
+};
+
+// The offsite backup of a computer whose writer id could not be read:
+// unavailable, with services of its own that it never uses.
+struct UnavailableOffsite {
+    explicit UnavailableOffsite(const Strings& strings)
+        : offsite(
+            OffsiteBackup::Services{.defaults = defaults, .volumes = volumes, .registry = registry, .clock = clock},
+            strings, "no-writer", "/nowhere/pelk", std::nullopt)
+    {
+    }
+    MemoryDefaults defaults;
+    FakeVolumes volumes;
+    ManualMainQueue queue;
+    BackupDestination::Registry registry{queue};
+    ManualClock clock;
+    OffsiteBackup offsite;
 };
 
 } // namespace pelk::test

@@ -263,7 +263,7 @@ struct ServiceDevice {
                                                  defaults,
                                                  volumes,
                                                  reads,
-                                                 &backup,
+                                                 backup,
                                                  sessionEvents,
                                                  account,
                                                  device.folder() / "tmp",

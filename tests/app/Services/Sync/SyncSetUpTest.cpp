@@ -49,6 +49,15 @@ protected:
         return std::move(*answer);
     }
 
+    Result<SyncStamp> beginRestoreAll(Device& d)
+    {
+        std::optional<Result<SyncStamp>> answer;
+        d.sync().beginRestoreAll([&answer](Result<SyncStamp> epoch) { answer.emplace(std::move(epoch)); });
+        if (!drainUntil(queue, [&] { return answer.has_value(); }))
+            return GenericError{"no answer within a minute"};
+        return std::move(*answer);
+    }
+
     // Turns sync on with `password`; waits for the first round.
     void enable(Device& d, const std::string& password = "backup password")
     {
@@ -414,7 +423,7 @@ TEST_F(SyncSetUpTest, ARestoreOfEveryDeviceReachesTheOthersAfterTheirBackups)
     ASSERT_EQ(a->service.backup.backups, std::vector{VaultArchive::SnapshotReason::beforeRestore});
     a->service.backup.finishBackup(true);
     EXPECT_EQ(backedUp, true);
-    auto epoch = a->sync().beginRestoreAll();
+    auto epoch = beginRestoreAll(*a);
     ASSERT_OK(epoch);
     EXPECT_TRUE(texts(*a).last().startsWith("restore of every Mac begun here, generation "));
     a->sync().syncNow(); // no round while the restore runs
@@ -480,7 +489,7 @@ TEST_F(SyncSetUpTest, WithSyncOffTheBackupFlowsAskNothing)
     ASSERT_OK(taken);
     EXPECT_FALSE(*taken);
     EXPECT_FALSE(a->sync().canRestoreAll());
-    auto begun = a->sync().beginRestoreAll();
+    auto begun = beginRestoreAll(*a);
     EXPECT_TRUE(!begun.ok() && begun.error().is<SyncEngineError>(SyncEngineError::Code::folderUnavailable));
 }
 
