@@ -426,17 +426,10 @@ void AppDelegate::finishLaunching(const SourceConnections::Registry& connections
     controller.setOnOpenSettings([this] { perform(StatusAction::openSettings); });
     controller.setOnOpenBackupSettings([this] { perform(StatusAction::openBackupSettings); });
     controller.setOnOpenKeymap([this](KeymapSection section) { openKeymap(section); });
-    // The panel comes back here once a backup has replaced the drawer: the
-    // restore answers after the hook returns.
-    controller.setOnRecoverDrawer([this] {
+    controller.setOnRecoverDrawer([this](std::function<void(bool)> then) {
         if (!m_backupService)
-            return false;
-        QPointer<AppDelegate> self = this;
-        m_backupService->recoverDrawer([self](bool replaced) {
-            if (replaced && self && self->m_hud)
-                self->m_hud->showSearch(false);
-        });
-        return false;
+            return then(false);
+        m_backupService->recoverDrawer(std::move(then));
     });
     controller.setOnOpenScratchpad([this] {
         if (m_scratchpad)

@@ -3,7 +3,9 @@
 #include "app/Model/PlaintextClipboard.h"
 #include "app/Model/Store.h"
 #include "app/Model/ThumbnailCache.h"
+#include "app/Model/OffMain.h"
 #include "app/Model/VaultSession.h"
+#include "app/Platform/QtMainQueue.h"
 
 #include "bench/app/UnlockedDrawer.h"
 
@@ -16,6 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -25,6 +30,7 @@
 #include <filesystem>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -279,11 +285,25 @@ void BM_OpenAndLoad(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAndLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The cost of handing an instant job to a worker and waiting for it.
+// Hands `job` to a worker as the long flows do and turns the main loop
+// until its answer is back on the main queue.
+Result<int> offMainAndBack(std::function<Result<int>()> job)
+{
+    static QObject context;
+    static QtMainQueue main(&context);
+    std::optional<Result<int>> answer;
+    OffMain<int>::start(main, {}, {}, std::move(job),
+                        [&answer](Result<int> value) { answer.emplace(std::move(value)); });
+    while (!answer)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return std::move(*answer);
+}
+
+// The cost of handing an instant job to a worker and having its answer back.
 void BM_OffMainInstant(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto value = VaultSession::offMain<int>([]() -> Result<int> { return 1; });
+        auto value = offMainAndBack([]() -> Result<int> { return 1; });
         benchmark::DoNotOptimize(value);
     }
 }
@@ -308,7 +328,7 @@ void BM_OffMainIdleWait(benchmark::State& state)
     for (auto _ : state) {
         const double cpuBefore = processSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();
-        auto value = VaultSession::offMain<int>([]() -> Result<int> {
+        auto value = offMainAndBack([]() -> Result<int> {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             return 1;
         });

@@ -147,7 +147,7 @@ public:
     }
     void setOnOpenScratchpad(std::function<void()> hook) { m_presenter->windows().scratchpad = std::move(hook); }
     // The restore flow the lock screen offers when the drawer would not open.
-    void setOnRecoverDrawer(std::function<bool()> hook) { m_lockScreen->setRecovery(std::move(hook)); }
+    void setOnRecoverDrawer(LockScreenController::Recovery hook) { m_lockScreen->setRecovery(std::move(hook)); }
 
     // Where the key tables plug in: the composition root gives the handlers
     // that read the focused widget.

@@ -72,8 +72,10 @@ void LockScreenController::recoverFromLockScreen()
     // backup has replaced the drawer.
     m_panel.dismiss(false, false);
     QPointer<LockScreenController> self = this;
-    if (m_recover() && self)
-        m_host.showSearch(false);
+    m_recover([self](bool replaced) {
+        if (replaced && self)
+            self->m_host.showSearch(false);
+    });
 }
 
 void LockScreenController::lockNow()

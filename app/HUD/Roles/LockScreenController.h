@@ -44,9 +44,11 @@ public:
     // The app lock locked or unlocked: the panel follows.
     void lockChanged(bool locked);
 
-    // Restores a backup over a drawer that would not open: true when the
-    // drawer was replaced. Unset, the lock screen offers recovery in vain.
-    void setRecovery(std::function<bool()> recover) { m_recover = std::move(recover); }
+    // Restores a backup over a drawer that would not open, then answers
+    // whether the drawer was replaced (from the main queue, once the flow
+    // ends). Unset, the lock screen offers recovery in vain.
+    using Recovery = std::function<void(std::function<void(bool replaced)>)>;
+    void setRecovery(Recovery recover) { m_recover = std::move(recover); }
 
     // --- LockActions
     bool isLocked() const override;
@@ -62,7 +64,7 @@ private:
     Panel& m_host;
     OnboardingController& m_lessons;
     const Strings& m_strings;
-    std::function<bool()> m_recover;
+    Recovery m_recover;
 };
 
 } // namespace pelk

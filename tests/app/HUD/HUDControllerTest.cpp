@@ -272,11 +272,12 @@ TEST_F(HUDControllerTest, RecoveryFromTheLockScreenRunsTheRestoreFlowOnlyForARec
         });
         int flows = 0;
         bool shownDuringFlow = true;
-        controller.setOnRecoverDrawer([&] {
+        controller.setOnRecoverDrawer([&](std::function<void(bool)> then) {
             ++flows;
             window.finishSlide();
             shownDuringFlow = controller.isShown();
-            return c.restored;
+            // The flow answers later, from the main queue.
+            mainQueue.post([then, restored = c.restored] { then(restored); });
         });
         openAndSettle();
         authenticator.reply(success());
