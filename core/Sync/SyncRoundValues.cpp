@@ -82,7 +82,7 @@ std::string SyncEngineError::description() const
     case Code::newerFormat:
         return "the sync password was set by a newer pelk";
     case Code::oldPassword:
-        return "that password was replaced on another Mac";
+        return "that password was replaced on another computer";
     case Code::folderUnavailable:
         return "the sync folder cannot be reached";
     case Code::notReady:

@@ -81,7 +81,7 @@ QString place(const QString& path, const QString& volumePath, const Volumes& vol
     if (parts.contains(QStringLiteral("Dropbox")))
         return QStringLiteral("Dropbox (legacy folder)");
     if (volumePath == QStringLiteral("/"))
-        return QStringLiteral("this Mac's disk");
+        return QStringLiteral("this computer's disk");
     std::filesystem::path point = QDir::cleanPath(volumePath).toStdString();
     std::optional<MountEntry> mount;
     for (const MountEntry& entry : volumes.mountTable()) {
@@ -279,7 +279,7 @@ QStringList record(const std::optional<SyncWriterRecord>& r)
 {
     if (!r)
         return {QStringLiteral("writer record: none")};
-    QString line = QStringLiteral("this Mac: device %1, group %2, wrote logs through %3, pruned through %4, "
+    QString line = QStringLiteral("this computer: device %1, group %2, wrote logs through %3, pruned through %4, "
                                   "snapshot %5 (allocated %6)")
                        .arg(shortId(r->deviceId), shortId(r->groupId))
                        .arg(r->lastSeq)
@@ -451,7 +451,7 @@ QStringList folder(const std::filesystem::path& chosen, const Uuid& group, const
         }
         QString line = shortId(*device);
         if (thisDevice && *thisDevice == *device)
-            line += QStringLiteral(" (this Mac)");
+            line += QStringLiteral(" (this computer)");
         if (auto named = names.find(*device); named != names.end())
             line += QStringLiteral(" \"") + named->second + QStringLiteral("\"");
         lines << line;

@@ -343,7 +343,7 @@ void SyncService::adoptOpened(const std::shared_ptr<SyncEngine>& engine, const s
         [this](Status adopted) {
             if (!adopted)
                 return adoptFailed(adopted.error());
-            note(QStringLiteral("password changed on another Mac adopted here"));
+            note(QStringLiteral("password changed on another computer adopted here"));
             auto kept = m_problems;
             std::erase_if(kept,
                           [](const SyncProblem& p) { return p.kind == SyncProblem::Kind::passwordChangedElsewhere; });
@@ -422,10 +422,10 @@ void SyncService::beginRestoreAll(std::function<void(Result<SyncStamp>)> then)
         [this, then = std::move(then)](Result<SyncStamp> epoch) {
             if (!epoch) {
                 m_restoringAll = false;
-                note(QStringLiteral("restore of every Mac not begun: ") + SyncDiagnostics::error(epoch.error()));
+                note(QStringLiteral("restore of every computer not begun: ") + SyncDiagnostics::error(epoch.error()));
                 return then(std::move(epoch).error());
             }
-            note(QStringLiteral("restore of every Mac begun here, generation ")
+            note(QStringLiteral("restore of every computer begun here, generation ")
                  + SyncDiagnostics::clockDate(epoch->hlc.milliseconds()));
             then(*epoch);
         });

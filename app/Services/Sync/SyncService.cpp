@@ -551,7 +551,7 @@ void SyncService::finish(Outcome outcome, const std::map<Uuid, SyncDeviceInfo>& 
             Q_EMIT deviceCountChanged();
         }
         if (heldBack) {
-            m_events.note(QStringLiteral("changes held back: files of another Mac are still unread"));
+            m_events.note(QStringLiteral("changes held back: files of another computer are still unread"));
         } else {
             m_lastSyncedAt = m_clock.now();
             Q_EMIT lastSyncedAtChanged();

@@ -27,7 +27,7 @@ TEST(SyncRoundValuesTest, EngineErrorsHaveTheirTexts)
         {SyncEngineError::noGroup(), "the folder holds no pelk sync group"},
         {SyncEngineError::wrongPassword(), "the password does not open this sync group"},
         {SyncEngineError::newerFormat(), "the sync password was set by a newer pelk"},
-        {SyncEngineError::oldPassword(), "that password was replaced on another Mac"},
+        {SyncEngineError::oldPassword(), "that password was replaced on another computer"},
         {SyncEngineError::folderUnavailable(), "the sync folder cannot be reached"},
         {SyncEngineError::notReady(), "the sync folder has not finished downloading"},
     };

@@ -52,7 +52,7 @@ TEST_F(SyncReportTextsTest, RecordsAndDrawers)
     record.pendingLog = 8;
     record.rotation = SyncStamp{SyncHLC::fromMilliseconds(1'800'000'000'000), deviceB};
     EXPECT_EQ(SyncDiagnostics::record(record),
-              QStringList{"this Mac: device aaaaaaaa, group 11111111, wrote logs through 7, pruned through 4, "
+              QStringList{"this computer: device aaaaaaaa, group 11111111, wrote logs through 7, pruned through 4, "
                           "snapshot 2 (allocated 3), log 8 being written, password set 2027-01-15T08:00:00Z by "
                           "bbbbbbbb"});
 
@@ -89,7 +89,7 @@ TEST_F(SyncReportTextsTest, AFolderListingShowsNamesAndSizesOnly)
 
     QStringList expected{
         "groups: 11111111 (this one), stray",
-        "aaaaaaaa (this Mac) \"Mac A\"",
+        "aaaaaaaa (this computer) \"Mac A\"",
         "  device.json: 90 bytes",
         "  key-0000000000000001-aaaa.json: 300 bytes",
         "  other: notes.txt",
@@ -153,7 +153,7 @@ TEST(SyncReportTest, TheReportOfAServiceWithSyncOffOrOn)
     a.join(chosen.path(), *group, key);
     QStringList on = report();
     EXPECT_EQ(on[4], "state: off, last round never this session");
-    EXPECT_EQ(on[5], "folder: this Mac's disk, group " + SyncDiagnostics::shortId(*group));
+    EXPECT_EQ(on[5], "folder: this computer's disk, group " + SyncDiagnostics::shortId(*group));
     EXPECT_EQ(on[6], "Macs: 0 syncing, 0 seen; 0 files still arriving");
     EXPECT_EQ(on[7], "problems: none");
     EXPECT_EQ(on[8], "keyring: sync key present, writer record missing");

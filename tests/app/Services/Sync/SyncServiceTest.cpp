@@ -460,7 +460,7 @@ TEST_F(SyncServiceTest, ARoundThatHeldBackItsChangesIsNotSynced)
     EXPECT_FALSE(c.service->lastSyncedAt().has_value());
     EXPECT_EQ(c.service->pendingDownloads(), 1);
     EXPECT_TRUE(c.service->heldBack());
-    EXPECT_TRUE(texts(c).contains("changes held back: files of another Mac are still unread"));
+    EXPECT_TRUE(texts(c).contains("changes held back: files of another computer are still unread"));
 
     std::filesystem::remove(log);
     roundOf(c);

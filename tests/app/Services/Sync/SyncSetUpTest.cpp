@@ -99,7 +99,7 @@ TEST_F(SyncSetUpTest, TheFirstDeviceStartsAGroup)
     ASSERT_GE(lines.size(), 1);
     EXPECT_TRUE(
         lines.first().startsWith("started group " + SyncDiagnostics::shortId(a->sync().record()->groupId) + " as "));
-    EXPECT_TRUE(lines.first().endsWith(", this Mac's disk"));
+    EXPECT_TRUE(lines.first().endsWith(", this computer's disk"));
     EXPECT_EQ(lines.filter("started").size(), 1);
     EXPECT_TRUE(std::filesystem::is_directory(SyncEngine::groupFolder(chosen.path(), a->sync().record()->groupId)));
     auto key = a->sync().storedKey(a->sync().record()->groupId);
@@ -396,7 +396,7 @@ TEST_F(SyncSetUpTest, APasswordChangedHereIsAdoptedThere)
     settle(*b);
     for (const SyncProblem& p : b->sync().problems())
         EXPECT_NE(p.kind, SyncProblem::Kind::passwordChangedElsewhere);
-    EXPECT_EQ(texts(*b).filter("password changed on another Mac adopted here").size(), 1);
+    EXPECT_EQ(texts(*b).filter("password changed on another computer adopted here").size(), 1);
 }
 
 TEST_F(SyncSetUpTest, ARestoreOfEveryDeviceReachesTheOthersAfterTheirBackups)
@@ -425,7 +425,7 @@ TEST_F(SyncSetUpTest, ARestoreOfEveryDeviceReachesTheOthersAfterTheirBackups)
     EXPECT_EQ(backedUp, true);
     auto epoch = beginRestoreAll(*a);
     ASSERT_OK(epoch);
-    EXPECT_TRUE(texts(*a).last().startsWith("restore of every Mac begun here, generation "));
+    EXPECT_TRUE(texts(*a).last().startsWith("restore of every computer begun here, generation "));
     a->sync().syncNow(); // no round while the restore runs
     EXPECT_NE(a->sync().state().kind, Kind::syncing);
     ASSERT_OK(a->service.device.opened->queue()->write(
