@@ -120,10 +120,12 @@ TEST_F(PortalAppearanceTest, AChangedSettingFlipsTheAnswerAndSaysSoOnce)
     PortalAppearance appearance(QDBusConnection::sessionBus(), portal->name());
     QSignalSpy changed(&appearance, &DesktopAppearance::changed);
 
-    // Neither of the first two changes an answer; the signals arrive in the
-    // order sent, so the first `changed` must be the dark one.
+    // Neither of the first two changes an answer, the third does. Each of
+    // the three is another setting: a busy bus has been seen to hand a
+    // process its signals out of order, and only one setting's own changes
+    // in another order would give another end.
     portal->set({interface, QStringLiteral("gtk-theme"), QStringLiteral("s"), QStringLiteral("Adwaita")});
-    portal->set(colorScheme(2));
+    portal->set(enableAnimations(true));
     portal->set(colorScheme(1));
     ASSERT_TRUE(changed.wait(10'000));
     EXPECT_EQ(changed.count(), 1);
@@ -135,6 +137,12 @@ TEST_F(PortalAppearanceTest, AChangedSettingFlipsTheAnswerAndSaysSoOnce)
     EXPECT_EQ(changed.count(), 2) << "the dark change said so once";
     EXPECT_TRUE(appearance.prefersDark());
     EXPECT_TRUE(appearance.reducedMotion());
+
+    // "Prefer light" is no dark preference.
+    portal->set(colorScheme(2));
+    ASSERT_TRUE(changed.wait(10'000));
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_FALSE(appearance.prefersDark());
 }
 
 TEST_F(PortalAppearanceTest, NoPortalReadsAsLightWithMotion)
