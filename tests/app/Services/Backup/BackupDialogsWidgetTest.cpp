@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
@@ -152,19 +153,21 @@ TEST_F(BackupDialogsWidgetTest, EscapeCallsTheWaitOffAndTheLateValueReachesAband
         [&result](Result<int> answer) { result.emplace(std::move(answer)); });
     // Escape on the sheet while the job still runs.
     mainQueue.advance(0.5); // the sheet shows
-    QPushButton* button = nullptr;
+    QPointer<QPushButton> button;
     for (auto* widget : QApplication::topLevelWidgets()) {
         if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) {
             button = dialog->findChild<QPushButton*>();
             QTest::keyClick(dialog, Qt::Key_Escape);
         }
     }
+    ASSERT_FALSE(button.isNull());
+    EXPECT_FALSE(button->isEnabled());
     mainQueue.advance(0.02); // the wait's next look
     ASSERT_TRUE(result);
     ASSERT_FALSE(*result);
     EXPECT_TRUE(result->error().is<BackupError>(BackupError::Code::cancelled));
-    ASSERT_NE(button, nullptr);
-    EXPECT_FALSE(button->isEnabled());
+    // The answered wait lets its sheet go.
+    EXPECT_TRUE(button.isNull() || !button->isVisible());
     EXPECT_FALSE(wait.isWaiting());
     release.set_value();
     EXPECT_EQ(late.get(), 42);
