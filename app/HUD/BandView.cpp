@@ -126,7 +126,15 @@ BandInputs BandView::inputs() const
     in.scratchEdit = m_state.scratchEdit().has_value();
     in.notchWidth = m_state.notchWidth();
     in.shortcutHint = m_state.shortcutHint();
-    in.cards = m_context.store.cards();
+    // The band refreshes with every change of the store: a count of the
+    // cards costs nothing, the list without the scratch card a pass over
+    // the drawer.
+    in.cardCount = m_context.store.cardCount();
+    if (in.screen == HUDScreen::allCards) {
+        const CardList& cards = m_context.store.cards();
+        in.favoriteCardCount = static_cast<std::size_t>(
+            std::count_if(cards->begin(), cards->end(), [](const SharedCard& card) { return card->isFavorite; }));
+    }
     in.scratch = m_context.store.scratch();
     in.trashedCount = m_context.store.trashed() ? m_context.store.trashed()->size() : 0;
     in.openCard = m_panel.openCard();

@@ -148,8 +148,11 @@ const Store::LivePlaces& Store::livePlaces() const
         for (std::size_t i = 0; i < m_liveCards->size(); ++i) {
             const StashCard& card = *(*m_liveCards)[i];
             places.byID.emplace_back(card.id, i);
-            if (!places.scratch && card.isScratch())
-                places.scratch = i;
+            if (card.isScratch()) {
+                if (!places.scratch)
+                    places.scratch = i;
+                ++places.scratchCards;
+            }
         }
         std::sort(places.byID.begin(), places.byID.end());
         m_livePlaces = std::move(places);
@@ -191,6 +194,8 @@ const CardList& Store::cards() const
     }
     return m_cardsWithoutScratch;
 }
+
+std::size_t Store::cardCount() const { return m_liveCards->size() - livePlaces().scratchCards; }
 
 bool Store::holdsNothing() const
 {

@@ -163,6 +163,8 @@ public:
     // The live cards without the scratch card, in order. The reference
     // lasts until the list changes; copy the pointer to keep the list.
     const CardList& cards() const;
+    // How many cards `cards()` holds, without making that list.
+    std::size_t cardCount() const;
     // No card, and no scratch card or one with nothing in it.
     bool holdsNothing() const;
 
@@ -392,6 +394,7 @@ private:
     struct LivePlaces {
         std::vector<std::pair<Uuid, std::size_t>> byID; // sorted
         std::optional<std::size_t> scratch;
+        std::size_t scratchCards = 0;
     };
     mutable std::optional<LivePlaces> m_livePlaces;
     const LivePlaces& livePlaces() const;

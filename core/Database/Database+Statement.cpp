@@ -184,6 +184,9 @@ Status StatementHandle::bind(const DatabaseValue* values, int count)
 
 Result<bool> StatementHandle::step()
 {
+    if (owner->readingOnly && !sqlite3_stmt_readonly(stmt))
+        return DatabaseError(DatabaseError::Code::readOnly, SQLITE_READONLY, "attempt to write a readonly database",
+                             sql);
     const int rc = sqlite3_step(stmt);
     columns = sqlite3_column_count(stmt);
     if (rc == SQLITE_ROW)

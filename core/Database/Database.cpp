@@ -281,20 +281,16 @@ Result<bool> Database::beginRead()
         return closedDatabaseError({});
     if (isInsideTransaction())
         return false;
-    PELK_TRY(executeWith("PRAGMA query_only = 1", {}));
-    Status begun = executeWith("BEGIN DEFERRED TRANSACTION", {});
-    if (!begun) {
-        (void)executeWith("PRAGMA query_only = 0", {});
-        return std::move(begun).error();
-    }
+    PELK_TRY(executeWith("BEGIN DEFERRED TRANSACTION", {}));
+    d->readingOnly = true;
     return true;
 }
 
 void Database::endRead()
 {
+    d->readingOnly = false;
     if (isInsideTransaction() && !executeWith("COMMIT TRANSACTION", {}))
         (void)executeWith("ROLLBACK TRANSACTION", {});
-    (void)executeWith("PRAGMA query_only = 0", {});
 }
 
 std::uint64_t Database::addCommitObserver(CommitObserver observer)

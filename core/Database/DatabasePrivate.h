@@ -35,6 +35,11 @@ public:
     std::unordered_map<std::string, std::vector<std::unique_ptr<Statement>>> kept;
     std::filesystem::path path;
     bool commitPending = false;
+    // Inside `Database::readOnly`: a statement that would write is refused
+    // before it runs. Kept here rather than as SQLite's query_only pragma,
+    // which expires every prepared statement each time it is set, so every
+    // read made the kept statements be compiled again.
+    bool readingOnly = false;
     std::uint64_t nextObserver = 1;
     std::vector<std::pair<std::uint64_t, CommitObserver>> observers;
 

@@ -29,7 +29,7 @@ QString trimmed(const QString& text, bool (*drop)(QChar))
 QString searchCounts(const Strings& strings, const BandInputs& inputs)
 {
     if (trimmed(inputs.query, isSpaceOrTab).isEmpty()) {
-        const std::size_t total = inputs.cards ? inputs.cards->size() : 0;
+        const std::size_t total = inputs.cardCount;
         return total == 0 ? strings.say("nothingYet") : strings.say("cards", Strings::Count{std::int64_t(total)});
     }
     std::int64_t fields = 0;
@@ -146,12 +146,8 @@ BandModel::Meta trailingMeta(const Strings& strings, const BandInputs& inputs, H
         return {countsText(strings, *inputs.openCard), false, QString()};
     }
     case HUDScreen::allCards: {
-        const std::int64_t total = inputs.cards ? std::int64_t(inputs.cards->size()) : 0;
-        std::int64_t favourites = 0;
-        if (inputs.cards)
-            for (const SharedCard& card : *inputs.cards)
-                if (card && card->isFavorite)
-                    ++favourites;
+        const auto total = std::int64_t(inputs.cardCount);
+        const auto favourites = std::int64_t(inputs.favoriteCardCount);
         BandModel::Meta meta{strings.say("cards", Strings::Count{total}), false, QString()};
         if (favourites > 0) {
             meta.before += dot;

@@ -31,7 +31,10 @@ struct BandInputs {
     bool scratchEdit = false;
     double notchWidth = 0;
     QString shortcutHint;
-    CardList cards;
+    // The cards apart from the scratch card, and those marked favourite
+    // (counted for the list of every card only).
+    std::size_t cardCount = 0;
+    std::size_t favoriteCardCount = 0;
     SharedCard scratch;
     std::size_t trashedCount = 0;
     SharedCard openCard;

@@ -21,11 +21,6 @@ SharedCard card(std::string title, bool favourite = false, std::size_t fields = 
     return std::make_shared<const StashCard>(std::move(c));
 }
 
-CardList cards(std::vector<SharedCard> list)
-{
-    return std::make_shared<const std::vector<SharedCard>>(std::move(list));
-}
-
 QString dot() { return QStringLiteral(" · "); }
 
 class BandModelTest : public ::testing::Test {
@@ -42,7 +37,7 @@ TEST_F(BandModelTest, TheIdleScreenIsDrawnAsSearch)
 {
     BandInputs in;
     in.screen = HUDScreen::idle;
-    in.cards = cards({card("a"), card("b")});
+    in.cardCount = 2;
     const BandModel idle = bandModel(strings, in);
     in.screen = HUDScreen::search;
     const BandModel search = bandModel(strings, in);
@@ -70,23 +65,21 @@ TEST_F(BandModelTest, SearchCountsFollowTheQueryAndItsRows)
         const char* name;
         QString query;
         const HUDRowList* rows;
-        CardList cards;
+        std::size_t cards;
         QString expected;
     } cases[] = {
-        {"blank query counts the store", QStringLiteral("   "), &twoFieldsOneCard, cards({card("a"), card("b")}),
-         say("cards", 2)},
-        {"blank query, empty store", QString(), &twoFieldsOneCard, cards({}), say("nothingYet")},
-        {"rows counted by kind", QStringLiteral("u"), &twoFieldsOneCard, cards({}),
-         say("fields", 2) + dot() + say("cards", 1)},
-        {"no countable rows", QStringLiteral("u"), &headersOnly, cards({card("a")}), say("nothingYet")},
-        {"a line break is no blank", QStringLiteral("\n"), &headersOnly, cards({card("a")}), say("nothingYet")},
+        {"blank query counts the store", QStringLiteral("   "), &twoFieldsOneCard, 2, say("cards", 2)},
+        {"blank query, empty store", QString(), &twoFieldsOneCard, 0, say("nothingYet")},
+        {"rows counted by kind", QStringLiteral("u"), &twoFieldsOneCard, 0, say("fields", 2) + dot() + say("cards", 1)},
+        {"no countable rows", QStringLiteral("u"), &headersOnly, 1, say("nothingYet")},
+        {"a line break is no blank", QStringLiteral("\n"), &headersOnly, 1, say("nothingYet")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BandInputs in;
         in.query = c.query;
         in.rows = c.rows;
-        in.cards = c.cards;
+        in.cardCount = c.cards;
         EXPECT_EQ(bandModel(strings, in).meta.before, c.expected);
     }
 }
@@ -191,9 +184,11 @@ TEST_F(BandModelTest, CardAndAllCardsCounts)
     }
 
     in.screen = HUDScreen::allCards;
-    in.cards = cards({card("a"), card("b", true), card("c", true)});
+    in.cardCount = 3;
+    in.favoriteCardCount = 2;
     EXPECT_EQ(bandModel(strings, in).meta, (BandModel::Meta{say("cards", 3) + dot(), true, QStringLiteral(" 2")}));
-    in.cards = cards({card("a"), card("b")});
+    in.cardCount = 2;
+    in.favoriteCardCount = 0;
     EXPECT_EQ(bandModel(strings, in).meta, (BandModel::Meta{say("cards", 2), false, QString()}));
 }
 

@@ -1,4 +1,5 @@
 #include "app/Design/Strings.h"
+#include "app/HUD/BandView.h"
 #include "app/HUD/CardScreenView.h"
 #include "app/HUD/HUDPanel.h"
 #include "app/HUD/HUDPanelWindow.h"
@@ -229,6 +230,32 @@ TEST_F(PanelPaintTest, APanelOpenedAfterTheSizeChangedIsDrawnToItsFullWidth)
         hud->presenter().dismiss(false, false);
         settle();
     }
+}
+
+// The band counts the cards from the store at each change: the scratch card
+// is no card of its own, and the list of every card adds its favourites.
+TEST_F(PanelPaintTest, TheBandCountsTheCardsWithoutTheScratchCard)
+{
+    hud->showSearch(false);
+    hud->state().setScreen(HUDScreen::search);
+    settle();
+    const auto* band = root->findChild<BandView*>();
+    ASSERT_TRUE(band);
+    auto meta = [&] { return band->model().meta; };
+    EXPECT_EQ(meta().before, strings.say("cards", Strings::Count{1}));
+
+    ASSERT_TRUE(store.ensureScratch());
+    const StashCard second = card("Gym");
+    ASSERT_NO_FATAL_FAILURE(insert(second));
+    ASSERT_OK(store.load(repository, attachments));
+    ASSERT_TRUE(store.setFavorite(true, second.id));
+    settle();
+    EXPECT_EQ(meta().before, strings.say("cards", Strings::Count{2}));
+
+    hud->state().setScreen(HUDScreen::allCards);
+    settle();
+    EXPECT_EQ(meta(), (BandModel::Meta{strings.say("cards", Strings::Count{2}) + QStringLiteral(" · "), true,
+                                       QStringLiteral(" 1")}));
 }
 
 } // namespace

@@ -41,6 +41,7 @@ void expectLookupsHold(const Store& store, const std::vector<Uuid>& gone = {})
             scratch = card;
     }
     EXPECT_EQ(store.scratch(), scratch);
+    EXPECT_EQ(store.cardCount(), store.cards()->size());
     for (const Uuid& id : gone)
         EXPECT_EQ(store.card(id), nullptr);
 }

@@ -5,6 +5,7 @@
 #include "tests/doubles/TestSupport.h"
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -402,11 +403,31 @@ TEST(DatabaseTest, ReadsRefuseWrites)
     auto queue = openDrawerQueue(dir / "t.sqlite");
     ASSERT_TRUE(queue);
     ASSERT_OK(queue->write([](Database& db) { return db.execute("CREATE TABLE t (x)"); }));
-    Status s = queue->read([](Database& db) { return db.execute("INSERT INTO t VALUES (1)"); });
-    ASSERT_FALSE(s.ok());
-    EXPECT_TRUE(s.error().is<DatabaseError>(DatabaseError::Code::readOnly)) << s.error().description();
-    // The connection writes again afterwards.
+    // Plain, kept and schema statements alike; reading goes on beside them.
+    for (const auto& refused : std::vector<std::function<Status(Database&)>>{
+             [](Database& db) { return db.execute("INSERT INTO t VALUES (1)"); },
+             [](Database& db) -> Status {
+                 PELK_TRY_ASSIGN(Statement * kept, db.kept("INSERT INTO t VALUES (?)"));
+                 return kept->execute(1);
+             },
+             [](Database& db) { return db.execute("CREATE TABLE u (y)"); },
+             [](Database& db) { return db.execute("CREATE TEMP TABLE v (z)"); }}) {
+        Status s = queue->read([&](Database& db) -> Status {
+            PELK_TRY(db.scalarInt64("SELECT count(*) FROM t"));
+            return refused(db);
+        });
+        ASSERT_FALSE(s.ok());
+        EXPECT_TRUE(s.error().is<DatabaseError>(DatabaseError::Code::readOnly)) << s.error().description();
+    }
+    // The connection writes again afterwards, the kept statement too.
     EXPECT_OK(queue->write([](Database& db) { return db.execute("INSERT INTO t VALUES (1)"); }));
+    EXPECT_OK(queue->write([](Database& db) -> Status {
+        PELK_TRY_ASSIGN(Statement * kept, db.kept("INSERT INTO t VALUES (?)"));
+        return kept->execute(2);
+    }));
+    auto count = queue->read([](Database& db) { return db.scalarInt64("SELECT count(*) FROM t"); });
+    ASSERT_OK(count);
+    EXPECT_EQ(count->value_or(-1), 2);
 }
 
 TEST(DatabaseTest, CommitObserversSeeCommitsOnly)
