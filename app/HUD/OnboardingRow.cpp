@@ -225,7 +225,7 @@ OnboardingInputs OnboardingRow::inputs() const
     if (m_state.openCardID())
         if (const SharedCard card = store.card(*m_state.openCardID()))
             in.openCardLiveID = card->id;
-    in.storeHasCards = store.cards() && !store.cards()->empty();
+    in.storeHasCards = store.cardCount() > 0;
     in.appLockEnabled = preferences.appLockEnabled();
     in.automaticBackupEnabled = preferences.automaticBackupEnabled();
     in.arrowsWork = m_lessons.onboardingArrowsWork();

@@ -73,6 +73,11 @@ Status Store::readDrawer(std::unordered_set<Uuid>* listed)
     rankingChanged();
     loadOverwritten();
     PELK_TRY_ASSIGN(*listed, m_repository->attachmentIDs());
+    // Made here, behind the unlock's or the sync's own wait, rather than by
+    // the next opening of the panel: each reads every card, and after a load
+    // none of them is in the cache yet.
+    (void)livePlaces();
+    (void)defaultEntries();
     return success();
 }
 

@@ -199,7 +199,7 @@ std::size_t Store::cardCount() const { return m_liveCards->size() - livePlaces()
 
 bool Store::holdsNothing() const
 {
-    if (!cards()->empty())
+    if (cardCount() > 0)
         return false;
     const SharedCard scratchCard = scratch();
     return !scratchCard || (scratchCard->fields.empty() && scratchCard->attachments.empty());

@@ -106,15 +106,20 @@ struct HUD {
             QCoreApplication::processEvents();
     }
 
-    void closeAtOnce()
+    // False when the panel is still up after two seconds.
+    bool closeAtOnce()
     {
         controller->presenter().dismiss(false, false);
         settle();
-        // The slide-out's end and the fallback.
+        // The slide-out's end and the fallback, and the server's word that
+        // the window is gone: a next press timed while it still counted as
+        // exposed would stop the clock before the key was even read.
         QElapsedTimer waited;
         waited.start();
-        while (controller->state().screen() != HUDScreen::idle && waited.elapsed() < 2000)
+        auto exposed = [&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); };
+        while ((controller->state().screen() != HUDScreen::idle || exposed()) && waited.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return controller->state().screen() == HUDScreen::idle && !exposed();
     }
 
     std::unique_ptr<Drawer> ownDrawer;
@@ -373,7 +378,10 @@ void timeKeyOpenings(benchmark::State& state, const std::function<HUD&()>& befor
         state.SetIterationTime(ms / 1000);
         times.push_back(ms);
         state.PauseTiming();
-        hud.closeAtOnce();
+        if (!hud.closeAtOnce()) {
+            state.SkipWithError("the panel did not close");
+            return;
+        }
         state.ResumeTiming();
     }
     reportAgainst(state, times, 16);
@@ -386,11 +394,14 @@ void BM_HotKeyToFirstPaint(benchmark::State& state)
     XHotKeys x;
     Drawer drawer(static_cast<int>(state.range(0)));
     HUD hud(drawer, x.registry);
-    if (pressToFirstPaint(hud, x.keyboard) < 0) {
-        state.SkipWithError("the hot key did not show the panel");
-        return;
-    }
-    hud.closeAtOnce();
+    // Opened twice before the clock runs: the first opening again after a
+    // close also waits on Xvfb copying the window into memory it never
+    // touched before (20 ms of its page faults, once per server).
+    for (int i = 0; i < 2; ++i)
+        if (pressToFirstPaint(hud, x.keyboard) < 0 || !hud.closeAtOnce()) {
+            state.SkipWithError("the hot key did not show and close the panel");
+            return;
+        }
     timeKeyOpenings(
         state, [&]() -> HUD& { return hud; }, x.keyboard);
 }

@@ -278,7 +278,7 @@ void ListController::deleteSelectedCard()
         replaceRowsKeepingIndex(m_host.searchRows());
         break;
     case HUDScreen::allCards:
-        if (m_store.cards() && !m_store.cards()->empty()) {
+        if (m_store.cardCount() > 0) {
             replaceRowsKeepingIndex(HUDRowList(m_store.allCardRows()));
             break;
         }

@@ -165,7 +165,7 @@ void PanelPresenter::standOn(const std::optional<QString>& first, const std::opt
 void PanelPresenter::showAllCards(const std::optional<QString>& standingOn, const std::optional<QString>& orOn)
 {
     m_host.noteInteraction();
-    if (!m_store.cards() || m_store.cards()->empty()) {
+    if (m_store.cardCount() == 0) {
         flash(m_desktop.strings.say("nothingKeptYet"), false, flashSeconds);
         return;
     }

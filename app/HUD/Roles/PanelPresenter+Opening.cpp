@@ -77,7 +77,7 @@ bool PanelPresenter::resume(HUDScreen screen)
         m_state.setRows(searchRows());
         break;
     case HUDScreen::allCards:
-        if (isEmpty(m_store.cards()))
+        if (m_store.cardCount() == 0)
             return false;
         m_state.setRows(HUDRowList(m_store.allCardRows()));
         break;
