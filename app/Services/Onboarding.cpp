@@ -13,8 +13,7 @@ namespace pelk {
 
 Onboarding::Drawer Onboarding::drawerOf(const Store& store)
 {
-    const auto& cards = store.cards();
-    return {cards ? cards->size() : 0, store.seededCardIDs(), store.seededFileIDs()};
+    return {store.cardCount(), store.seededCardIDs(), store.seededFileIDs()};
 }
 
 Onboarding::Onboarding(Preferences& preferences, LoginItem& loginItem, QObject* parent)

@@ -278,7 +278,10 @@ void BM_SaveFromTheEditor(benchmark::State& state)
     std::size_t n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const SharedCard card = (*hud.store.cards())[(n * 997) % 10'000];
+        // From the live list: the list without the scratch card is made
+        // only for screens that show it, and made here it would be let go
+        // inside the timed save, a pass the user's save does not make.
+        const SharedCard card = (*hud.store.liveCards())[(n * 997) % 10'000];
         hud.controller->presenter().open(*card);
         hud.controller->edit().beginEditingOpenCard();
         hud.controller->state().updateDraft(
