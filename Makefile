@@ -84,9 +84,10 @@ bench: build
 	@rm -rf $(BENCH_OUT); mkdir -p $(BENCH_OUT)
 	@for b in $(BUILD_DIR)/bench/pelk_bench_*; do echo "== $$b"; \
 		$(BENCH_PREFIX) $$b --benchmark_out=$(BENCH_OUT)/$${b##*/}.json --benchmark_out_format=json; done
-	@echo "== hot key to first paint, under Xvfb"; if command -v xvfb-run >/dev/null; then \
-		QT_QPA_PLATFORM=xcb xvfb-run -a $(BENCH_PREFIX) $(BUILD_DIR)/bench/pelk_bench_HUDControllerBench --benchmark_filter=HotKeyToFirstPaint \
-			--benchmark_out=$(BENCH_OUT)/hot-key-under-x.json --benchmark_out_format=json; \
+	@echo "== hot key to first paint and the save, under Xvfb"; if command -v xvfb-run >/dev/null; then \
+		QT_QPA_PLATFORM=xcb xvfb-run -a $(BENCH_PREFIX) $(BUILD_DIR)/bench/pelk_bench_HUDControllerBench \
+			--benchmark_filter='HotKeyToFirstPaint|SaveFromTheEditor' \
+			--benchmark_out=$(BENCH_OUT)/under-x.json --benchmark_out_format=json; \
 	else echo "xvfb-run is missing"; fi
 	@echo "== start-up"; bench/app/startup.sh $(BUILD_DIR)/app/pelk
 	@if [ -n "$(BENCH_KEYRING)" ]; then echo "== unlock with gnome-keyring"; \

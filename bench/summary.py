@@ -11,6 +11,7 @@ with no counter of its own (`target`) is the fixed goal the benchmark names.
 Its figure is the counter named `<figure>`, or the run's own time.
 """
 import json
+import os
 import sys
 
 
@@ -57,9 +58,15 @@ def main(paths):
                 runs = json.load(file).get("benchmarks", [])
         except (OSError, ValueError):
             continue
+        # The file's name first: the same benchmark may run twice, offscreen
+        # and under Xvfb, and only the file tells the two apart.
+        header = f"== {os.path.basename(path)}"
         for run in runs:
             found = list(lines(run))
             if found:
+                if header:
+                    print(header)
+                    header = None
                 print(run["name"])
                 print("\n".join(found))
 

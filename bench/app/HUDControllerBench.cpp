@@ -364,6 +364,19 @@ double pressToFirstPaint(HUD& hud, test::XClient& keyboard)
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+// Opens and closes the panel twice before the clock runs: the first opening
+// again after a close also waits on Xvfb copying the window into memory it
+// never touched before (20 ms of the server's page faults, once per window).
+bool openedBefore(benchmark::State& state, HUD& hud, test::XClient& keyboard)
+{
+    for (int i = 0; i < 2; ++i)
+        if (pressToFirstPaint(hud, keyboard) < 0 || !hud.closeAtOnce()) {
+            state.SkipWithError("the hot key did not show and close the panel");
+            return false;
+        }
+    return true;
+}
+
 // One timed opening: `before` (untimed) readies the panel and returns it.
 void timeKeyOpenings(benchmark::State& state, const std::function<HUD&()>& before, test::XClient& keyboard)
 {
@@ -397,14 +410,8 @@ void BM_HotKeyToFirstPaint(benchmark::State& state)
     XHotKeys x;
     Drawer drawer(static_cast<int>(state.range(0)));
     HUD hud(drawer, x.registry);
-    // Opened twice before the clock runs: the first opening again after a
-    // close also waits on Xvfb copying the window into memory it never
-    // touched before (20 ms of its page faults, once per server).
-    for (int i = 0; i < 2; ++i)
-        if (pressToFirstPaint(hud, x.keyboard) < 0 || !hud.closeAtOnce()) {
-            state.SkipWithError("the hot key did not show and close the panel");
-            return;
-        }
+    if (!openedBefore(state, hud, x.keyboard))
+        return;
     timeKeyOpenings(
         state, [&]() -> HUD& { return hud; }, x.keyboard);
 }
@@ -446,6 +453,8 @@ void BM_HotKeyToFirstPaintAfterUnlock(benchmark::State& state)
     XHotKeys x;
     Drawer drawer(10'000);
     HUD hud(drawer, x.registry);
+    if (!openedBefore(state, hud, x.keyboard))
+        return;
     timeKeyOpenings(
         state,
         [&]() -> HUD& {
