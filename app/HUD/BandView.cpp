@@ -253,8 +253,7 @@ void BandView::relayout()
     // menu names the chord too. Longer words (Japanese counts, a chord with
     // every modifier) take its place.
     if (!m_model.notchGap && m_model.showsHint) {
-        const double withHint =
-            centreWidth + 9 * scale + KeyHint::typeset(m_state.shortcutHint(), 10, true, scale).width();
+        const double withHint = centreWidth + 9 * scale + hintWidth();
         const double side = sideFor(withHint);
         if (rightNeeded <= side + mostGiven(side) + 0.5) {
             centreWidth = withHint;
@@ -375,14 +374,28 @@ void BandView::paintEvent(QPaintEvent*)
 
 double BandView::metaWidth() const
 {
+    // Measured again only for new counts: the band lays itself out on most
+    // changes of the panel, and the counts change on few of them.
     const double scale = m_state.uiScale();
+    if (m_metaMeasure.scale == scale && m_metaMeasure.meta == m_model.meta)
+        return m_metaMeasure.width;
     const QFontMetricsF metrics(metaFont(scale));
     double total = std::ceil(metrics.horizontalAdvance(m_model.meta.before));
     if (m_model.meta.pinned)
         total += FavoriteMark::side(scale);
     if (!m_model.meta.after.isEmpty())
         total += std::ceil(metrics.horizontalAdvance(m_model.meta.after));
+    m_metaMeasure = {m_model.meta, scale, total};
     return total;
+}
+
+double BandView::hintWidth() const
+{
+    const double scale = m_state.uiScale();
+    const QString& hint = m_state.shortcutHint();
+    if (m_hintMeasure.scale != scale || m_hintMeasure.hint != hint)
+        m_hintMeasure = {hint, scale, KeyHint::typeset(hint, 10, true, scale).width()};
+    return m_hintMeasure.width;
 }
 
 QString BandView::shownMeta() const

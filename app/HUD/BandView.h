@@ -67,6 +67,8 @@ protected:
 private:
     void refresh();
     void relayout();
+    // The hot-key hint's width as the centre group typesets it.
+    double hintWidth() const;
     QString helpFor(BandModel::Action action) const;
 
     HUDState& m_state;
@@ -85,6 +87,19 @@ private:
     QRectF m_leftArea;
     QRectF m_metaArea;
     bool m_hintShown = false;
+    // The last measures of the counts and the hint, with what they measured.
+    struct MetaMeasure {
+        BandModel::Meta meta;
+        double scale = 0;
+        double width = 0;
+    };
+    mutable MetaMeasure m_metaMeasure;
+    struct HintMeasure {
+        QString hint;
+        double scale = 0;
+        double width = 0;
+    };
+    mutable HintMeasure m_hintMeasure;
 };
 
 } // namespace pelk

@@ -112,6 +112,11 @@ void QueryFieldView::edited(const QString& text)
 
 void QueryFieldView::setLook(const Look& look)
 {
+    // The band lays itself out again on most changes of the panel, and a
+    // new palette and font make Qt resolve the field's style each time.
+    if (m_lookSet && look == m_look)
+        return;
+    m_lookSet = true;
     m_look = look;
     QPalette p = palette();
     p.setColor(QPalette::Text, look.text);

@@ -26,6 +26,7 @@ public:
         QColor placeholder;
         QColor caret;
         QFont font;
+        friend bool operator==(const Look&, const Look&) = default;
     };
 
     // `queue` runs the deferred focus requests and outlives the field.
@@ -85,6 +86,7 @@ private:
     bool m_caretParked = false;
     QString m_preedit;
     Look m_look;
+    bool m_lookSet = false;
 };
 
 } // namespace pelk

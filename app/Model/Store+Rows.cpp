@@ -27,11 +27,11 @@ const DefaultEntries& Store::defaultEntries() const
     // Opening the panel shows the default list at once, and making it reads
     // every card: it is made again only when the cards (a new list), usage,
     // openings or the favourite order changed since.
-    if (!m_defaultEntries || m_defaultEntries->live != m_liveCards
+    if (!m_defaultEntries || m_defaultEntries->liveGeneration != m_liveGeneration
         || m_defaultEntries->rankingChanges != m_rankingChanges) {
         RowSources fresh = rowSources();
         fresh.defaultEntries = {};
-        m_defaultEntries = KeptDefaultEntries{m_liveCards, m_rankingChanges, pelk::defaultEntries(fresh)};
+        m_defaultEntries = KeptDefaultEntries{m_liveGeneration, m_rankingChanges, pelk::defaultEntries(fresh)};
     }
     return m_defaultEntries->made;
 }

@@ -68,7 +68,9 @@ void Store::replaceLiveCard(std::size_t index, StashCard card)
     const std::int64_t bytes =
         m_liveBytes - StoreLists::attachmentBytes(*(*m_liveCards)[index]) + StoreLists::attachmentBytes(card);
     const bool samePlaces = (*m_liveCards)[index]->id == card.id;
-    takeLiveCards(StoreLists::replacing(m_liveCards, index, std::move(card)), samePlaces);
+    CardList cards = std::move(m_liveCards);
+    StoreLists::replace(cards, index, std::move(card));
+    takeLiveCards(std::move(cards), samePlaces);
     m_liveBytes = bytes;
     announce({&Store::liveCardsChanged});
 }
@@ -89,6 +91,7 @@ void Store::setLiveCards(CardList cards, std::int64_t attachmentBytes)
 void Store::takeLiveCards(CardList cards, bool samePlaces)
 {
     m_liveCards = std::move(cards);
+    ++m_liveGeneration;
     if (!samePlaces)
         m_livePlaces.reset();
     m_searchIndexCurrent = false;

@@ -382,6 +382,9 @@ private:
     SessionValidity m_captureSessionValidity;
 
     CardList m_liveCards;
+    // Counts the lists `m_liveCards` has held, a list changed in place
+    // included, so a cache can tell which list it was made over.
+    std::uint64_t m_liveGeneration = 0;
     // Over `m_liveCards` while current; else over an earlier list, to be
     // brought up to the present one by the next search.
     mutable std::optional<CardSearch::Index> m_searchIndex;
@@ -398,11 +401,10 @@ private:
     };
     mutable std::optional<LivePlaces> m_livePlaces;
     const LivePlaces& livePlaces() const;
-    // The default entries as last made, with the live list they were made
-    // over (kept, so that no later list can have its address) and the
-    // count of ranking changes then.
+    // The default entries as last made, with the generation of the live
+    // list they were made over and the count of ranking changes then.
     struct KeptDefaultEntries {
-        CardList live;
+        std::uint64_t liveGeneration = 0;
         std::uint64_t rankingChanges = 0;
         DefaultEntries made;
     };

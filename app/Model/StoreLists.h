@@ -15,13 +15,16 @@ namespace pelk::StoreLists {
 // Edits of the store's shared lists. Each makes a new list of the same
 // shared entries with one change, so an edit costs a copy of pointers, never
 // of cards, and whoever still holds the old list keeps it unchanged.
+//
+// The lists are made here as vectors that are not const themselves, only
+// shared as const: that lets `replace` change a list no one else holds.
 
 template <class T> using List = std::shared_ptr<const std::vector<std::shared_ptr<const T>>>;
 
 inline const Uuid& idOf(const StashCard& card) { return card.id; }
 inline const Uuid& idOf(const TrashedCard& trashed) { return trashed.id(); }
 
-template <class T> List<T> empty() { return std::make_shared<const std::vector<std::shared_ptr<const T>>>(); }
+template <class T> List<T> empty() { return std::make_shared<std::vector<std::shared_ptr<const T>>>(); }
 
 // A list of these values, each in a shared entry of its own.
 template <class T> List<T> sharing(std::vector<T>&& items)
@@ -30,12 +33,12 @@ template <class T> List<T> sharing(std::vector<T>&& items)
     shared.reserve(items.size());
     for (T& item : items)
         shared.push_back(std::make_shared<const T>(std::move(item)));
-    return std::make_shared<const std::vector<std::shared_ptr<const T>>>(std::move(shared));
+    return std::make_shared<std::vector<std::shared_ptr<const T>>>(std::move(shared));
 }
 
 template <class T> List<T> listOf(std::vector<std::shared_ptr<const T>>&& items)
 {
-    return std::make_shared<const std::vector<std::shared_ptr<const T>>>(std::move(items));
+    return std::make_shared<std::vector<std::shared_ptr<const T>>>(std::move(items));
 }
 
 // The position of the first entry with this id.
@@ -48,11 +51,28 @@ template <class T> std::optional<std::size_t> indexOf(const List<T>& list, const
     return std::nullopt;
 }
 
+// One entry replaced in `list` itself. A list held nowhere else is changed
+// where it lies: a copy would touch every entry's count, and letting the
+// old list go every count again, for one changed entry. Otherwise the
+// holders keep theirs and `list` becomes a new one.
+template <class T> void replace(List<T>& list, std::size_t index, T item)
+{
+    auto entry = std::make_shared<const T>(std::move(item));
+    if (list.use_count() == 1) {
+        // Made by this file, so the vector itself is not const.
+        const_cast<std::vector<std::shared_ptr<const T>>&>(*list)[index] = std::move(entry);
+        return;
+    }
+    auto copy = *list;
+    copy[index] = std::move(entry);
+    list = listOf(std::move(copy));
+}
+
 template <class T> List<T> replacing(const List<T>& list, std::size_t index, T item)
 {
-    auto copy = *list;
-    copy[index] = std::make_shared<const T>(std::move(item));
-    return listOf(std::move(copy));
+    List<T> changed = list;
+    replace(changed, index, std::move(item));
+    return changed;
 }
 
 template <class T> List<T> inserting(const List<T>& list, std::size_t index, T item)

@@ -1,6 +1,8 @@
 #include "app/HUD/OnboardingRow.h"
 
+#include "app/Design/Palette.h"
 #include "app/Design/Strings.h"
+#include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/Model/Preferences.h"
@@ -15,6 +17,7 @@
 #include "tests/doubles/app/RecordingOnboardingActions.h"
 #include "tests/doubles/app/RecordingPanelActions.h"
 
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -66,6 +69,16 @@ struct RowFixture {
     std::unique_ptr<OnboardingRow> row;
 };
 
+// The row as it stands on the panel's body: alone, its translucent card
+// would show on whatever a viewer puts behind a transparent picture.
+QImage onPanelBody(const QImage& row, bool dark)
+{
+    QImage shot(row.size(), QImage::Format_ARGB32);
+    shot.fill(toQColor((dark ? Palette::dark() : Palette::light()).body));
+    QPainter(&shot).drawImage(0, 0, row);
+    return shot;
+}
+
 } // namespace
 
 TEST(OnboardingRowWidgetTest, ButtonsMoveThroughTheTour)
@@ -99,7 +112,7 @@ TEST(OnboardingRowWidgetTest, ProtectionButtons)
     ASSERT_NE(lock, nullptr);
     QTest::mouseClick(lock, Qt::LeftButton, {}, lock->rect().center());
     EXPECT_EQ(f.actions.calls, std::vector<std::string>{"enableOnboardingLock"});
-    saveScreenshot(grab(*f.row), QStringLiteral("OnboardingRow-sensitive"));
+    saveScreenshot(onPanelBody(grab(*f.row), false), QStringLiteral("OnboardingRow-sensitive"));
     OnboardingTourButton* later = f.button(Action::later);
     QTest::mouseClick(later, Qt::LeftButton, {}, later->rect().center());
     EXPECT_EQ(f.preferences.onboardingSensitivePrompt(), SensitivePromptState::done);
@@ -114,7 +127,7 @@ TEST(OnboardingRowWidgetTest, Screenshots)
                 RowFixture f(step, scale);
                 DesignContext::attach(f.row.get())->setDark(dark);
                 saveScreenshot(
-                    grab(*f.row),
+                    onPanelBody(grab(*f.row), dark),
                     QStringLiteral("OnboardingRow-%1-%2-%3").arg(int(step)).arg(dark ? "dark" : "light").arg(scale));
             }
         }

@@ -57,4 +57,17 @@ TEST(StoreListsTest, EditsShareTheEntriesTheyDoNotChange)
     EXPECT_EQ(inserted->front()->title, "first");
     EXPECT_EQ((*inserted)[1], (*list)[0]);
     EXPECT_EQ(list->size(), 3U); // the old list is untouched
+
+    // `replace` changes a list no one else holds where it lies, and leaves
+    // a held one as its holder saw it.
+    CardList own = StoreLists::sharing(std::vector<StashCard>{holding({}), holding({})});
+    const auto* where = own.get();
+    StoreLists::replace(own, 0, StashCard{.title = "in place"});
+    EXPECT_EQ(own.get(), where);
+    const CardList held = own;
+    StoreLists::replace(own, 1, StashCard{.title = "copied"});
+    EXPECT_EQ((*own)[1]->title, "copied");
+    EXPECT_EQ((*own)[0], (*held)[0]);
+    EXPECT_EQ((*held)[0]->title, "in place");
+    EXPECT_EQ((*held)[1]->title, "c");
 }
