@@ -202,6 +202,22 @@ BENCHMARK(BM_HotKeyToOffscreenPaint)
 
 // Settles the events a keystroke left (the list's and the band's queued
 // updates), so the next one starts from a quiet panel.
+// Counts the update requests a window is sent: each paints what changed
+// since the last and hands it to the window system.
+class UpdateRequests : public QObject {
+public:
+    explicit UpdateRequests(QWidget& window) { window.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            ++count;
+        return false;
+    }
+};
+
 void settleAfter(HUD& hud)
 {
     hud.settle();
@@ -265,7 +281,7 @@ BENCHMARK(BM_FirstKeystrokeAfterSave)->Iterations(50)->UseManualTime()->Unit(ben
 
 // A saved edit as the user waits for it, at 10,000 cards: the editor's
 // commit (the write, its commit with full sync, the store publishing the new
-// list), the panel's listeners and the repaint that shows the saved card.
+// list), the panel's listeners and the frame that shows the saved card.
 // The anchor is the disk's floor, a 4 KiB write to a new file and its
 // fdatasync in the drawer's folder, timed before each save; `vs_floor` is
 // the median save over the median floor, within 1.5 by the goal.
@@ -276,6 +292,8 @@ void BM_SaveFromTheEditor(benchmark::State& state)
     hud.settle();
     std::vector<double> saves, floors;
     std::size_t n = 0;
+    UpdateRequests updates(*hud.panel);
+    int ownUpdates = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // From the live list: the list without the scratch card is made
@@ -291,9 +309,17 @@ void BM_SaveFromTheEditor(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
+        const int before = updates.count;
         hud.controller->edit().commitEdit();
         QCoreApplication::sendPostedEvents();
-        hud.panel->repaint();
+        // The saved card is shown by the update the save asked for, painted
+        // and handed to the window system among the posted events; painting
+        // the whole panel again after it would time a second frame no one
+        // waits for. Without one, the panel is painted here.
+        if (updates.count == before)
+            hud.panel->repaint();
+        else
+            ++ownUpdates;
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
         saves.push_back(ms);
@@ -302,6 +328,8 @@ void BM_SaveFromTheEditor(benchmark::State& state)
         ++n;
     }
     report(state, saves);
+    // Saves whose frame came with their own update request, of 50.
+    state.counters["own_update"] = ownUpdates;
     const double floor = bench::percentile(floors, 0.5);
     state.counters["floor_ms"] = floor;
     if (floor > 0)
