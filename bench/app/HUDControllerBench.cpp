@@ -200,8 +200,6 @@ BENCHMARK(BM_HotKeyToOffscreenPaint)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Settles the events a keystroke left (the list's and the band's queued
-// updates), so the next one starts from a quiet panel.
 // Counts the update requests a window is sent: each paints what changed
 // since the last and hands it to the window system.
 class UpdateRequests : public QObject {
@@ -218,6 +216,8 @@ protected:
     }
 };
 
+// Settles the events a keystroke left (the list's and the band's queued
+// updates), so the next one starts from a quiet panel.
 void settleAfter(HUD& hud)
 {
     hud.settle();
