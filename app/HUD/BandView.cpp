@@ -222,6 +222,10 @@ void BandView::refresh()
             m_buttons.push_back(button);
         }
     }
+    // Most changes of the panel leave the band as it was (a save sends it
+    // five); only a new model, scale or hint moves or repaints anything.
+    if (m_model == previous && m_laidScale == m_state.uiScale() && m_laidHint == m_state.shortcutHint())
+        return;
     relayout();
     update();
 }
@@ -229,6 +233,8 @@ void BandView::refresh()
 void BandView::relayout()
 {
     const double scale = m_state.uiScale();
+    m_laidScale = scale;
+    m_laidHint = m_state.shortcutHint();
     const double h = 36 * scale;
     const double markWidth = 20 * scale;
     const double markHeight = 20 * scale * VonuMark::aspect();
@@ -375,17 +381,21 @@ void BandView::paintEvent(QPaintEvent*)
 double BandView::metaWidth() const
 {
     // Measured again only for new counts: the band lays itself out on most
-    // changes of the panel, and the counts change on few of them.
+    // changes of the panel, and the counts change on few of them. A few are
+    // kept, since moving between screens passes through the same ones (a
+    // save goes from the editor's counts to the card's and back).
     const double scale = m_state.uiScale();
-    if (m_metaMeasure.scale == scale && m_metaMeasure.meta == m_model.meta)
-        return m_metaMeasure.width;
+    for (const MetaMeasure& kept : m_metaMeasures)
+        if (kept.scale == scale && kept.meta == m_model.meta)
+            return kept.width;
     const QFontMetricsF metrics(metaFont(scale));
     double total = std::ceil(metrics.horizontalAdvance(m_model.meta.before));
     if (m_model.meta.pinned)
         total += FavoriteMark::side(scale);
     if (!m_model.meta.after.isEmpty())
         total += std::ceil(metrics.horizontalAdvance(m_model.meta.after));
-    m_metaMeasure = {m_model.meta, scale, total};
+    m_metaMeasures[m_nextMetaMeasure] = {m_model.meta, scale, total};
+    m_nextMetaMeasure = (m_nextMetaMeasure + 1) % m_metaMeasures.size();
     return total;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -87,13 +88,19 @@ private:
     QRectF m_leftArea;
     QRectF m_metaArea;
     bool m_hintShown = false;
-    // The last measures of the counts and the hint, with what they measured.
+    // The scale and hint of the last layout: with the model, all a layout
+    // reads besides the width.
+    double m_laidScale = 0;
+    QString m_laidHint;
+    // The last few measures of the counts and the last of the hint, with
+    // what they measured.
     struct MetaMeasure {
         BandModel::Meta meta;
         double scale = 0;
         double width = 0;
     };
-    mutable MetaMeasure m_metaMeasure;
+    mutable std::array<MetaMeasure, 4> m_metaMeasures{};
+    mutable std::size_t m_nextMetaMeasure = 0;
     struct HintMeasure {
         QString hint;
         double scale = 0;

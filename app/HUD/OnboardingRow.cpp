@@ -250,6 +250,11 @@ void OnboardingRow::setLoginItemRows(QWidget* rows)
 void OnboardingRow::refresh()
 {
     const OnboardingRowModel model = onboardingRowModel(m_context.strings, inputs());
+    // Most changes the row hears leave it as it was, and an unchanged row
+    // asks the panel for no new layout.
+    if (m_refreshed && model == m_model)
+        return;
+    m_refreshed = true;
     const bool sameButtons = model.skip == m_model.skip && model.leading == m_model.leading
                              && model.trailing == m_model.trailing && !m_buttons.empty();
     m_model = model;

@@ -104,6 +104,7 @@ private:
     const HUDContext& m_context;
     OnboardingRowModel m_model;
     std::vector<OnboardingTourButton*> m_buttons;
+    bool m_refreshed = false;
     QWidget* m_loginRows = nullptr;
 };
 

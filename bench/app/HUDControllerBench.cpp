@@ -200,20 +200,24 @@ BENCHMARK(BM_HotKeyToOffscreenPaint)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Counts the update requests a window is sent: each paints what changed
-// since the last and hands it to the window system.
-class UpdateRequests : public QObject {
+// Counts the events of one type a widget is sent: update requests (each
+// paints what changed since the last and hands it to the window system),
+// paint events.
+class EventCount : public QObject {
 public:
-    explicit UpdateRequests(QWidget& window) { window.installEventFilter(this); }
+    EventCount(QWidget& widget, QEvent::Type type) : m_type(type) { widget.installEventFilter(this); }
     int count = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::UpdateRequest)
+        if (event->type() == m_type)
             ++count;
         return false;
     }
+
+private:
+    QEvent::Type m_type;
 };
 
 // Settles the events a keystroke left (the list's and the band's queued
@@ -292,7 +296,7 @@ void BM_SaveFromTheEditor(benchmark::State& state)
     hud.settle();
     std::vector<double> saves, floors;
     std::size_t n = 0;
-    UpdateRequests updates(*hud.panel);
+    EventCount updates(*hud.panel, QEvent::UpdateRequest);
     int ownUpdates = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -373,10 +377,13 @@ bool onX(benchmark::State& state)
 }
 
 // Presses the chord and waits for the panel's first frame: the window
-// exposed, then painted. Milliseconds, or a negative number when the panel
-// did not show within two seconds.
-double pressToFirstPaint(HUD& hud, test::XClient& keyboard)
+// exposed, then painted. The exposure paints and hands the frame to the
+// server before the loop sees it; the panel is painted here only when it
+// did not, which `exposurePaints` counts otherwise. Milliseconds, or a
+// negative number when the panel did not show within two seconds.
+double pressToFirstPaint(HUD& hud, test::XClient& keyboard, int& exposurePaints)
 {
+    EventCount paints(*hud.panel, QEvent::Paint);
     QElapsedTimer timer;
     timer.start();
     keyboard.pressKey(altKey);
@@ -388,7 +395,10 @@ double pressToFirstPaint(HUD& hud, test::XClient& keyboard)
             return -1;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
-    hud.panel->repaint();
+    if (paints.count == 0)
+        hud.panel->repaint();
+    else
+        ++exposurePaints;
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -397,8 +407,9 @@ double pressToFirstPaint(HUD& hud, test::XClient& keyboard)
 // never touched before (20 ms of the server's page faults, once per window).
 bool openedBefore(benchmark::State& state, HUD& hud, test::XClient& keyboard)
 {
+    int painted = 0;
     for (int i = 0; i < 2; ++i)
-        if (pressToFirstPaint(hud, keyboard) < 0 || !hud.closeAtOnce()) {
+        if (pressToFirstPaint(hud, keyboard, painted) < 0 || !hud.closeAtOnce()) {
             state.SkipWithError("the hot key did not show and close the panel");
             return false;
         }
@@ -409,12 +420,13 @@ bool openedBefore(benchmark::State& state, HUD& hud, test::XClient& keyboard)
 void timeKeyOpenings(benchmark::State& state, const std::function<HUD&()>& before, test::XClient& keyboard)
 {
     std::vector<double> times;
+    int exposurePaints = 0;
     for (auto _ : state) {
         state.PauseTiming();
         HUD& hud = before();
         hud.settle();
         state.ResumeTiming();
-        const double ms = pressToFirstPaint(hud, keyboard);
+        const double ms = pressToFirstPaint(hud, keyboard, exposurePaints);
         if (ms < 0) {
             state.SkipWithError("the hot key did not show the panel");
             return;
@@ -429,6 +441,8 @@ void timeKeyOpenings(benchmark::State& state, const std::function<HUD&()>& befor
         state.ResumeTiming();
     }
     reportAgainst(state, times, 16);
+    // Openings whose frame the exposure painted, of 50.
+    state.counters["exposure_paint"] = exposurePaints;
 }
 
 void BM_HotKeyToFirstPaint(benchmark::State& state)

@@ -70,6 +70,7 @@ struct BandModel {
     // The notch's gap (notch width + 20) in place of the mark and hint.
     std::optional<double> notchGap;
     bool showsHint = false;
+    friend bool operator==(const BandModel&, const BandModel&) = default;
 };
 
 BandModel bandModel(const Strings& strings, const BandInputs& inputs);

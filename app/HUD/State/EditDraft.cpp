@@ -75,8 +75,9 @@ EditDraft::Content EditDraft::content() const
 
 StashCard EditDraft::card(const Clock& clock, const TypeGuess& guess) const
 {
-    StashCard out;
-    out.id = cardID.value_or(Uuid::random());
+    // A new card's id is drawn only for a new card: a random id costs a call
+    // into the system's generator.
+    StashCard out{.id = cardID ? *cardID : Uuid::random()};
     out.title = std::string(Unicode::trimmingSpaces(title));
     out.subtitle = subtitle;
     out.isFavorite = isFavorite;

@@ -72,6 +72,7 @@ struct OnboardingRowModel {
     std::vector<Button> trailing;
     // The finish step's note under the remove button.
     bool showsSamplesNote = false;
+    friend bool operator==(const OnboardingRowModel&, const OnboardingRowModel&) = default;
 };
 
 OnboardingRowModel onboardingRowModel(const Strings& strings, const OnboardingInputs& inputs);

@@ -93,6 +93,25 @@ TEST(BandViewWidgetTest, TheNotchLeavesAGapAndNoMark)
     saveScreenshot(grab(f.window), QStringLiteral("BandView-notch"));
 }
 
+// The band skips the layout of a change that leaves its model as it was; a
+// new hot key changes only the hint, and the centre must still follow it.
+TEST(BandViewWidgetTest, ANewHintAloneLaysTheCentreOutAgain)
+{
+    BandFixture f;
+    f.window.resize(900, 36);
+    f.band->setGeometry(f.window.rect());
+    // Laid out at this width: without a hint, then with the short one.
+    f.state.setShortcutHint(QString());
+    f.state.setShortcutHint(QStringLiteral("Alt+Space"));
+    ASSERT_TRUE(f.band->hintShown());
+    const BandModel model = f.band->model();
+    const double shortHint = f.band->centreRect().width();
+    f.state.setShortcutHint(QStringLiteral("Ctrl+Alt+Space"));
+    EXPECT_EQ(f.band->model(), model);
+    EXPECT_TRUE(f.band->hintShown());
+    EXPECT_GT(f.band->centreRect().width(), shortHint);
+}
+
 TEST(BandViewWidgetTest, ButtonsActAndReplayTheirChords)
 {
     BandFixture f;
