@@ -142,8 +142,18 @@ void SettingsWindowController::scheduleFit()
         if (!self)
             return;
         self->m_fitPending = false;
-        if (self->m_window)
-            self->fit();
+        if (!self->m_window)
+            return;
+        self->fit();
+        // A shown window is resized where it stands, and the desktop may
+        // move it or decorate it anew for its new size: its frame is fitted
+        // again once the desktop has answered, or a larger size can leave
+        // the title bar above the screen.
+        if (self->m_window->isVisible())
+            WindowPlacement::settle(*self->m_window, self->m_mainQueue, [self] {
+                if (self && self->m_window)
+                    self->frame();
+            });
     });
 }
 

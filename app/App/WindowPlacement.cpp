@@ -58,11 +58,18 @@ QRect availableArea(const QWidget& window)
     return screen ? screen->availableGeometry() : QRect();
 }
 
-void bringToFront(QWidget& window, MainQueue& mainQueue, std::function<void()> settled)
+namespace {
+
+// The frame, as the desktop now has it, moved inside the usable area.
+void moveInside(QWidget& window)
 {
-    window.show();
-    window.raise();
-    window.activateWindow();
+    place(window, window.frameGeometry().topLeft(), window.size(), availableArea(window));
+}
+
+} // namespace
+
+void settle(QWidget& window, MainQueue& mainQueue, std::function<void()> settled)
+{
     QPointer<QWidget> held = &window;
     mainQueue.postAfter(MainQueue::Seconds(0.19), [held, settled = std::move(settled)] {
         if (!held || !held->isVisible())
@@ -70,7 +77,21 @@ void bringToFront(QWidget& window, MainQueue& mainQueue, std::function<void()> s
         if (settled)
             settled();
         else
-            place(*held, held->frameGeometry().topLeft(), held->size(), availableArea(*held));
+            moveInside(*held);
+    });
+}
+
+void bringToFront(QWidget& window, MainQueue& mainQueue, std::function<void()> settled)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+    QPointer<QWidget> held = &window;
+    settle(window, mainQueue, [held, settled = std::move(settled)] {
+        if (settled)
+            settled();
+        else
+            moveInside(*held);
         held->raise();
         held->activateWindow();
     });

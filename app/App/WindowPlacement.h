@@ -44,6 +44,12 @@ QRect availableArea(const QWidget& window);
 // say whose window it is.
 void setTitle(QWidget& window, const QString& label);
 
+// 0.19 s later, when the desktop has answered the window's last change
+// (its decoration, and so its frame, may change with the window's size),
+// calls `settled` if the window is still shown; by default the frame is
+// moved inside the usable area.
+void settle(QWidget& window, MainQueue& mainQueue, std::function<void()> settled = {});
+
 // Shows the window in front and active, and 0.19 s later, when the desktop
 // has settled after the activation and its decoration is known, calls
 // `settled` (by default: the frame is moved inside the usable area) and
