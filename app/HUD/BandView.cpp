@@ -222,8 +222,10 @@ void BandView::refresh()
             m_buttons.push_back(button);
         }
     }
-    // Most changes of the panel leave the band as it was (a save sends it
-    // five); only a new model, scale or hint moves or repaints anything.
+    applyFieldLook();
+    // Most changes of the panel leave the band as it was (so do most of the
+    // signals a save sends); only a new model, scale or hint moves or
+    // repaints anything.
     if (m_model == previous && m_laidScale == m_state.uiScale() && m_laidHint == m_state.shortcutHint())
         return;
     relayout();
@@ -290,13 +292,21 @@ void BandView::relayout()
         m_back->setGeometry(QRectF(left, (h - metrics.height()) / 2, w, metrics.height()).toAlignedRect());
         left += w + 11 * scale;
     }
-    if (!m_field->isHidden()) {
-        m_field->setLook(QueryFieldView::Look{
-            toQColor(DesignContext::paletteFor(this).onBar), toQColor(DesignContext::paletteFor(this).barMeta),
-            toQColor(DesignContext::paletteFor(this).accent), Design::font(14 * scale, QFont::Normal)});
+    if (!m_field->isHidden())
         m_field->setGeometry(
             QRectF(m_leftArea.left(), (h - 18 * scale) / 2, m_leftArea.width(), 18 * scale).toAlignedRect());
-    }
+}
+
+void BandView::applyFieldLook()
+{
+    // On every refresh, layout or not: a change of theme reaches the field
+    // by the next change of the panel, whatever it is (an unchanged look
+    // costs the field nothing).
+    if (m_field->isHidden())
+        return;
+    const Palette& palette = DesignContext::paletteFor(this);
+    m_field->setLook(QueryFieldView::Look{toQColor(palette.onBar), toQColor(palette.barMeta), toQColor(palette.accent),
+                                          Design::font(14 * m_state.uiScale(), QFont::Normal)});
 }
 
 void BandView::resizeEvent(QResizeEvent* event)

@@ -68,6 +68,7 @@ protected:
 private:
     void refresh();
     void relayout();
+    void applyFieldLook();
     // The hot-key hint's width as the centre group typesets it.
     double hintWidth() const;
     QString helpFor(BandModel::Action action) const;

@@ -75,8 +75,8 @@ EditDraft::Content EditDraft::content() const
 
 StashCard EditDraft::card(const Clock& clock, const TypeGuess& guess) const
 {
-    // A new card's id is drawn only for a new card: a random id costs a call
-    // into the system's generator.
+    // The id is drawn only for a new card: each draw is a call into the
+    // system's generator.
     StashCard out{.id = cardID ? *cardID : Uuid::random()};
     out.title = std::string(Unicode::trimmingSpaces(title));
     out.subtitle = subtitle;

@@ -1,6 +1,7 @@
 #include "app/HUD/BandView.h"
 
 #include "app/Design/Strings.h"
+#include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/QueryFieldView.h"
@@ -110,6 +111,21 @@ TEST(BandViewWidgetTest, ANewHintAloneLaysTheCentreOutAgain)
     EXPECT_EQ(f.band->model(), model);
     EXPECT_TRUE(f.band->hintShown());
     EXPECT_GT(f.band->centreRect().width(), shortHint);
+}
+
+// A change of theme repaints the panel but sends the band nothing: the
+// field takes the new colours with the next change of the panel, also one
+// that leaves the band's model as it was.
+TEST(BandViewWidgetTest, TheFieldTakesANewThemeWithTheNextChange)
+{
+    BandFixture f;
+    const Palette dark = HUDRootView::palette(true, 0);
+    ASSERT_NE(f.band->field()->look().placeholder, toQColor(dark.barMeta));
+    DesignContext::attach(&f.window)->setPalette(dark);
+    const BandModel model = f.band->model();
+    f.state.setCapture(QStringLiteral("IBAN DE00"));
+    EXPECT_EQ(f.band->model(), model);
+    EXPECT_EQ(f.band->field()->look().placeholder, toQColor(dark.barMeta));
 }
 
 TEST(BandViewWidgetTest, ButtonsActAndReplayTheirChords)
