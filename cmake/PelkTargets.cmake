@@ -132,6 +132,8 @@ function(pelk_add_library name)
   pelk_warnings(${name})
 endfunction()
 
+set(PELK_UNITY_TESTS 8 CACHE STRING "Test files compiled together in one unit (1: each on its own)")
+
 # pelk_add_test(NAME SOURCES ... DEPS ... [MAIN lib] [PCH kind]
 # [ENVIRONMENT ...]): a test program, its tests discovered by CTest one by
 # one, each run in a process of its own. MAIN names a library that brings
@@ -154,6 +156,16 @@ function(pelk_add_test name)
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-restrict>)
   if(ARG_PCH)
     pelk_precompiled(${name} ${ARG_PCH})
+  endif()
+  # Compiled eight files to a unit: most of a test file's compile went to
+  # instantiating the same GoogleTest, Qt and standard templates as its
+  # neighbours. Each test file keeps its code in a namespace named after
+  # it, so the files of one unit cannot see each other's names. GCC takes a
+  # class in an included file for one in a header, and would warn of each
+  # test fixture's anonymous base.
+  if(PELK_UNITY_TESTS GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELK_UNITY_TESTS})
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace backupAssemblyTest {
+
 using namespace pelk;
 
 namespace {
@@ -102,3 +104,5 @@ TEST(BackupAssemblyTest, AKeyringThatRefusesThenGrants)
     EXPECT_EQ(destinations().size(), 1u);
     EXPECT_EQ(keyring.asked, 3);
 }
+
+} // namespace backupAssemblyTest

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace dockPresenceWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 using Policy = ActivationPolicy::Policy;
@@ -109,3 +111,5 @@ TEST(DockPresenceWidgetTest, FrontmostStandingFollowsTheWindowManager)
     a.hide();
     EXPECT_EQ(DockPresence::frontmostStanding({&a, &b}, ids({})), nullptr);
 }
+
+} // namespace dockPresenceWidgetTest

@@ -38,6 +38,8 @@
 
 #include <type_traits>
 
+namespace hUDAssemblyWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -120,3 +122,5 @@ TEST(HUDAssemblyTest, EveryHookOfThePanelsContextIsWired)
         EXPECT_FALSE(unsetHook(member)) << "HUDContext member " << index << " (counting from 0) is unset";
     });
 }
+
+} // namespace hUDAssemblyWidgetTest

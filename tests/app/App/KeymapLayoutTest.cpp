@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace keymapLayoutTest {
+
 using namespace pelk;
 
 namespace {
@@ -164,3 +166,5 @@ TEST(KeymapContentLayoutTest, ANoteFollowsTheTextOfItsHotKey)
     }
     EXPECT_EQ(notedEntries, 1u) << "the panel's hot key only";
 }
+
+} // namespace keymapLayoutTest

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+namespace keymapWindowWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -151,3 +153,5 @@ TEST(KeymapWindowWidgetTest, AScaleChangeRefitsOnTheNextTurn)
     f.queue.runUntilIdle();
     EXPECT_EQ(window.width(), 730);
 }
+
+} // namespace keymapWindowWidgetTest

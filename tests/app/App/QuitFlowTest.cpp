@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace quitFlowTest {
+
 using namespace pelk;
 
 namespace {
@@ -203,3 +205,5 @@ TEST(QuitFlowTest, CleanUpRunsOnceAndKeepsNoPowerOffFilesOtherwise)
     cancelled.flow.willTerminate();
     EXPECT_EQ(cancelled.session.calls, (std::vector<std::string>{"finishBeforeQuit", "close"}));
 }
+
+} // namespace quitFlowTest

@@ -23,6 +23,8 @@
 
 #include <cmath>
 
+namespace settingsWindowWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -241,3 +243,5 @@ TEST(SettingsWindowWidgetTest, EverySizeLanguageAndThemeChosenInTheWindowTakes)
         }
     }
 }
+
+} // namespace settingsWindowWidgetTest

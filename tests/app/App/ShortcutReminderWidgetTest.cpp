@@ -9,6 +9,8 @@
 
 #include <QApplication>
 
+namespace shortcutReminderWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 using Panel = ShortcutReminderPanel;
@@ -55,3 +57,5 @@ TEST(ShortcutReminderWidgetTest, ClosesAfterEightSecondsAndIsReplaced)
     EXPECT_EQ(reminder.panel(), nullptr);
     reminder.close();
 }
+
+} // namespace shortcutReminderWidgetTest

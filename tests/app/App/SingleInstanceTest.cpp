@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 
+namespace singleInstanceTest {
+
 using namespace pelk;
 using namespace pelk::test;
 using Outcome = SingleInstance::Outcome;
@@ -51,3 +53,5 @@ TEST(SingleInstanceTest, WithoutABusTheLockFileRefusesASecondCopy)
     EXPECT_NE(SingleInstance::claim(none, data.path(), third), nullptr);
     EXPECT_EQ(third, Outcome::first);
 }
+
+} // namespace singleInstanceTest

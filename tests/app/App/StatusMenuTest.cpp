@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace statusMenuTest {
+
 using namespace pelk;
 
 namespace {
@@ -132,3 +134,5 @@ TEST(StatusIconTest, BlinkIntervalsSpanSixToFourteenSeconds)
     EXPECT_DOUBLE_EQ(StatusIcon::blinkInterval(StatusIcon::blinkDrawLimit), 14);
     EXPECT_LT(StatusIcon::blinkInterval(StatusIcon::blinkDrawLimit / 4 * 3), 14);
 }
+
+} // namespace statusMenuTest

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace statusMenuViewWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -81,3 +83,5 @@ TEST(StatusMenuViewWidgetTest, AttentionRowsAndTheNoticeIcon)
         EXPECT_FALSE(image.isNull());
     }
 }
+
+} // namespace statusMenuViewWidgetTest

@@ -50,6 +50,8 @@
 
 #include <cmath>
 
+namespace textFitWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -309,3 +311,5 @@ TEST(TextFitWidgetTest, TheShortcutRecordersPopoverShowsEveryKeyWhole)
         }
     }
 }
+
+} // namespace textFitWidgetTest

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace appIconWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -85,3 +87,5 @@ TEST(AppIconTest, WithoutAThemeIconThePaintedOneStandsIn)
         EXPECT_TRUE(near(shown.pixelColor(pixels / 8, pixels / 2), toQColor(Palette::light().accent)));
     }
 }
+
+} // namespace appIconWidgetTest

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+namespace appLanguageTest {
+
 using namespace pelk;
 
 namespace {
@@ -156,3 +158,5 @@ TEST(AppLanguageTest, EveryRowIsALanguageWithItsOwnCatalogue)
     EXPECT_EQ(allAppLanguages.front(), AppLanguage::system);
     EXPECT_EQ(allAppLanguages.size(), spokenLanguageFacts.size() + 1);
 }
+
+} // namespace appLanguageTest

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace applyThemeWidgetTest {
+
 using namespace pelk;
 using pelk::test::FixedAppearance;
 
@@ -115,3 +117,5 @@ TEST(ApplyThemeWidgetTest, ARootThatOutlivesTheDesktopKeepsItsScheme)
     }
     EXPECT_TRUE(DesignContext::of(window.view)->isDark());
 }
+
+} // namespace applyThemeWidgetTest

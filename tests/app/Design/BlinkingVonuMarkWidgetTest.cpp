@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace blinkingVonuMarkWidgetTest {
+
 using namespace pelk;
 
 namespace {
@@ -154,3 +156,5 @@ TEST_F(BlinkingVonuMarkWidgetTest, HidingMidBlinkLeavesTheEyesOpen)
 }
 
 } // namespace
+
+} // namespace blinkingVonuMarkWidgetTest

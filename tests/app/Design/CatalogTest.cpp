@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+namespace catalogTest {
+
 using namespace pelk;
 
 namespace {
@@ -112,3 +114,5 @@ TEST(CatalogTest, WithoutTablesEveryTextIsItsKey)
         EXPECT_EQ(empty.text("fields", language, 2), "fields");
     }
 }
+
+} // namespace catalogTest

@@ -18,6 +18,8 @@
 #include <map>
 #include <set>
 
+namespace catalogueFilesTest {
+
 namespace {
 
 const QString sourceDir = QStringLiteral(PELK_SOURCE_DIR);
@@ -165,3 +167,5 @@ TEST(CatalogueFilesTest, LreleaseCompilesEveryTableWithoutAComplaint)
         }
     }
 }
+
+} // namespace catalogueFilesTest

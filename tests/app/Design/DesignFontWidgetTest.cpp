@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace designFontWidgetTest {
+
 using namespace pelk;
 
 TEST(DesignFontWidgetTest, SizeIsInLogicalPixelsWhateverTheResolution)
@@ -40,3 +42,5 @@ TEST(DesignFontWidgetTest, DesignsPickTheDesktopsFaces)
     EXPECT_EQ(QFontInfo(mono).pixelSize(), 12);
     EXPECT_EQ(mono.weight(), QFont::Medium);
 }
+
+} // namespace designFontWidgetTest

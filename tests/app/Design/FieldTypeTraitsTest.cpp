@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+namespace fieldTypeTraitsTest {
+
 using namespace pelk;
 
 namespace {
@@ -67,3 +69,5 @@ TEST(FieldTypeTraitsTest, TheCycleVisitsEveryKindOnceAndStepsBackTheWayItCame)
     EXPECT_EQ(cycledFieldType(allFieldTypes.back(), 1), allFieldTypes.front());
     EXPECT_EQ(cycledFieldType(allFieldTypes.front(), -1), allFieldTypes.back());
 }
+
+} // namespace fieldTypeTraitsTest

@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+namespace hUDTooltipWidgetTest {
+
 using namespace pelk;
 
 namespace {
@@ -308,3 +310,5 @@ TEST_F(HUDTooltipWidgetTest, TakesTheSchemeOfTheControlsWindow)
 }
 
 } // namespace
+
+} // namespace hUDTooltipWidgetTest

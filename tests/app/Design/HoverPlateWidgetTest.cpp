@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hoverPlateWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -170,3 +172,5 @@ TEST(HoverPlateWidgetTest, AnInactivePlateNeverLightsWhateverThePointerDoes)
     EXPECT_TRUE(showsColour(image.pixelColor(8, 20), toQColor(Palette::light().kbdFill)));
     movePointerAway();
 }
+
+} // namespace hoverPlateWidgetTest

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace iconButtonWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -85,3 +87,5 @@ TEST(IconButtonWidgetTest, AClickOnItsContentRunsTheActionOnce)
     EXPECT_EQ(runs, 1);
     movePointerAway();
 }
+
+} // namespace iconButtonWidgetTest

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace panelButtonWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -200,3 +202,5 @@ TEST(PanelButtonWidgetTest, OnlyThePlateTakesThePointerAndClicks)
     movePointerAway();
     EXPECT_FALSE(button->isHovering());
 }
+
+} // namespace panelButtonWidgetTest

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace panelSurfaceWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -69,3 +71,5 @@ TEST(PanelSurfaceWidgetTest, TheFavoriteMarkIsAStarInItsColour)
         EXPECT_TRUE(mark.testAttribute(Qt::WA_TransparentForMouseEvents));
     }
 }
+
+} // namespace panelSurfaceWidgetTest

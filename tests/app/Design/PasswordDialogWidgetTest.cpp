@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 
+namespace passwordDialogWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -191,3 +193,5 @@ TEST_F(PasswordDialogWidgetTest, ThroughTheAuthenticatorCancelIsTheUsersCancel)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(codes.back(), -9);
 }
+
+} // namespace passwordDialogWidgetTest

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace previewWindowWidgetTest {
+
 using namespace pelk;
 
 namespace {
@@ -231,3 +233,5 @@ TEST_F(PreviewWindowWidgetTest, TogglingThroughTheBridgeReleasesBothLeasesOnce)
 }
 
 } // namespace
+
+} // namespace previewWindowWidgetTest

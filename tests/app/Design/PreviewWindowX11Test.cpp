@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace pelk {
+namespace pelk::previewWindowX11Test {
 namespace {
 
 // The preview window on a real X server, as the HUD uses it: shown above the
@@ -120,4 +120,4 @@ TEST_F(PreviewWindowX11Test, ClosingLeavesTheKeyboardWhereItWas)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::previewWindowX11Test

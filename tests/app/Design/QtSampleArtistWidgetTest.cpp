@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qtSampleArtistWidgetTest {
+
 using namespace pelk;
 
 namespace {
@@ -100,3 +102,5 @@ TEST(QtSampleArtistWidgetTest, CompanyRegistrationIsOnePdfPageOfA4Points)
     EXPECT_NEAR(stripes.top(), 142, 2);
     EXPECT_NEAR(stripes.bottom(), 142 + 500 - 1, 2);
 }
+
+} // namespace qtSampleArtistWidgetTest

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace quietButtonWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -95,3 +97,5 @@ TEST(QuietButtonWidgetTest, TakesItsFontFromItsSurroundingsAndClicksOnItsLabel)
     EXPECT_EQ(clicked.count(), 1);
     movePointerAway();
 }
+
+} // namespace quietButtonWidgetTest

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace stringsBuildersTest {
+
 using namespace pelk;
 
 namespace {
@@ -269,3 +271,5 @@ TEST_F(StringsBuildersTest, ProgressAndCapacity)
     strings.setLanguage(AppLanguage::japanese);
     EXPECT_TRUE(strings.attachmentCapacityWarning(1610612736).contains(u"1.5 GiB"));
 }
+
+} // namespace stringsBuildersTest

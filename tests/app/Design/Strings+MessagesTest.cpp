@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace stringsMessagesTest {
+
 using namespace pelk;
 
 namespace {
@@ -328,3 +330,5 @@ TEST_F(StringsMessagesTest, ProblemReportMailAndText)
                   Strings::supportAddress() + u'\n' + subject + QStringLiteral("\n\n") + body);
     }
 }
+
+} // namespace stringsMessagesTest

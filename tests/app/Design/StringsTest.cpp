@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace stringsTest {
+
 using namespace pelk;
 
 using StringsTest = test::LanguageFixture;
@@ -113,3 +115,5 @@ TEST_F(StringsTest, WindowTitlesNamePelk)
         }
     }
 }
+
+} // namespace stringsTest

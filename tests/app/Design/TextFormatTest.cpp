@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+namespace textFormatTest {
+
 using namespace pelk;
 
 TEST(TextFormatTest, FillsPlaceholders)
@@ -62,3 +64,5 @@ TEST(TextFormatTest, ArgumentsOfEveryKindBecomeText)
     EXPECT_EQ(textArgument(30.0), "30");
     EXPECT_EQ(textArgument(1.0 / 3.0), "0.3333333333333333");
 }
+
+} // namespace textFormatTest

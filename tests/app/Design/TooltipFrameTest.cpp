@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tooltipFrameTest {
+
 using namespace pelk;
 
 namespace {
@@ -53,3 +55,5 @@ TEST(TooltipFrameTest, TextSitsInsetInsideTheWindow)
 {
     EXPECT_EQ(tooltipLabelFrame(QSizeF(85.2, 11.1)), QRectF(7, 4, 85.2, 11.1));
 }
+
+} // namespace tooltipFrameTest

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace vonuMarkTest {
+
 using namespace pelk;
 
 namespace {
@@ -108,3 +110,5 @@ TEST(VonuMarkTest, EyesSitOnTheFrontFaceTheRightOneNearer)
         EXPECT_LT(line.center().y(), eye.c.y() + 0.02 * std::hypot(eye.v.x(), eye.v.y()));
     }
 }
+
+} // namespace vonuMarkTest

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vonuMarkWidgetTest {
+
 using namespace pelk;
 
 namespace {
@@ -172,3 +174,5 @@ TEST(VonuMarkWidgetTest, TheWidgetDrawsTheMarkAndIsNamed)
     mark.resize(40, 40);
     EXPECT_EQ(test::grab(mark), render(QSizeF(40, 40), 1, 1.2, true));
 }
+
+} // namespace vonuMarkWidgetTest

@@ -26,7 +26,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk::test {
+namespace pelk::test::attachmentRowsWidgetTest {
 namespace {
 
 class AttachmentRowsTest : public ::testing::Test {
@@ -222,4 +222,4 @@ TEST_F(AttachmentRowsTest, ExternalFileRows)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::attachmentRowsWidgetTest

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk::test {
+namespace pelk::test::attachmentThumbnailWidgetTest {
 namespace {
 
 class AttachmentThumbnailTest : public ::testing::Test {
@@ -115,4 +115,4 @@ TEST(StripedPlaceholderTest, StripesStartBelowTheLeftEdgeEightPointsApart)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::attachmentThumbnailWidgetTest

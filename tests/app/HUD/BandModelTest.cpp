@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bandModelTest {
+
 using namespace pelk;
 
 namespace {
@@ -247,3 +249,5 @@ TEST_F(BandModelTest, CentreLeavesTheNotchFree)
     EXPECT_DOUBLE_EQ(*model.notchGap, 200);
     EXPECT_FALSE(model.showsHint);
 }
+
+} // namespace bandModelTest

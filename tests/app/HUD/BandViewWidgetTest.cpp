@@ -22,6 +22,8 @@
 
 #include <cmath>
 
+namespace bandViewWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -217,3 +219,5 @@ TEST(BandViewWidgetTest, TheSearchFieldIsBoundToTheQuery)
     f.band->field()->insertAtCaret(QStringLiteral("me"));
     EXPECT_EQ(f.actions.calls.back(), "setDropQuery(home)");
 }
+
+} // namespace bandViewWidgetTest

@@ -28,7 +28,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::cardScreenStoreWidgetTest {
 namespace {
 
 using namespace pelk::test;
@@ -165,4 +165,4 @@ TEST_F(CardScreenStoreTest, ACardOfOneImageShowsItAndAFieldTurnsItIntoRows)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::cardScreenStoreWidgetTest

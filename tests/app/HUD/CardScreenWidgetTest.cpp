@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::cardScreenWidgetTest {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -366,4 +366,4 @@ TEST(CardScreenWidgetTest, WithoutAnOpenCardOnlyTheFooterShows)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::cardScreenWidgetTest

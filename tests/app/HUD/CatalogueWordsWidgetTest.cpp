@@ -12,7 +12,7 @@
 
 #include <set>
 
-namespace pelk {
+namespace pelk::catalogueWordsWidgetTest {
 namespace {
 
 const QString translations = QStringLiteral(PELK_SOURCE_DIR "/app/Design/translations/pelk_");
@@ -96,4 +96,4 @@ TEST(CatalogueWordsTest, NoTextShowsAMacKeyGlyphOrMacDesktopWords)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::catalogueWordsWidgetTest

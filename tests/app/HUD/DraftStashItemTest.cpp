@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace draftStashItemTest {
+
 using namespace pelk;
 
 namespace {
@@ -211,3 +213,5 @@ TEST(DraftStashItemTest, AnyFaultFailsTheWholeDocument)
 }
 
 } // namespace
+
+} // namespace draftStashItemTest

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace dropChipsTest {
+
 using namespace pelk;
 
 namespace {
@@ -108,3 +110,5 @@ TEST(DropChipsTest, FilterIgnoresDiacriticsAndWidthBothWays)
         EXPECT_EQ(index.choices(QString::fromUtf8(c.query), scratchTitle, true), c.chips);
     }
 }
+
+} // namespace dropChipsTest

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace dropControllerTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -178,3 +180,5 @@ TEST_F(DropControllerTest, ADragCarriedToATopEdgeOpensThePanelThereAndANoShowClo
     mainQueue.advance(0.2);
     EXPECT_EQ(panel.calls.back(), "dismiss(false,false)");
 }
+
+} // namespace dropControllerTest

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace dropPanelsX11Test {
+
 using namespace pelk;
 
 // Another program's drag carried by the pointer (xdotool, through XTest) to
@@ -232,3 +234,5 @@ INSTANTIATE_TEST_SUITE_P(Compositing, DropPanelsX11Test, ::testing::Values(false
                          [](const testing::TestParamInfo<bool>& run) {
                              return run.param ? std::string("WithCompositor") : std::string("WithoutCompositor");
                          });
+
+} // namespace dropPanelsX11Test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::dropScreenLogicTest {
 namespace {
 
 using namespace DropScreenLogic;
@@ -233,4 +233,4 @@ TEST_F(DropScreenLogicTest, RevealingARowScrollsByTheLeastAmount)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::dropScreenLogicTest

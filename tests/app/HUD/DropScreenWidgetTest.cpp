@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::dropScreenWidgetTest {
 namespace {
 
 using Destination = PendingDrop::Destination;
@@ -292,4 +292,4 @@ TEST_F(DropScreenWidgetTest, ADeletedDestinationCardLeavesTheFooterWithoutAction
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::dropScreenWidgetTest

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace dropTargetViewWidgetTest {
+
 using namespace pelk;
 
 // The drop target around the panel's content hands every drag event on and
@@ -59,3 +61,5 @@ TEST(DropTargetViewTest, ForwardsTheDragAndAnswersAsTold)
     EXPECT_FALSE(enter());
     EXPECT_EQ(calls, (std::vector<std::string>{"entered", "moved", "dropped", "entered", "left", "entered"}));
 }
+
+} // namespace dropTargetViewWidgetTest

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace dropTargetsTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -307,3 +309,5 @@ TEST(DropCatcherTest, DragsAreJudgedByTypeAndReadOnceOnTheDrop)
     ASSERT_EQ(caught.size(), 2u);
     EXPECT_EQ(caught[1].files, std::vector<std::filesystem::path>{"/home/u/a.pdf"});
 }
+
+} // namespace dropTargetsTest

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+namespace droppedItemsWidgetTest {
+
 using namespace pelk;
 
 namespace {
@@ -241,3 +243,5 @@ TEST(DroppedItemsTest, HostilePayloadsAreRefusedBySizeOrReadWithinBounds)
         EXPECT_TRUE(items->files.empty());
     }
 }
+
+} // namespace droppedItemsWidgetTest

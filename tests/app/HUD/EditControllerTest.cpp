@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace editControllerTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -197,3 +199,5 @@ TEST_F(EditControllerTest, StashedWorkComesBackAndTellsThePanelWhereToResume)
         }
     }
 }
+
+} // namespace editControllerTest

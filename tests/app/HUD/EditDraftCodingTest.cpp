@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace editDraftCodingTest {
+
 using namespace pelk;
 
 namespace {
@@ -191,3 +193,5 @@ TEST(EditDraftCodingTest, MalformedContentFailsWithADecodingError)
 }
 
 } // namespace
+
+} // namespace editDraftCodingTest

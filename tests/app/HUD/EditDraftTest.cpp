@@ -7,6 +7,8 @@
 #include <functional>
 #include <unordered_set>
 
+namespace editDraftTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -384,3 +386,5 @@ TEST(EditDraftTest, UnsavedTypingOfNewAndStoredDrafts)
 }
 
 } // namespace
+
+} // namespace editDraftTest

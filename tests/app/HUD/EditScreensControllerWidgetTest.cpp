@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace editScreensControllerWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -144,3 +146,5 @@ TEST_F(EditScreensControllerTest, CapturingANote)
 }
 
 } // namespace
+
+} // namespace editScreensControllerWidgetTest

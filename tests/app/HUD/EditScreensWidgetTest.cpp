@@ -32,7 +32,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::editScreensWidgetTest {
 namespace {
 
 using test::ManualMainQueue;
@@ -385,4 +385,4 @@ TEST(CaptureScreenWidgetTest, HeightReportsAndComposition)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::editScreensWidgetTest

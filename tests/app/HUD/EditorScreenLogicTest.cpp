@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::editorScreenLogicTest {
 namespace {
 
 using namespace EditorScreenLogic;
@@ -166,4 +166,4 @@ TEST_F(EditorScreenLogicTest, CaptureFooterAndSaveAction)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::editorScreenLogicTest

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::fieldCommandTest {
 namespace {
 
 using Selector = FieldCommand::Selector;
@@ -41,4 +41,4 @@ TEST(FieldCommandTest, KeysThatBecomeCommandsOfAOneLineField)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::fieldCommandTest

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::fieldRowViewWidgetTest {
 namespace {
 
 // A field row in a light window, with every callback recording its name.
@@ -165,4 +165,4 @@ TEST(FieldRowViewWidgetTest, AMaskedValueCannotBeSelected)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::fieldRowViewWidgetTest

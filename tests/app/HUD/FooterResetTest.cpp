@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::footerResetTest {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -57,4 +57,4 @@ TEST(FooterResetTest, NoResetRunsWithoutItsOwnerOrItsController)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::footerResetTest

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::footerTextsTest {
 namespace {
 
 class FooterTextsTest : public ::testing::Test {
@@ -55,4 +55,4 @@ TEST_F(FooterTextsTest, AScratchItemIsNamedByItsFirstLine)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::footerTextsTest

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace footerViewWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -174,3 +176,5 @@ TEST(FooterViewWidgetTest, Screenshots)
         }
     }
 }
+
+} // namespace footerViewWidgetTest

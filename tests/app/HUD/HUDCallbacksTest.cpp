@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::hUDCallbacksTest {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -113,4 +113,4 @@ TEST(HUDCallbacksTest, TheScratchFollowUpRunsEvenWhenTheControllerIsGone)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::hUDCallbacksTest

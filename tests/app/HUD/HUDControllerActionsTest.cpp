@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hUDControllerActionsTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -585,3 +587,5 @@ TEST_F(HUDControllerActionsTest, ALeaseWithoutAnOpenDrawerCannotBeRead)
 }
 
 } // namespace
+
+} // namespace hUDControllerActionsTest

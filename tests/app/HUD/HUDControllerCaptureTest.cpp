@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+namespace hUDControllerCaptureTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -306,3 +308,5 @@ TEST_F(HUDControllerCaptureTest, WithoutAModelTheRequestOnlySaysWhy)
 }
 
 } // namespace
+
+} // namespace hUDControllerCaptureTest

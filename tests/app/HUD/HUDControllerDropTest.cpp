@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace hUDControllerDropTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -689,3 +691,5 @@ TEST_F(HUDControllerDropTest, LeavingTheCatcherForThePanelIsNoExit)
     EXPECT_FALSE(panelTarget.dropped(text));
     EXPECT_FALSE(drop());
 }
+
+} // namespace hUDControllerDropTest

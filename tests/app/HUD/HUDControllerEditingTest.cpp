@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hUDControllerEditingTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -397,3 +399,5 @@ TEST_F(HUDControllerEditingTest, SettingTheSameFocusKeepsAnArmedDiscard)
 }
 
 } // namespace
+
+} // namespace hUDControllerEditingTest

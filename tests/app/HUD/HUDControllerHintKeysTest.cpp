@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hUDControllerHintKeysTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -147,3 +149,5 @@ TEST_F(HUDControllerHintKeysTest, ALetterTypedOffTheSearchScreenStartsTheSearchW
 }
 
 } // namespace
+
+} // namespace hUDControllerHintKeysTest

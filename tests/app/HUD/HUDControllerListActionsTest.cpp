@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hUDControllerListActionsTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -516,3 +518,5 @@ TEST_F(HUDOnboardingKeysTest, TrashingTheSamplesSkipsOnesAlreadyTrashed)
 }
 
 } // namespace
+
+} // namespace hUDControllerListActionsTest

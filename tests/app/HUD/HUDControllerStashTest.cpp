@@ -8,6 +8,8 @@
 
 #include <future>
 
+namespace hUDControllerStashTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -257,3 +259,5 @@ TEST_F(HUDControllerStashTest, AnItemNeedingAFilledPlaceIsLeftAlone)
 }
 
 } // namespace
+
+} // namespace hUDControllerStashTest

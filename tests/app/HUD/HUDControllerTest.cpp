@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace hUDControllerTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -1041,3 +1043,5 @@ TEST_F(HUDControllerTest, SelectingSkipsHeadersAndTheTrashOpensOnlyWithCardsInIt
 }
 
 } // namespace
+
+} // namespace hUDControllerTest

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::hUDKeyTablesTest {
 namespace {
 
 using Screen = HUDScreen;
@@ -724,4 +724,4 @@ TEST_F(HUDKeyTablesTest, APreviewLeaseIsShownWhileTheControllerLives)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::hUDKeyTablesTest

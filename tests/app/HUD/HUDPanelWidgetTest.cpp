@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+namespace hUDPanelWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -402,3 +404,5 @@ TEST(HUDPanelShapeTest, ShapesAreGivenInTheWindowsOwnPixels)
     bands += QRect(5, 1, 90, 1);
     EXPECT_EQ(HUDPanel::nativeRegion(bands, 2), QRegion(QRect(0, 0, 200, 2)) + QRegion(QRect(10, 2, 180, 2)));
 }
+
+} // namespace hUDPanelWidgetTest

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hUDPanelWindowWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -134,3 +136,5 @@ TEST(HUDPanelWindowTest, TheFocusedFieldsSelectionIsReadAndPutBackClamped)
 }
 
 } // namespace
+
+} // namespace hUDPanelWindowWidgetTest

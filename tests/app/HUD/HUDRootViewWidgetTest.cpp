@@ -23,6 +23,8 @@
 
 #include <cmath>
 
+namespace hUDRootViewWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -332,3 +334,5 @@ TEST(HUDRootViewWidgetTest, AScreenMayBeLeftFromInsideItsOwnClick)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(body.isNull());
 }
+
+} // namespace hUDRootViewWidgetTest

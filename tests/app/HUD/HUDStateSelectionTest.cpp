@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace hUDStateSelectionTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -204,3 +206,5 @@ TEST_F(HUDStateSelectionTest, AssigningRowsSharesTheList)
 }
 
 } // namespace
+
+} // namespace hUDStateSelectionTest

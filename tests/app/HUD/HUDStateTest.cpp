@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace hUDStateTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -286,3 +288,5 @@ TEST_F(HUDStateTest, AStateThatIsGoneEndsNothingElse)
 }
 
 } // namespace
+
+} // namespace hUDStateTest

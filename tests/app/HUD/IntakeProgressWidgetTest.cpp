@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::intakeProgressWidgetTest {
 namespace {
 
 using Activity = AttachmentActivityRegistry::Activity;
@@ -215,4 +215,4 @@ TEST(IntakeProgressWidgetTest, AWaitingFileShowsItsLongNameOnOneLineAndItsCrossR
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::intakeProgressWidgetTest

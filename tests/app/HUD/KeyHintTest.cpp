@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace keyHintTest {
+
 using namespace pelk;
 using Part = KeyHint::Part;
 
@@ -158,3 +160,5 @@ TEST(KeyHintTest, TypesetsEachCharacterWithItsFontAndKerning)
     }
     EXPECT_TRUE(KeyHint::typesetRuns(QString(), 11.5, true, s).empty());
 }
+
+} // namespace keyHintTest

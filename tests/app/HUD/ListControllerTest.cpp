@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace listControllerTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -155,3 +157,5 @@ TEST_F(ListControllerTest, DeletingACardTakesTwoPressesAndTheLastOneLeavesTheLis
 }
 
 } // namespace
+
+} // namespace listControllerTest

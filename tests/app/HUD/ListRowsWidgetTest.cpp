@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::listRowsWidgetTest {
 namespace {
 
 SharedCard card(bool favorite)
@@ -150,4 +150,4 @@ TEST(ListRowsWidgetTest, HeadersAndLinks)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::listRowsWidgetTest

@@ -29,7 +29,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace pelk {
+namespace pelk::listScreensWidgetTest {
 namespace {
 
 using test::ManualMainQueue;
@@ -336,4 +336,4 @@ TEST(ListScreensWidgetTest, AnEmptyListDrawsAnEmptyBodyAboveTheFooter)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::listScreensWidgetTest

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lockScreenViewWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -116,3 +118,5 @@ TEST_F(LockScreenViewWidgetTest, Screenshots)
         }
     }
 }
+
+} // namespace lockScreenViewWidgetTest

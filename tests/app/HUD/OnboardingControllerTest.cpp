@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace onboardingControllerTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -179,3 +181,5 @@ TEST_F(OnboardingControllerTest, ChangesTheRowFollowsRefitThePanelOnTheNextTurnW
 }
 
 } // namespace
+
+} // namespace onboardingControllerTest

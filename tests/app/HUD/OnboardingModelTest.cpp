@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace onboardingModelTest {
+
 using namespace pelk;
 
 namespace {
@@ -240,3 +242,5 @@ TEST_F(OnboardingModelTest, HeightMovesOfHalfAPointAreNotStored)
     EXPECT_EQ(onboardingHeightToStore(0.4, std::nullopt), std::nullopt);
     EXPECT_EQ(onboardingHeightToStore(80, std::nullopt), std::optional(80.0));
 }
+
+} // namespace onboardingModelTest

@@ -24,6 +24,8 @@
 
 #include <cmath>
 
+namespace onboardingRowWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -133,3 +135,5 @@ TEST(OnboardingRowWidgetTest, Screenshots)
         }
     }
 }
+
+} // namespace onboardingRowWidgetTest

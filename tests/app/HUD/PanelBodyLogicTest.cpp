@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::panelBodyLogicTest {
 namespace {
 
 using Logic = PanelBodyLogic;
@@ -131,4 +131,4 @@ TEST(PanelBodyLogicTest, OverflowBringsTheTargetIntoViewOnce)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::panelBodyLogicTest

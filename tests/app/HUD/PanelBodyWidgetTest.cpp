@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::panelBodyWidgetTest {
 namespace {
 
 constexpr int rowHeight = 20;
@@ -87,4 +87,4 @@ TEST(PanelBodyWidgetTest, ALazyJumpSettlesAndAHandScrollStopsIt)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::panelBodyWidgetTest

@@ -33,7 +33,7 @@
 
 #include <cmath>
 
-namespace pelk {
+namespace pelk::panelPaintWidgetTest {
 namespace {
 
 using namespace pelk::test;
@@ -259,4 +259,4 @@ TEST_F(PanelPaintTest, TheBandCountsTheCardsWithoutTheScratchCard)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::panelPaintWidgetTest

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pendingDropTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -134,3 +136,5 @@ TEST_F(PendingDropTest, DestinationsAreEqualByChoiceAndCard)
 TEST_F(PendingDropTest, EveryDropBegunAnewHasItsOwnId) { EXPECT_NE(PendingDrop().id, PendingDrop().id); }
 
 } // namespace
+
+} // namespace pendingDropTest

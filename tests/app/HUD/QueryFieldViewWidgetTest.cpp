@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace queryFieldViewWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -192,3 +194,5 @@ TEST(QueryFieldViewWidgetTest, PlaceholderAndCaretColours)
             found = sameColour(image.pixelColor(x, y), QColor(0xE5, 0x48, 0x4D), 40);
     EXPECT_TRUE(found);
 }
+
+} // namespace queryFieldViewWidgetTest

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::queryReplayTest {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -107,4 +107,4 @@ TEST(QueryReplayTest, NothingIsReplayedOnceTheControllerIsGone)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::queryReplayTest

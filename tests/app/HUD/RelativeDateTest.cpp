@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace pelk {
+namespace pelk::relativeDateTest {
 namespace {
 
 // A summer noon, far from any change of the clocks.
@@ -48,4 +48,4 @@ TEST(RelativeDateTest, OneFormatterServesEveryRowOfALanguage)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::relativeDateTest

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::reorderWalkTest {
 namespace {
 
 using ReorderWalk::Drag;
@@ -116,4 +116,4 @@ TEST(ReorderWalkTest, EvenRowsRoundHalfAwayFromZeroAndClamp)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::reorderWalkTest

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::rowModelsTest {
 namespace {
 
 // Rows at scale 1, where lengths read as their base points.
@@ -345,4 +345,4 @@ TEST_F(RowModelsTest, HeadersLinksFilesAndAttachments)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::rowModelsTest

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::rowOffsetsTest {
 namespace {
 
 TEST(RowOffsetsTest, EstimatedRowsStandAtTheEstimateUntilMeasured)
@@ -38,4 +38,4 @@ TEST(RowOffsetsTest, EstimatedRowsStandAtTheEstimateUntilMeasured)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::rowOffsetsTest

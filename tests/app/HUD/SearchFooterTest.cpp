@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-namespace pelk {
+namespace pelk::searchFooterTest {
 namespace {
 
 HUDRow fieldRow(FieldType type, bool sensitive, Uuid card = Uuid::random())
@@ -144,4 +144,4 @@ TEST_F(SearchFooterTest, FavouritesAndTypedQueries)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::searchFooterTest

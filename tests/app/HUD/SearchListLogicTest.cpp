@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::searchListLogicTest {
 namespace {
 
 HUDRow fieldRow() { return HUDRow{HUDRow::Field{Uuid::random(), StashField{}}}; }
@@ -76,4 +76,4 @@ TEST_F(SearchListLogicTest, CardLinesAndEmptyTexts)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::searchListLogicTest

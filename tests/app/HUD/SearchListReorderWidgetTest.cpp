@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::searchListReorderWidgetTest {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -166,4 +166,4 @@ TEST(SearchListReorderWidgetTest, RowsOutsideTheMovableSectionsHaveNoHandle)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::searchListReorderWidgetTest

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::searchListViewWidgetTest {
 namespace {
 
 using test::ManualMainQueue;
@@ -332,4 +332,4 @@ TEST(SearchListViewWidgetTest, TheRegisteredScreenInThePanel)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::searchListViewWidgetTest

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::searchListX11Test {
 namespace {
 
 const QString clipboard = QStringLiteral("clipboard");
@@ -100,4 +100,4 @@ TEST(SearchListX11Test, SelectingPartOfARevealedSecretCopiesItMarkedAndNeverToPr
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::searchListX11Test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace selectableTextWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -180,3 +182,5 @@ TEST(SelectableTextWidgetTest, NothingReachesTheClipboard)
     EXPECT_EQ(text.focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(text.contextMenuPolicy(), Qt::PreventContextMenu);
 }
+
+} // namespace selectableTextWidgetTest

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::shortcutChordTest {
 namespace {
 
 constexpr std::uint32_t command = KeyCodes::command;
@@ -74,4 +74,4 @@ TEST(ShortcutChordTest, AClickReplaysTheChordAsAFirstPress)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::shortcutChordTest

@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk::test {
+namespace pelk::test::soleImageViewWidgetTest {
 namespace {
 
 const QColor blue(40, 90, 200);
@@ -158,4 +158,4 @@ TEST_F(SoleImageViewTest, TheTrashShowsUnderThePointerOrWhileArmedAndNeverWithou
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::soleImageViewWidgetTest

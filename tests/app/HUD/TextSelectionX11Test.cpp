@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::textSelectionX11Test {
 namespace {
 
 const QString primary = QStringLiteral("primary");
@@ -130,4 +130,4 @@ TEST_F(TextSelectionX11Test, AnOrdinaryViewExportsItsSelection)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::textSelectionX11Test

@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+namespace textViewsWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -229,3 +231,5 @@ TEST_F(TextViewsWidgetTest, AFocusRequestSelectsTheWholeValue)
     EXPECT_EQ(focusCalls, 1);
     EXPECT_FALSE(editor->textCursor().hasSelection());
 }
+
+} // namespace textViewsWidgetTest

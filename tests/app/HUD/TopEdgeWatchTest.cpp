@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace topEdgeWatchTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -166,3 +168,5 @@ TEST_F(TopEdgeWatchTest, ADragCarriedToTheTopIsHandedToThePanel)
 }
 
 } // namespace
+
+} // namespace topEdgeWatchTest

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace captureParserTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -233,3 +235,5 @@ TEST_F(CaptureParserTest, GuessesTheTypesOfUnsettledDraftFields)
 }
 
 } // namespace
+
+} // namespace captureParserTest

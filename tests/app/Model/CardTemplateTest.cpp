@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cardTemplateTest {
+
 using namespace pelk;
 
 namespace {
@@ -133,3 +135,5 @@ TEST_F(CardTemplateTest, FieldKindsAndTheThreeSensitiveFields)
 }
 
 } // namespace
+
+} // namespace cardTemplateTest

@@ -16,7 +16,7 @@
 
 #include <sys/stat.h>
 
-namespace pelk {
+namespace pelk::defaultsStoreTest {
 namespace {
 
 using test::ManualMainQueue;
@@ -333,4 +333,4 @@ TEST(DefaultsStoreTest, AFileOfExactlyTheLimitReads)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::defaultsStoreTest

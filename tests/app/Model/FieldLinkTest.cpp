@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace fieldLinkTest {
+
 using namespace pelk;
 
 namespace {
@@ -96,3 +98,5 @@ TEST(FieldLinkTest, BlankValuesMakeNoLink)
 }
 
 } // namespace
+
+} // namespace fieldLinkTest

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hUDRowListTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -151,3 +153,5 @@ TEST_F(HUDRowListTest, IdsOfNoRowAreNotFound)
 }
 
 } // namespace
+
+} // namespace hUDRowListTest

@@ -8,6 +8,8 @@
 #include <random>
 #include <set>
 
+namespace hUDRowsTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -340,3 +342,5 @@ TEST_F(HUDRowsTest, AllCardsLeaveOutTheScratchCardAndTheTrashKeepsItsOrder)
 }
 
 } // namespace
+
+} // namespace hUDRowsTest

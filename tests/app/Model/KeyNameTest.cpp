@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::keyNameTest {
 namespace {
 
 using Layout = KeyboardLayouts::Layout;
@@ -123,4 +123,4 @@ TEST(KeyNameTest, StoredModifiersOfQtModifiers)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::keyNameTest

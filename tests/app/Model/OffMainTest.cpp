@@ -17,7 +17,7 @@
 #include <optional>
 #include <thread>
 
-namespace pelk::test {
+namespace pelk::test::offMainTest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -171,4 +171,4 @@ TEST(OffMainStartTest, ALateErrorOfACalledOffWaitIsDropped)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::offMainTest

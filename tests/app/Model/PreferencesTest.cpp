@@ -12,7 +12,7 @@
 #include <functional>
 #include <limits>
 
-namespace pelk {
+namespace pelk::preferencesTest {
 namespace {
 
 using Target = ShortcutPolicy::Target;
@@ -508,4 +508,4 @@ TEST_F(PreferencesTest, ChoiceListsSpeakTheLanguageInForce)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::preferencesTest

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace sampleCardsTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -288,3 +290,5 @@ TEST_F(SampleCardsTest, StoreFindsUntouchedSamplesInTheTrashToo)
     ASSERT_TRUE(store.save(edited));
     EXPECT_EQ(store.untouchedSamples(samples, files), (std::vector<Uuid>{samples[1], samples[2]}));
 }
+
+} // namespace sampleCardsTest

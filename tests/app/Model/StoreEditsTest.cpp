@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+namespace storeEditsTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -351,3 +353,5 @@ TEST_F(StoreEditsTest, ARefusedWriteLogsWhatFailedAndWhy)
     }
     EXPECT_EQ(store.card(bank.id)->title, "Bank");
 }
+
+} // namespace storeEditsTest

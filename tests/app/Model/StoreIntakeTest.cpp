@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+namespace storeIntakeTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -594,3 +596,5 @@ TEST_F(StoreIntakeTest, RemoveIfStillEmptyRemovesOnlyAnEmptyCard)
     EXPECT_EQ(liveIDs(), std::vector<Uuid>{holding->id});
     EXPECT_TRUE(trashedIDs().empty());
 }
+
+} // namespace storeIntakeTest

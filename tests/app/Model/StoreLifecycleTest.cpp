@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace storeLifecycleTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -317,3 +319,5 @@ TEST_F(StoreLifecycleTest, SessionValidityHoldsUntilTheSessionSaysOtherwise)
     EXPECT_FALSE(check());
     EXPECT_TRUE(store.captureSessionValidity()());
 }
+
+} // namespace storeLifecycleTest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace storeListsTest {
+
 using namespace pelk;
 
 namespace {
@@ -71,3 +73,5 @@ TEST(StoreListsTest, EditsShareTheEntriesTheyDoNotChange)
     EXPECT_EQ((*held)[0]->title, "in place");
     EXPECT_EQ((*held)[1]->title, "c");
 }
+
+} // namespace storeListsTest

@@ -1,5 +1,7 @@
 #include "tests/app/Model/StoreFixture.h"
 
+namespace storeOrderTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -154,3 +156,5 @@ TEST_F(StoreOrderTest, ClosedStoreKeepsRecordsInMemoryAndRefusesMoves)
     EXPECT_FALSE(store.setFavorite(true, c));
     EXPECT_FALSE(store.setFieldFavorite(true, f, c));
 }
+
+} // namespace storeOrderTest

@@ -2,6 +2,8 @@
 
 #include "core/Model/SyncValue.h"
 
+namespace storeOverwrittenTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -107,3 +109,5 @@ TEST_F(StoreOverwrittenTest, NoteOfAFieldNoLiveCardHoldsCannotBeRestored)
     EXPECT_TRUE(events.names.empty());
     EXPECT_EQ(store.overwritten().size(), 1U);
 }
+
+} // namespace storeOverwrittenTest

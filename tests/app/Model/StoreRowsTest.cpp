@@ -3,6 +3,8 @@
 // each change of the live cards.
 #include "tests/app/Model/StoreFixture.h"
 
+namespace storeRowsTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -230,3 +232,5 @@ TEST_F(StoreRowsTest, SearchRanksByUsageAsItStandsAfterEachChange)
         EXPECT_EQ(searched, comparedAfresh());
     }
 }
+
+} // namespace storeRowsTest

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace storeScratchTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -243,3 +245,5 @@ TEST_F(StoreScratchTest, RowsOfOtherCardsAreNoScratchItems)
     EXPECT_EQ(Store::scratchItemID(HUDRow{HUDRow::Field{.cardID = Uuid::random(), .field = f}}), std::nullopt);
     EXPECT_EQ(Store::scratchItemID(HUDRow{HUDRow::TrashLink{.count = 1}}), std::nullopt);
 }
+
+} // namespace storeScratchTest

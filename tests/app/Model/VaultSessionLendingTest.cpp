@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk::test {
+namespace pelk::test::vaultSessionLendingTest {
 namespace {
 
 using VaultSessionLendingTest = VaultSessionFixture;
@@ -380,4 +380,4 @@ TEST_F(VaultSessionLendingTest, AnExportAnswersFromTheMainQueueNeverInsideItsCal
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::vaultSessionLendingTest

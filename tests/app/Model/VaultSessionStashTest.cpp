@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk::test {
+namespace pelk::test::vaultSessionStashTest {
 namespace {
 
 class VaultSessionStashTest : public VaultSessionFixture {
@@ -174,4 +174,4 @@ TEST_F(VaultSessionStashTest, WithoutAHookALockWritesNothing)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::vaultSessionStashTest

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace pelk::test {
+namespace pelk::test::vaultSessionTest {
 namespace {
 
 using VaultSessionTest = VaultSessionFixture;
@@ -213,4 +213,4 @@ TEST_F(VaultSessionTest, AnOpeningThatFailsTouchesNothing)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::vaultSessionTest

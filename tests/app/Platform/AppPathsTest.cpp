@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+namespace appPathsTest {
+
 namespace fs = std::filesystem;
 using namespace pelk;
 
@@ -125,3 +127,5 @@ TEST(AppPathsTest, ADataFolderOnlyTooOpenIsMadePrivate)
             << log;
     }
 }
+
+} // namespace appPathsTest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace autostartEntryTest {
+
 using namespace pelk;
 
 TEST(AutostartEntryTest, TheExecutableIsQuotedAsOneArgument)
@@ -70,3 +72,5 @@ TEST(AutostartEntryTest, PelksOwnEntryStartsUnlessItHides)
     ASSERT_TRUE(hidden.has_value());
     EXPECT_TRUE(hidden->hidden);
 }
+
+} // namespace autostartEntryTest

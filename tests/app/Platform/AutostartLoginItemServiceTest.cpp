@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace autostartLoginItemServiceTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -257,3 +259,5 @@ TEST(AutostartEntryProgramTest, ThisBuildsProgramsStartTheInstalledPelk)
     EXPECT_TRUE(program.endsWith(QStringLiteral("/bin/pelk"))) << program.toStdString();
     EXPECT_TRUE(QFileInfo(program).isAbsolute()) << program.toStdString();
 }
+
+} // namespace autostartLoginItemServiceTest

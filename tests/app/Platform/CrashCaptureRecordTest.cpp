@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-namespace pelk {
+namespace pelk::crashCaptureRecordTest {
 namespace {
 
 const std::string header = "pelk crash record 1\n"
@@ -105,4 +105,4 @@ TEST(CrashCaptureRecordTest, SignalNames)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::crashCaptureRecordTest

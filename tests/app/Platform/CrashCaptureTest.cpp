@@ -20,7 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace pelk {
+namespace pelk::crashCaptureTest {
 namespace {
 
 struct Ending {
@@ -144,4 +144,4 @@ TEST(CrashCaptureTest, ACrashDiesByItsSignalAndLeavesOneRecordThatBecomesAReport
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::crashCaptureTest

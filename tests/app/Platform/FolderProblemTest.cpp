@@ -11,6 +11,8 @@
 #include <functional>
 #include <sys/stat.h>
 
+namespace folderProblemTest {
+
 namespace fs = std::filesystem;
 using namespace pelk;
 
@@ -108,3 +110,5 @@ TEST(FolderProblemTest, TheSystemsRefusalsBecomeWhatToDoAndWhere)
         EXPECT_EQ(problem.holder, c.holder);
     }
 }
+
+} // namespace folderProblemTest

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace guardedApplicationTest {
+
 TEST(GuardedApplicationTest, ThrowsFromSlotsAndQueuedJobsAreLoggedAndTheLoopGoesOn)
 {
     QProcess helper;
@@ -25,3 +27,5 @@ TEST(GuardedApplicationTest, ThrowsFromSlotsAndQueuedJobsAreLoggedAndTheLoopGoes
         EXPECT_TRUE(err.mid(lineStart).startsWith(QStringLiteral("pelk: ")));
     }
 }
+
+} // namespace guardedApplicationTest

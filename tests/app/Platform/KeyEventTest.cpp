@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::keyEventTest {
 namespace {
 
 constexpr std::uint32_t command = KeyCodes::command;
@@ -80,4 +80,4 @@ TEST(KeyEventTest, KeyEventsInTheTablesNumbering)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::keyEventTest

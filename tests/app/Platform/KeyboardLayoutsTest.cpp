@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace pelk {
+namespace pelk::keyboardLayoutsTest {
 namespace {
 
 using Layout = KeyboardLayouts::Layout;
@@ -122,4 +122,4 @@ TEST(KeyboardLayoutsTest, TheServersKeymapIsReadAndReadAgainAfterAChange)
 TEST(KeyboardLayoutsTest, NoServerNoLayouts) { EXPECT_EQ(XkbKeyboardLayouts::connect(":4242"), nullptr); }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::keyboardLayoutsTest

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace launchOriginTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -142,3 +144,5 @@ TEST(LaunchOriginGatherTest, WithoutLogindTheSessionStartIsUnknown)
     const LaunchFacts facts = LaunchOrigin::gather({QStringLiteral("pelk")}, systemBus.connect());
     EXPECT_FALSE(facts.sessionStart.has_value());
 }
+
+} // namespace launchOriginTest

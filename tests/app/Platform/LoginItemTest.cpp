@@ -12,6 +12,8 @@
 #include <memory>
 #include <thread>
 
+namespace loginItemTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -189,3 +191,5 @@ TEST_F(LoginItemTest, OpeningTheSettingsAsksTheService)
     EXPECT_FALSE(LoginItem::showsOn(LoginItemStatus::notRegistered));
     EXPECT_FALSE(LoginItem::showsOn(LoginItemStatus::notFound));
 }
+
+} // namespace loginItemTest

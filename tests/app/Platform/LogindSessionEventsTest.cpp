@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace logindSessionEventsTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -360,3 +362,5 @@ TEST_F(LogindSessionEventsTest, WithoutTheServicesThereAreNoEventsAndNothingIsSa
         }
     }
 }
+
+} // namespace logindSessionEventsTest

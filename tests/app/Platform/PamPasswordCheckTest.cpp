@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+namespace pamPasswordCheckTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -141,3 +143,5 @@ TEST_F(PamPasswordCheckTest, WithoutAServiceThereIsNoPasswordToAskFor)
     EXPECT_EQ(outcome.availability, "noPassword") << outcome.raw;
     EXPECT_EQ(outcome.result, -5) << outcome.raw;
 }
+
+} // namespace pamPasswordCheckTest

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace passwordAuthenticatorTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -173,3 +175,5 @@ TEST_F(PasswordAuthenticatorTest, WithoutAWayToCheckNoDialogShows)
     }
     EXPECT_EQ(prompt.asked.size(), 1u);
 }
+
+} // namespace passwordAuthenticatorTest

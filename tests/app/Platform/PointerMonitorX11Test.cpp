@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::pointerMonitorX11Test {
 namespace {
 
 bool onX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
@@ -159,4 +159,4 @@ TEST(X11PointerMonitorTest, ASourceThatListsNoTypesIsAskedForItsTargets)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::pointerMonitorX11Test

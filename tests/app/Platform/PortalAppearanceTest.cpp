@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace portalAppearanceTest {
+
 using namespace pelk;
 
 namespace {
@@ -170,3 +172,5 @@ TEST(PortalAppearanceWithoutBusTest, ReadsAsLightWithMotion)
     EXPECT_FALSE(appearance.prefersDark());
     EXPECT_FALSE(appearance.reducedMotion());
 }
+
+} // namespace portalAppearanceTest

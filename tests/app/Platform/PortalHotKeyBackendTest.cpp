@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+namespace portalHotKeyBackendTest {
+
 using namespace pelk;
 
 namespace {
@@ -276,3 +278,5 @@ TEST(HotKeyBackendChoiceTest, TheSessionAndThePortalDecideOnce)
 }
 
 } // namespace
+
+} // namespace portalHotKeyBackendTest

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::primarySelectionGuardX11Test {
 namespace {
 
 const QString primary = QStringLiteral("primary");
@@ -130,4 +130,4 @@ TEST_F(PrimarySelectionGuardX11Test, AMarkGoesWithItsWidget)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::primarySelectionGuardX11Test

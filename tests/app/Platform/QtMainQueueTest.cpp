@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace qtMainQueueTest {
+
 using namespace pelk;
 using namespace std::chrono_literals;
 
@@ -109,3 +111,5 @@ TEST(ManualMainQueueTest, AdvancingRunsDueJobsInTimeOrder)
     EXPECT_EQ(queue.now() - start, MainQueue::Seconds(2.0));
     EXPECT_EQ(queue.waiting(), 0u);
 }
+
+} // namespace qtMainQueueTest

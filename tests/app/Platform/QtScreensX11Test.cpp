@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::qtScreensX11Test {
 namespace {
 
 bool onX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
@@ -35,4 +35,4 @@ TEST(QtScreensTest, ScreensPointerAndButtonsOfTheServer)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::qtScreensX11Test

@@ -16,6 +16,8 @@
 #include <map>
 #include <sys/stat.h>
 
+namespace recentFolderScanIndexTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -192,3 +194,5 @@ TEST(RecentFolderScanIndexTest, QueryGathersThenRescansOnChangesAtMostOnceEveryT
     queue.sync([] {});
     EXPECT_EQ(updated.load(), 2);
 }
+
+} // namespace recentFolderScanIndexTest

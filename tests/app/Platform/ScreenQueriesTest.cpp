@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace screenQueriesTest {
+
 using namespace pelk;
 using namespace pelk::ScreenQueries;
 
@@ -172,3 +174,5 @@ TEST(ScreenQueriesTest, InsetsAndBarHeight)
     // A bar at the bottom reserves nothing at the top.
     EXPECT_EQ(topBarHeight(ScreenInfo{QString(), QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)}), 0);
 }
+
+} // namespace screenQueriesTest

@@ -8,6 +8,8 @@
 
 #include <thread>
 
+namespace sessionEventsTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -59,3 +61,5 @@ TEST(SessionEventsHoldTest, AQueuedEventHoldsUntilItIsDelivered)
     EXPECT_TRUE(delivered);
     EXPECT_TRUE(sleep.released());
 }
+
+} // namespace sessionEventsTest

@@ -16,6 +16,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace sessionPlatformTest {
+
 using namespace pelk;
 
 namespace {
@@ -153,3 +155,5 @@ TEST(SessionPlatformTest, AnXDisplayAnswersWhenItsSocketAcceptsAConnection)
 }
 
 } // namespace
+
+} // namespace sessionPlatformTest

@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace shortcutTest {
+
 using namespace pelk;
 
 TEST(ShortcutTest, HintClausesSplitTrimAndDropEmptyPieces)
@@ -166,3 +168,5 @@ TEST(ShortcutPolicyTest, KeySetsEndWhereTheyShould)
     for (std::uint32_t key : {36, 48, 49, 51, 53, 66, 70, 90, 96})
         EXPECT_FALSE(text.contains(key)) << key;
 }
+
+} // namespace shortcutTest

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::systemShortcutsTest {
 namespace {
 
 namespace Reader = SystemShortcutsReader;
@@ -263,4 +263,4 @@ TEST(SystemShortcutsTest, RefreshReadsAgainAndAnnouncesEvenWhenUnchanged)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::systemShortcutsTest

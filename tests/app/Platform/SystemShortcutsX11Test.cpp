@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::systemShortcutsX11Test {
 namespace {
 
 bool waitForState(Qt::ApplicationState state)
@@ -52,4 +52,4 @@ TEST(SystemShortcutsTest, ReadAgainEachTimeTheApplicationBecomesActive)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::systemShortcutsX11Test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::windowFocusX11Test {
 namespace {
 
 bool onX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
@@ -108,4 +108,4 @@ TEST(X11WindowFocusTest, SetsAndReadsTheInputFocus)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::windowFocusX11Test

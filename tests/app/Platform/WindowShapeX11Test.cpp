@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::windowShapeX11Test {
 namespace {
 
 bool onX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
@@ -44,4 +44,4 @@ TEST(X11WindowShapeTest, ACompositorIsTheOwnerOfItsSelection)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::windowShapeX11Test

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::x11HotKeyBackendX11Test {
 namespace {
 
 using Status = HotKeyBackend::Status;
@@ -210,4 +210,4 @@ TEST(X11HotKeyBackendTest, KeysWithoutACodeAndNoDisplayFail)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::x11HotKeyBackendX11Test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::handOverLedgerTest {
 namespace {
 
 using Range = HandOverLedger::Range;
@@ -203,4 +203,4 @@ TEST(HandOverLedgerTest, TheTwentyFirstEvictsTheOldest)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::handOverLedgerTest

@@ -28,7 +28,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-namespace pelk {
+namespace pelk::popOutControllerWidgetTest {
 namespace {
 
 using namespace pelk::test;
@@ -313,4 +313,4 @@ TEST_F(PopOutControllerWidgetTest, LooksInLightAndDark)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::popOutControllerWidgetTest

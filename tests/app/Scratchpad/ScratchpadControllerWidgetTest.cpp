@@ -34,7 +34,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::scratchpadControllerWidgetTest {
 namespace {
 
 using test::ManualMainQueue;
@@ -729,4 +729,4 @@ TEST(ScratchpadControllerWidgetTest, UnavailableNoteUsesTheWarningColour)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::scratchpadControllerWidgetTest

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace pelk {
+namespace pelk::scratchpadFileTest {
 namespace {
 
 using test::MemoryKeychain;
@@ -282,4 +282,4 @@ TEST(ScratchpadFileTest, LiveFileKeepsItsKeyInTheSecretService)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::scratchpadFileTest

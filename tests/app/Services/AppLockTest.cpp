@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace appLockTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -507,3 +509,5 @@ TEST_F(AppLockTest, TheLockScreenSentences)
     EXPECT_NE(LockFailure::vault(QStringLiteral("a"), true), LockFailure::vault(QStringLiteral("a"), false));
     EXPECT_EQ(LockFailure::vault(QStringLiteral("a"), true), LockFailure::vault(QStringLiteral("a"), true));
 }
+
+} // namespace appLockTest

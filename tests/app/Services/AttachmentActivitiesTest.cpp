@@ -12,7 +12,7 @@
 
 #include <filesystem>
 
-namespace pelk {
+namespace pelk::attachmentActivitiesTest {
 namespace {
 
 constexpr std::int64_t big = 32 * 1024 * 1024;
@@ -403,4 +403,4 @@ TEST_F(AttachmentActivitiesTest, ProgressFromTheLeaseJobReachesTheActivity)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::attachmentActivitiesTest

@@ -18,7 +18,7 @@
 
 #include <chrono>
 
-namespace pelk::test {
+namespace pelk::test::attachmentThumbnailsWidgetTest {
 namespace {
 
 Bytes encoded(const QImage& image, const char* format, QImageIOHandler::Transformations transform = {})
@@ -227,4 +227,4 @@ TEST_F(AttachmentThumbnailsTest, WaitingFilesAreReadEachTimeAndRefusedWhenStrang
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::attachmentThumbnailsWidgetTest

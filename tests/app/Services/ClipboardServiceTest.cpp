@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::clipboardServiceTest {
 namespace {
 
 const QString concealed = QString::fromLatin1(ClipboardService::concealedType);
@@ -286,4 +286,4 @@ TEST(ClipboardPreferencesTest, TheServiceFollowsTheAutoClearSettings)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::clipboardServiceTest

@@ -17,7 +17,7 @@
 #include <atomic>
 #include <memory>
 
-namespace pelk {
+namespace pelk::clipboardServiceX11Test {
 namespace {
 
 const QString clipboard = QStringLiteral("clipboard");
@@ -165,4 +165,4 @@ TEST_F(ClipboardServiceX11Test, AFileIsOfferedUntilAnotherClientCopies)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::clipboardServiceX11Test

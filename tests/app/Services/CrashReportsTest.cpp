@@ -15,7 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace pelk {
+namespace pelk::crashReportsTest {
 namespace {
 
 constexpr double dayInSeconds = 86400;
@@ -524,4 +524,4 @@ TEST_F(CrashReportsFiles, NoOfferOnceTheReportsAreGone)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::crashReportsTest

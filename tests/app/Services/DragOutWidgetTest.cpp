@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-namespace pelk {
+namespace pelk::dragOutWidgetTest {
 namespace {
 
 // Stands in for the platform's drag: records what each drag offered and
@@ -452,4 +452,4 @@ TEST(DragOutImageTest, SizeAtTwiceThePixels)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::dragOutWidgetTest

@@ -29,7 +29,7 @@
 #include <memory>
 #include <utility>
 
-namespace pelk {
+namespace pelk::dragOutX11Test {
 namespace {
 
 // The platform's own drag, watched: the copy each drag offered.
@@ -223,4 +223,4 @@ TEST_F(DragOutX11Test, EscapeOverTheReceiverCancelsAndRemovesTheCopy)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::dragOutX11Test

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::hotKeyManagerTest {
 namespace {
 
 using Status = HotKeyBackend::Status;
@@ -274,4 +274,4 @@ TEST(HotKeyManagerTest, APressCarriesTheDesktopsActivationToken)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::hotKeyManagerTest

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk {
+namespace pelk::hotKeyManagerX11Test {
 namespace {
 
 constexpr Shortcut altSpace{KeyCodes::space, KeyCodes::option};
@@ -147,4 +147,4 @@ TEST_F(HotKeysOnX, AReleasedChordIsFreeForOthers)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::hotKeyManagerX11Test

@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+namespace keymapTest {
+
 using namespace pelk;
 
 namespace {
@@ -241,3 +243,5 @@ TEST(KeymapModelTest, StepDoesNothingWhileSearching)
     model.step(1);
     EXPECT_EQ(model.section(), KeymapSection::card);
 }
+
+} // namespace keymapTest

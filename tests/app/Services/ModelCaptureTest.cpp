@@ -14,6 +14,8 @@
 #include <chrono>
 #include <thread>
 
+namespace modelCaptureTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -376,3 +378,5 @@ TEST(UnavailableLanguageModelTest, ReportsTheDeviceNotEligible)
 }
 
 } // namespace
+
+} // namespace modelCaptureTest

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace onboardingTest {
+
 using namespace pelk;
 using namespace pelk::test;
 using Step = OnboardingStep;
@@ -245,3 +247,5 @@ TEST(OnboardingTest, HeightIsZeroUnlessVisibleThenMeasuredOrEstimated)
     EXPECT_DOUBLE_EQ(f.onboarding->height(), 242 * 1.3);
     f.preferences.setUiScale(1.0);
 }
+
+} // namespace onboardingTest

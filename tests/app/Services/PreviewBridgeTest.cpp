@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace previewBridgeTest {
+
 using namespace pelk;
 
 namespace {
@@ -148,3 +150,5 @@ TEST_F(PreviewBridgeTest, EndingTheBridgeReleasesTheHeldLease)
 }
 
 } // namespace
+
+} // namespace previewBridgeTest

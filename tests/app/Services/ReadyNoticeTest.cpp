@@ -13,6 +13,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace readyNoticeTest {
+
 using namespace pelk;
 
 namespace {
@@ -63,3 +65,5 @@ TEST(ReadyNoticeTest, AnAddressNoSocketTakesFails)
          {(dir / "nobody").string(), std::string("relative"), std::string(), "/" + std::string(200, 'x')})
         EXPECT_FALSE(sendReadyNotice(address)) << address;
 }
+
+} // namespace readyNoticeTest

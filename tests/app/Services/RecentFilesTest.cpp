@@ -21,6 +21,8 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace recentFilesTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -341,3 +343,5 @@ TEST_F(RecentFilesTest, StaleBookmarkIsRenewedOnStart)
     EXPECT_EQ(index.queryCount(), 1u);
     EXPECT_EQ(folders.resolve(RecentFileSource::desktop).state, RecentFolderAccess::State::valid);
 }
+
+} // namespace recentFilesTest

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace recentFolderAccessTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -128,3 +130,5 @@ TEST(RecentFolderAccessTest, FolderThatCannotBeBookmarkedIsAnAlert)
     EXPECT_EQ(f.alerts, std::vector<QString>{f.strings.say("recentFolderFailed")});
     EXPECT_FALSE(f.defaults.isStored(RecentFolderAccess::key(RecentFileSource::desktop)));
 }
+
+} // namespace recentFolderAccessTest

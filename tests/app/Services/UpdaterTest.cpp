@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+namespace updaterTest {
+
 using namespace pelk;
 
 TEST(UpdaterTest, OnlyAScheduledCheckLeavesAVersionPending)
@@ -33,3 +35,5 @@ TEST(UpdaterTest, OnlyAScheduledCheckLeavesAVersionPending)
     EXPECT_FALSE(updater.pendingVersion());
     EXPECT_EQ(changes.count(), 6);
 }
+
+} // namespace updaterTest

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace automaticBackupRowsWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -200,3 +202,5 @@ TEST_F(AutomaticBackupRowsTest, TheKeysGoneShowsOnlyThePasswordWarning)
 }
 
 } // namespace
+
+} // namespace automaticBackupRowsWidgetTest

@@ -10,6 +10,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+namespace automaticBackupTextTest {
+
 using namespace pelk;
 
 namespace {
@@ -220,3 +222,5 @@ TEST_F(AutomaticBackupTextTest, DisplayPathShortensOnlyWhatLiesInsideTheHome)
 }
 
 } // namespace
+
+} // namespace automaticBackupTextTest

@@ -36,6 +36,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+namespace settingsViewWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -565,3 +567,5 @@ TEST(SettingsViewWidgetTest, ScreenshotsOfEveryTab)
 }
 
 } // namespace
+
+} // namespace settingsViewWidgetTest

@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+namespace shortcutRecorderWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -327,3 +329,5 @@ TEST(ShortcutNotesTest, EachTargetShowsItsOwnProblem)
 }
 
 } // namespace
+
+} // namespace shortcutRecorderWidgetTest

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+namespace syncRowsTextTest {
+
 using namespace pelk;
 
 namespace {
@@ -122,3 +124,5 @@ TEST_F(SyncRowsTextTest, DownloadsAreStuckFromOneHour)
 }
 
 } // namespace
+
+} // namespace syncRowsTextTest

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace syncRowsWidgetTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -328,3 +330,5 @@ TEST_F(SyncRowsWidgetTest, Screenshots)
 }
 
 } // namespace
+
+} // namespace syncRowsWidgetTest

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace replacementSweepTest {
+
 using namespace pelk;
 using namespace pelk::test;
 using namespace pelk::test::archive;
@@ -200,3 +202,5 @@ TEST(ReplacementSweepTest, OnlyPelksOwnAbandonedFoldersAndTheirOwnFileGo)
     VaultArchive::sweepReplacementDirectories(folder);
     EXPECT_FALSE(fs::exists(live->path));
 }
+
+} // namespace replacementSweepTest

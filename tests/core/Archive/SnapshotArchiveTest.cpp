@@ -3,6 +3,8 @@
 #include "tests/core/Archive/ArchiveTestSupport.h"
 #include "tests/doubles/ManualClock.h"
 
+namespace snapshotArchiveTest {
+
 using namespace pelk;
 using namespace pelk::test;
 using namespace pelk::test::archive;
@@ -202,3 +204,5 @@ TEST(SnapshotArchiveTest, CancelledRewrapLeavesTheOldSnapshot)
         EXPECT_EQ(folderEntriesOf(dir / "backups"), std::vector<std::string>{"snap.pelksnap"});
     }
 }
+
+} // namespace snapshotArchiveTest

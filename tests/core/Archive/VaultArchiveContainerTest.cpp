@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+namespace vaultArchiveContainerTest {
+
 using namespace pelk;
 using namespace pelk::test;
 using namespace pelk::test::archive;
@@ -457,3 +459,5 @@ TEST(VaultArchiveContainerTest, EntryNameRules)
     EXPECT_FALSE(VaultArchive::validate({}, snapshot).ok());
     EXPECT_OK(VaultArchive::validate({}, wholeDrawerManifest()));
 }
+
+} // namespace vaultArchiveContainerTest

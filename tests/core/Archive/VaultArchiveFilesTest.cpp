@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+namespace vaultArchiveFilesTest {
+
 using namespace pelk;
 using namespace pelk::test;
 using namespace pelk::test::archive;
@@ -370,3 +372,5 @@ TEST(VaultArchiveFilesTest, ManifestTheReaderWouldRefuseIsNotWritten)
     ASSERT_FALSE(r.ok());
     EXPECT_FALSE(std::filesystem::exists(dir / "drawer.pelk"));
 }
+
+} // namespace vaultArchiveFilesTest

@@ -1,6 +1,8 @@
 #include "core/Archive/VaultArchive.h"
 #include "tests/doubles/TestSupport.h"
 
+namespace vaultArchiveKeysTest {
+
 using namespace pelk;
 
 namespace {
@@ -116,3 +118,5 @@ TEST(VaultArchiveKeysTest, SnapshotKeysFollowTheirSalt)
     EXPECT_EQ(VaultArchive::random(32).value().size(), 32u);
     EXPECT_NE(VaultArchive::random(32).value(), VaultArchive::random(32).value());
 }
+
+} // namespace vaultArchiveKeysTest

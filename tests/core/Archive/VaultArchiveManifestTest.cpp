@@ -2,6 +2,8 @@
 #include "core/Platform/Json.h"
 #include "tests/core/Archive/ArchiveTestSupport.h"
 
+namespace vaultArchiveManifestTest {
+
 using namespace pelk;
 using namespace pelk::test::archive;
 using VaultArchive::Manifest;
@@ -184,3 +186,5 @@ TEST(VaultArchiveManifestTest, ContentRulesApplyInOrder)
         }
     }
 }
+
+} // namespace vaultArchiveManifestTest

@@ -3,6 +3,8 @@
 
 #include <map>
 
+namespace attachmentKeyringTest {
+
 using namespace pelk;
 
 namespace {
@@ -54,3 +56,5 @@ TEST(AttachmentKeyringTest, StoreErrorDescriptions)
     EXPECT_EQ(Error(AttachmentStoreError::closed()).description(), "the vault is closed");
     EXPECT_TRUE(Error(AttachmentStoreError::closed()).is<AttachmentStoreError>(AttachmentStoreError::Code::closed));
 }
+
+} // namespace attachmentKeyringTest

@@ -10,6 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace attachmentLeaseTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -424,3 +426,5 @@ TEST(AttachmentLeaseTest, AnUnlistableBlobFolderCountsAsEmpty)
     EXPECT_EQ(result.missingBlobs.size(), 2u);
     EXPECT_TRUE(f.store->isMissing(other));
 }
+
+} // namespace attachmentLeaseTest

@@ -3,6 +3,8 @@
 #include "core/Platform/Unicode.h"
 #include "tests/doubles/TestSupport.h"
 
+namespace attachmentLimitsTest {
+
 using namespace pelk;
 using namespace std::string_literals;
 
@@ -117,3 +119,5 @@ TEST(AttachmentFileNameTest, SafeComponentCutsWholeCharactersOnly)
         EXPECT_TRUE(c.name.starts_with(safe.substr(0, safe.size() - c.suffix.size())));
     }
 }
+
+} // namespace attachmentLimitsTest

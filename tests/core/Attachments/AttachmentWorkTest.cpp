@@ -6,6 +6,8 @@
 #include <atomic>
 #include <thread>
 
+namespace attachmentWorkTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -144,3 +146,5 @@ TEST(AttachmentWorkTest, PollsFromManyThreadsDuringAPurgeAgree)
     (*work)->finish();
     EXPECT_EQ(f.admissions(), 0);
 }
+
+} // namespace attachmentWorkTest

@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace blobReaderTest {
+
 using namespace pelk;
 
 namespace {
@@ -351,3 +353,5 @@ TEST(BlobReaderTest, FileThatGrowsDuringTheReadIsRefused)
     EXPECT_TRUE(isInvalid(result.error()));
     EXPECT_EQ(calls, 2);
 }
+
+} // namespace blobReaderTest

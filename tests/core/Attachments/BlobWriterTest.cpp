@@ -10,6 +10,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+namespace blobWriterTest {
+
 using namespace pelk;
 
 namespace {
@@ -264,3 +266,5 @@ TEST(BlobWriterTest, AFailedWriteBehindTheSealingIsReportedAndEndsTheBlob)
         }
     }
 }
+
+} // namespace blobWriterTest

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace vaultAttachmentStoreTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -539,3 +541,5 @@ TEST(VaultAttachmentStoreTest, AWriteFailingWhileAFileIsSealedLeavesNoBlob)
     EXPECT_TRUE(f.blobNames().empty());
     EXPECT_EQ(f.admissions(), 0);
 }
+
+} // namespace vaultAttachmentStoreTest

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 
+namespace backupCleanupTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -196,3 +198,5 @@ TEST(BackupCleanupTest, CloudSnapshotsTimeOutJoinRunningReadsAndReportDamage)
     ASSERT_TRUE(fourth->unreadable.contains(c.filename().string()));
     EXPECT_EQ(fourth->unreadable.at(c.filename().string()), "cloud file could not be downloaded");
 }
+
+} // namespace backupCleanupTest

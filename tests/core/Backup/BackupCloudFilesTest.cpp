@@ -5,6 +5,8 @@
 #include <atomic>
 #include <latch>
 
+namespace backupCloudFilesTest {
+
 using namespace pelk;
 using namespace pelk::test;
 using BackupCloudFiles::Failure;
@@ -78,3 +80,5 @@ TEST(BackupCloudFilesTest, AStoredErrorComesBackEveryTime)
         EXPECT_EQ(posixCode(outcome.error()), EIO);
     }
 }
+
+} // namespace backupCloudFilesTest

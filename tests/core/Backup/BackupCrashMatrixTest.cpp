@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace backupCrashMatrixTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 using Point = BackupJobHooks::Point;
@@ -210,3 +212,5 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{Job::cleanup, Point::beforeLedgerSave}, Case{Job::repair, Point::blobPartialWritten},
                       Case{Job::repair, Point::blobRenamed}, Case{Job::repair, Point::beforeLedgerSave}),
     [](const ::testing::TestParamInfo<Case>& param) { return name(param.param); });
+
+} // namespace backupCrashMatrixTest

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <thread>
 
+namespace backupDestinationTest {
+
 using namespace pelk;
 using namespace pelk::test;
 namespace fs = std::filesystem;
@@ -333,3 +335,5 @@ TEST(BackupDestinationTest, AnUnmountedDiskKeepsTheLastBackup)
         GTEST_SKIP() << "user and mount namespaces are not available here, so no disk can be mounted";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed";
 }
+
+} // namespace backupDestinationTest

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace backupFilesTest {
+
 using namespace pelk;
 using namespace pelk::test;
 namespace fs = std::filesystem;
@@ -207,3 +209,5 @@ TEST(BackupFilesTest, SynchronizeFlushesCopiesButNeitherWhatIsGoneNorALink)
     fs::create_symlink(tmp / "a", tmp / "link");
     EXPECT_FALSE(BackupFiles::synchronize({tmp / "link"}).ok());
 }
+
+} // namespace backupFilesTest

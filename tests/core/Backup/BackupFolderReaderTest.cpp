@@ -3,6 +3,8 @@
 #include "core/Platform/FileTree.h"
 #include "tests/core/Archive/ArchiveTestSupport.h"
 
+namespace backupFolderReaderTest {
+
 using namespace pelk;
 using namespace pelk::test;
 using namespace pelk::test::archive;
@@ -160,3 +162,5 @@ TEST(BackupFolderReaderTest, FolderContainingASnapshot)
     fs::copy_file(backups.a1, backups.tmp / "loose.pelksnap");
     EXPECT_FALSE(BackupFolderReader::folder(backups.tmp / "loose.pelksnap"));
 }
+
+} // namespace backupFolderReaderTest

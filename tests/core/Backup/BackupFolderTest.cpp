@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace backupFolderTest {
+
 using namespace pelk;
 using namespace pelk::test;
 namespace fs = std::filesystem;
@@ -207,3 +209,5 @@ TEST(BackupFolderTest, TotalSizeCountsFilesAndPartialsButNotLinkTargets)
     fs::create_symlink(tmp / "big", folder.blobs() / "link");
     EXPECT_EQ(folder.totalSize(), 1115);
 }
+
+} // namespace backupFolderTest

@@ -3,6 +3,8 @@
 #include "tests/doubles/HostileText.h"
 #include "tests/doubles/TestSupport.h"
 
+namespace backupIndexTest {
+
 using namespace pelk;
 using namespace pelk::test;
 namespace fs = std::filesystem;
@@ -257,3 +259,5 @@ TEST(BackupIndexTest, DecodeRefusesAsTheMemberReadersDo)
         EXPECT_EQ(decoded.error().description(), c.error);
     }
 }
+
+} // namespace backupIndexTest

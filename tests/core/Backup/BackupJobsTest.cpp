@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+namespace backupJobsTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -309,3 +311,5 @@ TEST(BackupJobsTest, CopiesThatCannotBeFlushedFailTheJobAndNothingVouchesForThem
     EXPECT_FALSE(ledger.lastBackup);
     EXPECT_EQ(bench.drawer.admitted(), 1);
 }
+
+} // namespace backupJobsTest

@@ -3,6 +3,8 @@
 #include "core/Model/BackupError.h"
 #include "tests/core/Backup/BackupJobsFixture.h"
 
+namespace backupKeyGenerationsTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -169,3 +171,5 @@ TEST(BackupKeyGenerationsTest, CanRetireNeedsAListableFolder)
     auto answer = bench.jobs->canRetire({0}, bench.key);
     EXPECT_FALSE(answer.ok());
 }
+
+} // namespace backupKeyGenerationsTest

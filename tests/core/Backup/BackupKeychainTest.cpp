@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <functional>
 
+namespace backupKeychainTest {
+
 using namespace pelk;
 using namespace pelk::test;
 using VaultArchive::BackupKey;
@@ -188,3 +190,5 @@ TEST(BackupKeychainTest, SavingAKeyOfAnotherLengthWritesNothing)
         expectSame(*loaded, {keyOf(1, 0x10)});
     }
 }
+
+} // namespace backupKeychainTest

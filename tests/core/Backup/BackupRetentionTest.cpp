@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+namespace backupRetentionTest {
+
 using namespace pelk;
 using Component = BackupCalendar::Component;
 
@@ -163,3 +165,5 @@ TEST(BackupRetentionTest, KeepsTheEarliestOfEachBucketAndTheNewest)
         EXPECT_EQ(BackupRetention::keep(c.entries, c.now, c.protectedNames, *calendar), c.kept);
     }
 }
+
+} // namespace backupRetentionTest

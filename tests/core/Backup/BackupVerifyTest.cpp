@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace backupVerifyTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -146,3 +148,5 @@ TEST(BackupVerifyTest, CancellingKeepsTheNewCycleStart)
     EXPECT_TRUE(isCancellation(report.error()));
     EXPECT_EQ(bench.ledger().cycleStartedAt, bench.clock.now().toMillis());
 }
+
+} // namespace backupVerifyTest

@@ -16,6 +16,8 @@
 #include <map>
 #include <optional>
 
+namespace blobDigestsTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -219,3 +221,5 @@ TEST(BlobDigestsTest, RecordsThroughTheRepositoryOldestFirst)
     repository->reset();
     ASSERT_OK((*queue)->close());
 }
+
+} // namespace blobDigestsTest

@@ -13,6 +13,8 @@
 
 #include <atomic>
 
+namespace databaseCopyTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -330,3 +332,5 @@ TEST(DatabaseCopyTest, CopyOfAnOpenDrawerOpensWithTheDrawerPassphraseOnly)
     removeDatabase(destination);
     EXPECT_FALSE(fs::exists(destination));
 }
+
+} // namespace databaseCopyTest

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <filesystem>
 
+namespace jobConnectionTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -98,3 +100,5 @@ TEST(JobConnectionTest, VerifiedDigestIsTheHashOfTheSealedFile)
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(isNoSuchFile(missing.error())) << missing.error().description();
 }
+
+} // namespace jobConnectionTest

@@ -1,6 +1,8 @@
 #include "core/Backup/SnapshotRefs.h"
 #include "tests/doubles/TestSupport.h"
 
+namespace snapshotRefsTest {
+
 using namespace pelk;
 
 namespace {
@@ -61,3 +63,5 @@ TEST(SnapshotRefsTest, DecodeTable)
         }
     }
 }
+
+} // namespace snapshotRefsTest

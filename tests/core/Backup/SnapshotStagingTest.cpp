@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+namespace snapshotStagingTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 using Reason = UnavailableAttachment::Reason;
@@ -246,3 +248,5 @@ TEST(SnapshotStagingTest, BackupStagedCommittedAndReopenedHoldsTheSameCards)
     EXPECT_EQ(asText(*data), content);
     EXPECT_EQ(after->front().attachments.front().id, a);
 }
+
+} // namespace snapshotStagingTest

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+namespace verificationLedgerTest {
+
 using namespace pelk;
 using namespace pelk::test;
 namespace fs = std::filesystem;
@@ -213,3 +215,5 @@ TEST(VerificationLedgerTest, DecodeRefusesAsTheMemberReadersDo)
         EXPECT_EQ(decoded.error().description(), c.error);
     }
 }
+
+} // namespace verificationLedgerTest

@@ -9,6 +9,8 @@
 #include <limits>
 #include <thread>
 
+namespace databaseTest {
+
 using namespace pelk;
 using pelk::test::TempDir;
 
@@ -679,3 +681,5 @@ TEST(DatabaseMigratorTest, FailedStepLeavesNoTraceAndForeignKeysAreCheckedAtItsE
     auto fk = queue->inDatabase([](Database& db) { return db.scalarInt64("PRAGMA foreign_keys"); });
     EXPECT_EQ(fk.value(), std::optional<std::int64_t>(1));
 }
+
+} // namespace databaseTest

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace drawerPageFormatTest {
+
 using namespace pelk;
 using pelk::test::TempDir;
 
@@ -192,3 +194,5 @@ TEST(DrawerPageFormatTest, PagesReadAndWriteAsStandardSqlCipherDoes)
     ASSERT_OK(check);
     EXPECT_EQ(check.value(), std::nullopt);
 }
+
+} // namespace drawerPageFormatTest

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace readSnapshotTest {
+
 using namespace pelk;
 using pelk::test::TempDir;
 
@@ -155,3 +157,5 @@ TEST(ReadSnapshotTest, RollbackJournalDatabaseReadsTheSameRows)
     });
     ASSERT_OK(done);
 }
+
+} // namespace readSnapshotTest

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+namespace sourceConnectionsTest {
+
 using namespace pelk;
 
 namespace {
@@ -145,3 +147,5 @@ TEST(SourceConnectionsTest, OpeningLockAdmitsOneOpeningAtATime)
     std::thread([&] { secondOwned = connections->tryOpeningLock().owns_lock(); }).join();
     EXPECT_TRUE(secondOwned.load());
 }
+
+} // namespace sourceConnectionsTest

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace layeringTest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -234,3 +236,5 @@ TEST(LayeringTest, AppCheckKnowsNestedAreasAndTheirBackends)
     };
     EXPECT_EQ(found, expected);
 }
+
+} // namespace layeringTest

@@ -1,6 +1,8 @@
 #include "core/Model/AttachmentMeta.h"
 #include "tests/doubles/TestSupport.h"
 
+namespace attachmentMetaTest {
+
 using namespace pelk;
 
 TEST(AttachmentMetaTest, KindIsThePreferredExtensionOrTheFileNamesInUpperCase)
@@ -60,3 +62,5 @@ TEST(AttachmentMetaTest, LabelJoinsKindAndSizeWithAMiddleDot)
     EXPECT_EQ(AttachmentMeta::label("", 10), " \u00B7 1 KB");
     EXPECT_EQ(AttachmentMeta::label("3 files", 3'000'000'000), "3 files \u00B7 3,000 MB");
 }
+
+} // namespace attachmentMetaTest

@@ -2,6 +2,8 @@
 #include "core/Model/PortableError.h"
 #include "tests/doubles/TestSupport.h"
 
+namespace backupErrorTest {
+
 using namespace pelk;
 
 TEST(BackupErrorTest, DescriptionsCarryTheirValues)
@@ -17,3 +19,5 @@ TEST(BackupErrorTest, DescriptionsCarryTheirValues)
     EXPECT_EQ(PortableError::limit("too many records").description(),
               "Portable transfer exceeds the supported limit: too many records. No data has been replaced.");
 }
+
+} // namespace backupErrorTest

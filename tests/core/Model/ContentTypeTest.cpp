@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+namespace contentTypeTest {
+
 using namespace pelk;
 
 TEST(ContentTypeTest, UnknownIdentifiersReadAsGenericData)
@@ -95,3 +97,5 @@ TEST(ContentTypeTest, ExtensionsAndMimeTypesFindTheirTypes)
     EXPECT_FALSE(ContentType::data().preferredFilenameExtension());
     EXPECT_FALSE(ContentType::image().preferredFilenameExtension());
 }
+
+} // namespace contentTypeTest

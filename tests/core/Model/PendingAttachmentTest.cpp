@@ -1,6 +1,8 @@
 #include "core/Model/PendingAttachment.h"
 #include "tests/doubles/TestSupport.h"
 
+namespace pendingAttachmentTest {
+
 using namespace pelk;
 
 namespace {
@@ -137,3 +139,5 @@ TEST(PendingAttachmentTest, EqualityComparesAccessesByUrl)
     resized.byteSize = 4;
     EXPECT_NE(held, resized);
 }
+
+} // namespace pendingAttachmentTest

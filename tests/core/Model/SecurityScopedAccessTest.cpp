@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+namespace securityScopedAccessTest {
+
 using namespace pelk;
 
 namespace {
@@ -114,3 +116,5 @@ TEST(SecurityScopedAccessTest, LinuxGrantsEveryStart)
     EXPECT_EQ(access->url(), "/nonexistent/anything");
     EXPECT_EQ(registry->holderCount("/nonexistent/anything"), 1);
 }
+
+} // namespace securityScopedAccessTest

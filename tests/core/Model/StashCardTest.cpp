@@ -3,6 +3,8 @@
 #include "core/Model/TrashedCard.h"
 #include "tests/doubles/TestSupport.h"
 
+namespace stashCardTest {
+
 using namespace pelk;
 
 namespace {
@@ -90,3 +92,5 @@ TEST(FieldUsageTest, DefaultIsUnusedSinceBeforeAnyRealTime)
     EXPECT_FALSE(usage.lastUsed >= now.addingSeconds(-86400)); // "used within the last day" is false
     EXPECT_LT(usage.lastUsed, Date{});
 }
+
+} // namespace stashCardTest

@@ -3,6 +3,8 @@
 
 #include <unordered_set>
 
+namespace stashFieldTest {
+
 using namespace pelk;
 
 namespace {
@@ -117,3 +119,5 @@ TEST(FieldTypeTest, JsonHoldsTheStoredTextAndRejectsOthers)
     EXPECT_THROW((void)Json("Email").get<FieldType>(), Json::exception);
     EXPECT_THROW((void)Json(3).get<FieldType>(), Json::exception);
 }
+
+} // namespace stashFieldTest

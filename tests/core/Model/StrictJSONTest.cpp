@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace strictJSONTest {
+
 using namespace pelk;
 
 namespace {
@@ -186,3 +188,5 @@ TEST(StrictJSONTest, LimitsMatchThePortableBounds)
     EXPECT_EQ(PortableLimits::stringBytes, 1048576);
     EXPECT_EQ(PortableLimits::depth, 32);
 }
+
+} // namespace strictJSONTest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace syncValueTest {
+
 using namespace pelk;
 
 TEST(SyncValueTest, StoredTextOfEachKind)
@@ -65,3 +67,5 @@ TEST(SyncValueTest, TextThatIsNoRegisterValueFails)
         EXPECT_FALSE(r.ok());
     }
 }
+
+} // namespace syncValueTest

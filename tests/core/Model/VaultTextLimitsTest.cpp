@@ -2,6 +2,8 @@
 #include "core/Platform/Json.h"
 #include "tests/doubles/TestSupport.h"
 
+namespace vaultTextLimitsTest {
+
 using namespace pelk;
 
 TEST(VaultTextLimitsTest, EncodedSizeCountsJsonEscapes)
@@ -76,3 +78,5 @@ TEST(VaultTextLimitsTest, EveryTextOfTheCardIsCheckedOnItsOwn)
         EXPECT_TRUE(status.error().is<VaultTextLimitError>());
     }
 }
+
+} // namespace vaultTextLimitsTest

@@ -14,6 +14,8 @@
 #include <memory>
 #include <set>
 
+namespace basicsTest {
+
 using namespace pelk;
 
 TEST(UuidTest, ParsesEitherCaseAndRejectsMalformedText)
@@ -182,3 +184,5 @@ TEST(SerialQueueTest, MayBeDestroyedByOneOfItsOwnJobs)
     EXPECT_TRUE(done.get());
     EXPECT_EQ(ran.wait_for(std::chrono::seconds(30)), std::future_status::ready);
 }
+
+} // namespace basicsTest

@@ -1,6 +1,8 @@
 #include "core/Platform/ChunkedAEAD.h"
 #include "tests/doubles/TestSupport.h"
 
+namespace chunkedAEADTest {
+
 using namespace pelk;
 
 TEST(ChunkedAEADTest, EncodesIntegersNoncesAndAdditionalData)
@@ -50,3 +52,5 @@ TEST(ChunkedAEADTest, ChunksOpenOnlyAtTheirPositionAndFlag)
     EXPECT_TRUE(tooShort.error().is<ChunkedBlobError>(ChunkedBlobError::Code::invalid));
     EXPECT_EQ(tooShort.error().description(), "the attachment blob is damaged or uses an unsupported format");
 }
+
+} // namespace chunkedAEADTest

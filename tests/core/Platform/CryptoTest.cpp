@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace cryptoTest {
+
 using namespace pelk;
 
 namespace {
@@ -144,3 +146,5 @@ TEST(CryptoTest, SealOpensOnlyWithSameKeyAndAad)
     EXPECT_TRUE(shortKey.error().is<CryptoError>(CryptoError::Code::incorrectKeySize));
     EXPECT_FALSE(Crypto::open(key, Bytes(27, 0)).ok());
 }
+
+} // namespace cryptoTest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace decodingErrorTest {
+
 using namespace pelk;
 
 TEST(DecodingErrorTest, DescriptionsNameTheKeyOrAreTheDetail)
@@ -63,3 +65,5 @@ TEST(DecodingErrorTest, BooleansAreJsonTrueAndFalseOnly)
                   std::string("type mismatch at \"") + key + "\": expected a Boolean");
     }
 }
+
+} // namespace decodingErrorTest

@@ -6,6 +6,8 @@
 
 #include <sys/resource.h>
 
+namespace deflateTest {
+
 using namespace pelk;
 using pelk::test::patternBytes;
 
@@ -138,3 +140,5 @@ TEST(DeflateTest, HostileStreamCostsNoMoreThanTheLimit)
     // ru_maxrss is in KiB; the bound is 1 MiB.
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024);
 }
+
+} // namespace deflateTest

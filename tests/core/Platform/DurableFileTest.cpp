@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+namespace durableFileTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -86,3 +88,5 @@ TEST(DurableFileTest, FlushOperationsReportMissingPaths)
     EXPECT_TRUE(isNoSuchFile(missing.error()));
     EXPECT_FALSE(DurableFile::synchronizeDirectory(dir / "nope").ok());
 }
+
+} // namespace durableFileTest

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace fileIOTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -114,3 +116,5 @@ TEST(FileIOTest, ReadRegularFileReadsEverySizeAroundItsSteps)
         }
     }
 }
+
+} // namespace fileIOTest

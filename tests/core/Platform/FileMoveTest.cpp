@@ -6,6 +6,8 @@
 #include <functional>
 #include <sys/stat.h>
 
+namespace fileMoveTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -101,3 +103,5 @@ TEST(FileMoveTest, SystemMoverMakesPrivateFoldersOnly)
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(posixCode(again.error()), EEXIST);
 }
+
+} // namespace fileMoveTest

@@ -6,6 +6,8 @@
 #include <map>
 #include <sys/stat.h>
 
+namespace fileTreeTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -134,3 +136,5 @@ TEST(FileTreeTest, RemovingATreeLeavesWhatItsLinksPointAt)
     EXPECT_EQ(test::readFile(dir / "outside" / "kept"), "kept");
     EXPECT_OK(FileTree::removeTree(again));
 }
+
+} // namespace fileTreeTest

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+namespace folderBookmarkTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -95,3 +97,5 @@ TEST(FolderBookmarkTest, GarbageRecordsAreRefused)
     }
     EXPECT_TRUE(FolderBookmark::decode(R"({"path":"/home/a/Desktop","device":1,"inode":2})"));
 }
+
+} // namespace folderBookmarkTest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace keychainTest {
+
 using namespace pelk;
 
 // The statuses keep their first numbers; what a person or the log reads
@@ -37,3 +39,5 @@ TEST(KeychainErrorTest, DescriptionsSayWhatTheKeyringDidAndShowNoStatusNumber)
         EXPECT_EQ(text.find("keychain"), std::string::npos);
     }
 }
+
+} // namespace keychainTest

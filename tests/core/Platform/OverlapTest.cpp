@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+namespace overlapTest {
+
 using namespace pelk;
 
 namespace {
@@ -74,3 +76,5 @@ TEST(OverlapTest, DestructionWaitsForTheRunningStep)
     Overlap unused;
     EXPECT_OK(unused.finish());
 }
+
+} // namespace overlapTest

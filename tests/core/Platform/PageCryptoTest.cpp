@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace pelk::test {
+namespace pelk::test::pageCryptoTest {
 namespace {
 
 using Buffer = std::vector<unsigned char>;
@@ -117,4 +117,4 @@ TEST(PageCryptoTest, LeavesWhatItDoesNotHandleToTheCaller)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::pageCryptoTest

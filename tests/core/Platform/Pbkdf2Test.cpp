@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk::test {
+namespace pelk::test::pbkdf2Test {
 namespace {
 
 std::vector<unsigned char> pattern(std::size_t size, unsigned char seed)
@@ -75,4 +75,4 @@ TEST(Pbkdf2Test, UnusualParametersGetOpenSslsAnswer)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::pbkdf2Test

@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+namespace secretServiceKeychainTest {
+
 using namespace pelk;
 
 namespace {
@@ -238,3 +240,5 @@ TEST(SecretServiceKeychainTest, ACollectionNamedByItsPathIsNeverCreated)
     ASSERT_FALSE(byPath.ok());
     EXPECT_EQ(statusOf(byPath.error()), KeychainStatus::noCollection);
 }
+
+} // namespace secretServiceKeychainTest

@@ -4,6 +4,8 @@
 #include <limits>
 #include <sys/statvfs.h>
 
+namespace transferSpaceTest {
+
 using namespace pelk;
 
 namespace {
@@ -128,3 +130,5 @@ TEST(TransferSpaceTest, AllocatedCopyBytesSumsRegularFilesOnly)
     EXPECT_EQ(TransferSpace::allocatedCopyBytes(dir / "missing"), 0);
     EXPECT_EQ(TransferSpace::allocatedCopyBytes(tree / "file"), 0);
 }
+
+} // namespace transferSpaceTest

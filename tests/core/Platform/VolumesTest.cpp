@@ -3,6 +3,8 @@
 #include "tests/doubles/FakeVolumes.h"
 #include "tests/doubles/TestSupport.h"
 
+namespace volumesTest {
+
 using namespace pelk;
 using namespace pelk::test;
 namespace fs = std::filesystem;
@@ -153,3 +155,5 @@ TEST(VolumesTest, TheMountIdOutranksTheLongestPrefix)
     EXPECT_EQ(volumes.volume(base / "disk/x").mountPoint, base / "disk");
     EXPECT_EQ(volumes.volume(base / "diskette").mountPoint, fs::path("/")); // whole components only
 }
+
+} // namespace volumesTest

@@ -7,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace workerPoolTest {
+
 using namespace pelk;
 
 TEST(WorkerPoolTest, RunsJobsSideBySideAndDrainsOnDestruction)
@@ -53,3 +55,5 @@ TEST(WorkerPoolTest, MayBeDestroyedByOneOfItsOwnJobs)
     destroyed.get_future().wait();
     EXPECT_EQ(pool, nullptr);
 }
+
+} // namespace workerPoolTest

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace portableArchiveTest {
+
 using namespace pelk;
 using namespace pelk::test::portable;
 namespace fs = std::filesystem;
@@ -349,3 +351,5 @@ TEST(PortableArchiveTest, CancellationDuringAndAfterTheRead)
         EXPECT_TRUE(read.error().is<BackupError>(BackupError::Code::cancelled));
     }
 }
+
+} // namespace portableArchiveTest

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace portableDocumentTest {
+
 using namespace pelk;
 
 namespace {
@@ -457,3 +459,5 @@ TEST(PortableDocumentTest, DerivedListsAndDigest)
     EXPECT_FALSE(PortableDocument::validDigest(emptyDigest.substr(1) + "g"));
     EXPECT_FALSE(PortableDocument::validDigest(emptyDigest + "0"));
 }
+
+} // namespace portableDocumentTest

@@ -102,12 +102,13 @@ struct Drawer {
         return PortableExporter::create(source(), connections, SystemClock::shared(), temporaryRoot, isCancelled);
     }
 
-    Result<std::shared_ptr<StagedRestore>> import(const std::filesystem::path& archive, std::string_view password,
+    Result<std::shared_ptr<StagedRestore>> import(const std::filesystem::path& archive,
+                                                  std::string_view archivePassword,
                                                   const PortableImporter::Seams& seams = {},
                                                   PortableImporter::IsCancelled isCancelled = {},
                                                   PortableImporter::Progress progress = {})
     {
-        return PortableImporter::prepare(*vault, archive, password, {}, isCancelled, progress, seams);
+        return PortableImporter::prepare(*vault, archive, archivePassword, {}, isCancelled, progress, seams);
     }
 };
 

@@ -8,6 +8,8 @@
 
 #include <map>
 
+namespace portableExportTest {
+
 using namespace pelk;
 using namespace pelk::test::portable;
 namespace fs = std::filesystem;
@@ -346,3 +348,5 @@ TEST(PortableExportTest, DrawerExportsOfferNoApproval)
     EXPECT_TRUE(failed.error().is<PortableAttachmentFailure>()) << failed.error().description();
     EXPECT_TRUE(namesIn(d.temporaryRoot).empty());
 }
+
+} // namespace portableExportTest

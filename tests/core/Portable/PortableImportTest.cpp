@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace portableImportTest {
+
 using namespace pelk;
 using namespace pelk::test::portable;
 namespace fs = std::filesystem;
@@ -335,3 +337,5 @@ TEST(PortableImportTest, NewAttachmentIdsAvoidTheDocumentAndTheAvoidedSet)
     EXPECT_EQ((*staged)->created(), Date::fromMillis(1700000000000));
     (*staged)->discard();
 }
+
+} // namespace portableImportTest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace portableTextTest {
+
 using namespace pelk;
 
 TEST(PortableTextTest, IllFormedSequencesBecomeOneReplacementEach)
@@ -35,3 +37,5 @@ TEST(PortableTextTest, IllFormedSequencesBecomeOneReplacementEach)
     }
     EXPECT_EQ(PortableText::optionalWellFormed(std::nullopt), std::nullopt);
 }
+
+} // namespace portableTextTest

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cardOpenedRecordTest {
+
 using namespace pelk;
 
 TEST(CardOpenedRecordTest, DecodesOnlyObjectsOfWholeNumbers)
@@ -61,3 +63,5 @@ TEST(VaultDataErrorTest, Descriptions)
               "the drawer has no card B1E5B1E5-0000-4000-8000-5C2A7C400001");
     EXPECT_EQ(VaultDataError::missingRevision().description(), "meta has no readable revision");
 }
+
+} // namespace cardOpenedRecordTest

@@ -2,6 +2,8 @@
 
 #include "core/Repository/VaultDataError.h"
 
+namespace cardRepositoryReadTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -355,3 +357,5 @@ TEST_F(CardRepositoryReadTest, TrashOrderIsLatestFirstAndStable)
     EXPECT_EQ((*all)[0].id, a.id);
     EXPECT_EQ((*all)[3].id, d.id);
 }
+
+} // namespace cardRepositoryReadTest

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace cardRepositoryTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -341,3 +343,5 @@ TEST_F(CardRepositoryTest, ReopeningTheDrawerKeepsItsCards)
     EXPECT_EQ((*live)[0], c);
     m_queue = *queue;
 }
+
+} // namespace cardRepositoryTest

@@ -9,6 +9,8 @@
 #include <random>
 #include <thread>
 
+namespace cardRepositoryWriteTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -536,3 +538,5 @@ TEST_F(CardRepositoryWriteTest, FavouritePositionsFollowEveryWriter)
         EXPECT_EQ(*reported, tables());
     }
 }
+
+} // namespace cardRepositoryWriteTest

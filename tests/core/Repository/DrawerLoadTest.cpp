@@ -4,6 +4,8 @@
 #include <map>
 #include <random>
 
+namespace drawerLoadTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -529,3 +531,5 @@ TEST_F(DrawerLoadTest, UnreadableRowsFailTheSpreadReadAsTheSingleRead)
         ASSERT_OK(done);
     }
 }
+
+} // namespace drawerLoadTest

@@ -13,6 +13,8 @@
 #include "tests/doubles/TestRepository.h"
 #include "tests/doubles/TestSupport.h"
 
+namespace drawerRoundTripTest {
+
 using namespace pelk;
 using pelk::test::MemoryKeychain;
 
@@ -97,3 +99,5 @@ TEST(DrawerRoundTripTest, CardWithAttachmentSurvivesLockAndUnlock)
     EXPECT_TRUE(reconciliation.isClean()) << reconciliation.summary();
     second.lock();
 }
+
+} // namespace drawerRoundTripTest

@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+namespace restoreCommitTest {
+
 using namespace pelk;
 using namespace pelk::test;
 namespace fs = std::filesystem;
@@ -532,3 +534,5 @@ TEST(RestoreCommitTest, CleanupTaskExistsOnlyForAnOpenDrawerAndHonoursCancellati
     (void)queue->shut();
     EXPECT_FALSE(queue->cleanupTask([] { return false; })) << "no clean-up once shut";
 }
+
+} // namespace restoreCommitTest

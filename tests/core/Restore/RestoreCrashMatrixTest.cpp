@@ -7,6 +7,8 @@
 #include "tests/core/Restore/RestoreTestSupport.h"
 #include "tests/doubles/ManualClock.h"
 
+namespace restoreCrashMatrixTest {
+
 using namespace pelk;
 using namespace pelk::test;
 namespace fs = std::filesystem;
@@ -261,3 +263,5 @@ TEST_P(ResolutionStop, IsResolvedByTheOpeningAfter)
     }
     EXPECT_FALSE(fs::exists(RestoreIntent::location(w.drawer).value()));
 }
+
+} // namespace restoreCrashMatrixTest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cardSearchListingTest {
+
 using namespace pelk;
 using CardSearch::UsageMap;
 
@@ -143,3 +145,5 @@ TEST(CardSearchListingTest, AFavouriteFieldOnAPlainCardLeavesTheCardRecent)
     EXPECT_EQ(ids(l.pinned), std::vector<Uuid>{c.fields[0].id});
     EXPECT_EQ(ids(l.recent), std::vector<Uuid>{c.id});
 }
+
+} // namespace cardSearchListingTest

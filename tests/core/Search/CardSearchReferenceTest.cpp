@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+namespace cardSearchReferenceTest {
+
 using namespace pelk;
 using CardSearch::Index;
 using CardSearch::UsageMap;
@@ -428,3 +430,5 @@ TEST(CardSearchReferenceTest, LongListsReadTheSameInAnyOrder)
         }
     }
 }
+
+} // namespace cardSearchReferenceTest

@@ -5,6 +5,8 @@
 
 #include <unordered_set>
 
+namespace cardSearchTest {
+
 using namespace pelk;
 using CardSearch::Index;
 using CardSearch::UsageMap;
@@ -305,3 +307,5 @@ TEST(CardSearchTest, OneOffSearchMatchesTheIndexedOneAndHitsAreValues)
     FieldHit kept = CardSearch::results("number", Index(cards), {}, testClock).fields[0];
     EXPECT_EQ(kept.field().value, "4111 visa");
 }
+
+} // namespace cardSearchTest

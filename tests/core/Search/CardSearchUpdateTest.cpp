@@ -10,6 +10,8 @@
 #include <optional>
 #include <random>
 
+namespace cardSearchUpdateTest {
+
 using namespace pelk;
 using CardSearch::CardRef;
 using CardSearch::Index;
@@ -208,3 +210,5 @@ TEST(CardSearchUpdateTest, AnIndexKeepsNoListAlive)
     for (std::size_t i : {0u, 99u, 100u, 150u, 299u})
         EXPECT_EQ(&updated.card(i), cards[i].get()) << "card " << i;
 }
+
+} // namespace cardSearchUpdateTest

@@ -8,6 +8,8 @@
 
 #include <random>
 
+namespace searchTextTest {
+
 using namespace pelk;
 
 namespace {
@@ -280,3 +282,5 @@ TEST(SearchTextTest, TwoByteTokensAreFoundAtEveryPlaceOfATextAndNowhereElse)
         }
     }
 }
+
+} // namespace searchTextTest

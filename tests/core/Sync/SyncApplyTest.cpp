@@ -2,6 +2,8 @@
 
 #include "core/Platform/Base64.h"
 
+namespace syncApplyTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -361,3 +363,5 @@ TEST_F(SyncApplyTest, ReapplyingChangesNoRowAndNoRevision)
 }
 
 } // namespace
+
+} // namespace syncApplyTest

@@ -5,6 +5,8 @@
 #include "tests/core/Sync/SyncTestSupport.h"
 #include "tests/doubles/TestSupport.h"
 
+namespace syncAttachmentKeysTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -65,3 +67,5 @@ TEST(SyncAttachmentKeysTest, ShortBoxesFailBeforeAnyKeyIsUsed)
 }
 
 } // namespace
+
+} // namespace syncAttachmentKeysTest

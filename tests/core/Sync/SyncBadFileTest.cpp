@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace pelk::test {
+namespace pelk::test::syncBadFileTest {
 namespace {
 
 const Uuid writerX = uuid("cccccccc-1111-4222-8333-444444444444");
@@ -344,4 +344,4 @@ INSTANTIATE_TEST_SUITE_P(Edits, SyncSentEditTest,
                          [](const auto& edit) { return std::string(edit.param.name); });
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::syncBadFileTest

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-namespace pelk::test {
+namespace pelk::test::syncBlobTest {
 namespace {
 
 class SyncBlobTest : public SyncEngineFixture {
@@ -194,4 +194,4 @@ TEST(SyncBoundedCopyTest, StalledCopyGivesUpAndHoldsItsKeyUntilItsWorkEnds)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::syncBlobTest

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <random>
 
+namespace syncConvergenceTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -273,3 +275,5 @@ TEST_P(SyncConvergenceTest, ThreeDrawersEndEqual)
 INSTANTIATE_TEST_SUITE_P(Seeds, SyncConvergenceTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
 
 } // namespace
+
+} // namespace syncConvergenceTest

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-namespace pelk::test {
+namespace pelk::test::syncDamageTest {
 namespace {
 
 // One member's file arrives damaged at every other computer: none of it may
@@ -277,4 +277,4 @@ INSTANTIATE_TEST_SUITE_P(Faults, SyncDamageTest, ::testing::ValuesIn(allCases())
                          [](const auto& one) { return nameOf(one.param); });
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::syncDamageTest

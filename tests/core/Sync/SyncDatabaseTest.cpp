@@ -5,6 +5,8 @@
 
 #include <thread>
 
+namespace syncDatabaseTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -441,3 +443,5 @@ TEST_F(SyncDatabaseTest, RegisterRowStatements)
 }
 
 } // namespace
+
+} // namespace syncDatabaseTest

@@ -3,7 +3,7 @@
 #include "core/Backup/BackupCloudFiles.h"
 #include "core/Platform/DecodingError.h"
 
-namespace pelk::test {
+namespace pelk::test::syncEngineTest {
 namespace {
 
 TEST(SyncRoundValuesTest, ProblemsCompareByCaseAndPayload)
@@ -160,4 +160,4 @@ TEST_F(SyncLayoutTest, EngineStartsWithSightingsOfItsOwnGroup)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::syncEngineTest

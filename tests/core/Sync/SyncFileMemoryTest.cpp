@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+namespace syncFileMemoryTest {
+
 using namespace pelk;
 using namespace pelk::test;
 namespace fs = std::filesystem;
@@ -309,3 +311,5 @@ TEST_F(SyncFileMemoryTest, DownloadsRememberingHeldBlobsEqualThoseLookingAtEvery
 }
 
 } // namespace
+
+} // namespace syncFileMemoryTest

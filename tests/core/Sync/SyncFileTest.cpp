@@ -8,6 +8,8 @@
 
 #include <sys/resource.h>
 
+namespace syncFileTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -430,3 +432,5 @@ TEST(SyncFileTest, NamesReadBackOnlyInTheirOwnShape)
         EXPECT_EQ(SyncFile::restoreClock(refused), std::nullopt);
     }
 }
+
+} // namespace syncFileTest

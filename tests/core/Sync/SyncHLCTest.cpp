@@ -7,6 +7,8 @@
 
 #include <limits>
 
+namespace syncHLCTest {
+
 using namespace pelk;
 
 TEST(SyncHLCTest, NextTakesTheLaterOfSuccessorAndWallClock)
@@ -103,3 +105,5 @@ TEST(SyncHLCTest, SkewLimitsBelongToTheMilderCase)
     EXPECT_EQ(SyncClockSkew::of(SyncHLC::fromMilliseconds(5), std::numeric_limits<std::int64_t>::min()),
               SyncClockSkew::refused);
 }
+
+} // namespace syncHLCTest

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace syncKeyWrapTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -293,3 +295,5 @@ TEST(SyncKeyWrapTest, BindingTiesGroupRotationAndWriter)
     EXPECT_EQ(Bytes(binding.begin() + 42, binding.begin() + 58), Bytes(deviceA.bytes().begin(), deviceA.bytes().end()));
     EXPECT_EQ(Bytes(binding.begin() + 58, binding.end()), Bytes(deviceB.bytes().begin(), deviceB.bytes().end()));
 }
+
+} // namespace syncKeyWrapTest

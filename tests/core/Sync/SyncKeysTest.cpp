@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace syncKeysTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -49,3 +51,5 @@ TEST(SyncKeysTest, KeysAreDistinctAndTheIdIs32LowerCaseHexDigits)
                             [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }));
     EXPECT_NE(keysOf(Crypto::randomKey().value()).keyID(), keys.keyID());
 }
+
+} // namespace syncKeysTest

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace syncMergeTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -171,3 +173,5 @@ TEST(SyncMergeTest, ResolveKeepsListedIdsThenSortsTheRest)
     const std::vector<SyncOrder::Item> negative = {{"late", 0}, {"early", -1}};
     EXPECT_EQ(SyncOrder::resolve({}, negative), (std::vector<std::string>{"early", "late"}));
 }
+
+} // namespace syncMergeTest

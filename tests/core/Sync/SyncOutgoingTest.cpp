@@ -2,6 +2,8 @@
 
 #include "core/Platform/Base64.h"
 
+namespace syncOutgoingTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -275,3 +277,5 @@ TEST_F(SyncReplaceTest, UnknownRowsGoAndSourceLinksAreCleared)
 }
 
 } // namespace
+
+} // namespace syncOutgoingTest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace syncOwnListingTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -105,3 +107,5 @@ TEST(SyncOwnListingTest, WithoutASnapshotEveryAllocatedOneButThePendingIsStale)
     const SyncOwnListing listing{{}, {{1, digest(1)}, {2, std::nullopt}, {3, digest(3)}, {4, digest(4)}}};
     EXPECT_EQ(listing.classify(record), Verdict::consistent({}, {1, 2, 4}));
 }
+
+} // namespace syncOwnListingTest

@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-namespace pelk::test {
+namespace pelk::test::syncPasswordTest {
 namespace {
 
 constexpr std::uint32_t rounds = 100000; // the least the derivation accepts
@@ -306,4 +306,4 @@ TEST_F(SyncPasswordTest, StillOpeningDevicesAreNamedInUpperCaseOrder)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::syncPasswordTest

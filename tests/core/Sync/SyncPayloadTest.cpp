@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace syncPayloadTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -128,3 +130,5 @@ TEST(SyncPayloadTest, RefusesWhatOurWritersNeverWrite)
         EXPECT_TRUE(read.error().is<JsonError>()) << read.error().description();
     }
 }
+
+} // namespace syncPayloadTest

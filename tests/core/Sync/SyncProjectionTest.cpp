@@ -2,6 +2,8 @@
 
 #include "core/Platform/Base64.h"
 
+namespace syncProjectionTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -266,3 +268,5 @@ TEST_F(SyncProjectionTest, StartingFromWhatWasLeftPendingEqualsSearchingTheWhole
 }
 
 } // namespace
+
+} // namespace syncProjectionTest

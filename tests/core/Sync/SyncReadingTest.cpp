@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace pelk::test {
+namespace pelk::test::syncReadingTest {
 namespace {
 
 class SyncReadingTest : public SyncEngineFixture {
@@ -218,4 +218,4 @@ TEST_F(SyncReadingTest, SnapshotCursorsAtTheLimitsChangeNothingUnsafe)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::syncReadingTest

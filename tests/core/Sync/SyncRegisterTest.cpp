@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+namespace syncRegisterTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -216,3 +218,5 @@ TEST(SyncRegisterTest, HashesAgreeWithEquality)
     EXPECT_EQ(std::hash<SyncValue>{}(SyncValue::strings({"a", "b"})),
               std::hash<SyncValue>{}(SyncValue::strings({"a", "b"})));
 }
+
+} // namespace syncRegisterTest

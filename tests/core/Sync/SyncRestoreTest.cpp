@@ -6,7 +6,7 @@
 
 #include <limits>
 
-namespace pelk::test {
+namespace pelk::test::syncRestoreTest {
 namespace {
 
 class SyncRestoreTest : public SyncRoundFixture {
@@ -229,9 +229,9 @@ TEST_F(SyncRestoreTest, CollectTakesNoLogsAfterACursorAtTheLargestNumber)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::syncRestoreTest
 
-namespace pelk::test {
+namespace pelk::test::syncRestoreTest {
 namespace {
 
 TEST_F(SyncRestoreTest, CandidatesByNameAndClock)
@@ -295,4 +295,4 @@ TEST_F(SyncRestoreTest, BaseWaitsForMissingLogsAndRefusesRegistersFromTooFarAhea
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::syncRestoreTest

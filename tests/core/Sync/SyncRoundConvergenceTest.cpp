@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-namespace pelk::test {
+namespace pelk::test::syncRoundConvergenceTest {
 namespace {
 
 // Three devices on their own replicas of the group folder, a file-sync tool
@@ -219,4 +219,4 @@ TEST_P(SyncRoundConvergenceTest, DrawersEndEqual)
 INSTANTIATE_TEST_SUITE_P(Seeds, SyncRoundConvergenceTest, ::testing::Range(1u, 41u));
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::syncRoundConvergenceTest

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace pelk::test {
+namespace pelk::test::syncRoundTest {
 namespace {
 
 using SyncRoundTest = SyncRoundFixture;
@@ -251,4 +251,4 @@ TEST_F(SyncRoundTest, OverwrittenHistoryIsPrunedAfterThirtyDays)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::syncRoundTest

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace pelk::test {
+namespace pelk::test::syncSurveyTest {
 namespace {
 
 class SyncSurveyTest : public SyncEngineFixture {
@@ -184,4 +184,4 @@ TEST_F(SyncSurveyTest, MarkLeftWritesOnlyForThisGroupsRecord)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::syncSurveyTest

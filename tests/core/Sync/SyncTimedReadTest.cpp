@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace pelk::test {
+namespace pelk::test::syncTimedReadTest {
 namespace {
 
 using Outcome = SyncReads::Outcome;
@@ -181,4 +181,4 @@ TEST_F(SyncTimedReadTest, FilesThatCannotBeReadSafelyAreRefusedAtOnce)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::syncTimedReadTest

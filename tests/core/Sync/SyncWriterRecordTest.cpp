@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace syncWriterRecordTest {
+
 using namespace pelk;
 using namespace pelk::test;
 
@@ -224,3 +226,5 @@ TEST(SyncWriterRecordTest, MissingOrMistypedFieldsFail)
     list["logDigests"] = Json::array();
     EXPECT_TRUE(SyncWriterRecord::decode(dumpJson(list)).error().is<DecodingError>(DecodingError::Code::typeMismatch));
 }
+
+} // namespace syncWriterRecordTest

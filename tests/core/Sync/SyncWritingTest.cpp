@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace pelk::test {
+namespace pelk::test::syncWritingTest {
 namespace {
 
 class SyncWritingTest : public SyncEngineFixture {
@@ -283,4 +283,4 @@ TEST_F(SyncWritingTest, NumbersPastSixteenDigitsAreNeverWritten)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::syncWritingTest

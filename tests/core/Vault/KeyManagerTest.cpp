@@ -5,6 +5,8 @@
 
 #include <set>
 
+namespace keyManagerTest {
+
 using namespace pelk;
 using pelk::test::MemoryKeychain;
 using Op = MemoryKeychain::Operation;
@@ -285,3 +287,5 @@ TEST(KeyManagerTest, DerivedKeysArePinnedPerPurpose)
     EXPECT_EQ(KeyManager::deletionMarker().size(), 15u);
     EXPECT_TRUE(KeyManager::isRelease);
 }
+
+} // namespace keyManagerTest

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace preMigrationTest {
+
 using namespace pelk;
 using pelk::test::TempDir;
 namespace fs = std::filesystem;
@@ -218,3 +220,5 @@ TEST_F(SweepTest, ForeignFolderIsNotSwept)
     VaultRetention::sweepMigrations(vault, due, std::nullopt);
     EXPECT_TRUE(present(copy));
 }
+
+} // namespace preMigrationTest

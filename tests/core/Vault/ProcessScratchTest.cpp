@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace processScratchTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -86,3 +88,5 @@ TEST(ProcessScratchTest, RefusesRootsOthersCouldReachOrRedirect)
         EXPECT_TRUE(fs::is_empty(outside));
     }
 }
+
+} // namespace processScratchTest

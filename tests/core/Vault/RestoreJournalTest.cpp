@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+namespace restoreJournalTest {
+
 using namespace pelk;
 using namespace pelk::test;
 namespace fs = std::filesystem;
@@ -549,3 +551,5 @@ TEST(RestoreJournalTest, LegacyAsideIsPutBackOnlyIntoAnEmptyPlace)
     EXPECT_EQ(drawerAt(s.drawer), "old");
     EXPECT_FALSE(fs::exists(aside));
 }
+
+} // namespace restoreJournalTest

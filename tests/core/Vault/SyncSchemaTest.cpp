@@ -8,6 +8,8 @@
 
 #include <map>
 
+namespace syncSchemaTest {
+
 using namespace pelk;
 using pelk::test::TempDir;
 
@@ -192,3 +194,5 @@ TEST_F(SyncSchemaTest, DeletionsLeaveTerminalRegistersAndCountErasures)
     EXPECT_EQ(r.count("card/" + lowerA + "/aliases"), 0u);
     EXPECT_EQ(meta("syncErased"), "3");
 }
+
+} // namespace syncSchemaTest

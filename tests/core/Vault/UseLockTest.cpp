@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+namespace useLockTest {
+
 using namespace pelk;
 using pelk::test::TempDir;
 using pelk::VaultRetention::UseLock;
@@ -66,3 +68,5 @@ TEST(UseLockTest, MovedLockStaysHeld)
     EXPECT_GE(moved.descriptor(), 0);
     expectRestoreInProgress(UseLock::acquire(dir.path()));
 }
+
+} // namespace useLockTest

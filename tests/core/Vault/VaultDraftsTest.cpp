@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+namespace vaultDraftsTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -240,3 +242,5 @@ TEST(VaultDraftsTest, AdditionalDataBindsPurposeVersionAndName)
     EXPECT_EQ(aad.size(), 22 + name.size());
     EXPECT_EQ(asText(aad), std::string(label(VaultKeyPurpose::draftStash)) + "|1|" + name);
 }
+
+} // namespace vaultDraftsTest

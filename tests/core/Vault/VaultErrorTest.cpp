@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+namespace vaultErrorTest {
+
 using namespace pelk;
 
 TEST(VaultErrorTest, DescriptionsAreExact)
@@ -93,3 +95,5 @@ TEST(VaultErrorTest, KeyCaseReadsExactlyAsTheCarriedKeyError)
     const Error other = posixError(EIO, "read");
     EXPECT_TRUE(asVaultKeyFailure(other).is<PosixError>());
 }
+
+} // namespace vaultErrorTest

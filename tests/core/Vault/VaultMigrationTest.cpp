@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+namespace vaultMigrationTest {
+
 using namespace pelk;
 using pelk::test::TempDir;
 namespace fs = std::filesystem;
@@ -317,3 +319,5 @@ TEST_F(VaultMigrationTest, StepsThatDoNotStampTheVersionFail)
         EXPECT_EQ(result.error().as<VaultSchemaError>()->text, c.text);
     }
 }
+
+} // namespace vaultMigrationTest

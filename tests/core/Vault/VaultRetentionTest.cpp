@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace vaultRetentionTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -385,3 +387,5 @@ TEST(VaultRetentionTest, DeletionRemovesLinksInsideTheDrawerNotWhatTheyPointTo)
     EXPECT_FALSE(fs::exists(fs::symlink_status(s.aside)));
     EXPECT_EQ(test::readFile(outside / "precious"), "keep me");
 }
+
+} // namespace vaultRetentionTest

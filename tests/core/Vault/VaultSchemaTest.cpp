@@ -7,6 +7,8 @@
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/TestSupport.h"
 
+namespace vaultSchemaTest {
+
 using namespace pelk;
 using pelk::test::TempDir;
 
@@ -304,3 +306,5 @@ TEST(VaultSchemaTest, ParseDecimalAcceptsOnlyPlainSignedIntegers)
     for (const char* bad : {"", "+", "1 ", "0x1", "1e3", "9223372036854775808", "--1"})
         EXPECT_EQ(VaultSchema::parseDecimal(bad), std::nullopt) << bad;
 }
+
+} // namespace vaultSchemaTest

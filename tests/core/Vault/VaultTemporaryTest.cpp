@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace vaultTemporaryTest {
+
 using namespace pelk;
 namespace fs = std::filesystem;
 
@@ -290,3 +292,5 @@ TEST(VaultTemporaryTest, DirectoryThatCannotBeCreatedFails)
     ASSERT_FALSE(work.ok());
     EXPECT_NE(posixCode(work.error()), 0) << work.error().description();
 }
+
+} // namespace vaultTemporaryTest

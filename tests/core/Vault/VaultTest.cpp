@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace vaultTest {
+
 using namespace pelk;
 using pelk::test::MemoryKeychain;
 namespace fs = std::filesystem;
@@ -640,3 +642,5 @@ TEST(VaultTest, FoldersAndFilesTheDrawerMakesAreTheOwnersAlone)
     }
     (void)opened->shut();
 }
+
+} // namespace vaultTest

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk::test {
+namespace pelk::test::automaticBackupTest {
 namespace {
 
 class AutomaticBackupTest : public ::testing::Test {
@@ -242,4 +242,4 @@ TEST_F(AutomaticBackupTest, ProgressFollowsAFirstBackupOnlyWhileSettingsShow)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::automaticBackupTest

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::backupAttentionTest {
 namespace {
 
 using Kind = BackupAttention::Kind;
@@ -206,4 +206,4 @@ TEST(BackupAttentionTest, AnnouncedOncePerChangeAndAlwaysWhenEscalated)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::backupAttentionTest

@@ -32,7 +32,7 @@
 #include <optional>
 #include <vector>
 
-namespace pelk {
+namespace pelk::backupDialogsWidgetTest {
 namespace {
 
 using test::ManualMainQueue;
@@ -342,4 +342,4 @@ TEST_F(BackupDialogsWidgetTest, TheBusyAlertEndsWithTheCodeItsOpenerGives)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::backupDialogsWidgetTest

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace pelk {
+namespace pelk::backupScheduleTest {
 namespace {
 
 constexpr double hour = 3600;
@@ -142,4 +142,4 @@ TEST(BackupScheduleTest, DecidesByTheRulesInOrder)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::backupScheduleTest

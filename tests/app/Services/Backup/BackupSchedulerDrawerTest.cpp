@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk::test {
+namespace pelk::test::backupSchedulerDrawerTest {
 namespace {
 
 // The scheduler over a real drawer in a vault session and two real backup
@@ -92,4 +92,4 @@ TEST_F(BackupSchedulerDrawerTest, BacksUpBothFoldersByThePolicyAndOnceMoreAtQuit
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::backupSchedulerDrawerTest

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk::test {
+namespace pelk::test::backupSchedulerTest {
 namespace {
 
 using Kind = BackupScheduler::Status::Kind;
@@ -363,9 +363,9 @@ TEST_F(BackupSchedulerTest, StartAndStopDriveTheTicker)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::backupSchedulerTest
 
-namespace pelk::test {
+namespace pelk::test::backupSchedulerTest {
 namespace {
 
 TEST_F(BackupSchedulerTest, LastBackupsAtQuitSkipWhatHoldsTheRevisionAndKeepToTheBudget)
@@ -416,4 +416,4 @@ TEST_F(BackupSchedulerTest, LastBackupsAtQuitDoNothingWhileLockedOrWithoutKeys)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::backupSchedulerTest

@@ -20,7 +20,7 @@
 #include <deque>
 #include <thread>
 
-namespace pelk::test {
+namespace pelk::test::backupServiceTest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -504,4 +504,4 @@ TEST_F(BackupServiceTest, ALockDuringTheFolderCheckEndsItAndRemovesWhatTheCheckM
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::backupServiceTest

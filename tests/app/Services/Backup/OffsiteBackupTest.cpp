@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace pelk::test {
+namespace pelk::test::offsiteBackupTest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -296,4 +296,4 @@ TEST(OffsiteBackupStaticsTest, InsideAndDenied)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::offsiteBackupTest

@@ -16,7 +16,7 @@
 #include <optional>
 #include <thread>
 
-namespace pelk::test {
+namespace pelk::test::progressWaitTest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -70,4 +70,4 @@ TEST(ProgressWaitTest, TheContinuingWaitHoldsOneSheetAndAnswersCancelAtOnce)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::progressWaitTest

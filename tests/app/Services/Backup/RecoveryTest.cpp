@@ -22,7 +22,7 @@
 #include <regex>
 #include <set>
 
-namespace pelk {
+namespace pelk::recoveryTest {
 namespace {
 
 class RecoveryTest : public ::testing::Test {
@@ -546,4 +546,4 @@ TEST_F(RecoveryTest, PuttingBackASetAsideDrawerOpensItOrExplainsTheNewFailure)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::recoveryTest

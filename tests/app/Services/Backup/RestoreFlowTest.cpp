@@ -22,7 +22,7 @@
 #include <deque>
 #include <set>
 
-namespace pelk::test {
+namespace pelk::test::restoreFlowTest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -486,4 +486,4 @@ TEST_F(RestoreFlowTest, DatesAreWrittenInTheLocalZone)
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::restoreFlowTest

@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-namespace pelk::test {
+namespace pelk::test::sensitiveAlertWidgetTest {
 namespace {
 
 using SensitiveAlertWidgetTest = VaultSessionFixture;
@@ -49,4 +49,4 @@ TEST_F(SensitiveAlertWidgetTest, ALockClosesARunningAlertThatShowsTheDrawerAndEm
 }
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::sensitiveAlertWidgetTest

@@ -10,7 +10,7 @@
 
 #include <deque>
 
-namespace pelk {
+namespace pelk::syncNewUserWidgetTest {
 namespace {
 
 using namespace test;
@@ -130,4 +130,4 @@ TEST_F(SyncNewUserWidgetTest, EachRefusalIsOneAlertUnderTheSyncTitle)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::syncNewUserWidgetTest

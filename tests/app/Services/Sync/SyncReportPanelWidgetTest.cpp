@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk {
+namespace pelk::syncReportPanelWidgetTest {
 namespace {
 
 QString sampleReport()
@@ -56,4 +56,4 @@ TEST(SyncReportPanelWidgetTest, ShowsTheReportMonospacedAndCopiesExactlyIt)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::syncReportPanelWidgetTest

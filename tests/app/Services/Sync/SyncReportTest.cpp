@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-namespace pelk {
+namespace pelk::syncReportTest {
 namespace {
 
 using namespace test;
@@ -170,4 +170,4 @@ TEST(SyncReportTest, TheReportOfAServiceWithSyncOffOrOn)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::syncReportTest

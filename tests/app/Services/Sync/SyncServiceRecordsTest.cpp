@@ -9,7 +9,7 @@
 #include <future>
 #include <thread>
 
-namespace pelk {
+namespace pelk::syncServiceRecordsTest {
 namespace {
 
 using namespace test;
@@ -356,4 +356,4 @@ TEST(SyncServiceWorkTest, AJobNotStartedWithinAMinuteIsWithdrawn)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::syncServiceRecordsTest

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace pelk {
+namespace pelk::syncServiceTest {
 namespace {
 
 using namespace test;
@@ -522,4 +522,4 @@ TEST(SyncServiceChecksTest, TimeOutsAndClosedKeyringsAreFoundAlongTheCauses)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::syncServiceTest

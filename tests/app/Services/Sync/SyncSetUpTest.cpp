@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-namespace pelk {
+namespace pelk::syncSetUpTest {
 namespace {
 
 using namespace test;
@@ -494,4 +494,4 @@ TEST_F(SyncSetUpTest, WithSyncOffTheBackupFlowsAskNothing)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::syncSetUpTest

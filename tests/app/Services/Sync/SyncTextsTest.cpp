@@ -17,7 +17,7 @@
 
 #include <fstream>
 
-namespace pelk {
+namespace pelk::syncTextsTest {
 namespace {
 
 using test::ManualClock;
@@ -300,4 +300,4 @@ TEST(SyncDiagnosticsTest, Places)
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::syncTextsTest
