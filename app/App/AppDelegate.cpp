@@ -188,15 +188,16 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     m_systemShortcuts = std::make_unique<SystemShortcuts>(&ShortcutPolicy::systemShortcuts);
     m_recentFolders = std::make_unique<RecentFolderAccess>(application.preferences().defaults(),
                                                            application.securityScopes(), application.strings());
-    m_settingsServices = std::make_unique<SettingsServices>(
-        SettingsServices{.strings = application.strings(),
-                         .layouts = application.keyboardLayouts(),
-                         .systemShortcuts = *m_systemShortcuts,
-                         .updater = *m_updater,
-                         .recentFolders = *m_recentFolders,
-                         .mainQueue = application.mainQueue(),
-                         .clipboard = &application.clipboard(),
-                         .nativeWayland = QGuiApplication::platformName().startsWith(u"wayland")});
+    const bool nativeWayland = QGuiApplication::platformName().startsWith(u"wayland");
+    application.preferences().setTopEdgeOnThisDesktop(!nativeWayland);
+    m_settingsServices = std::make_unique<SettingsServices>(SettingsServices{.strings = application.strings(),
+                                                                             .layouts = application.keyboardLayouts(),
+                                                                             .systemShortcuts = *m_systemShortcuts,
+                                                                             .updater = *m_updater,
+                                                                             .recentFolders = *m_recentFolders,
+                                                                             .mainQueue = application.mainQueue(),
+                                                                             .clipboard = &application.clipboard(),
+                                                                             .nativeWayland = nativeWayland});
     m_settingsServices->useDesktopDefaults();
     m_settingsWindow->setSidebar([this](SettingsTab tab, std::function<void(SettingsTab)> onSelect) {
         return std::make_unique<SettingsSidebar>(m_app.preferences(), m_app.strings(), tab, std::move(onSelect));
@@ -579,11 +580,7 @@ void AppDelegate::rebuildStatusMenu()
 
 void AppDelegate::menuWillOpen()
 {
-    const Preferences& preferences = m_app.preferences();
-    StatusMenuView::complete(m_app.strings(), {m_openItem, m_openSubtitle, m_scratchpadItem},
-                             preferences.shortcutText(ShortcutPolicy::Target::panel),
-                             preferences.shortcutText(ShortcutPolicy::Target::scratchpad),
-                             preferences.topEdgeEnabled());
+    StatusMenuView::complete(m_app.strings(), {m_openItem, m_openSubtitle, m_scratchpadItem}, m_app.preferences());
 }
 
 void AppDelegate::refreshStatusItem()

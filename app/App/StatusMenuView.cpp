@@ -1,6 +1,7 @@
 #include "app/App/StatusMenuView.h"
 
 #include "app/Design/Strings.h"
+#include "app/Model/Preferences.h"
 
 #include <QAction>
 #include <QIcon>
@@ -46,6 +47,12 @@ void complete(const Strings& strings, const Items& items, const ShortcutText& hu
     if (items.scratchpad)
         items.scratchpad->setText(
             StatusMenu::titled(strings, strings.say("settingsOpenScratchpad"), scratchpadShortcut));
+}
+
+void complete(const Strings& strings, const Items& items, const Preferences& preferences)
+{
+    complete(strings, items, preferences.shortcutText(ShortcutPolicy::Target::panel),
+             preferences.shortcutText(ShortcutPolicy::Target::scratchpad), preferences.topEdgeOffered());
 }
 
 } // namespace pelk::StatusMenuView

@@ -11,6 +11,8 @@ class QMenu;
 
 namespace pelk {
 
+class Preferences;
+
 // The tray's menu as Qt draws it (or exports it over dbusmenu): the rows of
 // `StatusMenu`, the open row's subtitle a disabled row under it, icons from
 // the desktop's theme.
@@ -30,6 +32,9 @@ QMenu* make(const std::vector<StatusMenuRow>& rows, const std::function<void(Sta
 // when the top edge opens pelk too.
 void complete(const Strings& strings, const Items& items, const ShortcutText& hudShortcut,
               const ShortcutText& scratchpadShortcut, bool topEdge);
+// The same from the preferences: the chords as they work now, and the
+// subtitle only where the top edge is on and can open the panel here.
+void complete(const Strings& strings, const Items& items, const Preferences& preferences);
 
 } // namespace StatusMenuView
 

@@ -18,7 +18,8 @@
 namespace pelk {
 namespace {
 
-// The name other devices see: the pretty host name, else the host name.
+// The name other computers see: the pretty host name, else the host name;
+// empty without either, for the sync service to name it in its own words.
 std::string deviceName()
 {
     QFile info(QStringLiteral("/etc/machine-info"));
@@ -33,8 +34,7 @@ std::string deviceName()
             }
         }
     }
-    QString host = QSysInfo::machineHostName();
-    return host.isEmpty() ? std::string("Mac") : host.toStdString();
+    return QSysInfo::machineHostName().toStdString();
 }
 
 SyncReads::Cloud cloudFiles()

@@ -194,10 +194,12 @@ OnboardingRow::OnboardingRow(HUDOnboarding& onboarding, HUDState& state, Onboard
     connect(&state, &HUDState::screenChanged, this, &OnboardingRow::refresh);
     connect(&state, &HUDState::openCardIDChanged, this, &OnboardingRow::refresh);
     connect(&state, &HUDState::queryChanged, this, &OnboardingRow::refresh);
-    // The lessons name the hot keys only while they work.
+    // The lessons name the hot keys only while they work, and the top edge
+    // only while it is on.
     const Preferences& preferences = onboarding.preferences();
     connect(&preferences, &Preferences::hotKeyProblemChanged, this, &OnboardingRow::refresh);
     connect(&preferences, &Preferences::scratchpadHotKeyProblemChanged, this, &OnboardingRow::refresh);
+    connect(&preferences, &Preferences::topEdgeEnabledChanged, this, &OnboardingRow::refresh);
     refresh();
 }
 
@@ -231,7 +233,7 @@ OnboardingInputs OnboardingRow::inputs() const
     in.arrowsWork = m_lessons.onboardingArrowsWork();
     in.canEnableLock = m_lessons.canEnableOnboardingLock();
     in.shortcutDisplay = preferences.shortcutText(ShortcutPolicy::Target::panel);
-    in.topEdgeEnabled = preferences.topEdgeEnabled();
+    in.topEdgeEnabled = preferences.topEdgeOffered();
     in.scratchpadShortcutDisplay = preferences.shortcutText(ShortcutPolicy::Target::scratchpad);
     return in;
 }

@@ -410,6 +410,8 @@ void Preferences::setHotKeysBoundByDesktop(bool byDesktop) { m_hotKeysBoundByDes
 
 void Preferences::setHotKeysOnThisDesktop(bool any) { m_hotKeysOnThisDesktop = any; }
 
+void Preferences::setTopEdgeOnThisDesktop(bool works) { m_topEdgeOnThisDesktop = works; }
+
 Shortcut Preferences::shortcut(ShortcutPolicy::Target target) const
 {
     if (target == ShortcutPolicy::Target::scratchpad)

@@ -136,6 +136,13 @@ public:
     // nothing does, no text offers a chord or a place to choose one.
     bool hotKeysOnThisDesktop() const { return m_hotKeysOnThisDesktop; }
     void setHotKeysOnThisDesktop(bool any);
+    // Whether the top edge can open the panel here: it watches the pointer
+    // through X, which a native Wayland client does not reach. Where it
+    // cannot, no text offers it, whatever `topEdgeEnabled` holds.
+    bool topEdgeOnThisDesktop() const { return m_topEdgeOnThisDesktop; }
+    void setTopEdgeOnThisDesktop(bool works);
+    // The top edge is on and works here: what the texts may offer.
+    bool topEdgeOffered() const { return m_topEdgeEnabled && m_topEdgeOnThisDesktop; }
 
     // --- Shortcuts
 
@@ -229,6 +236,7 @@ private:
     std::optional<QString> m_scratchpadHotKeyTrigger;
     bool m_hotKeysBoundByDesktop = false;
     bool m_hotKeysOnThisDesktop = true;
+    bool m_topEdgeOnThisDesktop = true;
 };
 
 } // namespace pelk

@@ -116,21 +116,28 @@ void SettingsView::buildGeneral(QVBoxLayout& form)
         shortcuts->addWidget(notes);
     }
 
-    QVBoxLayout* topEdge = section(form, scale(), strings.say("settingsTopEdge"));
-    QCheckBox* edge = named(SettingsForm::toggle(
-                                strings.say("settingsTopEdgeToggle"), preferences.topEdgeEnabled(),
-                                [&preferences](bool on) { preferences.setTopEdgeEnabled(on); }, parent),
-                            "settingsTopEdgeToggle");
-    connect(&preferences, &Preferences::topEdgeEnabledChanged, edge, [edge](bool on) {
-        QSignalBlocker quiet(edge);
-        edge->setChecked(on);
-    });
-    topEdge->addWidget(edge);
-    topEdge->addWidget(note(strings.say("settingsTopEdgeNote"), parent));
-    if (m_services.nativeWayland) {
-        QLabel* limits = note(strings.say("settingsNativeWaylandNote"), parent);
-        limits->setObjectName(QStringLiteral("nativeWaylandNote"));
-        topEdge->addWidget(limits);
+    // Where the top edge cannot open the panel, neither its switch nor its
+    // note offers it; a native Wayland client says why.
+    const bool edgeWorks = preferences.topEdgeOnThisDesktop();
+    if (edgeWorks || m_services.nativeWayland) {
+        QVBoxLayout* topEdge = section(form, scale(), strings.say("settingsTopEdge"));
+        if (edgeWorks) {
+            QCheckBox* edge = named(SettingsForm::toggle(
+                                        strings.say("settingsTopEdgeToggle"), preferences.topEdgeEnabled(),
+                                        [&preferences](bool on) { preferences.setTopEdgeEnabled(on); }, parent),
+                                    "settingsTopEdgeToggle");
+            connect(&preferences, &Preferences::topEdgeEnabledChanged, edge, [edge](bool on) {
+                QSignalBlocker quiet(edge);
+                edge->setChecked(on);
+            });
+            topEdge->addWidget(edge);
+            topEdge->addWidget(note(strings.say("settingsTopEdgeNote"), parent));
+        }
+        if (m_services.nativeWayland) {
+            QLabel* limits = note(strings.say("settingsNativeWaylandNote"), parent);
+            limits->setObjectName(QStringLiteral("nativeWaylandNote"));
+            topEdge->addWidget(limits);
+        }
     }
 
     QVBoxLayout* login = section(form, scale(), strings.say("settingsLoginItem"));

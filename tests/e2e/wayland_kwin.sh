@@ -3,22 +3,32 @@
 # XWayland, the key-binding daemon and the desktop portal with KDE's
 # backend on a private session bus. pelk starts on xcb through XWayland,
 # binds its chords through the portal's GlobalShortcuts, and Alt+Space
-# pressed through KWin's fake-input protocol (as a keyboard would; where
-# the test's key presser is not built, the shortcut is invoked through the
-# key-binding daemon instead) opens the panel holding the keyboard; a typed
-# title and Return copy the sample's value, which a Wayland client reads
-# with wl-paste. Where the desktop binds no key, the script checks that
-# pelk says so and opens the panel by a second launch instead.
+# pressed through KWin's fake-input protocol, as a keyboard would, opens the
+# panel holding the keyboard, over a native Wayland window too, as does the
+# wheel turned down at the top edge; a title typed the same way and Return
+# copy the sample's value, which a Wayland client reads with wl-paste.
+# Where the desktop binds no key, the script checks that pelk says so and
+# opens the panel by a second launch instead.
 # Without KWin, its portal or the Wayland tools it skips (77): they are
-# large, and only `scripts/setup --wayland` installs them.
+# large, and only `scripts/setup --wayland` installs them. With them but
+# without the test's key presser (tests/bin/pelk_fake_input, built with
+# the tests wherever KWin's fake-input protocol is installed) it fails and
+# says what is missing: without the presser every key would go around the
+# compositor.
 set -uo pipefail
 pelk=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/harness.bash"
 kde_portal=/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde
-for tool in kwin_wayland Xwayland kglobalaccel5 wl-paste wtype xdotool xclip /usr/libexec/xdg-desktop-portal "$kde_portal"; do
+for tool in kwin_wayland Xwayland kglobalaccel5 wl-paste xdotool xclip /usr/libexec/xdg-desktop-portal "$kde_portal"; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
+presser="$(cd "$(dirname "$pelk")/../tests/bin" && pwd)/pelk_fake_input"
+if [[ ! -x $presser ]]; then
+  echo "FAILED: KWin is here but the test's key presser $presser is not:" \
+    "$(cat "$presser.missing" 2>/dev/null || echo "build the tests again (ninja pelk_fake_input)")"
+  exit 1
+fi
 
 if [[ -z ${E2E_WAYLAND_INNER:-} ]]; then
   # Debian gives kwin_wayland a file capability (CAP_SYS_RESOURCE) that a
@@ -78,19 +88,10 @@ path=$(component)
 if grep -q "bound by the desktop to" "$e2e_err"; then
   [[ -n $path ]] || e2e_fail "pelk says bound, but kglobalaccel holds no panel shortcut"
   echo "ok: kglobalaccel holds the panel shortcut under $path"
-  if [[ -x $e2e_bin/pelk_fake_input ]]; then
-    # Alt+Space as a keyboard gives it to the compositor: KWin matches it
-    # to the shortcut, kglobalaccel tells the portal, which sends Activated.
-    open_panel() { "$e2e_bin/pelk_fake_input" chord 56 57; }
-    how="Alt+Space pressed through the compositor"
-  else
-    # What a key press does, without one: kglobalaccel tells the portal.
-    open_panel() {
-      dbus-send --session --print-reply --dest=org.kde.kglobalaccel "$path" \
-        org.kde.kglobalaccel.Component.invokeShortcut string:panel >/dev/null
-    }
-    how="the portal's activation"
-  fi
+  # Alt+Space as a keyboard gives it to the compositor: KWin matches it to
+  # the shortcut, kglobalaccel tells the portal, which sends Activated.
+  open_panel() { "$presser" chord 56 57; }
+  how="Alt+Space pressed through the compositor"
 else
   # A desktop that binds no key of its own accord (a chord taken, or the
   # user asked to choose one in its settings): until one is chosen pelk
@@ -106,30 +107,28 @@ hud_gone() { e2e_window_gone "pelk HUD"; }
 # The launch opens the panel: close it with the shortcut first.
 e2e_wait 100 hud_shown || e2e_fail "the launch did not open the panel"
 sleep 0.5
-if [[ -x $e2e_bin/pelk_fake_input ]]; then "$e2e_bin/pelk_fake_input" chord 1; else xdotool key Escape; fi
+"$presser" chord 1
 e2e_wait 50 hud_gone || e2e_fail "Escape did not close the launch's panel"
 echo "ok: Escape closes the panel"
 
 # The user is in another program: a native Wayland window holds the
 # keyboard when the chord comes.
-if [[ -x $e2e_bin/pelk_fake_input ]]; then
-  mkdir -p "$e2e_work/drops"
-  sleep 600 | QT_QPA_PLATFORM=wayland "$e2e_bin/pelk_drop_receiver" "$e2e_work/drops" 0 0 1440 900 \
-    >"$e2e_work/other.log" 2>&1 &
-  e2e_pids+=("$!")
-  other_ready() { grep -q "^ready" "$e2e_work/other.log"; }
-  e2e_wait 100 other_ready || e2e_fail "the other program's Wayland window did not show"
-  sleep 0.5
-  echo "ok: a native Wayland window holds the keyboard"
-  # The window covers the top edge: the wheel turned down there opens the
-  # panel all the same.
-  "$e2e_bin/pelk_fake_input" scroll 700 0 3
-  e2e_wait 30 hud_shown || e2e_fail "scrolling down at the top edge over a Wayland window did not open the panel"
-  sleep 0.3
-  "$e2e_bin/pelk_fake_input" chord 1
-  e2e_wait 50 hud_gone || e2e_fail "Escape did not close the panel the top edge opened"
-  echo "ok: scrolling down at the top edge over a Wayland window opens the panel"
-fi
+mkdir -p "$e2e_work/drops"
+sleep 600 | QT_QPA_PLATFORM=wayland "$e2e_bin/pelk_drop_receiver" "$e2e_work/drops" 0 0 1440 900 \
+  >"$e2e_work/other.log" 2>&1 &
+e2e_pids+=("$!")
+other_ready() { grep -q "^ready" "$e2e_work/other.log"; }
+e2e_wait 100 other_ready || e2e_fail "the other program's Wayland window did not show"
+sleep 0.5
+echo "ok: a native Wayland window holds the keyboard"
+# The window covers the top edge: the wheel turned down there opens the
+# panel all the same.
+"$presser" scroll 700 0 3
+e2e_wait 30 hud_shown || e2e_fail "scrolling down at the top edge over a Wayland window did not open the panel"
+sleep 0.3
+"$presser" chord 1
+e2e_wait 50 hud_gone || e2e_fail "Escape did not close the panel the top edge opened"
+echo "ok: scrolling down at the top edge over a Wayland window opens the panel"
 open_panel
 e2e_wait 50 hud_shown || e2e_fail "$how did not open the panel"
 hud=$(e2e_window "pelk HUD")
@@ -144,20 +143,10 @@ else
   echo "note: $how opens the panel, but XWayland's focus is $(xdotool getwindowfocus 2>&1), not the panel $hud"
 fi
 sleep 0.5
-if [[ -x $e2e_bin/pelk_fake_input ]] && "$e2e_bin/pelk_fake_input" type "Passport No"; then
-  echo "typing through the compositor (KWin's fake input)"
-  sleep 0.5
-  "$e2e_bin/pelk_fake_input" chord 28
-elif wtype -d 40 "Passport No" 2>"$e2e_work/wtype.err"; then
-  echo "typing through the compositor (wtype)"
-  sleep 0.5
-  wtype -k Return
-else
-  echo "the compositor refuses virtual keyboards ($(cat "$e2e_work/wtype.err")): typing through XWayland's XTEST"
-  xdotool type --delay 40 "Passport No"
-  sleep 0.5
-  xdotool key Return
-fi
+"$presser" type "Passport No" || e2e_fail "KWin took no typing from the key presser"
+echo "typing through the compositor (KWin's fake input)"
+sleep 0.5
+"$presser" chord 28
 clipboard_is() { [[ $(timeout 1 wl-paste --no-newline 2>/dev/null) == "$1" ]]; }
 x_clipboard_is() { [[ $(xclip -selection clipboard -o 2>/dev/null) == "$1" ]]; }
 e2e_wait 50 x_clipboard_is 123456789 || e2e_fail "the X clipboard holds '$(xclip -selection clipboard -o 2>&1)', not the passport number"

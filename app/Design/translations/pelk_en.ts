@@ -884,6 +884,10 @@
         <source>another device</source>
         <translation>another device</translation>
     </message>
+    <message id="syncComputerName">
+        <source>Computer</source>
+        <translation>Computer</translation>
+    </message>
     <message id="syncRestoredTitle">
         <source>Another device</source>
         <translation>Another device</translation>

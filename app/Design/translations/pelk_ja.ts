@@ -881,6 +881,10 @@
         <source>another device</source>
         <translation>別のデバイス</translation>
     </message>
+    <message id="syncComputerName">
+        <source>Computer</source>
+        <translation>コンピュータ</translation>
+    </message>
     <message id="syncRestoredTitle">
         <source>Another device</source>
         <translation>別のデバイス</translation>

@@ -881,6 +881,10 @@
         <source>another device</source>
         <translation>另一台裝置</translation>
     </message>
+    <message id="syncComputerName">
+        <source>Computer</source>
+        <translation>電腦</translation>
+    </message>
     <message id="syncRestoredTitle">
         <source>Another device</source>
         <translation>另一台裝置</translation>

@@ -419,12 +419,6 @@ std::string OffsiteBackup::displayName(const std::string& path, const std::strin
     const std::string separator = " \u203A ";
 
     for (std::size_t i = 0; i < parts.size(); ++i)
-        if (parts[i] == "com~apple~CloudDocs") {
-            if (i > 0 && parts[i - 1] == "Mobile Documents")
-                return i + 1 == parts.size() ? "iCloud Drive" : "iCloud Drive" + separator + name;
-            break;
-        }
-    for (std::size_t i = 0; i < parts.size(); ++i)
         if (parts[i] == "CloudStorage") {
             if (i > 0 && parts[i - 1] == "Library" && i + 1 < parts.size()) {
                 std::string provider = parts[i + 1].substr(0, parts[i + 1].find('-'));

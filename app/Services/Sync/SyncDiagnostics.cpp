@@ -70,14 +70,6 @@ QString clockDate(std::int64_t milliseconds) { return isoDate(Date{static_cast<d
 QString place(const QString& path, const QString& volumePath, const Volumes& volumes)
 {
     QStringList parts = QDir::cleanPath(path).split(QChar('/'), Qt::SkipEmptyParts);
-    if (qsizetype at = parts.indexOf(QStringLiteral("com~apple~CloudDocs"));
-        at > 0 && parts[at - 1] == "Mobile Documents")
-        return QStringLiteral("iCloud Drive");
-    if (qsizetype at = parts.indexOf(QStringLiteral("CloudStorage"));
-        at > 0 && parts[at - 1] == "Library" && at + 1 < parts.size()) {
-        QStringList pieces = parts[at + 1].split(QChar('-'), Qt::SkipEmptyParts);
-        return QStringLiteral("File Provider: ") + (pieces.isEmpty() ? QStringLiteral("?") : pieces.first());
-    }
     if (parts.contains(QStringLiteral("Dropbox")))
         return QStringLiteral("Dropbox (legacy folder)");
     if (volumePath == QStringLiteral("/"))

@@ -54,7 +54,7 @@ void SyncService::diagnostics(std::function<void(QString)> then)
                                        : QStringLiteral("never this session"));
         lines << QStringLiteral("folder: ") + SyncDiagnostics::place(record.path, record.volumePath, m_volumes)
                      + QStringLiteral(", group ") + SyncDiagnostics::shortId(record.groupId);
-        lines << QStringLiteral("Macs: %1 syncing, %2 seen; %3 files still arriving")
+        lines << QStringLiteral("computers: %1 syncing, %2 seen; %3 files still arriving")
                      .arg(m_deviceCount)
                      .arg(m_deviceNames.size())
                      .arg(m_pendingDownloads);

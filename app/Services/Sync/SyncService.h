@@ -127,7 +127,7 @@ public:
         std::string keysAccount;
         std::filesystem::path scratch;   // where received blobs land first
         std::filesystem::path container; // the application's data folder
-        std::string deviceName;
+        std::string deviceName;          // empty: named with the word for a computer
         Callbacks callbacks = defaultCallbacks(strings);
         SyncEngine::Timings timings = {};
         QStringList homes = SyncEventLog::userHomes();

@@ -2,8 +2,11 @@
 #include "app/App/StatusMenuView.h"
 
 #include "app/Design/Strings.h"
+#include "app/Model/Preferences.h"
+#include "app/Platform/KeyboardLayouts.h"
 
 #include "tests/app/support/WidgetTesting.h"
+#include "tests/doubles/app/MemoryDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,33 @@ TEST(StatusMenuViewWidgetTest, RowsTitlesAndSubtitle)
     StatusMenuView::complete(strings, items, QString(), QString(), false);
     EXPECT_EQ(items.open->text(), strings.say("menuOpenPelk"));
     EXPECT_FALSE(items.subtitle->isVisible());
+}
+
+// The line that offers the top edge over whether the top edge can open
+// the panel here (a native Wayland client's cannot) and whether it is on.
+TEST(StatusMenuViewWidgetTest, TheTopEdgeLineOnlyWhereTheTopEdgeWorks)
+{
+    Strings strings{AppLanguage::english};
+    MemoryDefaults defaults;
+    const std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
+    Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en-US")}};
+    struct Case {
+        bool works;
+        bool enabled;
+        bool offered;
+    };
+    for (const Case& c :
+         {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}, Case{false, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "works " << c.works << ", enabled " << c.enabled);
+        preferences.setTopEdgeOnThisDesktop(c.works);
+        preferences.setTopEdgeEnabled(c.enabled);
+        StatusMenuView::Items items;
+        std::unique_ptr<QMenu> menu(StatusMenuView::make(
+            StatusMenu::rows(strings, {}, false), [](StatusAction) {}, items));
+        StatusMenuView::complete(strings, items, preferences);
+        EXPECT_EQ(visibleTexts(*menu).contains(strings.say("menuOpenPelkTopEdge")), c.offered);
+        EXPECT_TRUE(visibleTexts(*menu).contains(strings.say("menuOpenPelk") + QStringLiteral("  (Alt+Space)")));
+    }
 }
 
 TEST(StatusMenuViewWidgetTest, AttentionRowsAndTheNoticeIcon)

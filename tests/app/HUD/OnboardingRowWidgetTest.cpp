@@ -103,6 +103,29 @@ TEST(OnboardingRowWidgetTest, ButtonsMoveThroughTheTour)
     EXPECT_EQ(f.onboarding.calls.back(), "sensitiveVisible(false)");
 }
 
+// The first step names every way to open the panel: the top edge only
+// where it is on and can open the panel here (a native Wayland client's
+// cannot).
+TEST(OnboardingRowWidgetTest, TheFirstStepOffersTheTopEdgeOnlyWhereItWorks)
+{
+    struct Case {
+        bool works;
+        bool enabled;
+        bool offered;
+    };
+    for (const Case& c :
+         {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}, Case{false, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "works " << c.works << ", enabled " << c.enabled);
+        RowFixture f(OnboardingStep::showPanel);
+        f.preferences.setTopEdgeOnThisDesktop(c.works);
+        f.preferences.setTopEdgeEnabled(c.enabled);
+        f.onboarding.announce();
+        const ShortcutText chord = f.preferences.shortcutText(ShortcutPolicy::Target::panel);
+        EXPECT_EQ(f.row->model().instruction, f.strings.onboardingShowPanel(chord, c.offered));
+        EXPECT_NE(f.strings.onboardingShowPanel(chord, true), f.strings.onboardingShowPanel(chord, false));
+    }
+}
+
 TEST(OnboardingRowWidgetTest, ProtectionButtons)
 {
     using Action = OnboardingRowModel::Button::Action;

@@ -356,25 +356,48 @@ TEST(SettingsViewWidgetTest, WithoutABackupServiceTheBackupControlsAreDisabledAn
     view->exportDrawer();
 }
 
-TEST(SettingsViewWidgetTest, AsANativeWaylandClientTheTopEdgeSaysWhatDoesNotWork)
+// The top edge's section over whether the top edge can open the panel here:
+// where it cannot (a native Wayland client), neither its switch nor its
+// "scroll down" note offers it, whatever the stored setting, and the
+// section says why.
+TEST(SettingsViewWidgetTest, TheTopEdgeIsOfferedOnlyWhereItWorks)
 {
-    Fixture f;
-    {
+    struct Case {
+        bool works;
+        bool nativeWayland;
+        bool enabled;
+    };
+    const Case cases[] = {{true, false, true}, {true, false, false}, {false, true, true}, {false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "works " << c.works << ", enabled " << c.enabled);
+        Fixture f;
+        f.preferences.setTopEdgeEnabled(c.enabled);
+        f.preferences.setTopEdgeOnThisDesktop(c.works);
+        f.services.nativeWayland = c.nativeWayland;
         auto view = f.view(Tab::general);
-        EXPECT_FALSE(named<QLabel>(*view->form(), "nativeWaylandNote"));
+        QStringList notes;
+        for (QLabel* note : view->form()->findChildren<QLabel*>(QStringLiteral("note")))
+            notes << note->text();
+        EXPECT_EQ(notes.contains(f.strings.say("settingsTopEdgeNote")), c.works);
+        QCheckBox* edge = named<QCheckBox>(*view->form(), "settingsTopEdgeToggle");
+        EXPECT_EQ(edge != nullptr, c.works);
+        if (edge) {
+            EXPECT_EQ(edge->isChecked(), c.enabled);
+        }
+        QLabel* limits = named<QLabel>(*view->form(), "nativeWaylandNote");
+        EXPECT_EQ(limits != nullptr, c.nativeWayland);
+        if (limits) {
+            EXPECT_TRUE(limits->isVisible());
+            EXPECT_EQ(limits->text(), f.strings.say("settingsNativeWaylandNote"));
+        }
+        // The section keeps its heading above the note that explains it.
+        QStringList texts;
+        for (QLabel* label : view->form()->findChildren<QLabel*>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(f.strings.say("settingsTopEdge")));
+        for (const QString& cut : clippedTexts(*view))
+            ADD_FAILURE() << "cut: " << cut.toStdString();
     }
-    f.services.nativeWayland = true;
-    auto view = f.view(Tab::general);
-    QLabel* limits = named<QLabel>(*view->form(), "nativeWaylandNote");
-    ASSERT_TRUE(limits);
-    EXPECT_TRUE(limits->isVisible());
-    EXPECT_EQ(limits->text(), f.strings.say("settingsNativeWaylandNote"));
-    // Beneath the top edge's toggle, in its section.
-    QCheckBox* edge = named<QCheckBox>(*view->form(), "settingsTopEdgeToggle");
-    ASSERT_TRUE(edge);
-    EXPECT_GT(limits->mapTo(view->form(), QPoint()).y(), edge->mapTo(view->form(), QPoint()).y());
-    for (const QString& cut : clippedTexts(*view))
-        ADD_FAILURE() << "cut: " << cut.toStdString();
 }
 
 TEST(SettingsViewWidgetTest, SyncRowsTakeTheSlotOfTheDisabledButton)

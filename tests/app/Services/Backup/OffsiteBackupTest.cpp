@@ -253,8 +253,7 @@ TEST(OffsiteBackupStaticsTest, DisplayNames)
         const char* volume;
         const char* expected;
     } cases[] = {
-        {"/home/u/Library/Mobile Documents/com~apple~CloudDocs", "/", "iCloud Drive"},
-        {"/home/u/Library/Mobile Documents/com~apple~CloudDocs/Backups", "/", "iCloud Drive \u203A Backups"},
+        {"/home/u/Library/Mobile Documents/com~apple~CloudDocs/Backups", "/", "Backups"},
         {"/home/u/Library/CloudStorage/GoogleDrive-account/My Drive/B", "/", "Google Drive \u203A B"},
         {"/home/u/Library/CloudStorage/Dropbox", "/", "Dropbox"},
         {"/home/u/com~apple~CloudDocs/B", "/", "B"},

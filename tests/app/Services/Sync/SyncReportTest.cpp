@@ -154,7 +154,7 @@ TEST(SyncReportTest, TheReportOfAServiceWithSyncOffOrOn)
     QStringList on = report();
     EXPECT_EQ(on[4], "state: off, last round never this session");
     EXPECT_EQ(on[5], "folder: this computer's disk, group " + SyncDiagnostics::shortId(*group));
-    EXPECT_EQ(on[6], "Macs: 0 syncing, 0 seen; 0 files still arriving");
+    EXPECT_EQ(on[6], "computers: 0 syncing, 0 seen; 0 files still arriving");
     EXPECT_EQ(on[7], "problems: none");
     EXPECT_EQ(on[8], "keyring: sync key present, writer record missing");
     EXPECT_EQ(on[9], "writer record: none");

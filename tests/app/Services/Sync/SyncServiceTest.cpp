@@ -93,6 +93,21 @@ TEST_F(SyncServiceTest, RoundsPublishDevicesAndCards)
     EXPECT_TRUE(a.service->isEnabled());
 }
 
+// A computer without a host name is named by this desktop's word for one,
+// in its own language, where the others list it.
+TEST_F(SyncServiceTest, AComputerWithoutANameJoinsAsComputer)
+{
+    ServiceDevice unnamed{"", queue, volumes, reads, dialogs};
+    unnamed.join(chosen.path(), group, key);
+    roundOf(unnamed);
+    roundOf(a);
+    QStringList names;
+    for (const auto& [device, name] : a.service->deviceNames())
+        names << name;
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Computer", "Mac A"}));
+}
+
 // A keyring read is a bus round trip: a session reads the writer record
 // once, and neither a quiet round nor one that sends (and so saves the
 // record) reads it again. The next session reads it once more.

@@ -281,11 +281,6 @@ TEST(SyncDiagnosticsTest, Places)
         const char* volume;
         const char* place;
     } cases[] = {
-        {"/Users/ann/Library/Mobile Documents/com~apple~CloudDocs/Sync", "/", "iCloud Drive"},
-        {"/home/ann/com~apple~CloudDocs/x", "/", "this computer's disk"},
-        {"/home/ann/Library/CloudStorage/GoogleDrive-ann@example.com/Sync", "/", "File Provider: GoogleDrive"},
-        {"/home/ann/Library/CloudStorage/-/Sync", "/", "File Provider: ?"},
-        {"/home/ann/Library/CloudStorage", "/", "this computer's disk"},
         {"/home/ann/Dropbox/pelk", "/", "Dropbox (legacy folder)"},
         {"/home/ann/Sync", "/", "this computer's disk"},
         {"/media/ann/stick/Sync", "/media/ann/stick", "external volume, vfat"},
