@@ -5,6 +5,7 @@
 #include "app/Design/Strings.h"
 #include "app/Model/Preferences.h"
 
+#include "app/Platform/FrameExtents.h"
 #include "app/Platform/LoginItem.h"
 
 #include "core/Platform/MainQueue.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +69,10 @@ bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
     // meanwhile.
     if (watched == m_window && event->type() == QEvent::WindowActivate)
         m_loginItem.recheck();
+    // A reparenting window manager moves the window into its frame: Qt's
+    // frame geometry changes with that move.
+    if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        frameAnswered();
     return QObject::eventFilter(watched, event);
 }
 
@@ -144,16 +150,25 @@ void SettingsWindowController::scheduleFit()
         self->m_fitPending = false;
         if (!self->m_window)
             return;
+        // A decoration the desktop draws anew for the new size comes back
+        // through frameAnswered.
         self->fit();
-        // A shown window is resized where it stands, and the desktop may
-        // move it or decorate it anew for its new size: its frame is fitted
-        // again once the desktop has answered, or a larger size can leave
-        // the title bar above the screen.
-        if (self->m_window->isVisible())
-            WindowPlacement::settle(*self->m_window, self->m_mainQueue, [self] {
-                if (self && self->m_window)
-                    self->frame();
-            });
+    });
+}
+
+void SettingsWindowController::frameAnswered()
+{
+    if (!m_window || m_answerPending)
+        return;
+    m_answerPending = true;
+    QPointer<SettingsWindowController> self = this;
+    m_mainQueue.post([self] {
+        if (!self)
+            return;
+        self->m_answerPending = false;
+        if (self->m_window && self->m_window->isVisible()
+            && WindowPlacement::frameMargins(*self->m_window) != self->m_framedFor)
+            self->frame();
     });
 }
 
@@ -193,6 +208,10 @@ void SettingsWindowController::build()
     }
     if (m_onBuilt)
         m_onBuilt(*m_window);
+    // The window manager's word on the frame, whenever it comes.
+    (void)m_window->winId();
+    if (QWindow* handle = m_window->windowHandle())
+        m_frameWatch = watchFrameExtents(m_mainQueue, handle->winId(), [this] { frameAnswered(); });
 }
 
 void SettingsWindowController::fit()
@@ -234,6 +253,7 @@ void SettingsWindowController::frame()
 {
     const QRect available = WindowPlacement::availableArea(*m_window);
     const QMargins margins = WindowPlacement::frameMargins(*m_window);
+    m_framedFor = margins;
     const double chrome = margins.top() + margins.bottom();
     const double h =
         height(m_scale, available.isValid() ? std::optional<double>(available.height()) : std::nullopt, chrome);
@@ -241,7 +261,7 @@ void SettingsWindowController::frame()
         m_sidebarView ? m_sidebarView->minimumWidth() : static_cast<int>(std::lround(184 * m_scale));
     const QSize size(sidebarWidth + static_cast<int>(std::lround(460 * m_scale)), static_cast<int>(std::lround(h)));
     m_window->setFixedSize(size);
-    WindowPlacement::place(*m_window, m_window->frameGeometry().topLeft(), size, available);
+    WindowPlacement::place(*m_window, WindowPlacement::frameGeometry(*m_window).topLeft(), size, available);
 }
 
 void SettingsWindowController::show(std::optional<SettingsTab> tab)
@@ -261,11 +281,12 @@ void SettingsWindowController::show(std::optional<SettingsTab> tab)
         WindowPlacement::place(*m_window, outline.topLeft(), m_window->size(), available);
     }
     // Once decorated, the window's height allows for its title bar and the
-    // whole frame is moved inside the screen's usable area.
+    // whole frame is moved inside the screen's usable area: when the window
+    // manager says what it draws (frameAnswered), however long it takes.
     QPointer<SettingsWindowController> self = this;
     WindowPlacement::bringToFront(*m_window, m_mainQueue, [self] {
-        if (self && self->m_window)
-            self->frame();
+        if (self)
+            self->frameAnswered();
     });
 }
 

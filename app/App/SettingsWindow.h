@@ -2,6 +2,7 @@
 
 #include "app/Settings/SettingsTab.h"
 
+#include <QMargins>
 #include <QRect>
 #include <QWidget>
 
@@ -16,6 +17,7 @@ namespace pelk {
 
 class Strings;
 
+class FrameExtentsWatch;
 class LoginItem;
 class MainQueue;
 class Preferences;
@@ -67,7 +69,10 @@ public:
     void follow(const Preferences& preferences);
     // Fits an open window to the interface scale `scale` on the main queue's
     // next turn (the change may come from a control of the page): the form
-    // and the sidebar are built afresh at their new widths.
+    // and the sidebar are built afresh at their new widths. The window is
+    // framed for the decoration the window manager last said it draws, and
+    // again whenever it says otherwise: a window sized before its frame was
+    // known would reach past the screen by its title bar.
     void rescale(double scale);
 
     // The window height for a screen's usable height and the window's
@@ -84,6 +89,11 @@ private:
     // The size for the scale and the decoration, the frame inside the
     // screen's usable area.
     void frame();
+    // The window manager said something of the window's frame (its frame
+    // extents, or a move or resize of its own): once the decoration is
+    // other than the one the size allowed for, the window is framed again.
+    // Coalesced to the main queue's next turn.
+    void frameAnswered();
     void forgetPendingRestart();
     void startPendingRestart();
 
@@ -104,6 +114,10 @@ private:
     std::uint64_t m_restartCount = 0;
     QMetaObject::Connection m_resignActive;
     bool m_fitPending = false;
+    std::unique_ptr<FrameExtentsWatch> m_frameWatch;
+    // The decoration the window's size last allowed for.
+    QMargins m_framedFor;
+    bool m_answerPending = false;
 };
 
 } // namespace pelk

@@ -37,10 +37,18 @@ QRect nudge(QRect frame, QRect available)
 
 QMargins frameMargins(const QWidget& window)
 {
+    if (const QWindow* handle = window.windowHandle())
+        return handle->frameMargins();
     const QRect frame = window.frameGeometry();
     const QRect client = window.geometry();
     return {std::max(0, client.left() - frame.left()), std::max(0, client.top() - frame.top()),
             std::max(0, frame.right() - client.right()), std::max(0, frame.bottom() - client.bottom())};
+}
+
+QRect frameGeometry(const QWidget& window)
+{
+    const QMargins margins = frameMargins(window);
+    return QRect(window.geometry().topLeft() - QPoint(margins.left(), margins.top()), window.size().grownBy(margins));
 }
 
 void place(QWidget& window, QPoint frameTopLeft, QSize size, QRect available)
@@ -63,7 +71,7 @@ namespace {
 // The frame, as the desktop now has it, moved inside the usable area.
 void moveInside(QWidget& window)
 {
-    place(window, window.frameGeometry().topLeft(), window.size(), availableArea(window));
+    place(window, frameGeometry(window).topLeft(), window.size(), availableArea(window));
 }
 
 } // namespace

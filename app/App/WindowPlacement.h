@@ -26,8 +26,13 @@ inline constexpr int margin = 12;
 QRect nudge(QRect frame, QRect available);
 
 // What the desktop's decoration adds around the window; none until the
-// window has been decorated (before it first shows).
+// window has been decorated (before it first shows). Asked of the native
+// window, which reads the window manager's frame extents afresh once they
+// change: the widget's own frame geometry waits for the window's next move.
 QMargins frameMargins(const QWidget& window);
+// The window's frame as far as it is known: the window's place and size
+// with `frameMargins` around it.
+QRect frameGeometry(const QWidget& window);
 
 // Gives the window `size` and puts its frame, as far as it is known, at
 // `frameTopLeft`, nudged inside `available`. The frame's corner is what

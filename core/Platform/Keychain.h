@@ -66,7 +66,10 @@ public:
                                      const KeychainItem& item) = 0;
     // Creates the collection the items live in, where the service has none
     // (KeychainStatus::noCollection); the keyring service itself asks the
-    // person for the new keyring's password.
+    // person for the new keyring's password. A collection already there is
+    // kept. It fails as noCollection only when the person turned that
+    // question down or it could not be shown; a service that is gone or
+    // does not answer fails as it does for any other call.
     [[nodiscard]] virtual Status createCollection() = 0;
 };
 

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The interface size chosen as a new user chooses it: Settings from the tray
-# menu, the Appearance tab, "Larger (130%)" picked from the size box's list
-# with the pointer. pelk lives on, the size is stored, the settings window
-# takes it with its whole frame inside the screen's usable area, and the
-# panel opens at the new size. The tray menu promises no key that does
-# nothing from the tray.
+# The interface size chosen as a new user chooses it, on a 1280x720 screen:
+# Settings from the tray menu, the Appearance tab, "Larger (130%)" picked
+# from the size box's list with the pointer. pelk lives on, the size is
+# stored, the settings window takes it with its whole frame inside the
+# screen's usable area, and the panel opens at the new size. The tray menu
+# promises no key that does nothing from the tray. Then pelk is restarted
+# five times, and each time the settings window, made afresh at 130% and
+# sized before openbox decorated it, has its title bar on the screen.
 set -uo pipefail
 pelk=$1
 source "$(dirname "$0")/harness.bash"
+e2e_screen_size=1280x720
 e2e_desktop_test "$pelk"
 
 e2e_start_pelk "$pelk"
@@ -126,4 +129,35 @@ if grep -q "quit unexpectedly\|Segmentation" "$e2e_err"; then e2e_fail "pelk rep
 e2e_menu_click "Quit pelk"
 e2e_wait_exit "$e2e_pid"
 e2e_check "Quit exits 0" [ "$e2e_status" = 0 ]
+
+# pelk's settings window, whichever tab it shows.
+settings_window() {
+  local tab id
+  for tab in General Appearance Files Security; do
+    id=$(e2e_window "$tab — pelk")
+    if [[ -n $id ]]; then echo "$id"; return 0; fi
+  done
+  return 1
+}
+decorated() { [[ -n $(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p') ]]; }
+for round in 1 2 3 4 5; do
+  e2e_start_pelk "$pelk"
+  if e2e_wait 10 hud_shown; then
+    xdotool key Escape
+    e2e_wait 50 hud_gone || e2e_fail "round $round: Escape did not close the launch's HUD"
+  fi
+  e2e_menu_click "Settings"
+  e2e_wait 100 settings_window || e2e_fail "round $round: the settings window did not open after a restart"
+  restarted=$(settings_window)
+  e2e_wait 50 decorated "$restarted" || e2e_fail "round $round: openbox did not decorate the settings window"
+  # Long enough for a correction on a timer, which would have come by now.
+  sleep 1
+  e2e_check "round $round: the frame, title bar included, lies inside the usable area after a restart" \
+    frame_inside "$restarted"
+  e2e_screenshot "e2e-settings-size-restart-$round"
+  e2e_menu_click "Quit pelk"
+  e2e_wait_exit "$e2e_pid"
+  e2e_check "round $round: Quit exits 0" [ "$e2e_status" = 0 ]
+done
+if grep -q "quit unexpectedly\|Segmentation" "$e2e_err"; then e2e_fail "pelk reported a crash"; fi
 echo "passed"

@@ -11,7 +11,8 @@ e2e_start_x() {
   local display_fd
   exec {display_fd}<> <(:)
   # -noreset: a client leaving (xdotool, xclip) must not reset the server.
-  Xvfb -displayfd "$display_fd" -screen 0 1440x900x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  # A script may set e2e_screen_size ("1280x720") for a smaller screen.
+  Xvfb -displayfd "$display_fd" -screen 0 "${e2e_screen_size:-1440x900}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
   e2e_xvfb=$!
   local number=""
   read -r -t 20 -u "$display_fd" number || true

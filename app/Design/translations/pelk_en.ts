@@ -2591,6 +2591,10 @@ System %2$@</translation>
         <source>The sync folder can't be reached, so every computer can't be restored now.</source>
         <translation>The sync folder can't be reached, so every computer can't be restored now.</translation>
     </message>
+    <message id="restoreAllSyncOff">
+        <source>Sync was turned off, so every computer can't be restored now.</source>
+        <translation>Sync was turned off, so every computer can't be restored now.</translation>
+    </message>
     <message id="syncBackupUnfinishedTitle">
         <source>No Backup Was Made</source>
         <translation>No Backup Was Made</translation>

@@ -2575,6 +2575,10 @@ pelk %1$@
         <source>The sync folder can't be reached, so every computer can't be restored now.</source>
         <translation>同期フォルダにアクセスできないため、今はすべてのコンピュータを復元できません。</translation>
     </message>
+    <message id="restoreAllSyncOff">
+        <source>Sync was turned off, so every computer can't be restored now.</source>
+        <translation>同期がオフになったため、今はすべてのコンピュータを復元できません。</translation>
+    </message>
     <message id="syncBackupUnfinishedTitle">
         <source>No Backup Was Made</source>
         <translation>バックアップは作成されませんでした</translation>

@@ -2575,6 +2575,10 @@ pelk %1$@
         <source>The sync folder can't be reached, so every computer can't be restored now.</source>
         <translation>無法存取同步資料夾，目前無法還原所有電腦。</translation>
     </message>
+    <message id="restoreAllSyncOff">
+        <source>Sync was turned off, so every computer can't be restored now.</source>
+        <translation>同步已關閉，目前無法還原所有電腦。</translation>
+    </message>
     <message id="syncBackupUnfinishedTitle">
         <source>No Backup Was Made</source>
         <translation>未建立備份</translation>

@@ -39,17 +39,12 @@ public:
         int defaultButton = 0;
         // The button drawn as destructive, if any.
         int destructiveButton = -1;
-        // Accessory: a pop-up list with its selected row, or a busy bar.
+        // Accessory: a pop-up list with its selected row.
         std::optional<QStringList> popUp;
         int popUpSelected = 0;
-        bool busyBar = false;
         // The alert shows drawer content: it is registered with this
         // session while it runs, so that a lock closes it.
         VaultSession* sensitiveTo = nullptr;
-        // Given a function that ends the running alert with an answer, as
-        // soon as the alert runs (the backing-up alert is ended by the
-        // backup's completion).
-        std::function<void(std::function<void(int)> end)> opened;
 
         // An alert of `style` titled by the text of `titleKey`.
         static Alert keyed(const Strings& strings, Style style, const char* titleKey);
@@ -57,8 +52,7 @@ public:
 
     struct Answer {
         // The button pressed, counted from 0; -1 when the alert was closed
-        // otherwise (a lock, Escape). An alert ended through `opened`'s
-        // function answers the code it was given.
+        // otherwise (a lock, Escape).
         int button = -1;
         int popUpRow = -1;
     };

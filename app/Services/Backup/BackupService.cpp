@@ -33,8 +33,8 @@ QString fileName(const std::filesystem::path& path) { return QFile::decodeName(p
 
 } // namespace
 
-RestoreAllRefused::RestoreAllRefused(const Strings& strings)
-    : m_sentence(strings.say("restoreAllNeedsFolder").toStdString())
+RestoreAllRefused::RestoreAllRefused(const Strings& strings, const char* key)
+    : m_sentence(strings.say(key).toStdString())
 {
 }
 
@@ -55,38 +55,36 @@ BackupService::Questions BackupService::dialogQuestions(const Strings& strings, 
         dialogs.activate();
         return dialogs.alert(alert).button == 0;
     };
-    questions.waitForBackup = [&dialogs, &strings](bool allComputers, const Start& start) -> std::optional<bool> {
+    questions.waitForBackup = [&dialogs, &strings](bool allComputers, const Start& start,
+                                                   std::function<void(std::optional<bool>)> then) {
         struct Wait {
-            std::optional<bool> result;
-            std::function<void(int)> end;
+            std::function<void(std::optional<bool>)> then;
+            std::shared_ptr<BackupDialogs::Sheet> sheet;
         };
         auto wait = std::make_shared<Wait>();
-        start([wait](bool backedUp) {
-            wait->result = backedUp;
-            if (wait->end)
-                wait->end(1);
-        });
-        if (wait->result)
-            return wait->result;
-        BackupDialogs::Alert alert;
-        alert.titleKey = "restoreAllBackingUpTitle";
-        alert.messageKey = allComputers ? "restoreAllBackingUpMessage" : "restoreBackingUpMessage";
-        alert.title = strings.say("restoreAllBackingUpTitle");
-        alert.message = strings.say(alert.messageKey.c_str());
-        alert.buttons << strings.say("cancelButton");
-        alert.busyBar = true;
-        alert.opened = [wait](std::function<void(int)> end) {
-            wait->end = std::move(end);
-            // The backup may have answered before the alert ran.
-            if (wait->result)
-                wait->end(1);
+        wait->then = std::move(then);
+        // Only the first answer counts: the backup's, or Cancel's.
+        auto answer = [wait](std::optional<bool> backedUp) {
+            if (!wait->then)
+                return;
+            auto call = std::move(wait->then);
+            wait->then = nullptr;
+            if (auto sheet = std::move(wait->sheet)) {
+                sheet->setOnCancel({});
+                sheet->dismiss();
+            }
+            call(backedUp);
         };
+        start([answer](bool backedUp) { answer(backedUp); });
+        // The backup answered at once: nothing to wait for.
+        if (!wait->then)
+            return;
         dialogs.activate();
-        const auto answer = dialogs.alert(alert);
-        wait->end = nullptr;
-        if (answer.button != 1)
-            return std::nullopt;
-        return wait->result;
+        wait->sheet = dialogs.makeSheet(
+            strings.say("restoreAllBackingUpTitle"),
+            strings.say(allComputers ? "restoreAllBackingUpMessage" : "restoreBackingUpMessage"), true);
+        wait->sheet->setOnCancel([answer] { answer(std::nullopt); });
+        wait->sheet->showAfter(ProgressWait::showDelay);
     };
     questions.selectOffsiteFolder = [&dialogs, &strings] {
         BackupDialogs::OpenPanel panel;
@@ -420,20 +418,28 @@ void BackupService::restoreInteractively(RunRestore run)
         m_services.mainQueue.post([this, weak, allComputers, run] {
             if (weak.expired())
                 return;
+            // A postponed commit that is tried again backs up only once.
             auto prepared = std::make_shared<bool>(false);
             auto& lock = m_services.lock;
             if (!allComputers) {
                 run(context(), false,
-                    [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged,
-                                            RestoreFlow::Committed committed) {
-                        if (!*prepared && m_automatic.isEnabled())
-                            if (Status backedUp = backUpFirst(
-                                    false, m_services.questions.confirm,
-                                    [this](std::function<void(bool)> then) { backUpBeforeRestoring(std::move(then)); });
-                                !backedUp)
-                                return committed(std::move(backedUp).error());
-                        *prepared = true;
-                        lock.restore(staged, {}, std::move(committed));
+                    [this, weak, prepared, &lock](const std::shared_ptr<StagedRestore>& staged,
+                                                  RestoreFlow::Committed committed) {
+                        if (weak.expired())
+                            return;
+                        if (*prepared || !m_automatic.isEnabled()) {
+                            *prepared = true;
+                            return lock.restore(staged, {}, std::move(committed));
+                        }
+                        backUpFirst(
+                            false, m_services.questions.confirm,
+                            [this](std::function<void(bool)> then) { backUpBeforeRestoring(std::move(then)); },
+                            [prepared, &lock, staged, committed](Status backedUp) {
+                                if (!backedUp)
+                                    return committed(std::move(backedUp).error());
+                                *prepared = true;
+                                lock.restore(staged, {}, committed);
+                            });
                     });
                 return;
             }
@@ -443,58 +449,82 @@ void BackupService::restoreInteractively(RunRestore run)
                 return;
             }
             run(context(), true,
-                [this, prepared, &lock](const std::shared_ptr<StagedRestore>& staged,
-                                        RestoreFlow::Committed committed) {
-                    if (!*prepared) {
-                        auto* partner = &m_services.sync;
-                        Status backedUp = backUpFirst(
-                            true,
-                            [partner](const QString& title, const QString& message, const QString& confirmTitle) {
-                                return partner->confirm(title.toStdString(), message.toStdString(),
-                                                        confirmTitle.toStdString());
-                            },
-                            [partner](std::function<void(bool)> then) {
-                                partner->backUpBeforeRestoring(std::move(then));
-                            });
-                        if (!backedUp)
-                            return committed(std::move(backedUp).error());
-                        *prepared = true;
-                    }
-                    m_services.sync.beginRestoreAll(
-                        [this, staged, &lock, committed = std::move(committed)](Result<SyncStamp> epoch) {
-                            if (!epoch)
-                                return committed(RestoreAllRefused(m_services.strings));
-                            const SyncStamp stamp = *epoch;
-                            const Date created = staged->created();
-                            lock.restore(
-                                staged,
-                                [stamp, created](DatabaseQueue& queue) -> Status {
-                                    return queue.write(
-                                        [&](Database& db) { return SyncDatabase::markRestore(db, stamp, created); });
-                                },
-                                [this, committed](Result<RestoreReport> restored) {
-                                    m_services.sync.restoreAllEnded();
-                                    committed(std::move(restored));
-                                });
+                [this, weak, prepared](const std::shared_ptr<StagedRestore>& staged, RestoreFlow::Committed committed) {
+                    if (weak.expired())
+                        return;
+                    if (*prepared)
+                        return restoreEveryComputer(staged, std::move(committed));
+                    auto* partner = &m_services.sync;
+                    backUpFirst(
+                        true,
+                        [partner](const QString& title, const QString& message, const QString& confirmTitle) {
+                            return partner->confirm(title.toStdString(), message.toStdString(),
+                                                    confirmTitle.toStdString());
+                        },
+                        [partner](std::function<void(bool)> then) { partner->backUpBeforeRestoring(std::move(then)); },
+                        [this, weak, prepared, staged, committed](Status backedUp) {
+                            if (weak.expired())
+                                return;
+                            if (!backedUp)
+                                return committed(std::move(backedUp).error());
+                            *prepared = true;
+                            restoreEveryComputer(staged, committed);
                         });
                 });
         });
     });
 }
 
-Status BackupService::backUpFirst(bool allComputers,
-                                  const std::function<bool(const QString&, const QString&, const QString&)>& ask,
-                                  const Start& start)
+void BackupService::restoreEveryComputer(const std::shared_ptr<StagedRestore>& staged, RestoreFlow::Committed committed)
 {
-    const auto backedUp = m_services.questions.waitForBackup(allComputers, start);
-    if (!backedUp)
+    auto& lock = m_services.lock;
+    m_services.sync.beginRestoreAll([this, staged, &lock, committed = std::move(committed)](Result<SyncStamp> epoch) {
+        if (!epoch)
+            return committed(RestoreAllRefused(m_services.strings));
+        const SyncStamp stamp = *epoch;
+        const Date created = staged->created();
+        lock.restore(
+            staged,
+            [stamp, created](DatabaseQueue& queue) -> Status {
+                return queue.write([&](Database& db) { return SyncDatabase::markRestore(db, stamp, created); });
+            },
+            [this, committed](Result<RestoreReport> restored) {
+                m_services.sync.restoreAllEnded();
+                committed(std::move(restored));
+            });
+    });
+}
+
+void BackupService::backUpFirst(bool allComputers, Ask ask, const Start& start, std::function<void(Status)> then)
+{
+    std::weak_ptr<BackupService*> weak = m_self;
+    const std::int64_t generation = m_services.lock.session().generation();
+    m_services.questions.waitForBackup(allComputers, start,
+                                       [this, weak, allComputers, generation, ask = std::move(ask),
+                                        then = std::move(then)](std::optional<bool> backedUp) {
+                                           if (weak.expired())
+                                               return;
+                                           if (!backedUp)
+                                               return then(RestoreCalledOff());
+                                           // The drawer and sync went on while the backup ran: the restore
+                                           // goes on only if what it stands on still holds.
+                                           if (Status holds = restoreMayGoOn(allComputers, generation); !holds)
+                                               return then(std::move(holds));
+                                           if (!*backedUp
+                                               && !ask(m_services.strings.say("syncBackupUnfinishedTitle"),
+                                                       m_services.strings.say("restoreAllBackupUnfinished"),
+                                                       m_services.strings.say("syncRestoreAnyway")))
+                                               return then(RestoreCalledOff());
+                                           then(restoreMayGoOn(allComputers, generation));
+                                       });
+}
+
+Status BackupService::restoreMayGoOn(bool allComputers, std::int64_t generation) const
+{
+    if (m_services.lock.isLocked() || m_services.lock.session().generation() != generation)
         return RestoreCalledOff();
-    if (!*backedUp
-        && !ask(m_services.strings.say("syncBackupUnfinishedTitle"),
-                m_services.strings.say("restoreAllBackupUnfinished"), m_services.strings.say("syncRestoreAnyway")))
-        return RestoreCalledOff();
-    if (m_services.lock.isLocked())
-        return RestoreCalledOff();
+    if (allComputers && !m_services.sync.isEnabled())
+        return RestoreAllRefused(m_services.strings, "restoreAllSyncOff");
     return success();
 }
 

@@ -25,10 +25,11 @@ class SecurityScopeRegistry;
 class Strings;
 class VaultSession;
 
-// The sync service could not begin a restore of every device; the
+// A restore of every device cannot go on: the sync service could not begin
+// it, or (`key` "restoreAllSyncOff") sync was turned off meanwhile. The
 // sentence is written in the language of `strings` when the error is made.
 struct RestoreAllRefused final : ErrorInfo {
-    explicit RestoreAllRefused(const Strings& strings);
+    explicit RestoreAllRefused(const Strings& strings, const char* key = "restoreAllNeedsFolder");
     std::string description() const override;
 
 private:
@@ -66,14 +67,19 @@ public:
         std::function<std::optional<std::string>(const QString& title, const QString& message, bool confirming)>
             askBackupPassword;
         std::function<bool(const QString& title, const QString& message, const QString& confirmTitle)> confirm;
-        // Waits for the backup before a restore that `start` begins: whether
-        // one was made, none when the user cancelled.
-        std::function<std::optional<bool>(bool allComputers, const Start& start)> waitForBackup;
+        // Waits for the backup before a restore that `start` begins and
+        // hands `then` whether one was made, none when the user cancelled.
+        // The caller goes on at once: the answer comes later, from the
+        // backup or the sheet's Cancel, never from events handled inside
+        // the call.
+        std::function<void(bool allComputers, const Start& start, std::function<void(std::optional<bool>)> then)>
+            waitForBackup;
         std::function<std::optional<std::filesystem::path>()> selectOffsiteFolder;
     };
-    // The backing-up alert, the confirmation alert, the password question
-    // and the offsite folder panel (folders only, starting in the home
-    // folder); `strings` and `dialogs` outlive the answer.
+    // The backing-up sheet (a busy bar and Cancel, shown after
+    // ProgressWait::showDelay), the confirmation alert, the password
+    // question and the offsite folder panel (folders only, starting in the
+    // home folder); `strings` and `dialogs` outlive the answer.
     static Questions dialogQuestions(const Strings& strings, BackupDialogs& dialogs);
 
     struct Services {
@@ -132,10 +138,19 @@ private:
     bool tookOffsiteFolder(OffsiteBackup& offsite, const std::filesystem::path& chosen,
                            Result<OffsiteBackup::Probe> probed);
     void withOpenDrawer(std::function<void()> body, std::function<void()> refused = {});
-    [[nodiscard]] Status backUpFirst(bool allComputers,
-                                     const std::function<bool(const QString&, const QString&, const QString&)>& ask,
-                                     const Start& start);
+    using Ask = std::function<bool(const QString& title, const QString& message, const QString& confirmTitle)>;
+    // Backs up before a restore and waits under the sheet; `then` gets
+    // success when the restore may go on: a backup was made, or the user
+    // chose through `ask` to restore without one, and what the restore
+    // stands on still holds.
+    void backUpFirst(bool allComputers, Ask ask, const Start& start, std::function<void(Status)> then);
+    // The drawer is still open in the unlocked stretch `generation` the
+    // restore began in, and for a restore of every computer sync is still on.
+    [[nodiscard]] Status restoreMayGoOn(bool allComputers, std::int64_t generation) const;
     void backUpBeforeRestoring(std::function<void(bool)> then);
+    // Begins the restore of every device through sync and commits `staged`
+    // marked with its epoch.
+    void restoreEveryComputer(const std::shared_ptr<StagedRestore>& staged, RestoreFlow::Committed committed);
     bool approveLosses(const std::vector<PortableAttachmentFailure>& failures);
 
     Services m_services;

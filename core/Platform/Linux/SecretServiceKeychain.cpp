@@ -1,5 +1,7 @@
 #include "core/Platform/Linux/SecretServiceKeychain.h"
 
+#include "core/Platform/Linux/SecretServiceErrors.h"
+
 // Opening a collection by its object path lives in the part of libsecret
 // marked unstable; it has not changed since libsecret 0.7.
 #define SECRET_API_SUBJECT_TO_CHANGE
@@ -55,31 +57,34 @@ using TablePtr = std::unique_ptr<GHashTable, HashTableUnref>;
 using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
+// Takes the error libsecret handed over.
 Error fromGError(GError* raw)
 {
     ErrorPtr error(raw);
-    if (!error)
-        return KeychainError::withStatus(KeychainStatus::serviceFailed);
-    KeychainStatus status = KeychainStatus::serviceFailed;
-    if (error->domain == SECRET_ERROR) {
-        switch (error->code) {
-        case SECRET_ERROR_IS_LOCKED:
-            status = KeychainStatus::locked;
-            break;
-        case SECRET_ERROR_NO_SUCH_OBJECT:
-            status = KeychainStatus::noSuchItem;
-            break;
-        case SECRET_ERROR_ALREADY_EXISTS:
-            status = KeychainStatus::alreadyExists;
-            break;
-        default:
-            break;
-        }
-    } else if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR) {
-        // No session bus, no keyring daemon, or a daemon that went away.
-        status = KeychainStatus::noService;
+    return SecretServiceErrors::of(error.get());
+}
+
+// Whether the service still holds its name on the bus: a daemon that went
+// away while prompting answers as a dismissed prompt does.
+bool stillAnswers(SecretService* service)
+{
+    GDBusProxy* proxy = G_DBUS_PROXY(service);
+    const gchar* name = g_dbus_proxy_get_name(proxy);
+    if (!name)
+        return false;
+    GError* error = nullptr;
+    GVariant* reply =
+        g_dbus_connection_call_sync(g_dbus_proxy_get_connection(proxy), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                    "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
+                                    G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    if (!reply) {
+        g_error_free(error);
+        return false;
     }
-    return KeychainError(status, error->message ? error->message : "");
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned;
 }
 
 TablePtr attributes(const std::string& service, const std::string& account, const Bytes* generic)
@@ -237,20 +242,23 @@ Status SecretServiceKeychain::createCollection()
     ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
     if (!service)
         return fromGError(error);
+    // A keyring already under the alias is kept as it is, and nobody is
+    // asked: gnome-keyring would open a prompt even for that one, which
+    // needs the desktop's prompter.
+    CollectionPtr existing(
+        secret_collection_for_alias_sync(service.get(), m_collection.c_str(), SECRET_COLLECTION_NONE, nullptr, &error));
+    if (error)
+        return fromGError(error);
+    if (existing)
+        return success();
     // The service asks for the new keyring's password in a prompt of its
-    // own; an alias already in use returns that collection unchanged.
+    // own.
     CollectionPtr created(secret_collection_create_sync(service.get(), collectionLabel, m_collection.c_str(),
                                                         SECRET_COLLECTION_CREATE_NONE, nullptr, &error));
-    // The service answered: whatever failed (a prompt turned down or that
-    // could not be shown), there is still no collection.
-    if (error) {
-        ErrorPtr owned(error);
-        return KeychainError(KeychainStatus::noCollection,
-                             std::string("the keyring was not created: ") + owned->message);
-    }
-    if (!created)
-        return KeychainError(KeychainStatus::noCollection, "the keyring was not created");
-    return success();
+    if (created)
+        return success();
+    ErrorPtr owned(error);
+    return SecretServiceErrors::ofCreation(owned.get(), stillAnswers(service.get()));
 }
 
 Status SecretServiceKeychain::add(const std::string& service, const std::string& account, const KeychainItem& item)

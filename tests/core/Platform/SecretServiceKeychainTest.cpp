@@ -2,10 +2,13 @@
 // scripts/run-tests starts (it sets PELK_TEST_KEYRING=1). Each test works
 // under a service name of its own, so tests may run side by side.
 #include "core/Platform/Crypto.h"
+#include "core/Platform/Linux/SecretServiceErrors.h"
 #include "core/Platform/Linux/SecretServiceKeychain.h"
 #include "core/Platform/Uuid.h"
 #include "core/Vault/KeyManager.h"
 #include "tests/doubles/TestSupport.h"
+
+#include <libsecret/secret.h>
 
 #include <gio/gio.h>
 
@@ -239,6 +242,62 @@ TEST(SecretServiceKeychainTest, ACollectionNamedByItsPathIsNeverCreated)
     Status byPath = SecretServiceKeychain::atPath("/org/freedesktop/secrets/collection/pelk_none").createCollection();
     ASSERT_FALSE(byPath.ok());
     EXPECT_EQ(statusOf(byPath.error()), KeychainStatus::noCollection);
+}
+
+// Creating the collection the keychain works in when the service already
+// has it under the alias asks nothing and changes nothing: its items stay.
+// (gnome-keyring would open a prompt for it, which needs the desktop's
+// prompter: the keychain looks for the alias first.)
+TEST(SecretServiceKeychainTest, CreatingTheDefaultCollectionThatIsThereKeepsIt)
+{
+    REQUIRE_KEYRING();
+    SecretServiceKeychain keychain;
+    const std::string service = "co.brenvale.pelk.test." + Uuid::random().upper();
+    ASSERT_OK(keychain.add(service, "a", {secretOf("kept"), {}}));
+    ASSERT_OK(keychain.createCollection());
+    auto found = keychain.find(service, "a");
+    ASSERT_OK(found);
+    ASSERT_TRUE(found->has_value());
+    EXPECT_EQ((*found)->value.copyBytes(), secretOf("kept").copyBytes());
+}
+
+// Creating a keyring fails as "no default keyring" only where the service's
+// prompt was turned down or could not be shown: a daemon gone or a call that
+// timed out is the service's failure, and must not offer to create a
+// keyring again.
+TEST(SecretServiceKeychainTest, OnlyADismissedPromptMeansNoKeyringWhenCreating)
+{
+    struct Case {
+        const char* name;
+        GQuark domain;
+        int code;
+        bool serviceAnswers;
+        KeychainStatus expected;
+    };
+    const GQuark none = 0;
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"dismissed: no object at \"/\"", SECRET_ERROR, SECRET_ERROR_NO_SUCH_OBJECT, true, KeychainStatus::noCollection},
+        {"dismissed: nothing and no error", none, 0, true, KeychainStatus::noCollection},
+        {"the daemon went away while prompting", none, 0, false, KeychainStatus::noService},
+        {"the daemon went away, then the path", SECRET_ERROR, SECRET_ERROR_NO_SUCH_OBJECT, false, KeychainStatus::noService},
+        {"no reply in time", G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY, true, KeychainStatus::noService},
+        {"timed out", G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT, true, KeychainStatus::noService},
+        {"timed out on the stream", G_IO_ERROR, G_IO_ERROR_TIMED_OUT, true, KeychainStatus::noService},
+        {"the name has no owner", G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER, true, KeychainStatus::noService},
+        {"the connection closed", G_IO_ERROR, G_IO_ERROR_CLOSED, true, KeychainStatus::noService},
+        {"locked", SECRET_ERROR, SECRET_ERROR_IS_LOCKED, true, KeychainStatus::locked},
+        {"a protocol failure", SECRET_ERROR, SECRET_ERROR_PROTOCOL, true, KeychainStatus::serviceFailed},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GError* error = c.domain ? g_error_new_literal(c.domain, c.code, c.name) : nullptr;
+        const KeychainError mapped = SecretServiceErrors::ofCreation(error, c.serviceAnswers);
+        EXPECT_EQ(mapped.status, c.expected) << mapped.description();
+        if (error)
+            g_error_free(error);
+    }
 }
 
 } // namespace secretServiceKeychainTest

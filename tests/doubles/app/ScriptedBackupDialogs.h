@@ -28,6 +28,17 @@ public:
         std::mutex mutex;
         std::vector<std::pair<std::int64_t, std::int64_t>> progress;
         std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+        // Set by the sheet's owner; run by `pressCancel`.
+        std::function<void()> onCancel;
+
+        // The user presses Cancel: the flag, then the owner's handler, as
+        // the real sheet does. Main thread.
+        void pressCancel()
+        {
+            cancelled->store(true);
+            if (auto handler = onCancel)
+                handler();
+        }
     };
 
     class ScriptedSheet final : public Sheet {
@@ -45,11 +56,10 @@ public:
             std::lock_guard lock(m_record->mutex);
             m_record->progress.emplace_back(done, total);
         }
-        void setOnCancel(std::function<void()> handler) override { m_onCancel = std::move(handler); }
+        void setOnCancel(std::function<void()> handler) override { m_record->onCancel = std::move(handler); }
 
     private:
         std::shared_ptr<SheetRecord> m_record;
-        std::function<void()> m_onCancel;
     };
 
     // --- Script
@@ -60,8 +70,7 @@ public:
     std::deque<std::optional<std::string>> passwords;
     std::deque<std::optional<std::filesystem::path>> openAnswers;
     std::deque<std::optional<std::filesystem::path>> saveAnswers;
-    // Runs while an alert is open, after its `opened` step (to let the
-    // backup it waits for answer, say).
+    // Runs while an alert is open (to lock the drawer under it, say).
     std::function<void(const Alert&)> whileOpen;
     // Runs when a sheet is made (to press its Cancel, say).
     std::function<void(SheetRecord&)> onSheet;
@@ -80,15 +89,10 @@ public:
     Answer alert(const Alert& shown) override
     {
         alerts.push_back(shown);
-        auto ended = std::make_shared<std::optional<int>>();
-        if (shown.opened)
-            shown.opened([ended](int code) { *ended = code; });
         if (whileOpen)
             whileOpen(shown);
         Answer given;
-        if (*ended) {
-            given.button = **ended;
-        } else if (answer) {
+        if (answer) {
             given = answer(shown);
         } else if (!buttons.empty()) {
             given.button = buttons.front();

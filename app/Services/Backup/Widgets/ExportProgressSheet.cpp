@@ -47,8 +47,8 @@ struct ExportProgressSheet::State {
     std::function<void()> presenceRefresh;
 };
 
-ExportProgressSheet::ExportProgressSheet(const QString& fileName, QWidget* over, const QString& title, bool cancellable,
-                                         MainQueue& mainQueue, const Strings& strings,
+ExportProgressSheet::ExportProgressSheet(const QString& detailText, QWidget* over, const QString& title,
+                                         bool cancellable, MainQueue& mainQueue, const Strings& strings,
                                          std::function<void()> presenceRefresh)
     : m_state(std::make_shared<State>()), m_mainQueue(mainQueue)
 {
@@ -56,7 +56,6 @@ ExportProgressSheet::ExportProgressSheet(const QString& fileName, QWidget* over,
     m_state->presenceRefresh = std::move(presenceRefresh);
     auto* window = new SheetWindow(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     window->setWindowTitle(title);
-    window->setFixedSize(width, cancellable ? cancellableHeight : plainHeight);
 
     auto* stack = new QVBoxLayout(window);
     stack->setContentsMargins(20, 20, 20, 20);
@@ -73,9 +72,23 @@ ExportProgressSheet::ExportProgressSheet(const QString& fileName, QWidget* over,
     detail->setFont(small);
     detail->setForegroundRole(QPalette::PlaceholderText);
     const int room = width - 40;
-    detail->setText(QFontMetrics(small).elidedText(fileName, Qt::ElideMiddle, room));
-    detail->setToolTip(fileName);
+    const QFontMetrics metrics(small);
+    int extra = 0;
+    // A word wider than the room (a file name) does not wrap.
+    const QRect wrapped =
+        metrics.boundingRect(QRect(0, 0, room, metrics.lineSpacing() * 100), Qt::TextWordWrap, detailText);
+    if (metrics.horizontalAdvance(detailText) > room && wrapped.width() <= room
+        && wrapped.height() <= metrics.lineSpacing() * detailLines) {
+        detail->setWordWrap(true);
+        detail->setText(detailText);
+        detail->setMinimumHeight(wrapped.height());
+        extra = wrapped.height() - metrics.height();
+    } else {
+        detail->setText(metrics.elidedText(detailText, Qt::ElideMiddle, room));
+    }
+    detail->setToolTip(detailText);
     stack->addWidget(detail);
+    window->setFixedSize(width, (cancellable ? cancellableHeight : plainHeight) + extra);
 
     auto* bar = new QProgressBar(window);
     bar->setTextVisible(false);

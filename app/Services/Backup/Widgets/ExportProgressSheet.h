@@ -22,8 +22,10 @@ namespace pelk {
 
 class Strings;
 
-// The small window that shows a long job's progress: title, detail line, a
-// bar and, when the job can be called off, Cancel (Escape). It appears only
+// The small window that shows a long job's progress: title, detail, a bar
+// and, when the job can be called off, Cancel (Escape). A detail too wide
+// for one line (a sentence) wraps over up to three, the window growing with
+// it; one that does not fit even so (a long file name) is cut in its middle. It appears only
 // when the job still runs after `showAfter`'s delay. No sheets on X11: over
 // a visible parent it is a window-modal dialog, otherwise a centred
 // application-modal window, and hiding that one refreshes the shell's
@@ -34,9 +36,10 @@ public:
     static constexpr int width = 360;
     static constexpr int cancellableHeight = 124;
     static constexpr int plainHeight = 92;
+    static constexpr int detailLines = 3;
 
     // `strings` name the Cancel button.
-    ExportProgressSheet(const QString& fileName, QWidget* over, const QString& title, bool cancellable,
+    ExportProgressSheet(const QString& detail, QWidget* over, const QString& title, bool cancellable,
                         MainQueue& mainQueue, const Strings& strings, std::function<void()> presenceRefresh = {});
     ~ExportProgressSheet() override;
 

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 
 #include <vector>
@@ -148,29 +147,8 @@ BackupDialogs::Answer QtBackupDialogs::alert(const Alert& shown)
         popUp->setCurrentIndex(shown.popUpSelected);
         popUp->setFixedSize(popUpWidth, popUpHeight);
         addAccessory(box, popUp);
-    } else if (shown.busyBar) {
-        auto* bar = new QProgressBar(&box);
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setFixedSize(busyBarWidth, busyBarHeight);
-        addAccessory(box, bar);
     }
 
-    std::optional<int> ended;
-    QPointer<QMessageBox> guard(&box);
-    if (shown.opened) {
-        // Ended from the main queue while the box runs.
-        m_mainQueue.post([guard, &ended, opened = shown.opened] {
-            if (!guard)
-                return;
-            opened([guard, &ended](int code) {
-                if (!guard)
-                    return;
-                ended = code;
-                guard->done(code);
-            });
-        });
-    }
     SensitiveBox sensitive(box);
     const Uuid id = Uuid::random();
     if (shown.sensitiveTo)
@@ -181,14 +159,10 @@ BackupDialogs::Answer QtBackupDialogs::alert(const Alert& shown)
     box.hide();
 
     Answer answer;
-    if (ended) {
-        answer.button = *ended;
-    } else {
-        QAbstractButton* clicked = box.clickedButton();
-        for (std::size_t i = 0; i < buttons.size(); ++i)
-            if (buttons[i] == clicked && !box.text().isEmpty())
-                answer.button = static_cast<int>(i);
-    }
+    QAbstractButton* clicked = box.clickedButton();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i] == clicked && !box.text().isEmpty())
+            answer.button = static_cast<int>(i);
     if (popUp)
         answer.popUpRow = popUp->currentIndex();
     if (shown.sensitiveTo) {

@@ -37,8 +37,6 @@ public:
 
     static constexpr int popUpWidth = 320;
     static constexpr int popUpHeight = 26;
-    static constexpr int busyBarWidth = 260;
-    static constexpr int busyBarHeight = 20;
 
 private:
     MainQueue& m_mainQueue;

@@ -94,6 +94,42 @@ TEST_F(BackupDialogsWidgetTest, AShownSheetHasItsLayoutAndAFreeOneRefreshesPrese
     }
 }
 
+// The wait before a restore says what it waits for in a sentence: it shows
+// whole, the window taller for it, while a long file name is cut in its
+// middle and the window keeps its height.
+TEST_F(BackupDialogsWidgetTest, ASentenceWrapsInTheSheetAndAFileNameIsCut)
+{
+    const QString sentence = strings.say("restoreAllBackingUpMessage");
+    const QString name = QStringLiteral("pelk-backup-2026-12-12-") + QString(60, u'x') + QStringLiteral(".pelk");
+    struct Case {
+        QString detail;
+        bool whole;
+    };
+    for (const Case& c : {Case{sentence, true}, Case{name, false}}) {
+        SCOPED_TRACE(c.detail.toStdString());
+        ExportProgressSheet sheet(c.detail, nullptr, strings.say("restoreAllBackingUpTitle"), true, mainQueue, strings);
+        sheet.showAfter(0.4);
+        mainQueue.advance(0.4);
+        QDialog* window = sheet.window();
+        QLabel* detail = nullptr;
+        for (auto* label : window->findChildren<QLabel*>())
+            if (label->toolTip() == c.detail)
+                detail = label;
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->text() == c.detail, c.whole) << detail->text().toStdString();
+        EXPECT_EQ(window->height() > 124, c.whole);
+        // Everything keeps inside the window: the button too.
+        const QRect button(sheet.cancelButton()->mapTo(window, QPoint(0, 0)), sheet.cancelButton()->size());
+        EXPECT_LE(button.bottom(), window->height() - 20);
+        const QRect text(detail->mapTo(window, QPoint(0, 0)), detail->size());
+        EXPECT_GE(detail->height(), detail->heightForWidth(detail->width()));
+        EXPECT_LE(text.right(), 360 - 20);
+        if (c.whole)
+            test::saveScreenshot(test::grab(*window), "restore-backing-up-sheet");
+        sheet.dismiss();
+    }
+}
+
 TEST_F(BackupDialogsWidgetTest, OverAVisibleParentTheSheetIsWindowModal)
 {
     QWidget parent;
@@ -327,18 +363,6 @@ TEST_F(BackupDialogsWidgetTest, EscapePressesCancelOrElseTheLastButton)
         ModalScript script({[](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }});
         EXPECT_EQ(dialogs.alert(alert).button, c.expected);
     }
-}
-
-TEST_F(BackupDialogsWidgetTest, TheBusyAlertEndsWithTheCodeItsOpenerGives)
-{
-    QtBackupDialogs dialogs(mainQueue, strings, {});
-    BackupDialogs::Alert alert;
-    alert.title = strings.say("restoreAllBackingUpTitle");
-    alert.buttons << strings.say("cancelButton");
-    alert.busyBar = true;
-    alert.opened = [](std::function<void(int)> end) { end(1); };
-    QTimer::singleShot(20, [&] { mainQueue.runUntilIdle(); });
-    EXPECT_EQ(dialogs.alert(alert).button, 1);
 }
 
 } // namespace

@@ -72,7 +72,10 @@ public:
     void backUpBeforeRestoring(std::function<void(bool)> then) override
     {
         ++backUps;
-        then(backUpAnswer);
+        if (holdBackUp)
+            held = std::move(then);
+        else
+            then(backUpAnswer);
     }
     void beginRestoreAll(std::function<void(Result<SyncStamp>)> then) override
     {
@@ -92,6 +95,9 @@ public:
     bool rewraps = false;
     bool canRestore = false;
     bool backUpAnswer = true;
+    // The backup answers when the test calls `held`.
+    bool holdBackUp = false;
+    std::function<void(bool)> held;
     bool confirmAnswer = false;
     std::function<void()> onTake;
     std::vector<std::string> taken;
@@ -105,13 +111,16 @@ public:
 // Questions that ask whatever `to` holds when they are asked.
 BackupService::Questions forwardingTo(BackupService::Questions& to)
 {
-    return {.askBackupPassword = [&to](const QString& title, const QString& message,
-                                       bool confirming) { return to.askBackupPassword(title, message, confirming); },
-            .confirm = [&to](const QString& title, const QString& message,
-                             const QString& confirmTitle) { return to.confirm(title, message, confirmTitle); },
-            .waitForBackup = [&to](bool allComputers,
-                                   const BackupService::Start& start) { return to.waitForBackup(allComputers, start); },
-            .selectOffsiteFolder = [&to] { return to.selectOffsiteFolder(); }};
+    return {
+        .askBackupPassword = [&to](const QString& title, const QString& message,
+                                   bool confirming) { return to.askBackupPassword(title, message, confirming); },
+        .confirm = [&to](const QString& title, const QString& message,
+                         const QString& confirmTitle) { return to.confirm(title, message, confirmTitle); },
+        .waitForBackup =
+            [&to](bool allComputers, const BackupService::Start& start, std::function<void(std::optional<bool>)> then) {
+                to.waitForBackup(allComputers, start, std::move(then));
+            },
+        .selectOffsiteFolder = [&to] { return to.selectOffsiteFolder(); }};
 }
 
 std::pair<std::string, std::string> said(const char* title, const char* message)
@@ -161,6 +170,21 @@ protected:
     bool checksEnded()
     {
         return drainUntil(mainQueue, [this] { return !progressWait.isWaiting(); });
+    }
+    // The sheet of the wait for the backup before a restore, once there.
+    std::shared_ptr<ScriptedBackupDialogs::SheetRecord> backingUpSheet() const
+    {
+        for (const auto& sheet : dialogs.sheets)
+            if (sheet->title == strings.say("restoreAllBackingUpTitle"))
+                return sheet;
+        return nullptr;
+    }
+    // Runs the flow until it waits under the backing-up sheet.
+    std::shared_ptr<ScriptedBackupDialogs::SheetRecord> waitingSheet()
+    {
+        if (!drainUntil(mainQueue, [this] { return backingUpSheet() != nullptr; }))
+            return nullptr;
+        return backingUpSheet();
     }
 
     std::vector<std::int64_t> storedGenerations()
@@ -387,32 +411,114 @@ TEST_F(BackupServiceTest, ABackupThatDoesNotAnswerInTenMinutesCountsAsNotMade)
         confirmed.push_back(title);
         return false;
     };
-    dialogs.whileOpen = [&](const BackupDialogs::Alert& alert) {
-        if (alert.busyBar) {
-            EXPECT_TRUE(a->waitForCalls("backUp", 1)) << "the backup before the restore never began";
-            mainQueue.advance(BackupService::backupBeforeRestoreLimit);
-        }
-    };
     scriptRestore({0, 0});
     service.importInteractively();
+    // The restore waits under a sheet while the main queue goes on: the
+    // flow has handed the wait its continuation and returned.
+    const auto sheet = waitingSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(a->waitForCalls("backUp", 1)) << "the backup before the restore never began";
+    EXPECT_EQ(sheet->detail, strings.say("restoreBackingUpMessage"));
+    EXPECT_TRUE(sheet->cancellable);
+    EXPECT_EQ(sheet->shownAfter, ProgressWait::showDelay);
+    mainQueue.advance(BackupService::backupBeforeRestoreLimit - 1);
+    EXPECT_FALSE(sheet->dismissed);
+    EXPECT_TRUE(confirmed.empty());
+    mainQueue.advance(1);
     finishWaits();
-    ASSERT_EQ(dialogs.alerts.size(), 3u);
-    EXPECT_EQ(dialogs.alerts[2].title, strings.say("restoreAllBackingUpTitle"));
-    EXPECT_EQ(dialogs.alerts[2].message, strings.say("restoreBackingUpMessage"));
-    EXPECT_EQ(dialogs.answers[2].button, 1);
+    EXPECT_TRUE(sheet->dismissed);
+    EXPECT_EQ(dialogs.titles(), (QStringList{strings.say("pickSnapshotTitle"), strings.say("replaceTitle")}));
     EXPECT_EQ(confirmed, (std::vector<QString>{strings.say("syncBackupUnfinishedTitle")}));
     EXPECT_TRUE(lock.prepares.empty());
     ASSERT_EQ(a->backUps().size(), 1u);
     EXPECT_EQ(a->backUps()[0].reason, VaultArchive::SnapshotReason::beforeRestore);
 }
 
+// What the restore stands on is looked at again when the backup answers:
+// a drawer locked meanwhile, even one opened again, ends it without a word.
+TEST_F(BackupServiceTest, ADrawerLockedWhileTheBackupRanEndsTheRestore)
+{
+    ASSERT_OK(session->unlock(true));
+    schedulerSession.unlocked = true;
+    ASSERT_OK(automatic.enable("password"));
+    settle();
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+    };
+    const std::vector<Case> cases = {
+        {"locked", [&] { lock.locked = true; }},
+        {"locked and opened again",
+         [&] {
+             session->lock(LockReason::appLock);
+             ASSERT_OK(session->unlock(true));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a->forgetCalls();
+        a->hold(true);
+        dialogs.alerts.clear();
+        dialogs.sheets.clear();
+        scriptRestore({0, 0});
+        service.importInteractively();
+        const auto sheet = waitingSheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(a->waitForCalls("backUp", 1));
+        c.meanwhile();
+        a->hold(false); // the backup is made
+        finishWaits();
+        settle();
+        EXPECT_TRUE(sheet->dismissed);
+        EXPECT_TRUE(lock.prepares.empty()) << "the drawer was replaced";
+        EXPECT_EQ(dialogs.titles(), (QStringList{strings.say("pickSnapshotTitle"), strings.say("replaceTitle")}));
+        lock.locked = false;
+    }
+}
+
+// A restore of every computer stops when sync was turned off while the
+// backup ran, and Cancel on the sheet ends it without a word.
+TEST_F(BackupServiceTest, ARestoreOfEveryComputerStopsOnCancelOrWhenSyncWasTurnedOff)
+{
+    sync.enabled = true;
+    sync.canRestore = true;
+    sync.holdBackUp = true;
+
+    scriptRestore({0, 0});
+    service.importInteractively();
+    auto sheet = waitingSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->detail, strings.say("restoreAllBackingUpMessage"));
+    sheet->pressCancel();
+    EXPECT_TRUE(sheet->dismissed);
+    sync.held(true); // too late: the wait has ended
+    finishWaits();
+    EXPECT_EQ(sync.begun, 0);
+    EXPECT_EQ(dialogs.titles(), (QStringList{strings.say("pickSnapshotTitle"), strings.say("restoreAllTitle")}));
+
+    dialogs.alerts.clear();
+    dialogs.sheets.clear();
+    scriptRestore({0, 0, 0});
+    service.importInteractively();
+    sheet = waitingSheet();
+    ASSERT_NE(sheet, nullptr);
+    sync.enabled = false;
+    sync.held(true);
+    finishWaits();
+    EXPECT_TRUE(sheet->dismissed);
+    EXPECT_EQ(sync.begun, 0);
+    EXPECT_TRUE(lock.prepares.empty());
+    ASSERT_EQ(dialogs.alerts.size(), 3u);
+    EXPECT_EQ(dialogs.alerts[2].message, strings.say("restoreAllSyncOff"));
+}
+
 TEST_F(BackupServiceTest, APostponedCommitBacksUpOnce)
 {
     ASSERT_OK(automatic.enable("password"));
     int waits = 0;
-    questions.waitForBackup = [&](bool, const auto&) -> std::optional<bool> {
+    questions.waitForBackup = [&](bool, const auto&, auto then) {
         ++waits;
-        return true;
+        then(true);
     };
     lock.answers = {VaultError::restorePostponed(1), RestoreReport{}};
     scriptRestore({0, 0, 0, 0});
@@ -423,7 +529,7 @@ TEST_F(BackupServiceTest, APostponedCommitBacksUpOnce)
     EXPECT_EQ(dialogs.alerts.back().title, strings.say("importDoneTitle"));
 
     // Cancelling the wait ends the restore without a message.
-    questions.waitForBackup = [](bool, const auto&) -> std::optional<bool> { return std::nullopt; };
+    questions.waitForBackup = [](bool, const auto&, auto then) { then(std::nullopt); };
     dialogs.alerts.clear();
     scriptRestore({0, 0});
     service.importInteractively();
