@@ -21,7 +21,7 @@
 #include <functional>
 #include <thread>
 
-namespace pelk {
+namespace pelk::settingsWindowX11Test {
 namespace {
 
 bool onX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
@@ -85,4 +85,4 @@ TEST(SettingsWindowX11Test, TheWindowIsFramedAgainWhenTheWindowManagerSaysWhatIt
 }
 
 } // namespace
-} // namespace pelk
+} // namespace pelk::settingsWindowX11Test
