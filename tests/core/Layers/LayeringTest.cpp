@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -235,6 +236,33 @@ TEST(LayeringTest, AppCheckKnowsNestedAreasAndTheirBackends)
         "app/Stray/Thing.cpp: folder Stray is in no area of app/CMakeLists.txt",
     };
     EXPECT_EQ(found, expected);
+}
+
+// Test programs are compiled several files to a unit: a file whose names
+// stood outside a namespace of its own could clash with, or quietly stand
+// in for, a helper of the same name in the file before it.
+TEST(LayeringTest, EachTestFileKeepsItsNamesInANamespaceOfItsOwn)
+{
+    const fs::path tests = fs::path(PELK_SOURCE_DIR) / "tests";
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tests)) {
+        const std::string name = entry.path().stem().string();
+        if (!entry.is_regular_file() || entry.path().extension() != ".cpp" || !name.ends_with("Test"))
+            continue;
+        std::string unit = name;
+        std::erase(unit, '+');
+        unit[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(unit[0])));
+        std::ifstream in(entry.path());
+        std::string line;
+        bool opened = false;
+        while (!opened && std::getline(in, line))
+            opened = line.starts_with("namespace ")
+                     && (line.find(" " + unit + " {") != std::string::npos
+                         || line.find("::" + unit + " {") != std::string::npos);
+        if (!opened)
+            found.push_back(fs::relative(entry.path(), tests.parent_path()).string() + ": no namespace " + unit);
+    }
+    EXPECT_TRUE(found.empty()) << lines(found);
 }
 
 } // namespace layeringTest
