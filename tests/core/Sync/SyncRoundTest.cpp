@@ -264,6 +264,7 @@ TEST_F(SyncRoundTest, AKeptReadMarkServesANewEngineOnlyWhileTheDrawerHoldsIt)
     const auto kept = a.database->readMark(groupId);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->cursors, a.database->cursors().value());
+    EXPECT_FALSE(a.database->readMark(Uuid::random()).has_value()) << "kept for this group only";
     std::map<std::string, std::int64_t> read;
     for (const auto& [device, seq] : kept->cursors)
         if (device != ma.id())
