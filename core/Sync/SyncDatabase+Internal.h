@@ -98,6 +98,17 @@ public:
         return fresh;
     }
 
+    // Answers read at `before` stand at `after`: the write between them
+    // touched nothing they were read from.
+    void carry(const Stamp& before, const Stamp& after)
+    {
+        std::lock_guard guard(m_lock);
+        if (wanted && wanted->first == before)
+            wanted->first = after;
+        if (deleted && deleted->first == before)
+            deleted->first = after;
+    }
+
     std::optional<std::pair<Stamp, std::vector<AttachmentDigest>>> wanted;
     std::optional<std::pair<Stamp, std::vector<Uuid>>> deleted;
 

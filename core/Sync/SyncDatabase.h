@@ -162,6 +162,23 @@ public:
     std::map<std::string, Date> unreadableSince(const Uuid& group);
     [[nodiscard]] Status setUnreadableSince(const std::map<std::string, Date>& since, const Uuid& group);
 
+    // --- Kept for the engine across restarts ---
+    // What a writer had read as it wrote: the cursors of other devices read
+    // by the time the drawer clock stood at `clock`.
+    struct ReadMark {
+        std::map<Uuid, std::int64_t> cursors;
+        SyncHLC clock = SyncHLC::zero;
+        friend bool operator==(const ReadMark&, const ReadMark&) = default;
+    };
+    // Empty on any failure, a closed gate included, or when kept for
+    // another group.
+    std::optional<ReadMark> readMark(const Uuid& group);
+    [[nodiscard]] Status setReadMark(const ReadMark& mark, const Uuid& group);
+    // The text of the last "group.json" read whole; the engine checks that it
+    // is this group's. Empty on any failure.
+    std::optional<std::string> groupFile();
+    [[nodiscard]] Status setGroupFile(std::string_view text);
+
     // --- Flags and clock ---
     [[nodiscard]] Result<bool> isEnabled();
     [[nodiscard]] Status enable();
@@ -242,6 +259,9 @@ private:
     std::optional<std::function<void()>> admit() const;
     template <class F> auto read(F&& body) -> std::invoke_result_t<F&, Database&>;
     template <class F> auto write(F&& body) -> std::invoke_result_t<F&, Database&>;
+    // A meta row written without spending the memos: no projection or read
+    // they stand for looks at it.
+    Status writeAside(std::string_view key, std::string_view value);
 
     class ProjectionMemo;
     class ReadMemo;

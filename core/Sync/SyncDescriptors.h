@@ -10,7 +10,9 @@
 
 namespace pelk {
 
-// "group.json": written once by the group's founder, never rewritten.
+// "group.json": written once by the group's founder; its values never
+// change, and a member only writes the text it read back over a copy that
+// arrived damaged.
 struct SyncGroupInfo {
     Uuid groupId;
     std::int64_t minReaderFormat = 1;

@@ -78,6 +78,26 @@ std::optional<Date> SyncEngineSteps::modified(const std::filesystem::path& url)
     return Date{static_cast<double>(status.st_mtim.tv_sec) + static_cast<double>(status.st_mtim.tv_nsec) / 1e9};
 }
 
+Date SyncEngineSteps::silentFrom(const std::map<std::int64_t, std::filesystem::path>& logs,
+                                 const std::map<std::int64_t, std::filesystem::path>& snapshots) const
+{
+    Date newest;
+    for (const auto* listing : {&logs, &snapshots}) {
+        for (const auto& [n, url] : *listing) {
+            if (const auto date = modified(url))
+                newest = std::max(newest, *date);
+        }
+    }
+    return newest.addingSeconds(SyncEngine::damageGrace);
+}
+
+void SyncEngineSteps::noteWait(SyncRoundReport& report, const Uuid& device, std::string file, Date until)
+{
+    const SyncProblem problem = SyncProblem::waitingOnDamaged(device, std::move(file), until);
+    if (std::find(report.problems.begin(), report.problems.end(), problem) == report.problems.end())
+        report.problems.push_back(problem);
+}
+
 bool SyncEngineSteps::silent(const std::map<std::int64_t, std::filesystem::path>& logs,
                              const std::map<std::int64_t, std::filesystem::path>& snapshots) const
 {
@@ -208,12 +228,17 @@ Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& re
                 const auto after = successor(seq);
                 // A last log is waited for only while its writer may still
                 // finish it: one silent for the grace has forked or is gone.
-                const bool final = (after && logs->contains(*after)) || silent(*logs, *snapshots);
+                const bool followed = after && logs->contains(*after);
+                const bool final = followed || silent(*logs, *snapshots);
                 if (final && now().secondsSince(first) >= SyncEngine::damageGrace) {
                     report.problems.push_back(SyncProblem::damaged(device, seq));
                     damagedFound = true;
                 } else {
                     report.incomplete = true;
+                    Date until = first.addingSeconds(SyncEngine::damageGrace);
+                    if (!followed)
+                        until = std::max(until, silentFrom(*logs, *snapshots));
+                    noteWait(report, device, "log", until);
                 }
                 break;
             }
@@ -297,10 +322,13 @@ Result<std::optional<std::int64_t>> SyncEngineSteps::readSnapshot(const Uuid& de
     // given (its writer or its file-sync tool may still be at work), then is
     // reported; an older snapshot may still serve meanwhile.
     auto unreadable = [&](std::int64_t id) {
-        if (now().secondsSince(firstSighting(snapshotSightingKey(device, id))) >= SyncEngine::damageGrace)
+        const Date first = firstSighting(snapshotSightingKey(device, id));
+        if (now().secondsSince(first) >= SyncEngine::damageGrace) {
             reportDamaged();
-        else
+        } else {
             report.incomplete = true;
+            noteWait(report, device, "snapshot", first.addingSeconds(SyncEngine::damageGrace));
+        }
     };
     std::optional<SyncFile::Contents> chosen;
     for (auto it = listed->rbegin(); it != listed->rend(); ++it) {

@@ -36,23 +36,21 @@ Status SyncEngineSteps::roundSteps(SyncRoundReport& report, const std::function<
     if (!std::filesystem::exists(engine.folder()))
         return SyncEngineError::folderUnavailable();
 
-    const auto answer = rememberedRead(engine.folder() / "group.json", engine.timings().readTimeout,
-                                       SyncReads::descriptorLimit, [this] { return stopped(); });
-    std::optional<SyncGroupInfo> info;
-    if (answer) {
-        if (auto decoded = SyncGroupInfo::decode(asText(answer.view())))
-            info = engine.m_lastGroup = *decoded;
-    }
     // A group file that arrived and does not open is damage, not a group
-    // gone: the round goes on as the last good one said. The file is never
-    // rewritten, so without one read this session it can only have said
-    // this group, its key and the first format (a newer format is also in
-    // the members' descriptions).
+    // gone: the round goes on as the last good one said, and writes that one
+    // back. Its values never change, so without one read it can only have
+    // said this group, its key and the first format (a newer format is also
+    // in the members' descriptions).
+    const GroupRead group = readGroup([this] { return stopped(); });
+    std::optional<SyncGroupInfo> info = group.info;
+    report.groupRepaired = group.repaired;
     bool known = true;
-    if (!info && answer.outcome != SyncReads::Outcome::absent) {
-        report.problems.push_back(SyncProblem::of(SyncProblem::Kind::groupDamaged));
-        known = engine.m_lastGroup.has_value();
-        info = engine.m_lastGroup.value_or(SyncGroupInfo{engine.groupId(), 1, 0, engine.keys().keyID()});
+    if (group.damaged) {
+        if (!group.repaired)
+            report.problems.push_back(SyncProblem::of(SyncProblem::Kind::groupDamaged));
+        known = info.has_value();
+        if (!info)
+            info = SyncGroupInfo{engine.groupId(), 1, 0, engine.keys().keyID()};
     }
     if (!info) {
         report.problems = {SyncProblem::of(SyncProblem::Kind::groupMissing)};
@@ -88,6 +86,8 @@ Status SyncEngineSteps::roundSteps(SyncRoundReport& report, const std::function<
     report.held = survey.held;
     if (!report.held.empty())
         report.incomplete = true;
+    for (const auto& [device, until] : survey.heldUntil)
+        noteWait(report, device, "description", until);
     // Groups beside are ranked by the creation date the group file gives.
     if (auto newer = known ? newerGroup(*info, isCancelled) : std::nullopt)
         report.problems.push_back(std::move(*newer));
@@ -236,7 +236,10 @@ Status SyncEngineSteps::markReads()
     // The clock after the cursors: an edit in between only makes the mark
     // claim less.
     PELK_TRY_ASSIGN(const SyncHLC clock, database.clock());
-    mark = SyncEngine::ReadMark{std::move(cursors), clock};
+    mark = SyncDatabase::ReadMark{std::move(cursors), clock};
+    // Kept for the next engine over this drawer; a mark left older there
+    // only claims less.
+    (void)database.setReadMark(*mark, m_engine.groupId());
     return success();
 }
 

@@ -104,9 +104,24 @@ public:
         // Members whose description arrived but does not open, within the
         // grace: only their files wait.
         std::set<Uuid> held;
+        // For each held member, when the wait for its writer ends.
+        std::map<Uuid, Date> heldUntil;
         bool ownDamaged = false;
     };
     DeviceSurvey surveyDevices(const std::function<bool()>& isCancelled);
+    // "group.json" as a round or an operation reads it. One that arrived and
+    // does not decode is damage: it reads as the last good copy of this
+    // group, which is written back in its place when this device has one
+    // (never over a file merely absent or still arriving, and never a text
+    // this device did not read).
+    struct GroupRead {
+        std::optional<SyncGroupInfo> info; // none when absent, or damaged without a good copy
+        bool damaged = false;
+        bool repaired = false;
+    };
+    GroupRead readGroup(const std::function<bool()>& isCancelled);
+    // noGroup, groupDamaged, newerFormat, notReady (descriptions still
+    // arriving) or heldByDamage (one arrived damaged, within the grace).
     [[nodiscard]] Status requireGroup();
     std::optional<SyncProblem> newerGroup(const SyncGroupInfo& info, const std::function<bool()>& isCancelled);
     Date firstSighting(const std::string& key);
@@ -190,6 +205,12 @@ public:
     // The highest log `device` is known to have written: this device's own
     // record, else the highest listed in its folder (0 when none).
     std::int64_t written(const Uuid& device, const SyncWriterRecord& record) const;
+    // When a device that publishes nothing more counts as silent: the grace
+    // after the newest of its listed logs and snapshots.
+    Date silentFrom(const std::map<std::int64_t, std::filesystem::path>& logs,
+                    const std::map<std::int64_t, std::filesystem::path>& snapshots) const;
+    // Names a file that arrived and does not open, waited for until `until`.
+    static void noteWait(SyncRoundReport& report, const Uuid& device, std::string file, Date until);
     // A file's modification date, when it can be read.
     static std::optional<Date> modified(const std::filesystem::path& url);
     // The number after `n` that a listing can hold: none past the last

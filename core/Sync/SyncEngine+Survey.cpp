@@ -174,10 +174,11 @@ SyncEngineSteps::DeviceSurvey SyncEngineSteps::surveyDevices(const std::function
                 forgetSighting(key);
             } else if (self && *self == device) {
                 out.ownDamaged = true;
-            } else if (now().secondsSince(firstSighting(key)) >= SyncEngine::damageGrace) {
+            } else if (const Date first = firstSighting(key); now().secondsSince(first) >= SyncEngine::damageGrace) {
                 out.damaged.push_back(device);
             } else {
                 out.held.insert(device);
+                out.heldUntil[device] = first.addingSeconds(SyncEngine::damageGrace);
             }
             continue;
         }
@@ -195,22 +196,65 @@ SyncEngineSteps::DeviceSurvey SyncEngineSteps::surveyDevices(const std::function
     return out;
 }
 
+SyncEngineSteps::GroupRead SyncEngineSteps::readGroup(const std::function<bool()>& isCancelled)
+{
+    SyncEngine& engine = m_engine;
+    const std::filesystem::path url = engine.folder() / "group.json";
+    const auto answer = rememberedRead(url, engine.timings().readTimeout, SyncReads::descriptorLimit, isCancelled);
+    GroupRead out;
+    if (answer.outcome == SyncReads::Outcome::absent)
+        return out;
+    if (answer) {
+        const std::string_view text = asText(answer.view());
+        if (auto decoded = SyncGroupInfo::decode(text)) {
+            out.info = *decoded;
+            if (decoded->groupId == engine.groupId() && decoded->keyId == engine.keys().keyID()) {
+                engine.m_lastGroup = *decoded;
+                if (engine.m_lastGroupText != text) {
+                    engine.m_lastGroupText = std::string(text);
+                    (void)engine.m_parts.database->setGroupFile(text);
+                }
+            }
+            return out;
+        }
+    }
+    out.damaged = true;
+    out.info = engine.m_lastGroup;
+    // Written back only over a file that is there, in a group folder that is
+    // no link: the same text every member read, so members writing it at
+    // once agree.
+    struct stat status { };
+    if (engine.m_lastGroupText && FileTree::isDirectoryNoFollow(engine.folder()) && ::lstat(url.c_str(), &status) == 0
+        && S_ISREG(status.st_mode)) {
+        const std::string& text = *engine.m_lastGroupText;
+        out.repaired =
+            DurableFile::write(ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), url).ok();
+    }
+    return out;
+}
+
 Status SyncEngineSteps::requireGroup()
 {
-    const auto answer =
-        readFile(m_engine.folder() / "group.json", m_engine.timings().readTimeout, SyncReads::descriptorLimit);
-    if (!answer)
+    const GroupRead group = readGroup([this] { return stopped(); });
+    if (!group.info)
+        return group.damaged ? SyncEngineError::groupDamaged() : SyncEngineError::noGroup();
+    const SyncGroupInfo& info = *group.info;
+    if (info.groupId != m_engine.groupId() || info.keyId != m_engine.keys().keyID())
         return SyncEngineError::noGroup();
-    auto info = SyncGroupInfo::decode(asText(answer.view()));
-    if (!info || info->groupId != m_engine.groupId() || info->keyId != m_engine.keys().keyID())
-        return SyncEngineError::noGroup();
-    if (info->minReaderFormat > 1)
+    if (info.minReaderFormat > 1)
         return SyncEngineError::newerFormat();
     const DeviceSurvey devices = surveyDevices([this] { return stopped(); });
     if (const auto format = required(devices.infos); format && *format >= 2)
         return SyncEngineError::newerFormat();
-    if (devices.unresolved || !devices.held.empty())
+    if (devices.unresolved)
         return SyncEngineError::notReady();
+    // The description arrived and does not open: named, with the end of the
+    // wait for its writer (the last, when several wait).
+    if (!devices.heldUntil.empty()) {
+        const auto last = std::max_element(devices.heldUntil.begin(), devices.heldUntil.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        return SyncEngineError::heldByDamage(last->first, last->second);
+    }
     return success();
 }
 

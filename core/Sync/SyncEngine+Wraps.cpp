@@ -121,11 +121,13 @@ Result<SecretBytes> SyncEngine::join(SyncReads& reads, const std::filesystem::pa
                                      std::string_view password, Date now, double timeout)
 {
     const auto answer = reads.read(groupFolder / "group.json", timeout, SyncReads::descriptorLimit, {});
-    if (!answer)
+    if (answer.outcome == SyncReads::Outcome::absent)
         return SyncEngineError::noGroup();
-    auto info = SyncGroupInfo::decode(asText(answer.view()));
+    // Arrived and does not open: the members' rounds write it again.
+    auto info = answer ? SyncGroupInfo::decode(asText(answer.view()))
+                       : Result<SyncGroupInfo>(GenericError("group.json is no readable file"));
     if (!info)
-        return SyncEngineError::noGroup();
+        return SyncEngineError::groupDamaged();
     if (info->minReaderFormat > 1)
         return SyncEngineError::newerFormat();
 

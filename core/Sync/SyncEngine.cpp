@@ -68,6 +68,37 @@ SyncEngine::SyncEngine(Parts parts, SyncKeys keys)
         return info ? std::optional<SyncGroupInfo>(*info) : std::nullopt;
     };
     m_unreadableSince = m_parts.database->unreadableSince(m_parts.groupId);
+    if (auto text = m_parts.database->groupFile()) {
+        auto info = SyncGroupInfo::decode(*text);
+        if (info && info->groupId == m_parts.groupId && info->keyId == m_keys.keyID()) {
+            m_lastGroup = *info;
+            m_lastGroupText = std::move(*text);
+        }
+    }
+    m_readMark = keptReadMark();
+}
+
+std::optional<SyncDatabase::ReadMark> SyncEngine::keptReadMark()
+{
+    SyncDatabase& database = *m_parts.database;
+    auto cursors = database.cursors();
+    auto clock = database.clock();
+    if (!cursors || !clock)
+        return std::nullopt;
+    // A kept mark ahead of the drawer (a restore or sync off moved a cursor
+    // or the clock back since) claims reads the drawer no longer holds.
+    if (auto kept = database.readMark(m_parts.groupId); kept && kept->clock <= *clock) {
+        bool behind = true;
+        for (const auto& [device, seq] : kept->cursors) {
+            const auto now = cursors->find(device);
+            behind = behind && seq <= (now == cursors->end() ? 0 : now->second);
+        }
+        if (behind)
+            return kept;
+    }
+    // Every value stamped from here on is written after the reads the drawer
+    // holds now.
+    return SyncDatabase::ReadMark{std::move(*cursors), *clock};
 }
 
 std::filesystem::path SyncEngine::groupFolder(const std::filesystem::path& chosen, const Uuid& group)
@@ -132,7 +163,7 @@ SyncEngine::GroupSurvey SyncEngine::survey(SyncReads& reads, const std::filesyst
         return {};
     auto names = FileTree::listNames(sync);
     if (!names)
-        return {{}, true};
+        return {{}, true, {}};
     GroupSurvey out;
     const std::int64_t nowMs = now.toMillis();
     std::vector<std::pair<std::int64_t, Uuid>> kept;
@@ -140,7 +171,15 @@ SyncEngine::GroupSurvey SyncEngine::survey(SyncReads& reads, const std::filesyst
         const auto id = Uuid::parse(name);
         if (!id)
             continue;
-        auto info = groupInfo(reads, sync / name, timeout);
+        const auto answer = reads.read(sync / name / "group.json", timeout, SyncReads::descriptorLimit);
+        if (answer.outcome == SyncReads::Outcome::absent) {
+            out.unresolved = true;
+            continue;
+        }
+        const auto info = answer ? SyncGroupInfo::decode(asText(answer.view()))
+                                 : Result<SyncGroupInfo>(GenericError("group.json is no readable file"));
+        if (!info)
+            out.damaged.push_back(*id);
         if (!info || info->groupId != *id) {
             out.unresolved = true;
             continue;

@@ -132,6 +132,9 @@ public:
     struct GroupSurvey {
         std::vector<Uuid> groups; // newest first
         bool unresolved = false;
+        // Groups whose "group.json" arrived and does not decode (they also
+        // leave the survey unresolved): a member repairs it.
+        std::vector<Uuid> damaged;
     };
     // The groups in a chosen folder; never fails. `now` ranks groups
     // created in the future as the oldest.
@@ -146,8 +149,8 @@ public:
     // with the newest authentic rotation is the one in force.
     //
     // The group key of `groupFolder` opened with `password`: noGroup,
-    // newerFormat, oldPassword (it opens only a replaced generation),
-    // notReady (wraps still arriving), wrongPassword.
+    // groupDamaged, newerFormat, oldPassword (it opens only a replaced
+    // generation), notReady (wraps still arriving), wrongPassword.
     static Result<SecretBytes> join(SyncReads& reads, const std::filesystem::path& groupFolder,
                                     std::string_view password, Date now, double timeout = 30);
     // Whether `password` opens the wrap in force to this group's key.
@@ -185,6 +188,9 @@ public:
 private:
     friend class SyncEngineSteps;
     explicit SyncEngine(Parts parts, SyncKeys keys);
+    // The read mark the drawer keeps, while the drawer still holds what it
+    // claims; else one made from the drawer's cursors and clock now.
+    std::optional<SyncDatabase::ReadMark> keptReadMark();
 
     Parts m_parts;
     SyncKeys m_keys;
@@ -196,8 +202,11 @@ private:
         int rounds = 0;
     };
     std::optional<MissingSince> m_missingSince;
-    // The last "group.json" that opened: a damaged one is read as this.
+    // The last "group.json" of this group that opened, and its text as
+    // read: a damaged one is read as this, and written back with this text.
+    // Kept in the drawer, so a restart still has it.
     std::optional<SyncGroupInfo> m_lastGroup;
+    std::optional<std::string> m_lastGroupText;
     std::map<Uuid, SyncGroupInfo> m_groupsBeside;
     std::map<Uuid, Date> m_groupsTried;
     std::int64_t m_devicesTriedFrom = 0;
@@ -206,11 +215,9 @@ private:
     std::function<bool()> m_stopped;
     // The logs of other devices read as a round ended, and the drawer clock
     // then: a value stamped later was written after those logs were read.
-    struct ReadMark {
-        std::map<Uuid, std::int64_t> cursors;
-        SyncHLC clock = SyncHLC::zero;
-    };
-    std::optional<ReadMark> m_readMark;
+    // Kept in the drawer, so the first edit under a new engine (after an
+    // unlock or a restart) carries cursors as later ones do.
+    std::optional<SyncDatabase::ReadMark> m_readMark;
     SyncFileMemory m_files;
     // Every blob the drawer wanted was in it at the last download, with the
     // folders holding them as they were then: while the wanted list and

@@ -47,6 +47,13 @@ SyncProblem SyncProblem::clockAhead(const Uuid& device) { return withDevice(Kind
 SyncProblem SyncProblem::clockRefused(const Uuid& device) { return withDevice(Kind::clockRefused, device); }
 SyncProblem SyncProblem::descriptionDamaged(const Uuid& device) { return withDevice(Kind::descriptionDamaged, device); }
 
+SyncProblem SyncProblem::waitingOnDamaged(const Uuid& device, std::string file, Date until)
+{
+    SyncProblem problem = withDevice(Kind::waitingOnDamaged, device, until.toMillis());
+    problem.text = std::move(file);
+    return problem;
+}
+
 SyncProblem SyncProblem::oldPasswordStillOpens(std::vector<Uuid> devices)
 {
     SyncProblem problem = of(Kind::oldPasswordStillOpens);
@@ -72,6 +79,14 @@ void SyncRoundReport::fold(const SyncApplyResult& result)
     unusableKeys.insert(result.unusableKeys.begin(), result.unusableKeys.end());
 }
 
+SyncEngineError SyncEngineError::heldByDamage(const Uuid& device, Date until)
+{
+    SyncEngineError error(Code::heldByDamage);
+    error.device = device;
+    error.until = until;
+    return error;
+}
+
 std::string SyncEngineError::description() const
 {
     switch (code) {
@@ -87,6 +102,11 @@ std::string SyncEngineError::description() const
         return "the sync folder cannot be reached";
     case Code::notReady:
         return "the sync folder has not finished downloading";
+    case Code::groupDamaged:
+        return "the sync group's file is damaged; a computer already in the group writes it again";
+    case Code::heldByDamage:
+        return "the description of computer " + device.lower().substr(0, 8)
+               + " arrived damaged; it is waited for until its computer writes it again or a day has passed";
     }
     return {};
 }

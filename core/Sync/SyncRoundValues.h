@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Platform/Error.h"
+#include "core/Platform/Time.h"
 #include "core/Platform/Uuid.h"
 #include "core/Sync/SyncDatabase.h"
 #include "core/Sync/SyncDescriptors.h"
@@ -36,6 +37,10 @@ struct SyncProblem {
         passwordChangedElsewhere,
         restoreUnverified,
         restoreConflict,
+        // device, text: "log", "snapshot" or "description", number: when the
+        // wait for its writer ends (milliseconds since 1970). The file
+        // arrived and does not open; until then the round waits for it.
+        waitingOnDamaged,
     };
     Kind kind = Kind::groupMissing;
     Uuid device;
@@ -56,6 +61,9 @@ struct SyncProblem {
     static SyncProblem oldPasswordStillOpens(std::vector<Uuid> devices);
     static SyncProblem newerGroup(bool needsUpdate);
     static SyncProblem descriptionDamaged(const Uuid& device);
+    static SyncProblem waitingOnDamaged(const Uuid& device, std::string file, Date until);
+    // The end of the wait of a `waitingOnDamaged`.
+    Date until() const { return Date::fromMillis(number); }
 
     friend bool operator==(const SyncProblem&, const SyncProblem&) = default;
 };
@@ -82,6 +90,9 @@ struct SyncRoundReport {
     std::optional<SyncRestoreNotice> restoreWaiting;
     std::optional<SyncRestoreNotice> restored;
     bool sendRan = false;
+    // The group file did not decode and this device wrote back the last
+    // good copy it had read.
+    bool groupRepaired = false;
     // The readable device descriptions, when the round surveyed the devices.
     std::optional<std::map<Uuid, SyncDeviceInfo>> devices;
 
@@ -92,8 +103,20 @@ struct SyncRoundReport {
 };
 
 struct SyncEngineError final : ErrorInfo {
-    enum class Code { noGroup, wrongPassword, newerFormat, oldPassword, folderUnavailable, notReady };
+    enum class Code {
+        noGroup,
+        wrongPassword,
+        newerFormat,
+        oldPassword,
+        folderUnavailable,
+        notReady,
+        groupDamaged, // "group.json" arrived and does not decode
+        heldByDamage, // a member's description arrived damaged, within the grace
+    };
     Code code;
+    // heldByDamage: that member, and when the wait for its writer ends.
+    Uuid device;
+    Date until;
     explicit SyncEngineError(Code c) : code(c) { }
     static SyncEngineError noGroup() { return SyncEngineError(Code::noGroup); }
     static SyncEngineError wrongPassword() { return SyncEngineError(Code::wrongPassword); }
@@ -101,6 +124,8 @@ struct SyncEngineError final : ErrorInfo {
     static SyncEngineError oldPassword() { return SyncEngineError(Code::oldPassword); }
     static SyncEngineError folderUnavailable() { return SyncEngineError(Code::folderUnavailable); }
     static SyncEngineError notReady() { return SyncEngineError(Code::notReady); }
+    static SyncEngineError groupDamaged() { return SyncEngineError(Code::groupDamaged); }
+    static SyncEngineError heldByDamage(const Uuid& device, Date until);
     std::string description() const override;
     friend bool operator==(const SyncEngineError& a, const SyncEngineError& b) { return a.code == b.code; }
 };

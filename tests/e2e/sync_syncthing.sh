@@ -3,8 +3,11 @@
 # with a private home, its GUI and protocol on 127.0.0.1 only, discovery,
 # relays, NAT and usage reporting off, the devices introduced by ID at
 # tcp://127.0.0.1:PORT and one shared folder watched with a 1 s delay:
-# joining, an edit each way, an attachment of 4 MiB and the same field
-# edited on both sides (pelk_sync_e2e). Prints how long each step took.
+# joining, an edit each way, an attachment of 4 MiB, the same field edited
+# on both sides, a sequential edit, a snapshot cut in half beside a joiner,
+# and group.json cut in half on one replica, after which the members write
+# it back and a computer joins with the password and gets every card
+# (pelk_sync_e2e). Prints how long each step took.
 # Skips (77) without syncthing: scripts/setup --sync-e2e installs it.
 set -uo pipefail
 pelk=$1

@@ -3311,6 +3311,18 @@ System %2$@</translation>
         <source>In the sync folder, the group file is damaged; pelk keeps syncing with the copy it read before.</source>
         <translation>In the sync folder, the group file is damaged; pelk keeps syncing with the copy it read before.</translation>
     </message>
+    <message id="syncGroupFileDamaged">
+        <source>The sync group’s file in this folder is damaged. A computer already in the group writes it again the next time it syncs; try again then.</source>
+        <translation>The sync group’s file in this folder is damaged. A computer already in the group writes it again the next time it syncs; try again then.</translation>
+    </message>
+    <message id="syncWaitingOnDamaged">
+        <source>A file from %1$@ arrived damaged. pelk waits for that computer to write it again until %2$@, then goes on without it.</source>
+        <translation>A file from %1$@ arrived damaged. pelk waits for that computer to write it again until %2$@, then goes on without it.</translation>
+    </message>
+    <message id="syncJoinHeldByDamage">
+        <source>The description of %1$@ in the sync folder arrived damaged. This computer can join once that computer has written it again, or after %2$@.</source>
+        <translation>The description of %1$@ in the sync folder arrived damaged. This computer can join once that computer has written it again, or after %2$@.</translation>
+    </message>
     <message id="syncLinkInFolder">
         <source>A link stands in place of a folder of this device in the sync folder; pelk writes nothing through it. Remove the link to go on syncing.</source>
         <translation>A link stands in place of a folder of this device in the sync folder; pelk writes nothing through it. Remove the link to go on syncing.</translation>

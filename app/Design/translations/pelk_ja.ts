@@ -3295,6 +3295,18 @@ pelk %1$@
         <source>In the sync folder, the group file is damaged; pelk keeps syncing with the copy it read before.</source>
         <translation>同期フォルダのグループファイルが破損しています。pelk は以前に読み込んだコピーで同期を続けます。</translation>
     </message>
+    <message id="syncGroupFileDamaged">
+        <source>The sync group’s file in this folder is damaged. A computer already in the group writes it again the next time it syncs; try again then.</source>
+        <translation>このフォルダにある同期グループのファイルが破損しています。グループに参加済みのコンピュータが次回の同期で書き直すので、そのあとでもう一度お試しください。</translation>
+    </message>
+    <message id="syncWaitingOnDamaged">
+        <source>A file from %1$@ arrived damaged. pelk waits for that computer to write it again until %2$@, then goes on without it.</source>
+        <translation>%1$@ からのファイルが破損した状態で届きました。pelk はそのコンピュータが書き直すのを %2$@ まで待ち、その後はそのファイルなしで続けます。</translation>
+    </message>
+    <message id="syncJoinHeldByDamage">
+        <source>The description of %1$@ in the sync folder arrived damaged. This computer can join once that computer has written it again, or after %2$@.</source>
+        <translation>同期フォルダにある %1$@ の説明ファイルが破損した状態で届きました。そのコンピュータが書き直すか、%2$@ を過ぎると、このコンピュータは参加できます。</translation>
+    </message>
     <message id="syncLinkInFolder">
         <source>A link stands in place of a folder of this device in the sync folder; pelk writes nothing through it. Remove the link to go on syncing.</source>
         <translation>同期フォルダ内で、このデバイスのフォルダの代わりにリンクが置かれています。pelk はリンクを通して書き込みません。同期を続けるにはリンクを削除してください。</translation>

@@ -3295,6 +3295,18 @@ pelk %1$@
         <source>In the sync folder, the group file is damaged; pelk keeps syncing with the copy it read before.</source>
         <translation>同步檔案夾中的群組檔案已損毀；pelk 會以先前讀到的副本繼續同步。</translation>
     </message>
+    <message id="syncGroupFileDamaged">
+        <source>The sync group’s file in this folder is damaged. A computer already in the group writes it again the next time it syncs; try again then.</source>
+        <translation>此檔案夾中同步群組的檔案已損毀。已在群組中的電腦下次同步時會重新寫入它，請屆時再試一次。</translation>
+    </message>
+    <message id="syncWaitingOnDamaged">
+        <source>A file from %1$@ arrived damaged. pelk waits for that computer to write it again until %2$@, then goes on without it.</source>
+        <translation>來自 %1$@ 的檔案送達時已損毀。pelk 會等待該電腦重新寫入，直到 %2$@，之後便不再等待它而繼續同步。</translation>
+    </message>
+    <message id="syncJoinHeldByDamage">
+        <source>The description of %1$@ in the sync folder arrived damaged. This computer can join once that computer has written it again, or after %2$@.</source>
+        <translation>同步檔案夾中 %1$@ 的描述檔送達時已損毀。待該電腦重新寫入後，或在 %2$@ 之後，這台電腦即可加入。</translation>
+    </message>
     <message id="syncLinkInFolder">
         <source>A link stands in place of a folder of this device in the sync folder; pelk writes nothing through it. Remove the link to go on syncing.</source>
         <translation>同步檔案夾中，本裝置的某個檔案夾被換成了連結；pelk 不會經由它寫入任何內容。請移除該連結以繼續同步。</translation>

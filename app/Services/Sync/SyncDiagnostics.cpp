@@ -130,6 +130,9 @@ QString problem(const SyncProblem& p)
         return QStringLiteral("restoreUnverified");
     case Kind::restoreConflict:
         return QStringLiteral("restoreConflict");
+    case Kind::waitingOnDamaged:
+        return QStringLiteral("waitingOnDamaged(%1 %2 until %3)")
+            .arg(shortId(p.device), QString::fromStdString(p.text), isoDate(p.until()));
     }
     return {};
 }
@@ -163,6 +166,8 @@ QString round(const SyncRoundReport& r)
     listed("set aside, content key does not open: ", r.unusableKeys);
     if (r.snapshotWritten)
         parts << QStringLiteral("snapshot written");
+    if (r.groupRepaired)
+        parts << QStringLiteral("damaged group file written again");
     if (r.restoreWaiting)
         parts << QStringLiteral("restore by ") + shortId(r.restoreWaiting->epoch.device) + " waiting";
     if (r.restored)

@@ -183,7 +183,10 @@ void SyncService::survey(const std::filesystem::path& chosen, Busy busy)
             if (!found)
                 return failUnlessCancelled(found.error());
             if (found->unresolved) {
-                told(m_strings.say("syncFolderNotReady"));
+                // A damaged group file is no download still under way: a
+                // member writes it again.
+                told(found->damaged.empty() ? m_strings.say("syncFolderNotReady")
+                                            : m_strings.say("syncGroupFileDamaged"));
                 return;
             }
             if (found->groups.empty())
@@ -252,8 +255,8 @@ void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& gro
                     return;
                 if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
                     told(m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherDevice")));
-                else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
-                    told(m_strings.say("syncFolderNotReady"));
+                else if (auto folder = folderText(m_strings, error))
+                    told(*folder);
                 else if (error.is<SyncEngineError>(SyncEngineError::Code::oldPassword))
                     told(m_strings.say("syncOldPassword"));
                 else

@@ -33,14 +33,37 @@ void SyncService::fail(const QString& title, const Error& error)
 {
     note(QStringLiteral("told: sync could not continue: ") + SyncDiagnostics::error(error));
     QString message;
-    if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
-        message = m_strings.say("syncFolderNotReady");
+    if (auto folder = folderText(m_strings, error))
+        message = *folder;
     else if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
         message = m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherDevice"));
     else
         message = m_strings.say("syncFailed", QString::fromStdString(error.description()));
     if (m_callbacks.tell)
         m_callbacks.tell(title, message);
+}
+
+std::optional<QString> SyncService::folderText(const Strings& strings, const Error& error)
+{
+    const auto* engine = error.as<SyncEngineError>();
+    if (!engine)
+        return std::nullopt;
+    switch (engine->code) {
+    case SyncEngineError::Code::notReady:
+        return strings.say("syncFolderNotReady");
+    case SyncEngineError::Code::groupDamaged:
+        return strings.say("syncGroupFileDamaged");
+    case SyncEngineError::Code::heldByDamage:
+        // The description that names the computer is the file that is damaged.
+        return strings.say("syncJoinHeldByDamage", strings.say("syncDamaged.anotherDevice"), shownTime(engine->until));
+    default:
+        return std::nullopt;
+    }
+}
+
+QString SyncService::shownTime(Date date)
+{
+    return QDateTime::fromMSecsSinceEpoch(date.toMillis()).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 void SyncService::failUnlessCancelled(const Error& error)
@@ -114,6 +137,11 @@ QStringList SyncService::messages(const Strings& strings, const std::optional<QS
             break;
         case Kind::restoreConflict:
             lines << strings.say("syncRestoreConflict");
+            break;
+        case Kind::waitingOnDamaged:
+            lines << strings.say("syncWaitingOnDamaged",
+                                 name(p.device).value_or(strings.say("syncDamaged.anotherDevice")),
+                                 shownTime(p.until()));
             break;
         }
     }
@@ -360,8 +388,8 @@ void SyncService::adoptFailed(const Error& error)
     std::optional<QString> message;
     if (error.is<SyncEngineError>(SyncEngineError::Code::wrongPassword))
         message = m_strings.say("syncWrongPassword");
-    else if (error.is<SyncEngineError>(SyncEngineError::Code::notReady))
-        message = m_strings.say("syncFolderNotReady");
+    else if (auto folder = folderText(m_strings, error))
+        message = *folder;
     else if (error.is<SyncEngineError>(SyncEngineError::Code::newerFormat))
         message = m_strings.say("syncNewerFormat", m_strings.say("syncNewerFormat.anotherDevice"));
     if (!message) {

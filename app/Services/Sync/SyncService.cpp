@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace pelk {
@@ -509,8 +510,13 @@ void SyncService::finish(Outcome outcome, const std::map<Uuid, SyncDeviceInfo>& 
         // are still unread has not synced: it waits on at least one file,
         // and the last synced time stays where it was.
         const bool heldBack = report.incomplete && !report.sendRan;
+        // A file that arrived damaged is named among the problems with the
+        // end of its wait, not counted as one still arriving.
+        const bool waitNamed = std::any_of(report.problems.begin(), report.problems.end(), [](const SyncProblem& p) {
+            return p.kind == SyncProblem::Kind::waitingOnDamaged;
+        });
         std::int64_t pending = report.downloadsPending;
-        if (heldBack)
+        if (heldBack && !waitNamed)
             pending = std::max<std::int64_t>(pending, 1);
         if (pending == 0 || pending < m_pendingDownloads)
             m_pendingSince.reset();
@@ -552,7 +558,9 @@ void SyncService::finish(Outcome outcome, const std::map<Uuid, SyncDeviceInfo>& 
             Q_EMIT deviceCountChanged();
         }
         if (heldBack) {
-            m_events.note(QStringLiteral("changes held back: files of another computer are still unread"));
+            m_events.note(waitNamed && report.downloadsPending == 0
+                              ? QStringLiteral("changes held back: a damaged file of another computer is waited for")
+                              : QStringLiteral("changes held back: files of another computer are still unread"));
         } else {
             m_lastSyncedAt = m_clock.now();
             Q_EMIT lastSyncedAtChanged();

@@ -213,6 +213,11 @@ public:
     void onWork(bool showingSetUp, std::function<Result<T>()> job, std::function<void(Result<T>)> then);
     // Notes the failure in the log and tells the user.
     void fail(const QString& title, const Error& error);
+    // What the user is told of a folder still arriving or holding a damaged
+    // file; nothing for other failures.
+    static std::optional<QString> folderText(const Strings& strings, const Error& error);
+    // A time as the user is shown it: the local date and minute.
+    static QString shownTime(Date date);
     // The same under the sync title, unless the user called the job off.
     void failUnlessCancelled(const Error& error);
     // Turns sync off after the user confirms: marks this device as left,

@@ -223,7 +223,8 @@ TEST_F(SyncBadFileTest, ACursorPastSixtyFourBitsIsDamageNotANewerFormat)
 
     b.addCard("from B");
     SyncRoundReport report = round(*engineB);
-    EXPECT_TRUE(report.problems.empty());
+    EXPECT_EQ(report.problems, std::vector<SyncProblem>{SyncProblem::waitingOnDamaged(
+                                   writerX, "snapshot", b.clock.now().addingSeconds(SyncEngine::damageGrace))});
     EXPECT_TRUE(report.incomplete);
     EXPECT_TRUE(report.sendRan);
 

@@ -230,7 +230,14 @@ TEST_P(SyncDamageTest, OneMembersDamagedFileStopsNoOne)
     EXPECT_GT(early.sent + joined.sent, 0);
     EXPECT_TRUE(j.database->isSeeded().value());
     const SyncRoundReport byA = round("a");
-    EXPECT_TRUE(names(byA, member));
+    if (GetParam().fault == Fault::group) {
+        // A and C had read it whole: each wrote that copy back at once.
+        EXPECT_FALSE(names(byA, member));
+        for (const char* replica : {"a", "c"})
+            EXPECT_EQ(readBytes(relay.replica(replica) / damaged), whole) << replica;
+    } else {
+        EXPECT_TRUE(names(byA, member));
+    }
     EXPECT_FALSE(byA.incomplete);
     carry();
     round("a");

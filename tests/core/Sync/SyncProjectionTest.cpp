@@ -50,12 +50,15 @@ public:
     // One step of a shape: registers arriving (none for a quiet round),
     // under content keys that open them or not, a card saved on this
     // computer, or registers written into the drawer outside any apply (as
-    // a join's base or a restore writes them), left for the next projection.
+    // a join's base or a restore writes them), left for the next projection;
+    // or the engine's rows kept aside (the read mark, the group file), which
+    // leave what was left pending as it was.
     struct Step {
         Regs regs;
         bool strangeKeys = false;
         std::optional<StashCard> local = std::nullopt;
         Regs stored = {};
+        bool aside = false;
     };
 
     void run(const std::string& name, const std::vector<Step>& steps)
@@ -78,6 +81,11 @@ public:
             if (step.local) {
                 ASSERT_OK(kept.repo->insert({*step.local}, {}));
                 ASSERT_OK(whole.repo->insert({*step.local}, {}));
+            }
+            if (step.aside) {
+                ASSERT_OK(
+                    keptRegisters.setReadMark({{{deviceB, static_cast<std::int64_t>(i)}}, SyncHLC(tick(1))}, groupA));
+                ASSERT_OK(keptRegisters.setGroupFile("{\"step\":" + std::to_string(i) + "}"));
             }
             const SyncKeyMaterial& keys = step.strangeKeys ? stranger : material;
             const Date now = Date::fromMillis(ms += 1000);
@@ -259,6 +267,15 @@ TEST_F(SyncProjectionTest, StartingFromWhatWasLeftPendingEqualsSearchingTheWhole
           {},
           {{}, false, std::nullopt, {one(SyncEntity::attachment, a1, "deleted", yes, 4)}},
           {},
+          {}}},
+        {"the engine's rows kept aside between rounds, waiting parts still waiting",
+         {{join({fieldRegs(f1, c1, 1), attachmentRegs(a1, c2, 1)})},
+          {{}, false, std::nullopt, {}, true},
+          {{}, false, std::nullopt, {}, true},
+          {cardRegs(c1, "One", 2)},
+          {{}, false, std::nullopt, {}, true},
+          {cardRegs(c2, "Two", 3)},
+          {{}, false, std::nullopt, {}, true},
           {}}},
     };
     for (std::size_t i = 0; i < shapes.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "tests/core/Sync/SyncEngineFixture.h"
 
+#include <cmath>
 #include <limits>
 
 namespace pelk::test::syncReadingTest {
@@ -71,25 +72,34 @@ TEST_F(SyncReadingTest, TruncatedLogWaitsThenIsDamagedOnlyWhileTheNextExists)
     relay.deliverAll("a", "b");
     relay.deliver("a", "b", relativeOf(record, "log", 1), 40);
 
+    // Arrived and does not open: named with the end of its wait, and not
+    // counted as a download.
+    const Date first = b.clock.now();
+    setModified(folderOf("b") / record.deviceId.lower() / "log" / SyncFile::name(1), first);
+    const auto waiting = [&](Date until) {
+        return std::vector<SyncProblem>{SyncProblem::waitingOnDamaged(record.deviceId, "log", until)};
+    };
     auto report = readAll(*engineB);
     EXPECT_EQ(report.applied, 0);
     EXPECT_TRUE(report.incomplete);
-    EXPECT_TRUE(report.problems.empty());
+    EXPECT_EQ(report.problems, waiting(first.addingSeconds(SyncEngine::damageGrace)));
     EXPECT_EQ(report.downloadsPending, 0);
 
     // A day later with no later log, its writer still at work: still only
-    // waiting.
+    // waiting, now until a day after its writer's last file.
     b.clock.advance(SyncEngine::damageGrace);
     setModified(folderOf("b") / record.deviceId.lower() / "log" / SyncFile::name(1), b.clock.now());
     report = readAll(*engineB);
-    EXPECT_TRUE(report.problems.empty());
+    const Date written{std::trunc(b.clock.now().secondsSince1970)}; // as setModified keeps it
+    EXPECT_EQ(report.problems, waiting(written.addingSeconds(SyncEngine::damageGrace)));
     EXPECT_TRUE(report.incomplete);
 
     // With log 2 there, the day-old sighting makes it damaged.
     publish({"two"});
     relay.deliver("a", "b", relativeOf(record, "log", 2));
     b.clock.advance(-1);
-    EXPECT_TRUE(readAll(*engineB).problems.empty()) << "the first sighting is kept across rounds";
+    EXPECT_EQ(readAll(*engineB).problems, waiting(first.addingSeconds(SyncEngine::damageGrace)))
+        << "the first sighting is kept across rounds";
     b.clock.advance(1);
     report = readAll(*engineB);
     EXPECT_EQ(report.problems, std::vector<SyncProblem>{SyncProblem::damaged(record.deviceId, 1)});

@@ -80,13 +80,14 @@ TEST_F(SyncRoundTest, OpeningChecksEndTheRoundWithOneProblem)
     ASSERT_OK(engine->round());
 
     // A group file that arrived and does not open is damage: the round goes
-    // on with the one read before, and says so.
+    // on with the one read before and writes that one back.
     writeText(folder() / "group.json", "{");
     auto damaged = engine->round();
     ASSERT_OK(damaged);
-    EXPECT_EQ(damaged->problems, std::vector<SyncProblem>{SyncProblem::of(SyncProblem::Kind::groupDamaged)});
+    EXPECT_TRUE(damaged->problems.empty());
+    EXPECT_TRUE(damaged->groupRepaired);
     EXPECT_TRUE(damaged->sendRan);
-    writeText(folder() / "group.json", info);
+    EXPECT_EQ(readText(folder() / "group.json"), info);
 
     // A device asking for a newer reader stops the round unless it left.
     const Uuid other = uuid("cccccccc-1111-4222-8333-444444444444");
@@ -111,7 +112,8 @@ TEST_F(SyncRoundTest, OpeningChecksEndTheRoundWithOneProblem)
     EXPECT_EQ(report->held, std::set<Uuid>{other});
     EXPECT_TRUE(report->sendRan);
     EXPECT_GT(report->sent, 0);
-    EXPECT_TRUE(report->problems.empty());
+    EXPECT_EQ(report->problems, std::vector<SyncProblem>{SyncProblem::waitingOnDamaged(
+                                    other, "description", a.clock.now().addingSeconds(SyncEngine::damageGrace))});
 }
 
 TEST_F(SyncRoundTest, OwnFilesMissingIsReportedFromTheThirdRoundTenMinutesOn)
@@ -248,6 +250,40 @@ TEST_F(SyncRoundTest, OverwrittenHistoryIsPrunedAfterThirtyDays)
     mb.round();
     EXPECT_TRUE(b.database->overwritten(Date{0}).value().empty());
     (void)start;
+}
+
+// The read mark a drawer keeps serves the next engine over it only while
+// the drawer still holds the reads it claims: once sync was off (cursors
+// gone, clock back to 0) a new engine claims only what the drawer holds.
+TEST_F(SyncRoundTest, AKeptReadMarkServesANewEngineOnlyWhileTheDrawerHoldsIt)
+{
+    a.addCard("from A");
+    b.addCard("from B");
+    c.addCard("from C");
+    settle();
+    const auto kept = a.database->readMark(groupId);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->cursors, a.database->cursors().value());
+    EXPECT_FALSE(a.database->readMark(Uuid::random()).has_value()) << "kept for this group only";
+    std::map<std::string, std::int64_t> read;
+    for (const auto& [device, seq] : kept->cursors)
+        if (device != ma.id())
+            read[device.lower()] = seq;
+    ASSERT_FALSE(read.empty());
+
+    // What a log of a value written after the engine was made would claim.
+    auto claims = [&] {
+        auto engine = a.engine(folder(), groupId, key, reads);
+        const std::uint64_t clock = std::max(kept->clock, a.database->clock().value()).rawValue();
+        const SyncRegister later =
+            makeRegister(SyncEntity::card, Uuid::random().lower(), "title", SyncValue::string("t"), clock + 1, ma.id());
+        return SyncEngineSteps(*engine).readBefore({later}, ma.id(), a.database->cursors().value());
+    };
+    EXPECT_EQ(claims(), read);
+
+    ASSERT_OK(a.database->disable());
+    ASSERT_OK(a.database->enable());
+    EXPECT_EQ(claims(), (std::map<std::string, std::int64_t>{}));
 }
 
 } // namespace

@@ -107,7 +107,30 @@ TEST_F(SyncSurveyTest, RequireGroupChecksInOrder)
     writeText(description(other), SyncDeviceInfo{other, "C", 1, 2, std::nullopt}.json());
     expectError(SyncEngineError::Code::newerFormat);
     writeText(description(other), "{broken");
-    expectError(SyncEngineError::Code::notReady);
+    const Date seen = a.clock.now();
+    expectError(SyncEngineError::Code::heldByDamage);
+    a.clock.advance(60);
+    const Status held = steps.requireGroup();
+    ASSERT_FALSE(held.ok());
+    const auto* named = held.error().as<SyncEngineError>();
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->device, other);
+    EXPECT_EQ(named->until, seen.addingSeconds(SyncEngine::damageGrace)) << "the wait runs from the first sighting";
+    std::filesystem::remove(description(other));
+    std::filesystem::remove(folderOf("a") / other.lower());
+
+    // A damaged group file: this engine read a good one and writes it back;
+    // an engine over a drawer that never read one cannot tell.
+    writeText(json, good.json().substr(0, 20));
+    ASSERT_OK(steps.requireGroup());
+    EXPECT_EQ(readText(json), good.json());
+    writeText(json, good.json().substr(0, 20));
+    SyncTestDevice lone("Lone");
+    auto stranger = lone.engine(folderOf("a"), groupId, key, reads);
+    const Status refused = SyncEngineSteps(*stranger).requireGroup();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().is<SyncEngineError>(SyncEngineError::Code::groupDamaged));
+    EXPECT_EQ(readText(json), good.json().substr(0, 20));
 }
 
 TEST_F(SyncSurveyTest, NewerGroupIsFoundAndItsDevicesReadInTurn)

@@ -6,12 +6,25 @@
 #include "core/Sync/SyncFile.h"
 #include "core/Sync/SyncKeys.h"
 #include "core/Sync/SyncRegister.h"
+#include "core/Sync/SyncRoundValues.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
+
+namespace pelk {
+
+// Problems as failures show them: kind, device, number, text.
+inline void PrintTo(const SyncProblem& p, std::ostream* out)
+{
+    *out << "problem " << static_cast<int>(p.kind) << " " << p.device.lower().substr(0, 8) << " " << p.number << " "
+         << p.text;
+}
+
+} // namespace pelk
 
 namespace pelk::test {
 

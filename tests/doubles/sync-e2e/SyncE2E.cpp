@@ -10,6 +10,7 @@
 #include "tests/doubles/SyncTestDevice.h"
 #include "tests/doubles/TestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,9 @@ using namespace pelk::test;
 namespace {
 
 using Steady = std::chrono::steady_clock;
+
+const std::string password = "e2e password";
+constexpr std::uint32_t wrapRounds = 100000;
 
 double secondsSince(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
 
@@ -128,6 +132,9 @@ int main(int argc, char** argv)
     SyncReads reads;
     Member a{deviceA, deviceA.engine(SyncEngine::groupFolder(replicaA, *group), *group, key, reads), 0, {}};
     Member b{deviceB, deviceB.engine(SyncEngine::groupFolder(replicaB, *group), *group, key, reads), 0, {}};
+    // The password a later computer joins with.
+    if (const Status wrapped = a.engine->changePassword(password, wrapRounds); !wrapped)
+        fail("password: " + wrapped.error().description());
 
     until("join: both cards on both", {&a, &b},
           [&] { return cardNamed(deviceA, "B's card") && cardNamed(deviceB, "A's card"); });
@@ -216,7 +223,69 @@ int main(int argc, char** argv)
         return cardNamed(deviceJ, "in A's snapshot") && cardNamed(deviceJ, "A after the damage")
                && cardNamed(deviceJ, "B after the damage");
     });
-    for (Member* member : {&a, &b, &j}) {
+
+    // group.json cut in half on B's replica; the tool carries the damage to
+    // A. A computer looking now is told the group file is damaged; the
+    // members write their good copy back, and the computer then joins with
+    // the password and gets every card.
+    const auto groupOnA = SyncEngine::groupFolder(replicaA, *group) / "group.json";
+    const auto groupOnB = SyncEngine::groupFolder(replicaB, *group) / "group.json";
+    const std::string wholeGroup = readFile(groupOnB);
+    const std::string cutGroup = wholeGroup.substr(0, wholeGroup.size() / 2);
+    std::ofstream(groupOnB, std::ios::binary | std::ios::trunc) << cutGroup;
+    const auto cutAt = Steady::now();
+    while (readFile(groupOnA) != cutGroup) {
+        if (secondsSince(cutAt) > 60)
+            fail("the cut group.json did not reach A");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::printf("%-32s %6.1f s\n", "group.json cut in half, on A", secondsSince(cutAt));
+    const auto damagedSurvey = SyncEngine::survey(reads, replicaB, SystemClock::shared().now());
+    if (damagedSurvey.damaged != std::vector<Uuid>{*group} || !damagedSurvey.groups.empty())
+        fail("a computer looking at the damaged group file is not told it is damaged");
+    const auto refused =
+        SyncEngine::join(reads, SyncEngine::groupFolder(replicaB, *group), password, SystemClock::shared().now());
+    if (refused || !refused.error().is<SyncEngineError>(SyncEngineError::Code::groupDamaged))
+        fail("joining beside the damaged group file does not say it is damaged");
+    until("group.json written again", {&a, &b, &j},
+          [&] { return readFile(groupOnA) == wholeGroup && readFile(groupOnB) == wholeGroup; });
+
+    SyncTestDevice deviceK("Mac K");
+    deviceK.addCard("K's card");
+    std::optional<SecretBytes> keyOfK;
+    until("joiner K finds the group", {&a, &b, &j}, [&] {
+        const auto listed = SyncEngine::survey(reads, replicaB, SystemClock::shared().now());
+        if (listed.unresolved || listed.groups != std::vector<Uuid>{*group})
+            return false;
+        auto opened =
+            SyncEngine::join(reads, SyncEngine::groupFolder(replicaB, *group), password, SystemClock::shared().now());
+        if (opened)
+            keyOfK = std::move(*opened);
+        return keyOfK.has_value();
+    });
+    Member k{deviceK,
+             deviceK.engine(SyncEngine::groupFolder(replicaB, *group), *group, *keyOfK, reads, {},
+                            SyncTestDevice::quickTimings(), false),
+             0,
+             {}};
+    if (const Status adopted = k.engine->adoptPassword(password, wrapRounds); !adopted)
+        fail("K: " + adopted.error().description());
+    // Once K has seen what is there, its clock runs with J's, past the grace
+    // of any damaged snapshot of A still listed.
+    k.round();
+    k.ahead = j.ahead;
+    until("joiner K has every card", {&a, &b, &j, &k}, [&] {
+        const auto titles = deviceK.titles();
+        for (const std::string& title : deviceA.titles())
+            if (std::find(titles.begin(), titles.end(), title) == titles.end())
+                return false;
+        return cardNamed(deviceA, "K's card").has_value();
+    });
+    for (const std::string& name : SyncEngine::list(SyncEngine::groupFolder(replicaA, *group)).valueOr({}))
+        if (name.find("sync-conflict") != std::string::npos)
+            std::printf("%-32s %s\n", "conflict copy beside", name.c_str());
+
+    for (Member* member : {&a, &b, &j, &k}) {
         std::string problems;
         for (const SyncProblem& problem : member->last.problems)
             problems += " " + std::to_string(static_cast<int>(problem.kind));

@@ -182,6 +182,13 @@ TEST(SyncServiceMessagesTest, ProblemsBecomeLines)
          std::nullopt,
          {SyncProblem::newerGroupFormat(4)},
          {strings.say("syncNewerFormat", strings.say("syncNewerFormat.anotherDevice"))}},
+        {"damaged files waited for",
+         std::nullopt,
+         {SyncProblem::waitingOnDamaged(deviceA, "snapshot", Date{1'800'000'000}),
+          SyncProblem::waitingOnDamaged(deviceB, "description", Date{1'800'000'060})},
+         {strings.say("syncWaitingOnDamaged", QString("Ann's laptop"), SyncService::shownTime(Date{1'800'000'000})),
+          strings.say("syncWaitingOnDamaged", strings.say("syncDamaged.anotherDevice"),
+                      SyncService::shownTime(Date{1'800'000'060}))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,6 +211,7 @@ TEST(SyncServiceMessagesTest, SupportIsNeededForFailuresAndDamage)
         {State::of(Kind::idle), {SyncProblem::of(SyncProblem::Kind::restoreConflict)}, true},
         {State::of(Kind::idle), {SyncProblem::ownFilesMissing("log 1")}, true},
         {State::of(Kind::idle), {SyncProblem::of(SyncProblem::Kind::passwordChangedElsewhere)}, false},
+        {State::of(Kind::idle), {SyncProblem::waitingOnDamaged(deviceA, "log", Date{1'800'000'000})}, false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -218,6 +226,10 @@ TEST_F(SyncServiceRecordsTest, FailuresAreNotedAndTold)
         QString message;
     } cases[] = {
         {SyncEngineError::notReady(), strings.say("syncFolderNotReady")},
+        {SyncEngineError::groupDamaged(), strings.say("syncGroupFileDamaged")},
+        {SyncEngineError::heldByDamage(deviceB, Date{1'800'000'000}),
+         strings.say("syncJoinHeldByDamage", strings.say("syncDamaged.anotherDevice"),
+                     SyncService::shownTime(Date{1'800'000'000}))},
         {SyncEngineError::newerFormat(), strings.say("syncNewerFormat", strings.say("syncNewerFormat.anotherDevice"))},
         {SyncFolderNotResponding(strings),
          strings.say("syncFailed", QString::fromStdString(SyncFolderNotResponding(strings).description()))},

@@ -458,24 +458,35 @@ TEST_F(SyncServiceTest, PendingDownloadsAreTimedWhileTheirNumberDoesNotFall)
 }
 
 // A joining device whose round ended before sending, waiting on another
-// device's file that does not open yet, has not synced: the service says it
-// waits for a file and keeps no new synced time.
+// device's file that arrived and does not open, has not synced: the service
+// names the file's computer and the end of the wait, keeps no new synced
+// time, and counts no download still arriving.
 TEST_F(SyncServiceTest, ARoundThatHeldBackItsChangesIsNotSynced)
 {
     ServiceDevice c{"Mac C", queue, volumes, reads, dialogs};
     c.device.addCard("from C");
     c.join(chosen.path(), group, key, "/", false);
-    const auto log = SyncEngine::deviceFolder(SyncEngine::groupFolder(chosen.path(), group), Uuid::random()) / "log"
-                     / SyncFile::name(1);
+    const Uuid writer = Uuid::random();
+    const auto log =
+        SyncEngine::deviceFolder(SyncEngine::groupFolder(chosen.path(), group), writer) / "log" / SyncFile::name(1);
     std::filesystem::create_directories(log.parent_path());
     std::ofstream(log) << "not yet whole";
 
     roundOf(c);
     EXPECT_EQ(c.service->state().kind, Kind::idle);
     EXPECT_FALSE(c.service->lastSyncedAt().has_value());
-    EXPECT_EQ(c.service->pendingDownloads(), 1);
+    EXPECT_EQ(c.service->pendingDownloads(), 0);
     EXPECT_TRUE(c.service->heldBack());
-    EXPECT_TRUE(texts(c).contains("changes held back: files of another computer are still unread"));
+    EXPECT_TRUE(texts(c).contains("changes held back: a damaged file of another computer is waited for"));
+    ASSERT_EQ(c.service->problems().size(), 1u);
+    const SyncProblem& wait = c.service->problems()[0];
+    EXPECT_EQ(wait.kind, SyncProblem::Kind::waitingOnDamaged);
+    EXPECT_EQ(wait.device, writer);
+    EXPECT_GE(wait.until(), c.device.clock.now().addingSeconds(SyncEngine::damageGrace - 1));
+    EXPECT_EQ(c.service->messages(),
+              QStringList{strings.say("syncWaitingOnDamaged", strings.say("syncDamaged.anotherDevice"),
+                                      SyncService::shownTime(wait.until()))});
+    EXPECT_FALSE(c.service->needsSupport());
 
     std::filesystem::remove(log);
     roundOf(c);

@@ -7,6 +7,8 @@
 #include "core/Database/Database.h"
 #include "core/Database/DatabaseQueue.h"
 
+#include <fstream>
+
 #include <unistd.h>
 
 namespace pelk::syncSetUpTest {
@@ -280,6 +282,62 @@ TEST_F(SyncSetUpTest, RefusalsAreOneAlertUnderTheSyncTitle)
         EXPECT_FALSE(b->sync().record().has_value());
     }
     EXPECT_FALSE(std::filesystem::exists(b->service.drawer.directory() / "inside" / "pelk Sync"));
+}
+
+// A computer joining while the group file is damaged is told so, and that a
+// member writes it again; once a member's round has, it joins. While the
+// description of a member that is switched off is damaged, it is told whose
+// file it waits for and until when, not that the folder is downloading.
+TEST_F(SyncSetUpTest, AJoinerIsToldOfADamagedFileAndWhenItsWaitEnds)
+{
+    auto a = device("Mac A");
+    enable(*a);
+    auto c = device("Mac C");
+    enable(*c);
+    const auto groupFolder = SyncEngine::groupFolder(chosen.path(), a->sync().record()->groupId);
+    const Bytes whole = readBytes(groupFolder / "group.json");
+    auto cutInHalf = [](const std::filesystem::path& path) {
+        std::string text(asText(readBytes(path)));
+        text.resize(text.size() / 2);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    };
+    cutInHalf(groupFolder / "group.json");
+
+    auto b = device("Mac B");
+    enable(*b);
+    ASSERT_EQ(b->dialogs.told.size(), 1u);
+    EXPECT_EQ(b->dialogs.told[0].second, strings.say("syncGroupFileDamaged"));
+    EXPECT_FALSE(b->sync().record().has_value());
+
+    a->sync().syncNow();
+    settle(*a);
+    EXPECT_EQ(readBytes(groupFolder / "group.json"), whole);
+    EXPECT_TRUE(texts(*a).last().contains("damaged group file written again")) << texts(*a).last().toStdString();
+
+    // C is switched off; its description arrives damaged.
+    std::optional<std::filesystem::path> ofC;
+    for (const auto& entry : std::filesystem::directory_iterator(groupFolder)) {
+        const auto described = SyncDeviceInfo::decode(asText(readBytes(entry.path() / "device.json")));
+        if (described && described->name == "Mac C")
+            ofC = entry.path() / "device.json";
+    }
+    ASSERT_TRUE(ofC.has_value());
+    cutInHalf(*ofC);
+    b->dialogs.told.clear();
+    const Date seen = b->service.device.clock.now();
+    enable(*b);
+    ASSERT_EQ(b->dialogs.told.size(), 1u);
+    EXPECT_EQ(b->dialogs.told[0].second,
+              strings.say("syncJoinHeldByDamage", strings.say("syncDamaged.anotherDevice"),
+                          SyncService::shownTime(seen.addingSeconds(SyncEngine::damageGrace))));
+    EXPECT_FALSE(b->sync().record().has_value());
+
+    // A day on, C still off: B joins.
+    b->service.device.clock.advance(SyncEngine::damageGrace + 60);
+    b->dialogs.told.clear();
+    enable(*b);
+    EXPECT_TRUE(b->dialogs.told.empty());
+    EXPECT_TRUE(b->sync().record().has_value());
 }
 
 TEST_F(SyncSetUpTest, AStartWithAnotherPasswordOrAnUnwritableFolderLeavesNothing)

@@ -197,6 +197,8 @@ TEST(SyncDiagnosticsTest, Problems)
         {SyncProblem::of(SyncProblem::Kind::passwordChangedElsewhere), "passwordChangedElsewhere"},
         {SyncProblem::of(SyncProblem::Kind::restoreUnverified), "restoreUnverified"},
         {SyncProblem::of(SyncProblem::Kind::restoreConflict), "restoreConflict"},
+        {SyncProblem::waitingOnDamaged(deviceB, "snapshot", Date{1'800'000'000}),
+         "waitingOnDamaged(ffee0011 snapshot until 2027-01-15T08:00:00Z)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -235,6 +237,11 @@ TEST(SyncDiagnosticsTest, Rounds)
     SyncRoundReport onlyProblems;
     onlyProblems.problems = {SyncProblem::of(SyncProblem::Kind::groupMissing)};
     EXPECT_EQ(SyncDiagnostics::round(onlyProblems), "round: problems: groupMissing");
+
+    SyncRoundReport repaired;
+    repaired.sent = 1;
+    repaired.groupRepaired = true;
+    EXPECT_EQ(SyncDiagnostics::round(repaired), "round: sent 1, damaged group file written again");
 
     // Attachments set aside say why, so the event log and the report do.
     SyncRoundReport setAside;
