@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-namespace pelk::test {
+namespace pelk::test::syncEdgeTest {
 namespace {
 
 constexpr std::uint32_t wrapRounds = 100000; // the least the derivation accepts
@@ -369,4 +369,4 @@ INSTANTIATE_TEST_SUITE_P(Edges, SyncEdgeTest, ::testing::ValuesIn(cases),
                          [](const auto& one) { return std::string(one.param.name); });
 
 } // namespace
-} // namespace pelk::test
+} // namespace pelk::test::syncEdgeTest
