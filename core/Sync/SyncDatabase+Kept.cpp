@@ -5,14 +5,10 @@ namespace pelk {
 
 using namespace SyncSql;
 
-namespace {
-
-// Beside the schema's own keys; sync off leaves them, as each names the
-// group it was kept for and is checked against the drawer when read.
-constexpr std::string_view readMarkKey = "syncReadMark";
-constexpr std::string_view groupFileKey = "syncGroupFile";
-
-} // namespace
+// Each kept value names the group it was kept for and is checked against
+// the drawer when read; sync off removes both.
+using SyncSchema::groupFileKey;
+using SyncSchema::readMarkKey;
 
 Status SyncDatabase::writeAside(std::string_view key, std::string_view value)
 {

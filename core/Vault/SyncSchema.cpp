@@ -375,7 +375,7 @@ Status recordLineage(Database& db)
 Status clear(Database& db)
 {
     for (std::string_view key : {enabledKey, seededKey, applyingKey, erasedKey, groupKey, foundingKey, epochKey,
-                                 epochSnapshotKey, restoredKey, joinLocalKey, sentClocksKey})
+                                 epochSnapshotKey, restoredKey, joinLocalKey, sentClocksKey, readMarkKey, groupFileKey})
         PELK_TRY(db.execute("DELETE FROM meta WHERE key = ?", key));
     PELK_TRY(db.execute("DELETE FROM syncRegister"));
     PELK_TRY(db.execute("DELETE FROM syncCursor"));

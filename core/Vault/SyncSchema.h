@@ -36,6 +36,10 @@ inline constexpr std::string_view restoreEpochKey = "syncRestoreEpoch";
 inline constexpr std::string_view restoreBackupKey = "syncRestoreBackup";
 inline constexpr std::string_view restoredKey = "syncRestored";
 inline constexpr std::string_view sentClocksKey = "syncSentClocks";
+// What the sync engine keeps for its next start: where its reading of
+// the folder stood, and the text of the last good group file.
+inline constexpr std::string_view readMarkKey = "syncReadMark";
+inline constexpr std::string_view groupFileKey = "syncGroupFile";
 
 // How a captured column becomes the JSON text of its register value.
 enum class Kind { plain, reference, flag, number };
@@ -71,7 +75,8 @@ Result<bool> isEnabled(Database& db);
 Status seed(Database& db, std::optional<std::uint64_t> clock);
 // "syncLineage" = group "/" epoch, when both exist.
 Status recordLineage(Database& db);
-// Sync off: the group state, registers, cursors and overwritten history go;
+// Sync off: the group state, registers, cursors, overwritten history and
+// what the engine kept for its next start go;
 // the lineage, the restore mark, "syncUnreadable" and the clock key (at "0")
 // stay.
 Status clear(Database& db);
