@@ -295,6 +295,12 @@ void BM_SaveFromTheEditor(benchmark::State& state)
     HUD hud(10'000);
     hud.controller->presenter().toggleFromHotKey();
     hud.settle();
+    // The panel fully revealed, as the user sees it when they save: a panel
+    // still sliding in would show, and repaint, only part of the screen.
+    QElapsedTimer sliding;
+    sliding.start();
+    while (hud.panel->isSliding() && sliding.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::vector<double> saves, floors, commits, frames;
     bench::AppendFloor floor(hud.drawer.dir.path());
     std::size_t n = 0;
