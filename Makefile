@@ -75,8 +75,9 @@ test-sanitize: setup
 
 # Every figure is printed beside its anchor, measured in the same run, and
 # their ratio. BENCH_PREFIX runs each program under a command (on a shared
-# machine: BENCH_PREFIX="taskset -c 0,1"); BENCH_KEYRING=1 adds the unlock
-# with its key read from a private gnome-keyring.
+# machine: BENCH_PREFIX="taskset -c 0,1"), pelk itself in the start-up's
+# runs; BENCH_KEYRING=1 adds the unlock with its key read from a private
+# gnome-keyring.
 BENCH_PREFIX ?=
 BENCH_KEYRING ?=
 BENCH_OUT ?= $(BUILD_DIR)/bench/results
@@ -89,7 +90,8 @@ bench: build
 			--benchmark_filter='HotKeyToFirstPaint|SaveFromTheEditor' \
 			--benchmark_out=$(BENCH_OUT)/under-x.json --benchmark_out_format=json; \
 	else echo "xvfb-run is missing"; fi
-	@echo "== start-up"; bench/app/startup.sh $(BUILD_DIR)/app/pelk
+	@echo "== start-up over drawers of 1,000, 10,000 and 100,000 cards"; \
+		BENCH_PREFIX="$(BENCH_PREFIX)" bench/app/startup.sh $(BUILD_DIR)/app/pelk
 	@if [ -n "$(BENCH_KEYRING)" ]; then echo "== unlock with gnome-keyring"; \
 		$(BENCH_PREFIX) bench/app/keyring-unlock.sh $(BUILD_DIR)/bench/pelk_bench_SessionBench; fi
 	@echo "== each figure beside its anchor and the ratio"; bench/summary.py $(BENCH_OUT)/*.json

@@ -124,30 +124,80 @@ inline double ddSeconds(const std::filesystem::path& folder, std::size_t mebibyt
     return ran ? elapsed : 0;
 }
 
+// Drops `path` from the page cache, as after a reboot or a long idle:
+// flushed first, since only clean pages can be dropped. False when the file
+// cannot be opened.
+inline bool dropFromPageCache(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    (void)::fdatasync(fd);
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+    return true;
+}
+
+// Seconds `dd` takes to copy `from` in 1 MiB blocks to a new file in
+// `folder`, flushed when asked: the anchor of a stream that reads a file
+// from the disk, with `from` dropped from the page cache first as the
+// stream's own source is. 0 when dd fails.
+inline double ddCopySeconds(const std::filesystem::path& from, const std::filesystem::path& folder, DdFlush flush)
+{
+    const std::filesystem::path target = folder / "dd-copy.bin";
+    const std::string command = "dd if='" + from.string() + "' of='" + target.string() + "' bs=1M"
+                                + (flush == DdFlush::fsync ? " conv=fsync" : "") + " status=none";
+    dropFromPageCache(from);
+    const auto start = std::chrono::steady_clock::now();
+    const bool ran = std::system(command.c_str()) == 0;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::error_code ec;
+    std::filesystem::remove(target, ec);
+    return ran ? elapsed : 0;
+}
+
 // `dd conv=fsync`: the anchor of streams that flush.
 inline double ddFsyncSeconds(const std::filesystem::path& folder, std::size_t mebibytes)
 {
     return ddSeconds(folder, mebibytes, DdFlush::fsync);
 }
 
-// Seconds a 4 KiB write to a new file in `folder` and its `fdatasync` take:
-// the floor of any save that must reach the disk there. 0 on failure.
-inline double syncedWriteSeconds(const std::filesystem::path& folder)
-{
-    const std::filesystem::path target = folder / "sync-anchor.bin";
-    char page[4096];
-    std::memset(page, 'p', sizeof page);
-    const auto start = std::chrono::steady_clock::now();
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const bool written =
-        fd >= 0 && ::write(fd, page, sizeof page) == static_cast<ssize_t>(sizeof page) && ::fdatasync(fd) == 0;
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (fd >= 0)
-        ::close(fd);
-    std::error_code ec;
-    std::filesystem::remove(target, ec);
-    return written ? elapsed : 0;
-}
+// The floor of any save that must reach the disk in `folder`: a 4 KiB
+// append to one growing file and its `fdatasync`, which is how the drawer's
+// write-ahead log writes a commit. The file is made once and removed with
+// the floor.
+class AppendFloor {
+public:
+    explicit AppendFloor(const std::filesystem::path& folder) : m_path(folder / "append-floor.bin")
+    {
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+        std::memset(m_page, 'p', sizeof m_page);
+    }
+    ~AppendFloor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        std::error_code ec;
+        std::filesystem::remove(m_path, ec);
+    }
+    AppendFloor(const AppendFloor&) = delete;
+    AppendFloor& operator=(const AppendFloor&) = delete;
+
+    // Seconds one more append and its fdatasync take; 0 on failure.
+    double seconds()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const bool written = m_fd >= 0 && ::write(m_fd, m_page, sizeof m_page) == static_cast<ssize_t>(sizeof m_page)
+                             && ::fdatasync(m_fd) == 0;
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return written ? elapsed : 0;
+    }
+
+private:
+    std::filesystem::path m_path;
+    int m_fd = -1;
+    char m_page[4096];
+};
 
 // Bytes per second of `openssl speed -evp aes-256-gcm` (one process, one
 // core) at its largest block size, read from the tool's own table; 0 when

@@ -8,12 +8,14 @@
 // (/dev/shm) when there is one; "file" cases read the plaintext from a file
 // and write the decrypted copy to a file, with the blob on disk (TMPDIR),
 // fsync included where the application flushes (sealing; the opened copy
-// in its second case only). `vs_aes_gcm` is the case's throughput over the AES-GCM
-// figure of this process, `vs_openssl` over `openssl speed -evp aes-256-gcm`
-// run beside it; the file cases also time dd writing 1 GiB into the blob's
-// folder before each iteration, flushed as the case flushes (`conv=fsync`
-// for sealing and the verified open, no flush for the panel's open), and
-// report `vs_dd`, their throughput over dd's. The reader also digests every
+// in its verified case only). `vs_aes_gcm` is the case's throughput over the
+// AES-GCM figure of this process, `vs_openssl` over `openssl speed -evp
+// aes-256-gcm` run beside it; the file cases also time dd before each
+// iteration, flushed as the case flushes (`conv=fsync` for sealing and the
+// verified open, no flush for the panel's open): writing 1 GiB into the
+// blob's folder, or for an old attachment copying the blob itself, dropped
+// from the page cache as the open's is. They report `vs_dd`, their
+// throughput over dd's. The reader also digests every
 // byte with SHA-256, whose own speed is reported as `sha256_GBps`.
 
 #include "bench/BenchSupport.h"
@@ -21,6 +23,7 @@
 #include "core/Attachments/BlobWriter.h"
 #include "core/Platform/ChunkedAEAD.h"
 #include "core/Platform/Crypto.h"
+#include "core/Platform/DurableFile.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -410,42 +413,74 @@ void BM_BlobSealFile(benchmark::State& state)
 }
 BENCHMARK(BM_BlobSealFile)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A decrypted copy: the blob on disk is opened into a new file. Argument 0
-// is the copy the panel makes to open a file (the lease: no digest of the
-// sealed file, which the records' tags already vouch for, and no flush of a
-// copy that lives only as long as it is open); 1 also digests the sealed
-// file and flushes the copy. Each is measured against dd flushed the same
-// way: the lease against dd without fsync, the flushed copy against
-// `dd conv=fsync`.
+// Lets the disk finish what earlier steps left dirty, so that no step pays
+// for the writeback of the one before it.
+void settleDisk(const std::filesystem::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::syncfs(fd);
+        ::close(fd);
+    }
+}
+
+// A decrypted copy: the blob on disk is opened into a new file. Argument
+// `verified_and_flushed` 0 is the copy the panel makes to open a file (the
+// lease: no digest of the sealed file, which the records' tags already
+// vouch for, and no flush of a copy that lives only as long as it is open);
+// 1 also digests the sealed file and flushes the copy. Argument `old` 0
+// opens a blob sealed a moment before, still in the page cache; 1 an old
+// attachment, the blob dropped from the page cache before each open.
+// Each is measured against dd flushed the same way (`conv=fsync` for the
+// flushed copy): writing 1 GiB of zeros for a blob in the page cache, and
+// copying the same blob, dropped from the page cache too, for an old one.
+// The flushed copy starts the writeback of each piece as it writes it, as
+// the blob writer does; `fsync_share` is the part of the flushed open still
+// spent in its closing fsync.
 void BM_BlobOpenFile(benchmark::State& state)
 {
     const bool verifiedAndFlushed = state.range(0) != 0;
+    const bool old = state.range(1) != 0;
     const bench::DdFlush anchor = verifiedAndFlushed ? bench::DdFlush::fsync : bench::DdFlush::none;
     Fixture& f = Fixture::shared();
     const auto path = f.disk->path() / "open.blob";
     const auto copy = f.disk->path() / "copy.bin";
     std::filesystem::remove(path);
     sealFromMemory(path, f, attachmentBytes);
-    double total = 0, dd = 0;
+    double total = 0, dd = 0, flushing = 0;
     for (auto _ : state) {
         std::filesystem::remove(copy);
-        dd += bench::ddSeconds(f.disk->path(), attachmentBytes / MiB, anchor);
+        settleDisk(f.disk->path());
+        dd += old ? bench::ddCopySeconds(path, f.disk->path(), anchor)
+                  : bench::ddSeconds(f.disk->path(), attachmentBytes / MiB, anchor);
+        settleDisk(f.disk->path());
+        if (old && !bench::dropFromPageCache(path))
+            std::abort();
         const auto start = Clock::now();
         const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (out < 0)
             std::abort();
+        std::int64_t written = 0;
         auto result = BlobReader::read(
             path, f.key, static_cast<std::int64_t>(attachmentBytes), {},
             [&](ByteView chunk) -> Status {
                 if (::write(out, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size()))
                     return GenericError("short write");
+                // A copy that is flushed starts each piece's writeback as it
+                // goes, as the blob writer does, so that its flush finds
+                // most of it on the disk already.
+                if (verifiedAndFlushed)
+                    DurableFile::startWriteback(out, written, static_cast<std::int64_t>(chunk.size()));
+                written += static_cast<std::int64_t>(chunk.size());
                 return success();
             },
             verifiedAndFlushed ? BlobDigest::compute : BlobDigest::skip);
+        const auto read = Clock::now();
         if (verifiedAndFlushed && result.ok() && ::fsync(out) != 0)
             std::abort();
         ::close(out);
         const double elapsed = seconds(start);
+        flushing += elapsed - std::chrono::duration<double>(read - start).count();
         total += elapsed;
         state.SetIterationTime(elapsed);
         if (!result.ok())
@@ -453,14 +488,15 @@ void BM_BlobOpenFile(benchmark::State& state)
     }
     report(state, total, attachmentBytes);
     reportDisk(state, total, dd);
+    if (verifiedAndFlushed)
+        state.counters["fsync_share"] = flushing / total;
     std::filesystem::remove(path);
     std::filesystem::remove(copy);
 }
 BENCHMARK(BM_BlobOpenFile)
-    ->ArgName("verified_and_flushed")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(2)
+    ->ArgNames({"verified_and_flushed", "old"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

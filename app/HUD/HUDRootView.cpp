@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -263,10 +264,24 @@ void HUDRootView::followLock()
     relayout();
 }
 
+QRect HUDRootView::drawnBounds() const
+{
+    const double scale = m_state.uiScale();
+    const double reach = std::max(shadowReach(currentPalette()), 26 * scale);
+    const QRectF drawn(m_bodyRect.left() - reach, 0, 520 * scale + 2 * reach,
+                       m_bodyRect.height() > 0 ? m_bodyRect.bottom() + reach : 26 * scale);
+    // Whole pixels, with one more for the antialiased edges.
+    return drawn.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
 void HUDRootView::relayout()
 {
     if (!m_tree)
         return;
+    // Only what was drawn and what will be is painted again: the panel's
+    // window spans the screen's width, and every pixel of it repainted is
+    // cleared, painted and handed to the window system on each save.
+    const QRect before = drawnBounds();
     const double scale = m_state.uiScale();
     const double bodyWidth = 520 * scale;
     const double x = std::round((width() - bodyWidth) / 2);
@@ -305,7 +320,7 @@ void HUDRootView::relayout()
         m_reported = height;
         m_actions.panel.setPanelContentHeight(height);
     }
-    update();
+    update(QRegion(before) | drawnBounds());
 }
 
 QSize HUDRootView::sizeHint() const

@@ -82,6 +82,9 @@ private:
     void build();
     void showScreen();
     void relayout();
+    // What paintEvent draws on: the body with its shadow and the band's
+    // shoulders. The rest of the panel's width is left clear.
+    QRect drawnBounds() const;
     void applyPalette();
     void followLock();
     const QImage& shadowImage(QSizeF body);

@@ -286,15 +286,23 @@ BENCHMARK(BM_FirstKeystrokeAfterSave)->Iterations(50)->UseManualTime()->Unit(ben
 // A saved edit as the user waits for it, at 10,000 cards: the editor's
 // commit (the write, its commit with full sync, the store publishing the new
 // list), the panel's listeners and the frame that shows the saved card.
-// The anchor is the disk's floor, a 4 KiB write to a new file and its
-// fdatasync in the drawer's folder, timed before each save; `vs_floor` is
-// the median save over the median floor, within 1.5 by the goal.
+// The anchor is the disk's floor as the drawer meets it: a 4 KiB append to
+// one growing file and its fdatasync in the drawer's folder, as its
+// write-ahead log writes a commit, timed before each save; `vs_floor` is
+// the median save over the median floor.
 void BM_SaveFromTheEditor(benchmark::State& state)
 {
     HUD hud(10'000);
     hud.controller->presenter().toggleFromHotKey();
     hud.settle();
-    std::vector<double> saves, floors;
+    // The panel fully revealed, as the user sees it when they save: a panel
+    // still sliding in would show, and repaint, only part of the screen.
+    QElapsedTimer sliding;
+    sliding.start();
+    while (hud.panel->isSliding() && sliding.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::vector<double> saves, floors, commits, frames;
+    bench::AppendFloor floor(hud.drawer.dir.path());
     std::size_t n = 0;
     EventCount updates(*hud.panel, QEvent::UpdateRequest);
     int ownUpdates = 0;
@@ -309,12 +317,13 @@ void BM_SaveFromTheEditor(benchmark::State& state)
         hud.controller->state().updateDraft(
             [&](EditDraft& draft) { draft.fields.front().value = "saved " + std::to_string(n); });
         settleAfter(hud);
-        floors.push_back(bench::syncedWriteSeconds(hud.drawer.dir.path()) * 1e3);
+        floors.push_back(floor.seconds() * 1e3);
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
         const int before = updates.count;
         hud.controller->edit().commitEdit();
+        const qint64 committed = timer.nsecsElapsed();
         QCoreApplication::sendPostedEvents();
         // The saved card is shown by the update the save asked for, painted
         // and handed to the window system among the posted events; painting
@@ -327,17 +336,23 @@ void BM_SaveFromTheEditor(benchmark::State& state)
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
         saves.push_back(ms);
+        commits.push_back(static_cast<double>(committed) / 1e6);
+        frames.push_back(ms - commits.back());
         if (hud.controller->state().draft())
             state.SkipWithError("the edit was not saved");
         ++n;
     }
     report(state, saves);
+    // The commit up to the store's publication and the panel's listeners,
+    // and what comes after it: the frame painted and handed over.
+    state.counters["commit_median_ms"] = bench::percentile(commits, 0.5);
+    state.counters["frame_median_ms"] = bench::percentile(frames, 0.5);
     // Saves whose frame came with their own update request, of 50.
     state.counters["own_update"] = ownUpdates;
-    const double floor = bench::percentile(floors, 0.5);
-    state.counters["floor_ms"] = floor;
-    if (floor > 0)
-        state.counters["vs_floor"] = bench::percentile(saves, 0.5) / floor;
+    const double floorMs = bench::percentile(floors, 0.5);
+    state.counters["floor_ms"] = floorMs;
+    if (floorMs > 0)
+        state.counters["vs_floor"] = bench::percentile(saves, 0.5) / floorMs;
 }
 BENCHMARK(BM_SaveFromTheEditor)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 #include "app/Model/Store.h"
 #include "app/Model/StoreLists.h"
 
+#include "bench/BenchSupport.h"
 #include "bench/app/FrameTiming.h"
 #include "bench/app/UnlockedDrawer.h"
 
@@ -140,7 +141,10 @@ BENCHMARK(BM_VanishedAttachments)->RangeMultiplier(10)->Range(1'000, 100'000)->C
 // A saved edit of one field in a drawer of 10,000 cards: the whole save as
 // the caller waits for it (the write, its commit and flush, the new list
 // published and what follows it) is the figure; the time from the commit to
-// the publication is a counter. The target is 2 ms (`vs_target` below 1).
+// the publication is a counter. The anchor is the disk's floor as the
+// editor's save reports it: a 4 KiB append to one growing file and its
+// fdatasync in the drawer's folder, timed before each save; `vs_floor` is
+// the median save over the median floor.
 void BM_StoreSavePublishes(benchmark::State& state)
 {
     Drawer& d = drawer();
@@ -153,7 +157,8 @@ void BM_StoreSavePublishes(benchmark::State& state)
     Clock::time_point published;
     const auto observer = d.repository->queue()->addCommitObserver([&] { committed = Clock::now(); });
     QObject::connect(&store, &Store::liveCardsChanged, [&] { published = Clock::now(); });
-    std::vector<double> saves, processorTimes;
+    std::vector<double> saves, floors, processorTimes;
+    bench::AppendFloor floor(d.dir.path());
     double toPublish = 0;
     // Processor time of every thread (the queue's included): what the save
     // costs apart from the disk and from neighbours on a busy machine.
@@ -166,6 +171,7 @@ void BM_StoreSavePublishes(benchmark::State& state)
     for (auto _ : state) {
         StashCard edit = *(*store.liveCards())[static_cast<std::size_t>(n % cardCount)];
         edit.fields[0].value = "edited " + std::to_string(n++);
+        floors.push_back(floor.seconds() * 1e3);
         const auto start = Clock::now();
         const double processorStart = processorMs();
         if (!store.save(edit))
@@ -179,7 +185,10 @@ void BM_StoreSavePublishes(benchmark::State& state)
     const double median = bench::percentile(saves, 0.5);
     state.counters["median_ms"] = median;
     state.counters["worst_ms"] = bench::percentile(saves, 1.0);
-    state.counters["vs_target"] = median / 2.0;
+    const double floorMs = bench::percentile(floors, 0.5);
+    state.counters["floor_ms"] = floorMs;
+    if (floorMs > 0)
+        state.counters["vs_floor"] = median / floorMs;
     state.counters["cpu_median_ms"] = bench::percentile(processorTimes, 0.5);
     state.counters["commitToPublishMs"] = toPublish * 1e3 / static_cast<double>(state.iterations());
     d.repository->queue()->removeCommitObserver(observer);

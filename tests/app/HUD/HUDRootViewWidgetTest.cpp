@@ -16,6 +16,7 @@
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/RecordingHUDActions.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -333,6 +334,51 @@ TEST(HUDRootViewWidgetTest, AScreenMayBeLeftFromInsideItsOwnClick)
     EXPECT_NE(f.view->screenBody(), body.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(body.isNull());
+}
+
+TEST(HUDRootViewWidgetTest, ALayoutRepaintsWhatWasAndIsDrawnAndLeavesTheRestOfTheWidthAlone)
+{
+    // The union of the regions the view is asked to paint.
+    class PaintedRegion final : public QObject {
+    public:
+        QRegion region;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region |= static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    };
+    RootFixture f;
+    f.factory.add(HUDScreen::trash,
+                  [](const HUDScreenFactory::Request& request) { return new BlankScreen(100, request.parent); });
+    // As wide as the panel's window, which spans the screen.
+    f.view->resize(1600, 600);
+    f.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    QCoreApplication::processEvents();
+    const QRectF tall = f.view->bodyRect();
+    const double reach = HUDRootView::shadowReach(f.view->currentPalette());
+
+    PaintedRegion painted;
+    f.view->installEventFilter(&painted);
+    f.state.setScreen(HUDScreen::trash);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_LT(f.view->bodyRect().height(), tall.height());
+
+    // The taller body and its shadow are cleared where the shorter one no
+    // longer reaches.
+    const QRect left = QRectF(tall.left() - reach, tall.top(), tall.width() + 2 * reach, tall.height() + reach)
+                           .toAlignedRect()
+                           .intersected(f.view->rect());
+    EXPECT_TRUE((QRegion(left) - painted.region).isEmpty());
+    // The clear sides of the window are not painted again (below the top
+    // corner, where the new screen stands for a moment before it is placed).
+    EXPECT_FALSE(painted.region.intersects(QRect(0, 150, 200, 450)));
+    EXPECT_FALSE(painted.region.intersects(QRect(1400, 0, 200, 600)));
 }
 
 } // namespace hUDRootViewWidgetTest
