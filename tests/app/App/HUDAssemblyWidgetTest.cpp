@@ -38,7 +38,7 @@
 
 #include <type_traits>
 
-namespace hUDAssemblyWidgetTest {
+namespace hudAssemblyWidgetTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -123,4 +123,4 @@ TEST(HUDAssemblyTest, EveryHookOfThePanelsContextIsWired)
     });
 }
 
-} // namespace hUDAssemblyWidgetTest
+} // namespace hudAssemblyWidgetTest

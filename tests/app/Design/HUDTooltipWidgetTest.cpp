@@ -19,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-namespace hUDTooltipWidgetTest {
+namespace hudTooltipWidgetTest {
 
 using namespace pelk;
 
@@ -311,4 +311,4 @@ TEST_F(HUDTooltipWidgetTest, TakesTheSchemeOfTheControlsWindow)
 
 } // namespace
 
-} // namespace hUDTooltipWidgetTest
+} // namespace hudTooltipWidgetTest

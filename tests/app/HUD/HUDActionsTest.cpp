@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk::hUDActionsTest {
+namespace pelk::hudActionsTest {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -80,4 +80,4 @@ TEST(HUDActionsTest, OnlyFilesAndAttachmentsCanBePreviewed)
 }
 
 } // namespace
-} // namespace pelk::hUDActionsTest
+} // namespace pelk::hudActionsTest

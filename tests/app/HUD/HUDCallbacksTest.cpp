@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk::hUDCallbacksTest {
+namespace pelk::hudCallbacksTest {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -113,4 +113,4 @@ TEST(HUDCallbacksTest, TheScratchFollowUpRunsEvenWhenTheControllerIsGone)
 }
 
 } // namespace
-} // namespace pelk::hUDCallbacksTest
+} // namespace pelk::hudCallbacksTest

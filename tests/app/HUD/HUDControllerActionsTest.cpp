@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace hUDControllerActionsTest {
+namespace hudControllerActionsTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -588,4 +588,4 @@ TEST_F(HUDControllerActionsTest, ALeaseWithoutAnOpenDrawerCannotBeRead)
 
 } // namespace
 
-} // namespace hUDControllerActionsTest
+} // namespace hudControllerActionsTest

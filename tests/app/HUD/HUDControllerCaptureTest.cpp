@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-namespace hUDControllerCaptureTest {
+namespace hudControllerCaptureTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -309,4 +309,4 @@ TEST_F(HUDControllerCaptureTest, WithoutAModelTheRequestOnlySaysWhy)
 
 } // namespace
 
-} // namespace hUDControllerCaptureTest
+} // namespace hudControllerCaptureTest

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace hUDControllerDropTest {
+namespace hudControllerDropTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -692,4 +692,4 @@ TEST_F(HUDControllerDropTest, LeavingTheCatcherForThePanelIsNoExit)
     EXPECT_FALSE(drop());
 }
 
-} // namespace hUDControllerDropTest
+} // namespace hudControllerDropTest

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace hUDControllerEditingTest {
+namespace hudControllerEditingTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -400,4 +400,4 @@ TEST_F(HUDControllerEditingTest, SettingTheSameFocusKeepsAnArmedDiscard)
 
 } // namespace
 
-} // namespace hUDControllerEditingTest
+} // namespace hudControllerEditingTest

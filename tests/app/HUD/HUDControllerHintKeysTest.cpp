@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace hUDControllerHintKeysTest {
+namespace hudControllerHintKeysTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -150,4 +150,4 @@ TEST_F(HUDControllerHintKeysTest, ALetterTypedOffTheSearchScreenStartsTheSearchW
 
 } // namespace
 
-} // namespace hUDControllerHintKeysTest
+} // namespace hudControllerHintKeysTest

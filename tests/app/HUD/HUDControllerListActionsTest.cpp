@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace hUDControllerListActionsTest {
+namespace hudControllerListActionsTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -519,4 +519,4 @@ TEST_F(HUDOnboardingKeysTest, TrashingTheSamplesSkipsOnesAlreadyTrashed)
 
 } // namespace
 
-} // namespace hUDControllerListActionsTest
+} // namespace hudControllerListActionsTest

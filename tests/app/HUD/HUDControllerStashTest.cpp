@@ -8,7 +8,7 @@
 
 #include <future>
 
-namespace hUDControllerStashTest {
+namespace hudControllerStashTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -260,4 +260,4 @@ TEST_F(HUDControllerStashTest, AnItemNeedingAFilledPlaceIsLeftAlone)
 
 } // namespace
 
-} // namespace hUDControllerStashTest
+} // namespace hudControllerStashTest

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace hUDControllerTest {
+namespace hudControllerTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -1044,4 +1044,4 @@ TEST_F(HUDControllerTest, SelectingSkipsHeadersAndTheTrashOpensOnlyWithCardsInIt
 
 } // namespace
 
-} // namespace hUDControllerTest
+} // namespace hudControllerTest

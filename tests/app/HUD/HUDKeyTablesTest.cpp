@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace pelk::hUDKeyTablesTest {
+namespace pelk::hudKeyTablesTest {
 namespace {
 
 using Screen = HUDScreen;
@@ -724,4 +724,4 @@ TEST_F(HUDKeyTablesTest, APreviewLeaseIsShownWhileTheControllerLives)
 }
 
 } // namespace
-} // namespace pelk::hUDKeyTablesTest
+} // namespace pelk::hudKeyTablesTest

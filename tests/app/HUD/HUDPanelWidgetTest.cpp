@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-namespace hUDPanelWidgetTest {
+namespace hudPanelWidgetTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -405,4 +405,4 @@ TEST(HUDPanelShapeTest, ShapesAreGivenInTheWindowsOwnPixels)
     EXPECT_EQ(HUDPanel::nativeRegion(bands, 2), QRegion(QRect(0, 0, 200, 2)) + QRegion(QRect(10, 2, 180, 2)));
 }
 
-} // namespace hUDPanelWidgetTest
+} // namespace hudPanelWidgetTest

@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-namespace hUDPanelWindowWidgetTest {
+namespace hudPanelWindowWidgetTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -137,4 +137,4 @@ TEST(HUDPanelWindowTest, TheFocusedFieldsSelectionIsReadAndPutBackClamped)
 
 } // namespace
 
-} // namespace hUDPanelWindowWidgetTest
+} // namespace hudPanelWindowWidgetTest

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pelk::hUDPanelX11Test {
+namespace pelk::hudPanelX11Test {
 namespace {
 
 bool onX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
@@ -150,4 +150,4 @@ TEST(HUDPanelX11Test, ClosingGivesTheKeyboardBackToTheManagersActiveWindow)
 }
 
 } // namespace
-} // namespace pelk::hUDPanelX11Test
+} // namespace pelk::hudPanelX11Test

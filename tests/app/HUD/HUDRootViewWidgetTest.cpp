@@ -24,7 +24,7 @@
 
 #include <cmath>
 
-namespace hUDRootViewWidgetTest {
+namespace hudRootViewWidgetTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -381,4 +381,4 @@ TEST(HUDRootViewWidgetTest, ALayoutRepaintsWhatWasAndIsDrawnAndLeavesTheRestOfTh
     EXPECT_FALSE(painted.region.intersects(QRect(1400, 0, 200, 600)));
 }
 
-} // namespace hUDRootViewWidgetTest
+} // namespace hudRootViewWidgetTest

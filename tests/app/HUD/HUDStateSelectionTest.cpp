@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace hUDStateSelectionTest {
+namespace hudStateSelectionTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -207,4 +207,4 @@ TEST_F(HUDStateSelectionTest, AssigningRowsSharesTheList)
 
 } // namespace
 
-} // namespace hUDStateSelectionTest
+} // namespace hudStateSelectionTest

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace hUDStateTest {
+namespace hudStateTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -289,4 +289,4 @@ TEST_F(HUDStateTest, AStateThatIsGoneEndsNothingElse)
 
 } // namespace
 
-} // namespace hUDStateTest
+} // namespace hudStateTest

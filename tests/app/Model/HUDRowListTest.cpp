@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace hUDRowListTest {
+namespace hudRowListTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -154,4 +154,4 @@ TEST_F(HUDRowListTest, IdsOfNoRowAreNotFound)
 
 } // namespace
 
-} // namespace hUDRowListTest
+} // namespace hudRowListTest

@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-namespace hUDRowsTest {
+namespace hudRowsTest {
 
 using namespace pelk;
 using namespace pelk::test;
@@ -343,4 +343,4 @@ TEST_F(HUDRowsTest, AllCardsLeaveOutTheScratchCardAndTheTrashKeepsItsOrder)
 
 } // namespace
 
-} // namespace hUDRowsTest
+} // namespace hudRowsTest

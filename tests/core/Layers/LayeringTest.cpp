@@ -249,9 +249,19 @@ TEST(LayeringTest, EachTestFileKeepsItsNamesInANamespaceOfItsOwn)
         const std::string name = entry.path().stem().string();
         if (!entry.is_regular_file() || entry.path().extension() != ".cpp" || !name.ends_with("Test"))
             continue;
+        // The file's name with its first word lower-cased: HUDStateTest
+        // keeps its names in hudStateTest, Strings+BuildersTest in
+        // stringsBuildersTest.
         std::string unit = name;
         std::erase(unit, '+');
-        unit[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(unit[0])));
+        const auto upper = [&](std::size_t i) {
+            return i < unit.size() && std::isupper(static_cast<unsigned char>(unit[i]));
+        };
+        std::size_t word = 1;
+        while (upper(word) && upper(word + 1))
+            ++word;
+        for (std::size_t i = 0; i < word; ++i)
+            unit[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(unit[i])));
         std::ifstream in(entry.path());
         std::string line;
         bool opened = false;
