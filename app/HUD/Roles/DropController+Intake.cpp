@@ -21,6 +21,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <string>
 #include <unordered_set>
 
 namespace pelk {
@@ -197,20 +198,27 @@ void DropController::refuseDrop(DroppedItems::Refusal refusal)
 {
     using Refusal = DroppedItems::Refusal;
     QString text;
+    std::string why;
     switch (refusal) {
     case Refusal::textTooLarge:
         text = m_desktop.strings.say("storageTextTooLarge");
+        why = "its text is over the capture's limit";
         break;
     case Refusal::tooManyFiles:
         text = m_desktop.strings.say("dropTooManyFiles", Strings::Count{DroppedItems::largestFileCount});
+        why = "it holds more than " + std::to_string(DroppedItems::largestFileCount) + " files";
         break;
     case Refusal::nothingArrived:
         text = m_desktop.strings.say("dropDidNotArrive");
+        why = "its text did not arrive";
         break;
     case Refusal::nothingToTake:
         text = m_desktop.strings.say("dropHoldsNothing");
+        why = "it holds no text or files";
         break;
     }
+    if (m_desktop.log)
+        m_desktop.log("refused a drop: " + why);
     m_panel.flash(text, false, PanelActions::flashSeconds);
 }
 
