@@ -220,6 +220,11 @@ void DropController::refuseDrop(DroppedItems::Refusal refusal)
     if (m_desktop.log)
         m_desktop.log("refused a drop: " + why);
     m_panel.flash(text, false, PanelActions::flashSeconds);
+    // A drop screen that waited for this drop waits afresh, so the reason is
+    // read before the screen goes: the wait may have run out meanwhile (X
+    // hands a large text over for seconds).
+    if (m_host.isShown() && m_state.screen() == HUDScreen::drop && !m_state.pendingDrop())
+        armDropWaitTimeout();
 }
 
 void DropController::refuseTooLargeText() { refuseDrop(DroppedItems::Refusal::textTooLarge); }

@@ -133,6 +133,18 @@ TEST_F(HUDControllerDropTest, AnEmptyDropScreenClosesAfterSixSecondsAndKeepsTheF
     EXPECT_FALSE(controller.isShown());
     EXPECT_TRUE(focus.activated.empty());
 
+    // A refused drop late in the wait starts it again, so its reason is
+    // read before the screen goes.
+    controller.drops().prepareForDrop(mainScreen);
+    advance(5.5);
+    EXPECT_FALSE(controller.drops().receiveDrop(DroppedItems{{}, {}, DroppedItems::Refusal::nothingArrived}));
+    advance(5.5);
+    EXPECT_TRUE(controller.isShown());
+    advance(0.6);
+    window.finishSlide();
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(controller.isShown());
+
     // A drop arriving stops the wait.
     controller.drops().prepareForDrop(mainScreen);
     controller.drops().receiveDrop(QStringLiteral("kept"));
