@@ -7,6 +7,9 @@ namespace pelk {
 void answerDrag(QDropEvent& event, bool copy)
 {
     if (!copy) {
+        // The source learns the drop was not taken (X's XdndFinished says so),
+        // so a move does not delete what it moved.
+        event.setDropAction(Qt::IgnoreAction);
         event.ignore();
         return;
     }

@@ -3,6 +3,7 @@
 #include "core/Platform/Bytes.h"
 #include "core/Platform/Error.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,8 +24,21 @@ inline constexpr std::string_view partialPrefix = ".partial-";
 
 // Writes `data` to a ".partial-<UUID>" file beside `path` (mode 0600),
 // flushes it, renames it over `path`, calls `afterRename`, then flushes the
-// folder. The work file is removed on every path that returns.
+// folder. The work file is removed on every path that returns, and is held
+// under an exclusive lock (flock) from its creation to its rename, so that
+// `sweepPartials` knows the file of a writer that died from a live one.
 Status write(ByteView data, const std::filesystem::path& path, const AfterRename& afterRename = {});
+
+// Whether `name` is that of a `write`'s work file: ".partial-" and a UUID in
+// upper case, nothing else.
+bool isPartialName(std::string_view name);
+
+// Removes from `folder` the work files `write` left when its process died:
+// the entries named as `isPartialName` says that are regular files of this
+// user and that no writer holds locked. Nothing else in the folder is
+// touched, no link is followed, no lock waited for, and no failure
+// reported; the number removed.
+std::size_t sweepPartials(const std::filesystem::path& folder);
 
 // Flushes an open descriptor's data to stable storage; `shown` names it in
 // the error.

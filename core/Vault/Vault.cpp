@@ -327,6 +327,11 @@ std::function<void()> OpenedVault::cleanupTask(std::function<bool()> isCancelled
             root = *m_state->root, parent = m_state->journalParent, connections = m_state->connections]() {
         if (isCancelled && isCancelled())
             return;
+        // The work files of durable writes beside the drawer (its journal,
+        // retention and migration records) and inside it, left by a process
+        // that died while writing one.
+        DurableFile::sweepPartials(parent);
+        DurableFile::sweepPartials(directory);
         VaultTemporary::sweep(directory, {parent});
         VaultRetention::sweep(directory, keys, root, connections, isCancelled);
     };

@@ -4,7 +4,8 @@
 # costs pelk nothing (a drag is judged by its types), the drop leaves pelk's
 # memory within a small multiple of the text, and pelk keeps answering its
 # hot key. 2 MB, over the capture's limit but small enough for X to hand
-# over: pelk receives it and says it is too large, the panel open.
+# over: pelk receives it and says it is too large, the panel open. Each
+# refused drop says why, and the dragging program is told it was not taken.
 set -uo pipefail
 pelk=$1
 source "$(dirname "$0")/harness.bash"
@@ -71,6 +72,10 @@ start=$(date +%s.%N)
 drag_text source "$payload"
 echo "carrying 100 MB over the top edge and the panel raised pelk's high-water mark by ${carried_kib} KiB"
 e2e_check "carrying the drag fetched none of its text" test "$carried_kib" -lt 20000
+# A text this large never arrives (Qt's drag source even loses its X
+# connection handing it over): pelk says so rather than nothing.
+refused() { grep -q "refused a drop: $1" "$e2e_err"; }
+e2e_check "pelk says why it refused the drop" e2e_wait 200 refused "its text did not arrive"
 # X hands the text over after the drop (or, for a text this size, may give
 # up); pelk is answering again once its hot key works.
 for _ in 1 2; do
@@ -99,8 +104,12 @@ fi
 small="$e2e_work/small.txt"
 yes 'a:b' | head -c 2000000 >"$small"
 drag_text source2 "$small"
-sleep 0.6
+answered() { grep -q '^finished' "$source_out"; }
+e2e_wait 200 answered || e2e_fail "pelk never answered the drop: $(cat "$source_out")"
+sleep 0.3
 e2e_screenshot e2e-big-drop-refused
+e2e_check "the dragging program was told the drop was not taken" grep -q '^finished 0' "$source_out"
+e2e_check "pelk says the text is too long" refused "its text is over the capture's limit"
 e2e_check "the panel stays open to say the text is too large" hud_shown
 e2e_check "pelk is still running" kill -0 "$e2e_pid"
 e2e_menu_click "Quit pelk"

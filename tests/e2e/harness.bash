@@ -111,8 +111,10 @@ e2e_start_desktop() {
   export DBUS_SESSION_BUS_ADDRESS; DBUS_SESSION_BUS_ADDRESS=$(e2e_bus)
   export DBUS_SYSTEM_BUS_ADDRESS; DBUS_SYSTEM_BUS_ADDRESS=$(e2e_bus)
   e2e_start_services
-  # A script may set e2e_openbox_rc to run under another configuration.
-  openbox --config-file "${e2e_openbox_rc:-$(dirname "${BASH_SOURCE[0]}")/openbox-rc.xml}" >/dev/null 2>&1 &
+  # A script may set e2e_openbox_rc to run under another configuration. The
+  # path is made whole: openbox reads a relative one from elsewhere, falls
+  # back to its own defaults and takes Alt+Space for its window menu.
+  openbox --config-file "${e2e_openbox_rc:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/openbox-rc.xml}" >/dev/null 2>&1 &
   e2e_pids+=("$!")
   e2e_wait 50 xprop -root _NET_SUPPORTING_WM_CHECK || e2e_fail "openbox did not start"
   e2e_err="$e2e_work/pelk.err"

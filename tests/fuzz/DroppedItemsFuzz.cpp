@@ -11,7 +11,6 @@ using namespace pelk;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // The HTML flavour is laid out by a text document, which needs fonts.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     fuzz::startApplication<QGuiApplication>(argc, argv);
     return 0;
@@ -29,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[0] == 0) {
         // Every character read consumes at least one byte of the document.
         if (DroppedItems::plainTextOfRtf(rest).size() > static_cast<qsizetype>(rest.size()))
+            std::abort();
+        // The HTML reader's text never takes more bytes than its markup.
+        const auto html = DroppedItems::plainTextOfUtf8Html(rest, rest.size());
+        if (!html || html->size() > rest.size())
             std::abort();
         return 0;
     }
@@ -51,9 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // what its types promised is what its data gives.
     if (items && (!DroppedItems::offersDroppable(offered) || !DroppedItems::judge(mime)))
         std::abort();
-    if (items && items->textTooLarge && (items->isFiles() || items->text))
-        std::abort();
-    if (items && !items->textTooLarge && items->isFiles() == items->text.has_value())
+    // Files, text or a refusal: exactly one.
+    if (items && int(items->isFiles()) + int(items->text.has_value()) + int(items->refusal.has_value()) != 1)
         std::abort();
     if (items && items->isFiles() && DroppedItems::judge(mime) != DroppedItems::Kind::files)
         std::abort();

@@ -2663,6 +2663,21 @@ System %2$@</translation>
         <source>That text is too long to store</source>
         <translation>That text is too long to store</translation>
     </message>
+    <message id="dropTooManyFiles" numerus="yes">
+        <source>One drop takes at most %lld files</source>
+        <translation>
+            <numerusform>One drop takes at most %lld file</numerusform>
+            <numerusform>One drop takes at most %lld files</numerusform>
+        </translation>
+    </message>
+    <message id="dropDidNotArrive">
+        <source>The dragged text didn't come through; it may be too long</source>
+        <translation>The dragged text didn't come through; it may be too long</translation>
+    </message>
+    <message id="dropHoldsNothing">
+        <source>There's no text or file in that drop</source>
+        <translation>There's no text or file in that drop</translation>
+    </message>
     <message id="cardDeletedElsewhere">
         <source>This card was deleted elsewhere · Save to keep it as a new card</source>
         <translation>This card was deleted elsewhere · Save to keep it as a new card</translation>

@@ -2647,6 +2647,20 @@ pelk %1$@
         <source>That text is too long to store</source>
         <translation>このテキストは長すぎて保存できません</translation>
     </message>
+    <message id="dropTooManyFiles" numerus="yes">
+        <source>One drop takes at most %lld files</source>
+        <translation>
+            <numerusform>一度にドロップできるファイルは %lld 個までです</numerusform>
+        </translation>
+    </message>
+    <message id="dropDidNotArrive">
+        <source>The dragged text didn't come through; it may be too long</source>
+        <translation>ドラッグしたテキストが届きませんでした。長すぎる可能性があります</translation>
+    </message>
+    <message id="dropHoldsNothing">
+        <source>There's no text or file in that drop</source>
+        <translation>ドロップにテキストもファイルもありません</translation>
+    </message>
     <message id="cardDeletedElsewhere">
         <source>This card was deleted elsewhere · Save to keep it as a new card</source>
         <translation>このカードは別の場所で削除されました · 保存すると新しいカードとして残ります</translation>

@@ -2647,6 +2647,20 @@ pelk %1$@
         <source>That text is too long to store</source>
         <translation>這段文字太長，無法儲存</translation>
     </message>
+    <message id="dropTooManyFiles" numerus="yes">
+        <source>One drop takes at most %lld files</source>
+        <translation>
+            <numerusform>一次拖放最多只能放入 %lld 個檔案</numerusform>
+        </translation>
+    </message>
+    <message id="dropDidNotArrive">
+        <source>The dragged text didn't come through; it may be too long</source>
+        <translation>拖曳的文字沒有傳過來，可能太長了</translation>
+    </message>
+    <message id="dropHoldsNothing">
+        <source>There's no text or file in that drop</source>
+        <translation>這次拖放中沒有文字或檔案</translation>
+    </message>
     <message id="cardDeletedElsewhere">
         <source>This card was deleted elsewhere · Save to keep it as a new card</source>
         <translation>這張卡片已在別處刪除 · 儲存即可另存為新卡片</translation>

@@ -60,15 +60,17 @@ bool DropCatcher::dropped(const QMimeData& data)
     }
     // Judged first, so a drag the panel would refuse now is never fetched.
     const auto kind = DroppedItems::judge(data);
-    if (!kind || !accepts(*kind))
+    if (!kind)
         return false;
+    if (!accepts(*kind)) {
+        if (onRefused)
+            onRefused();
+        return false;
+    }
+    // What the drop holds, or why it holds nothing, reaches the owner, which
+    // takes it or says why not.
     const auto items = DroppedItems::read(data);
-    if (!items || (!items->textTooLarge && !accepts(items->kind())))
-        return false;
-    // An oversized text reaches the owner, which says so, and is refused.
-    if (onDrop)
-        onDrop(*items);
-    return !items->textTooLarge;
+    return items && onDrop && onDrop(*items) && !items->refusal;
 }
 
 void DropCatcher::show(const QRectF& frame)

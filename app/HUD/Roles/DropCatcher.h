@@ -22,7 +22,11 @@ public:
     DropCatcher(const DropCatcher&) = delete;
     DropCatcher& operator=(const DropCatcher&) = delete;
 
-    std::function<void(const DroppedItems&)> onDrop;
+    // What a drop brought, or why it brings nothing; answers whether it was
+    // taken.
+    std::function<bool(const DroppedItems&)> onDrop;
+    // A drop came that may not be dropped now: it is refused unread.
+    std::function<void()> onRefused;
     std::function<void(DroppedItems::Kind)> onDragEnter;
     std::function<void()> onDragExit;
     std::function<void()> onDragEnded;

@@ -21,6 +21,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <string>
 #include <unordered_set>
 
 namespace pelk {
@@ -79,14 +80,19 @@ void DropController::armDropWaitTimeout()
     });
 }
 
+void DropController::refuseDropNow()
+{
+    if ((m_state.pendingDrop() && m_state.pendingDrop()->isSaving) || m_peers.isDraggingOut())
+        return;
+    m_panel.flash(m_desktop.strings.say(m_lock.isLocked() ? "lockedToDrop" : "finishWritingFirst"), false,
+                  PanelActions::flashSeconds);
+}
+
 std::optional<PendingDrop> DropController::beginDrop()
 {
     updateDropResumePoint();
     if (!acceptsDrop()) {
-        if ((m_state.pendingDrop() && m_state.pendingDrop()->isSaving) || m_peers.isDraggingOut())
-            return std::nullopt;
-        m_panel.flash(m_desktop.strings.say(m_lock.isLocked() ? "lockedToDrop" : "finishWritingFirst"), false,
-                      PanelActions::flashSeconds);
+        refuseDropNow();
         return std::nullopt;
     }
     const std::optional<Uuid> cardBefore = m_cardBeforeDrop;
@@ -114,33 +120,47 @@ std::optional<PendingDrop> DropController::beginDrop()
 
 // --- Receiving
 
-void DropController::receiveDrop(const DroppedItems& items)
+bool DropController::receiveDrop(const DroppedItems& items)
 {
-    if (items.textTooLarge)
-        refuseTooLargeText();
-    else if (items.isFiles())
-        receiveDrop(items.files);
-    else if (items.text)
-        receiveDrop(*items.text);
+    if (items.refusal) {
+        refuseDrop(*items.refusal);
+        return false;
+    }
+    if (items.isFiles())
+        return receiveDrop(items.files);
+    if (items.text && receiveDrop(*items.text))
+        return true;
+    // Blank by this system's own reading of spaces, or refused and said so.
+    if (items.text && Unicode::trimmingSpacesAndLineBreaks(items.text->toStdString()).empty())
+        refuseDrop(DroppedItems::Refusal::nothingToTake);
+    return false;
 }
 
-void DropController::receiveDrop(const std::vector<std::filesystem::path>& files)
+bool DropController::receiveDrop(const std::vector<std::filesystem::path>& files)
 {
     if (files.empty())
-        return;
+        return false;
     if (m_peers.takesFilesIntoDraft()) {
         m_peers.addWaitingFiles(files);
-        return;
+        return true;
     }
     std::optional<PendingDrop> drop = beginDrop();
     if (!drop)
-        return;
+        return false;
     // Files already in the drop stay once; repeats within this drag are the
     // user's own and stay.
     std::unordered_set<std::string> already;
     already.reserve(drop->attachments.size());
     for (const auto& attachment : drop->attachments)
         already.insert(attachment.sourceURL.string());
+    const auto joining = std::count_if(files.begin(), files.end(), [&](const std::filesystem::path& file) {
+        return !already.contains(file.string());
+    });
+    // The drop as a whole holds no more than one drop may bring.
+    if (static_cast<qsizetype>(drop->attachments.size()) + joining > DroppedItems::largestFileCount) {
+        refuseDrop(DroppedItems::Refusal::tooManyFiles);
+        return false;
+    }
     drop->attachments.reserve(drop->attachments.size() + files.size());
     for (const auto& file : files) {
         if (!already.contains(file.string()))
@@ -148,34 +168,66 @@ void DropController::receiveDrop(const std::vector<std::filesystem::path>& files
                 PendingAttachment::make(file, m_desktop.recentFiles.access(file), m_desktop.securityScopes));
     }
     keepWaiting(std::move(*drop));
+    return true;
 }
 
-void DropController::receiveDrop(const QString& text)
+bool DropController::receiveDrop(const QString& text)
 {
     const std::string trimmed(Unicode::trimmingSpacesAndLineBreaks(text.toStdString()));
     if (trimmed.empty())
-        return;
+        return false;
     // The capture box's limit, on the text alone and on the drop it joins.
     if (!VaultTextLimits::fits(trimmed)) {
         refuseTooLargeText();
-        return;
+        return false;
     }
     std::optional<PendingDrop> drop = beginDrop();
     if (!drop)
-        return;
+        return false;
     if (drop->text && !VaultTextLimits::fits(*drop->text + "\n\n" + trimmed)) {
         refuseTooLargeText();
-        return;
+        return false;
     }
     drop->text = drop->text ? *drop->text + "\n\n" + trimmed : trimmed;
     drop->scratchpadOnlyText.reset();
     keepWaiting(std::move(*drop));
+    return true;
 }
 
-void DropController::refuseTooLargeText()
+void DropController::refuseDrop(DroppedItems::Refusal refusal)
 {
-    m_panel.flash(m_desktop.strings.say("storageTextTooLarge"), false, PanelActions::flashSeconds);
+    using Refusal = DroppedItems::Refusal;
+    QString text;
+    std::string why;
+    switch (refusal) {
+    case Refusal::textTooLarge:
+        text = m_desktop.strings.say("storageTextTooLarge");
+        why = "its text is over the capture's limit";
+        break;
+    case Refusal::tooManyFiles:
+        text = m_desktop.strings.say("dropTooManyFiles", Strings::Count{DroppedItems::largestFileCount});
+        why = "it holds more than " + std::to_string(DroppedItems::largestFileCount) + " files";
+        break;
+    case Refusal::nothingArrived:
+        text = m_desktop.strings.say("dropDidNotArrive");
+        why = "its text did not arrive";
+        break;
+    case Refusal::nothingToTake:
+        text = m_desktop.strings.say("dropHoldsNothing");
+        why = "it holds no text or files";
+        break;
+    }
+    if (m_desktop.log)
+        m_desktop.log("refused a drop: " + why);
+    m_panel.flash(text, false, PanelActions::flashSeconds);
+    // A drop screen that waited for this drop waits afresh, so the reason is
+    // read before the screen goes: the wait may have run out meanwhile (X
+    // hands a large text over for seconds).
+    if (m_host.isShown() && m_state.screen() == HUDScreen::drop && !m_state.pendingDrop())
+        armDropWaitTimeout();
 }
+
+void DropController::refuseTooLargeText() { refuseDrop(DroppedItems::Refusal::textTooLarge); }
 
 void DropController::keepWaiting(PendingDrop drop)
 {

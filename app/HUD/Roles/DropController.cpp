@@ -33,9 +33,10 @@ void DropController::wire()
 {
     QPointer<DropController> self = this;
     m_dropCatcher = std::make_unique<DropCatcher>(m_desktop.dropPanels);
-    m_dropCatcher->onDrop = [self](const DroppedItems& items) {
+    m_dropCatcher->onDrop = [self](const DroppedItems& items) { return self && self->receiveDrop(items); };
+    m_dropCatcher->onRefused = [self] {
         if (self)
-            self->receiveDrop(items);
+            self->refuseDropNow();
     };
     m_dropCatcher->onDragEnter = [self](DroppedItems::Kind kind) {
         if (!self)
@@ -93,9 +94,7 @@ DropPanel::Handlers DropController::panelDropHandlers()
                                    if (DropCatcher* c = catcher())
                                        return c->dropped(data);
                                    const auto items = DroppedItems::read(data);
-                                   if (items && self)
-                                       self->receiveDrop(*items);
-                                   return items && !items->textTooLarge;
+                                   return items && self && self->receiveDrop(*items);
                                }};
 }
 

@@ -148,12 +148,20 @@ public:
     // A carried drag reached the top edge of `screen` or entered the panel:
     // the drop screen shows there and waits 6 s for the drop.
     void prepareForDrop(const ScreenInfo& screen);
-    // Dropped files and text, from the panel, the catcher or the top edge.
-    void receiveDrop(const std::vector<std::filesystem::path>& files);
-    void receiveDrop(const QString& text);
-    void receiveDrop(const DroppedItems& items);
+    // Dropped files and text, from the panel, the catcher or the top edge;
+    // whether the drop was taken, which the drag's source is told. A drop
+    // that is not taken says why, but for one of nothing at all (no files,
+    // blank text), which only `DroppedItems` reports.
+    bool receiveDrop(const std::vector<std::filesystem::path>& files);
+    bool receiveDrop(const QString& text);
+    bool receiveDrop(const DroppedItems& items);
+    // Says why a drop gives nothing to take.
+    void refuseDrop(DroppedItems::Refusal refusal);
     // Says the text is over the capture box's limit.
     void refuseTooLargeText();
+    // Says why no drop is taken now (locked, or writing), where the drop
+    // came without being read.
+    void refuseDropNow();
     // An item of the scratch card, to be moved into a card from the drop
     // screen.
     void keepScratchItem(PendingDrop::ScratchItem item);

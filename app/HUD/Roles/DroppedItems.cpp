@@ -3,14 +3,11 @@
 #include "app/Services/DragOutMimeData.h"
 
 #include <QMimeData>
-#include <QStringDecoder>
-#include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
-#include <limits>
+#include <cstring>
 
 namespace pelk {
 
@@ -21,23 +18,39 @@ bool isBlank(const QString& text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
-// Windows-1252, the code page RTF writers use for \'hh unless told otherwise.
-QChar windows1252(unsigned char byte)
+// Calls `address` with each entry of an address list: its lines, trimmed,
+// less blank ones and "#" comments.
+template <typename Address> void forEachAddress(QByteArrayView list, Address&& address)
 {
-    static QStringDecoder decoder("windows-1252");
-    if (byte < 0x80 || !decoder.isValid())
-        return QChar(byte);
-    const char raw = static_cast<char>(byte);
-    const QString decoded = decoder.decode(QByteArrayView(&raw, 1));
-    return decoded.isEmpty() ? QChar(byte) : decoded.front();
+    qsizetype start = 0;
+    while (start < list.size()) {
+        const char* found = static_cast<const char*>(
+            std::memchr(list.data() + start, '\n', static_cast<std::size_t>(list.size() - start)));
+        const qsizetype end = found ? found - list.data() : list.size();
+        const QByteArrayView line = list.sliced(start, end - start).trimmed();
+        if (!line.isEmpty() && line.front() != '#')
+            address(line);
+        start = end + 1;
+    }
 }
 
-// The value of a character already known to be a hexadecimal digit.
-int hexDigit(char c)
+// The entries of an address list, counted up to one past a drop's bound.
+qsizetype addressCount(QByteArrayView list)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    return std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+    qsizetype count = 0;
+    qsizetype start = 0;
+    while (start < list.size() && count <= DroppedItems::largestFileCount) {
+        const char* found = static_cast<const char*>(
+            std::memchr(list.data() + start, '\n', static_cast<std::size_t>(list.size() - start)));
+        const qsizetype end = found ? found - list.data() : list.size();
+        qsizetype first = start;
+        while (first < end && std::isspace(static_cast<unsigned char>(list[first])))
+            ++first;
+        if (first < end && list[first] != '#')
+            ++count;
+        start = end + 1;
+    }
+    return count;
 }
 
 } // namespace
@@ -87,204 +100,64 @@ std::optional<DroppedItems> DroppedItems::read(const QMimeData& data)
         }
         return std::nullopt;
     };
-    const DroppedItems tooLarge{{}, std::nullopt, true};
-    QList<QUrl> urls;
+    const auto refused = [](Refusal refusal) { return DroppedItems{{}, std::nullopt, refusal}; };
+    // A flavour offered and then handed over empty did not arrive: X gives
+    // up on a transfer that takes too long, and the text is lost on the way.
+    bool arrivedEmpty = false;
+    std::vector<QUrl> others;
     if (const auto list = fetch({"text/uri-list"})) {
-        // A list of files is short; one the size of a large document is
-        // refused unparsed.
-        if (list->size() > largestMarkupBytes)
-            return tooLarge;
-        QMimeData parsed;
-        parsed.setData(QStringLiteral("text/uri-list"), *list);
-        urls = parsed.urls();
+        arrivedEmpty = list->isEmpty();
+        // Counted before anything is parsed: a list longer than one drop
+        // holds costs a scan of its lines and nothing more.
+        if (addressCount(*list) > largestFileCount)
+            return refused(Refusal::tooManyFiles);
+        if (list->size() > largestAddressListBytes)
+            return refused(Refusal::textTooLarge);
         DroppedItems items;
-        for (const QUrl& url : urls) {
+        forEachAddress(*list, [&](QByteArrayView address) {
+            const QUrl url = QUrl::fromEncoded(address.toByteArray());
             if (url.isLocalFile())
                 items.files.emplace_back(url.toLocalFile().toStdString());
-        }
+            else
+                others.push_back(url);
+        });
         if (!items.files.empty())
             return items;
     }
     std::optional<QString> text;
     if (const auto plain = fetch({"text/plain;charset=utf-8", "text/plain"})) {
         if (plain->size() > largestTextBytes)
-            return tooLarge;
+            return refused(Refusal::textTooLarge);
+        arrivedEmpty = plain->isEmpty();
         text = QString::fromUtf8(*plain);
-    } else if (!urls.isEmpty()) {
+    } else if (!others.empty()) {
         // Addresses that are no local files stand for their text, as Qt's own
         // reading of such a drag gives it.
         QStringList lines;
         qsizetype bytes = 0;
-        for (const QUrl& url : urls) {
+        for (const QUrl& url : others) {
             lines.append(url.toDisplayString());
             bytes += lines.back().size() + 1;
             if (bytes > largestTextBytes)
-                return tooLarge;
+                return refused(Refusal::textTooLarge);
         }
         text = lines.join(u'\n');
     } else if (const auto html = fetch({"text/html"})) {
-        if (html->size() > largestMarkupBytes)
-            return tooLarge;
-        QTextDocument document;
-        // Decoded as Qt's own reading of the flavour does: by its BOM or
-        // meta charset, else UTF-8.
-        const auto encoding = QStringConverter::encodingForHtml(*html);
-        QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-        document.setHtml(decoder.decode(*html));
-        text = document.toPlainText();
+        if (html->size() > largestHtmlBytes)
+            return refused(Refusal::textTooLarge);
+        arrivedEmpty = html->isEmpty();
+        text = plainTextOfHtml(*html, std::size_t(largestTextBytes));
+        if (!text)
+            return refused(Refusal::textTooLarge);
     } else if (const auto rtf = fetch({"text/rtf", "application/rtf"})) {
-        if (rtf->size() > largestMarkupBytes)
-            return tooLarge;
+        if (rtf->size() > largestRtfBytes)
+            return refused(Refusal::textTooLarge);
+        arrivedEmpty = rtf->isEmpty();
         text = plainTextOfRtf(std::string_view(rtf->constData(), static_cast<std::size_t>(rtf->size())));
     }
     if (!text || isBlank(*text))
-        return std::nullopt;
+        return refused(arrivedEmpty ? Refusal::nothingArrived : Refusal::nothingToTake);
     return DroppedItems{{}, std::move(text)};
-}
-
-QString DroppedItems::plainTextOfRtf(std::string_view rtf)
-{
-    struct Group {
-        bool skip = false;
-        int unicodeSkip = 1;
-    };
-    std::vector<Group> groups{Group{}};
-    // Braces past the depth bound are counted, not kept: their groups read
-    // as the one that holds them.
-    std::size_t unkeptGroups = 0;
-    QString out;
-    int pendingSkip = 0; // fallback characters still to drop after a \uN
-    std::size_t i = 0;
-    auto emit = [&](QChar c) {
-        if (pendingSkip > 0) {
-            --pendingSkip;
-            return;
-        }
-        if (!groups.back().skip)
-            out.append(c);
-    };
-    while (i < rtf.size()) {
-        const char c = rtf[i];
-        if (c == '{') {
-            pendingSkip = 0;
-            ++i;
-            if (groups.size() > largestRtfDepth) {
-                ++unkeptGroups;
-                continue;
-            }
-            groups.push_back(groups.back());
-            // "{\*\dest ...}": a destination a reader may ignore.
-            if (rtf.substr(i, 2) == "\\*")
-                groups.back().skip = true;
-            continue;
-        }
-        if (c == '}') {
-            if (unkeptGroups > 0)
-                --unkeptGroups;
-            else if (groups.size() > 1)
-                groups.pop_back();
-            pendingSkip = 0;
-            ++i;
-            continue;
-        }
-        if (c == '\r' || c == '\n') {
-            ++i;
-            continue;
-        }
-        if (c != '\\') {
-            emit(QChar(static_cast<unsigned char>(c)));
-            ++i;
-            continue;
-        }
-        ++i;
-        if (i >= rtf.size())
-            break;
-        const char next = rtf[i];
-        if (next == '\\' || next == '{' || next == '}') {
-            emit(QChar(next));
-            ++i;
-            continue;
-        }
-        if (next == '\'') {
-            if (i + 2 < rtf.size() && std::isxdigit(static_cast<unsigned char>(rtf[i + 1]))
-                && std::isxdigit(static_cast<unsigned char>(rtf[i + 2]))) {
-                emit(windows1252(static_cast<unsigned char>(hexDigit(rtf[i + 1]) * 16 + hexDigit(rtf[i + 2]))));
-                i += 3;
-            } else {
-                ++i;
-            }
-            continue;
-        }
-        if (!std::isalpha(static_cast<unsigned char>(next))) {
-            if (next == '~')
-                emit(QChar(0xA0));
-            ++i; // other control symbols: \- \_ \* and the like
-            continue;
-        }
-        std::size_t end = i;
-        while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end])))
-            ++end;
-        const std::string word(rtf.substr(i, end - i));
-        std::optional<int> parameter;
-        std::size_t digits = end;
-        if (digits < rtf.size() && (rtf[digits] == '-' || std::isdigit(static_cast<unsigned char>(rtf[digits])))) {
-            const bool negative = rtf[digits] == '-';
-            const std::size_t start = negative ? digits + 1 : digits;
-            digits = start;
-            // Any run of digits is one parameter; past the range of an int it
-            // saturates instead of wrapping or failing.
-            std::int64_t magnitude = 0;
-            while (digits < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[digits]))) {
-                magnitude = std::min<std::int64_t>(magnitude * 10 + (rtf[digits] - '0'), std::int64_t(1) << 31);
-                ++digits;
-            }
-            if (digits > start) {
-                const std::int64_t value = negative ? -magnitude : magnitude;
-                parameter = static_cast<int>(
-                    std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-            }
-        }
-        i = digits;
-        if (i < rtf.size() && rtf[i] == ' ')
-            ++i; // the delimiting space belongs to the control word
-        if (word == "par" || word == "line" || word == "sect" || word == "row") {
-            emit(u'\n');
-        } else if (word == "tab" || word == "cell") {
-            emit(u'\t');
-        } else if (word == "u" && parameter) {
-            // A signed 16-bit value: negatives stand for the upper half of the
-            // 16-bit range, anything beyond the range is clamped into it.
-            const int signed16 = std::clamp(*parameter, -32768, 32767);
-            const int code = signed16 < 0 ? signed16 + 65536 : signed16;
-            if (!groups.back().skip && pendingSkip == 0)
-                out.append(QChar(static_cast<char16_t>(code)));
-            pendingSkip = groups.back().unicodeSkip;
-            continue;
-        } else if (word == "uc" && parameter) {
-            groups.back().unicodeSkip = std::max(0, *parameter);
-        } else if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" || word == "pict"
-                   || word == "header" || word == "footer" || word == "object" || word == "listtable"
-                   || word == "listoverridetable" || word == "filetbl" || word == "rsidtbl" || word == "generator"
-                   || word == "themedata" || word == "latentstyles") {
-            groups.back().skip = true;
-        } else if (word == "emdash") {
-            emit(QChar(0x2014));
-        } else if (word == "endash") {
-            emit(QChar(0x2013));
-        } else if (word == "bullet") {
-            emit(QChar(0x2022));
-        } else if (word == "lquote") {
-            emit(QChar(0x2018));
-        } else if (word == "rquote") {
-            emit(QChar(0x2019));
-        } else if (word == "ldblquote") {
-            emit(QChar(0x201C));
-        } else if (word == "rdblquote") {
-            emit(QChar(0x201D));
-        }
-        pendingSkip = 0;
-    }
-    return out;
 }
 
 } // namespace pelk

@@ -66,10 +66,10 @@ public:
 
     // --- TopEdgeWatch::Peers
     void carriedToTopEdge(const ScreenInfo& screen) override { m_hud.m_drops->prepareForDrop(screen); }
-    void droppedAtTopEdge(const DroppedItems& items, const ScreenInfo& screen) override
+    bool droppedAtTopEdge(const DroppedItems& items, const ScreenInfo& screen) override
     {
         m_hud.m_drops->prepareForDrop(screen);
-        m_hud.m_drops->receiveDrop(items);
+        return m_hud.m_drops->receiveDrop(items);
     }
     void carryEnded() override { m_hud.m_drops->carryEnded(); }
 

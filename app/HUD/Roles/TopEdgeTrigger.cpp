@@ -108,13 +108,13 @@ bool TopEdgeTrigger::entered(const QMimeData& data, const ScreenInfo& screen)
 
 bool TopEdgeTrigger::dropped(const QMimeData& data, const ScreenInfo& screen)
 {
-    const auto items = DroppedItems::read(data);
-    if (!items)
+    // A drag that offers nothing the panel takes was never let in.
+    if (!DroppedItems::judge(data))
         return false;
-    // An oversized text reaches the owner, which says so, and is refused.
-    if (onDrop)
-        onDrop(*items, screen);
-    return !items->textTooLarge;
+    // What the drop holds, or why it holds nothing, reaches the owner, which
+    // takes it or says why not.
+    const auto items = DroppedItems::read(data);
+    return items && onDrop && onDrop(*items, screen) && !items->refusal;
 }
 
 } // namespace pelk

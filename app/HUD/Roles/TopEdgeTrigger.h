@@ -28,7 +28,9 @@ public:
     TopEdgeTrigger& operator=(const TopEdgeTrigger&) = delete;
 
     std::function<void(const ScreenInfo&)> onDragEntered;
-    std::function<void(const DroppedItems&, const ScreenInfo&)> onDrop;
+    // What a drop brought, or why it brings nothing; answers whether it was
+    // taken.
+    std::function<bool(const DroppedItems&, const ScreenInfo&)> onDrop;
 
     // Builds the panels and follows every change of the screens.
     void start();

@@ -80,8 +80,7 @@ void TopEdgeWatch::makeTrigger()
             self->m_peers.carriedToTopEdge(screen);
     };
     m_topEdgeTrigger->onDrop = [self](const DroppedItems& items, const ScreenInfo& screen) {
-        if (self)
-            self->m_peers.droppedAtTopEdge(items, screen);
+        return self && self->m_peers.droppedAtTopEdge(items, screen);
     };
     m_topEdgeTrigger->start();
     m_topEdgeTrigger->setEnabled(m_preferences.topEdgeEnabled());

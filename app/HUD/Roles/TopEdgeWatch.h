@@ -61,9 +61,9 @@ public:
         // A row of the panel is being dragged out of it.
         virtual bool isDraggingOut() const = 0;
         // A drag of files or text reached the top of `screen`, or was
-        // dropped there.
+        // dropped there (whether it was taken).
         virtual void carriedToTopEdge(const ScreenInfo& screen) = 0;
-        virtual void droppedAtTopEdge(const DroppedItems& items, const ScreenInfo& screen) = 0;
+        virtual bool droppedAtTopEdge(const DroppedItems& items, const ScreenInfo& screen) = 0;
         // The carried drag ended, dropped or not.
         virtual void carryEnded() = 0;
     };

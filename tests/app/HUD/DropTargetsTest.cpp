@@ -122,7 +122,10 @@ TEST(TopEdgeTriggerTest, DragsReportTheirScreenAndUnreadableOnesNothing)
     std::vector<QString> entered;
     std::vector<std::pair<DroppedItems, QString>> dropped;
     trigger.onDragEntered = [&](const ScreenInfo& on) { entered.push_back(on.name); };
-    trigger.onDrop = [&](const DroppedItems& items, const ScreenInfo& on) { dropped.push_back({items, on.name}); };
+    trigger.onDrop = [&](const DroppedItems& items, const ScreenInfo& on) {
+        dropped.push_back({items, on.name});
+        return true;
+    };
     trigger.start();
     RecordingDropPanel& second = *panels.live(DropPanels::Role::topEdge)[1];
 
@@ -135,13 +138,14 @@ TEST(TopEdgeTriggerTest, DragsReportTheirScreenAndUnreadableOnesNothing)
     EXPECT_EQ(dropped[0].second, QStringLiteral("B"));
 
     // A drag is judged by its types while it moves: blank text shows only
-    // on the drop.
+    // on the drop, which reaches the owner to say why and is refused.
     const auto blank = textDrag(QStringLiteral("   "));
     EXPECT_TRUE(second.enter(*blank));
     EXPECT_TRUE(second.move(*blank));
     EXPECT_FALSE(second.drop(*blank));
     EXPECT_EQ(entered.size(), 2u);
-    EXPECT_EQ(dropped.size(), 1u);
+    ASSERT_EQ(dropped.size(), 2u);
+    EXPECT_EQ(dropped[1].first.refusal, DroppedItems::Refusal::nothingToTake);
 
     QMimeData image;
     image.setData(QStringLiteral("image/png"), QByteArray("png"));
@@ -149,7 +153,7 @@ TEST(TopEdgeTriggerTest, DragsReportTheirScreenAndUnreadableOnesNothing)
     EXPECT_FALSE(second.move(image));
     EXPECT_FALSE(second.drop(image));
     EXPECT_EQ(entered.size(), 2u);
-    EXPECT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped.size(), 2u);
 }
 
 TEST(TopEdgeTriggerTest, WithoutWindowPlacementNoPanelsAndOneLogLine)
@@ -202,17 +206,26 @@ TEST(DropCatcherTest, ShowIgnoresEmptyFramesAndNeverShrinksUnderAHeldDrag)
     EXPECT_EQ(panel.frame(), QRectF(0, 0, 100, 100));
 }
 
-TEST(DropCatcherTest, RefusedDragsHoldNothingAndReachNoCallback)
+// A refused drag holds nothing; a drop refused unread, or read as nothing
+// to take, reaches the owner to say why; the owner decides whether the rest
+// are taken.
+TEST(DropCatcherTest, RefusedDragsHoldNothingAndEveryRefusedDropIsToldWhy)
 {
     RecordingDropPanels panels;
     DropCatcher catcher(panels);
     RecordingDropPanel& panel = *panels.live(DropPanels::Role::catcher).front();
     bool accepting = false;
+    bool taking = true;
     int entered = 0;
+    int refusedUnread = 0;
     std::vector<DroppedItems> drops;
     catcher.canAcceptDrop = [&](DroppedItems::Kind) { return accepting; };
     catcher.onDragEnter = [&](DroppedItems::Kind) { ++entered; };
-    catcher.onDrop = [&](const DroppedItems& items) { drops.push_back(items); };
+    catcher.onDrop = [&](const DroppedItems& items) {
+        drops.push_back(items);
+        return taking;
+    };
+    catcher.onRefused = [&] { ++refusedUnread; };
     catcher.show(QRectF(0, 0, 100, 100));
 
     const auto drag = fileDrag();
@@ -221,6 +234,7 @@ TEST(DropCatcherTest, RefusedDragsHoldNothingAndReachNoCallback)
     EXPECT_FALSE(panel.move(*drag));
     EXPECT_FALSE(panel.drop(*drag));
     EXPECT_EQ(entered, 0);
+    EXPECT_EQ(refusedUnread, 1);
     EXPECT_TRUE(drops.empty());
 
     accepting = true;
@@ -228,7 +242,8 @@ TEST(DropCatcherTest, RefusedDragsHoldNothingAndReachNoCallback)
     const auto blank = textDrag(QStringLiteral("\n\n"));
     EXPECT_TRUE(panel.enter(*blank));
     EXPECT_FALSE(panel.drop(*blank));
-    EXPECT_TRUE(drops.empty());
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0].refusal, DroppedItems::Refusal::nothingToTake);
     entered = 0;
 
     EXPECT_TRUE(panel.enter(*drag));
@@ -236,8 +251,14 @@ TEST(DropCatcherTest, RefusedDragsHoldNothingAndReachNoCallback)
     EXPECT_TRUE(panel.drop(*drag));
     EXPECT_FALSE(catcher.isHoldingDrag());
     EXPECT_EQ(entered, 1);
-    ASSERT_EQ(drops.size(), 1u);
-    EXPECT_EQ(drops[0].files, std::vector<std::filesystem::path>{"/home/u/a.pdf"});
+    ASSERT_EQ(drops.size(), 2u);
+    EXPECT_EQ(drops[1].files, std::vector<std::filesystem::path>{"/home/u/a.pdf"});
+
+    taking = false;
+    EXPECT_TRUE(panel.enter(*drag));
+    EXPECT_FALSE(panel.drop(*drag));
+    EXPECT_EQ(drops.size(), 3u);
+    EXPECT_EQ(refusedUnread, 1);
 }
 
 namespace {
@@ -271,12 +292,18 @@ TEST(DropCatcherTest, DragsAreJudgedByTypeAndReadOnceOnTheDrop)
     std::vector<DroppedItems> caught;
     std::vector<DroppedItems> atTheEdge;
     std::vector<DroppedItems::Kind> kinds;
-    catcher.onDrop = [&](const DroppedItems& items) { caught.push_back(items); };
+    catcher.onDrop = [&](const DroppedItems& items) {
+        caught.push_back(items);
+        return true;
+    };
     catcher.canAcceptDrop = [&](DroppedItems::Kind kind) {
         kinds.push_back(kind);
         return true;
     };
-    trigger.onDrop = [&](const DroppedItems& items, const ScreenInfo&) { atTheEdge.push_back(items); };
+    trigger.onDrop = [&](const DroppedItems& items, const ScreenInfo&) {
+        atTheEdge.push_back(items);
+        return true;
+    };
     catcher.show(QRectF(0, 0, 100, 100));
     RecordingDropPanel& panel = *panels.live(DropPanels::Role::catcher).front();
     RecordingDropPanel& strip = *panels.live(DropPanels::Role::topEdge).front();
@@ -293,10 +320,10 @@ TEST(DropCatcherTest, DragsAreJudgedByTypeAndReadOnceOnTheDrop)
     EXPECT_FALSE(strip.drop(huge));
     EXPECT_EQ(huge.fetches, 2);
     ASSERT_EQ(caught.size(), 1u);
-    EXPECT_TRUE(caught[0].textTooLarge);
+    EXPECT_EQ(caught[0].refusal, DroppedItems::Refusal::textTooLarge);
     EXPECT_FALSE(caught[0].text);
     ASSERT_EQ(atTheEdge.size(), 1u);
-    EXPECT_TRUE(atTheEdge[0].textTooLarge);
+    EXPECT_EQ(atTheEdge[0].refusal, DroppedItems::Refusal::textTooLarge);
 
     CountingMimeData files;
     files.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/u/a.pdf"))});
@@ -305,7 +332,7 @@ TEST(DropCatcherTest, DragsAreJudgedByTypeAndReadOnceOnTheDrop)
     EXPECT_TRUE(panel.move(files));
     EXPECT_EQ(files.fetches, 0);
     EXPECT_TRUE(panel.drop(files));
-    EXPECT_EQ(kinds, (std::vector<DroppedItems::Kind>(4, DroppedItems::Kind::files)));
+    EXPECT_EQ(kinds, (std::vector<DroppedItems::Kind>(3, DroppedItems::Kind::files)));
     ASSERT_EQ(caught.size(), 2u);
     EXPECT_EQ(caught[1].files, std::vector<std::filesystem::path>{"/home/u/a.pdf"});
 }

@@ -79,13 +79,14 @@ TEST(DroppedItemsTest, ReadsFilesBeforeTextAndTextByFlavour)
         QMimeData data;
         c.fill(data);
         const auto items = DroppedItems::read(data);
-        if (c.files.empty() && !c.text) {
-            EXPECT_FALSE(items.has_value());
-            continue;
-        }
         ASSERT_TRUE(items.has_value());
         EXPECT_EQ(items->files, c.files);
         EXPECT_EQ(items->text, c.text);
+        // What gives nothing says so.
+        if (c.files.empty() && !c.text)
+            EXPECT_EQ(items->refusal, DroppedItems::Refusal::nothingToTake);
+        else
+            EXPECT_FALSE(items->refusal);
     }
 }
 
@@ -172,6 +173,86 @@ TEST(DroppedItemsTest, RtfReaderClampsParametersOutOfRange)
     }
 }
 
+// A \uN is followed by \ucN fallback characters (one by default) that a
+// reader of Unicode skips; a character, \'hh, control symbol or control word
+// each counts as one, a skipped \uN is a fallback and starts no skip of its
+// own, and a brace ends the skip.
+TEST(DroppedItemsTest, RtfReaderSkipsFallbacksAsTheUcRuleReads)
+{
+    struct RtfCase {
+        const char* rtf;
+        const char16_t* text;
+    };
+    const RtfCase cases[] = {
+        {"{\\rtf1 \\u1055 \\u1088 \\u1080 \\u1074 \\u1077 \\u1090 }", u"\u041F\u0438\u0435"},
+        {"{\\rtf1 \\u65 \\u66 \\u67 x}", u"AC"},
+        {"{\\rtf1 \\u1055?\\u1088?\\u1080?}", u"\u041F\u0440\u0438"},
+        {"{\\rtf1\\uc0 \\u1055 \\u1088 \\u1080 }", u"\u041F\u0440\u0438"},
+        {"{\\rtf1\\uc2 \\u1055 \\u1088 \\u1080 \\u1074 x}", u"\u041F\u0432"},
+        {"{\\rtf1 \\u8220\\ldblquote hi\\u8221\\rdblquote}", u"\u201Chi\u201D"},
+        {"{\\rtf1 \\u233\\'e9t\\u233\\'e9}", u"\u00E9t\u00E9"},
+        {"{\\rtf1 {\\uc2 \\u8212 ab}\\u8212 ab}", u"\u2014\u2014b"},
+        {"{\\rtf1 \\u233{}x}", u"\u00E9x"},
+        {"{\\rtf1 \\u-10179?\\u-8704?}", u"\U0001F600"},
+    };
+    for (const RtfCase& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        EXPECT_EQ(DroppedItems::plainTextOfRtf(c.rtf), QString::fromUtf16(c.text));
+    }
+}
+
+// The HTML reader gives the text a browser shows, in one pass: the shapes
+// of documents copied from editors and mail, and the nesting that costs
+// layout dearly.
+TEST(DroppedItemsTest, HtmlReaderGivesTheTextABrowserShows)
+{
+    struct HtmlCase {
+        const char* name;
+        std::string html;
+        std::optional<std::string> text;
+        std::size_t largest = 1000;
+    };
+    auto repeated = [](std::string_view piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    const HtmlCase cases[] = {
+        {"paragraphs and inline markup", "<p>Door <b>code</b>\n  4471</p><p>Gate</p>", "Door code 4471\nGate"},
+        {"a fragment as browsers copy it",
+         "<html><head><meta charset=\"utf-8\"><title>Page</title><style>p{color:red}</style></head>"
+         "<body><!--StartFragment--><span style=\"a>b\">PIN</span> 12<!--EndFragment--></body></html>",
+         "PIN 12"},
+        {"rows on lines, cells by tabs", "<table><tr><th>user<th>anna</tr><tr><td>pass</td> <td>x y</td></table>",
+         "user\tanna\npass\tx y"},
+        {"breaks and lists", "one<br>two<br/><br>three<ul><li>a<li>b</ul>after", "one\ntwo\n\nthree\na\nb\nafter"},
+        {"preformatted text keeps its spaces", "<pre>\n a  b\r\n\tc</pre>d", " a  b\n\tc\nd"},
+        {"character references", "&lt;&amp;&gt; &quot;&#233;&#xE9;&eacute;&#150;&nbsp;&euro;&#0;&#x110000;",
+         "<&> \"\u00e9\u00e9\u00e9\u2013 \u20ac\ufffd\ufffd"},
+        {"references that are none stay as written", "AT&T &bogus; &#; &amp", "AT&T &bogus; &#; &amp"},
+        {"scripts, comments and declarations are left out",
+         "<!DOCTYPE html><?xml x?><script>if (a<b) document.write('</p>')</script >x<!-- <p>y</p> -->z", "xz"},
+        {"a lone angle bracket is text", "a < b <3 c", "a < b <3 c"},
+        {"an unclosed tag, script or comment ends the text", "ok<a href=\"x", "ok"},
+        {"an unclosed comment", "ok<!-- never", "ok"},
+        {"an unclosed script", "ok<script>never", "ok"},
+        {"flat paragraphs", repeated("<p>a</p>", 4), "a\na\na\na"},
+        {"rows without end tags", "<table>" + repeated("<tr><td>x", 3), "x\nx\nx"},
+        {"nested tables", repeated("<table><tr><td>", 3) + "x" + repeated("</td></tr></table>", 3), "x"},
+        {"nested divs", repeated("<div>", 100000) + "deep" + repeated("</div>", 100000), "deep"},
+        {"text just past the limit", "<p>" + std::string(17, 'a') + "</p>", std::nullopt, 16},
+        {"text at the limit", "<p>" + std::string(16, 'a') + "</p>", std::string(16, 'a'), 16},
+    };
+    for (const HtmlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DroppedItems::plainTextOfUtf8Html(c.html, c.largest), c.text);
+    }
+    // Another encoding, named by the document, is read as itself.
+    const QByteArray latin1 = QByteArray("<meta charset=\"iso-8859-1\"><p>caf") + char(0xE9) + "</p>";
+    EXPECT_EQ(DroppedItems::plainTextOfHtml(latin1, 16), QStringLiteral("caf\u00E9"));
+}
+
 // What a drag offers, judged from its types alone.
 TEST(DroppedItemsTest, JudgesADragByItsTypes)
 {
@@ -203,34 +284,96 @@ TEST(DroppedItemsTest, JudgesADragByItsTypes)
 }
 
 // Hostile payloads: text over the capture box's limit is refused by its size
-// before it is decoded, markup over its own bound before it is parsed, and
-// deep RTF nesting costs no memory beyond the text's.
+// before it is decoded, markup over its own bound before it is parsed, an
+// address list of more entries than a drop holds before it is parsed, and
+// deep nesting costs no memory beyond the text's.
 TEST(DroppedItemsTest, HostilePayloadsAreRefusedBySizeOrReadWithinBounds)
 {
+    using Refusal = DroppedItems::Refusal;
     const qsizetype text = DroppedItems::largestTextBytes;
-    const qsizetype markup = DroppedItems::largestMarkupBytes;
     const QByteArray deepRtf = QByteArray(1'000'000, '{') + "deep" + QByteArray(1'000'000, '}');
     const QByteArray unbalancedRtf = "{\\rtf1 a" + QByteArray(1'000'000, '{') + "b";
+    auto repeated = [](const QByteArray& piece, qsizetype bytes) {
+        QByteArray out;
+        out.reserve(bytes + piece.size());
+        while (out.size() + piece.size() <= bytes)
+            out += piece;
+        return out;
+    };
+    auto addresses = [](int count, const QByteArray& between) {
+        QByteArray list;
+        for (int i = 0; i < count; ++i)
+            list += "file:///home/u/f" + QByteArray::number(i) + "\r\n" + between;
+        return list;
+    };
     const struct {
         const char* name;
         QString type;
         QByteArray payload;
-        bool tooLarge;
+        std::optional<Refusal> refusal;
         std::optional<QString> read;
+        std::size_t files = 0;
     } cases[] = {
-        {"text one byte over the limit", QStringLiteral("text/plain"), QByteArray(text + 1, 'a'), true, {}},
-        {"text at the limit", QStringLiteral("text/plain"), QByteArray(text, 'a'), false, QString(text, u'a')},
-        {"UTF-8 text over the limit", QStringLiteral("text/plain;charset=utf-8"), QByteArray(text + 1, 'a'), true, {}},
+        {"text one byte over the limit",
+         QStringLiteral("text/plain"),
+         QByteArray(text + 1, 'a'),
+         Refusal::textTooLarge,
+         {}},
+        {"text at the limit", QStringLiteral("text/plain"), QByteArray(text, 'a'), {}, QString(text, u'a')},
+        {"UTF-8 text over the limit",
+         QStringLiteral("text/plain;charset=utf-8"),
+         QByteArray(text + 1, 'a'),
+         Refusal::textTooLarge,
+         {}},
+        {"text that never arrived", QStringLiteral("text/plain"), QByteArray(), Refusal::nothingArrived, {}},
         {"addresses over the limit",
          QStringLiteral("text/uri-list"),
          QByteArray("https://example.org/") + QByteArray(text, 'a'),
-         true,
+         Refusal::textTooLarge,
          {}},
-        {"HTML over its bound", QStringLiteral("text/html"), QByteArray(markup + 1, 'a'), true, {}},
-        {"RTF over its bound", QStringLiteral("text/rtf"), QByteArray(markup + 1, '{'), true, {}},
-        {"a million nested RTF groups", QStringLiteral("text/rtf"), deepRtf, false, QStringLiteral("deep")},
-        {"a million groups never closed", QStringLiteral("application/rtf"), unbalancedRtf, false,
-         QStringLiteral("ab")},
+        {"one more address than a drop holds",
+         QStringLiteral("text/uri-list"),
+         addresses(int(DroppedItems::largestFileCount) + 1, {}),
+         Refusal::tooManyFiles,
+         {}},
+        {"8 MiB of addresses",
+         QStringLiteral("text/uri-list"),
+         repeated("file:///tmp/f\n", 8 << 20),
+         Refusal::tooManyFiles,
+         {}},
+        {"as many addresses as a drop holds, with comments",
+         QStringLiteral("text/uri-list"),
+         addresses(int(DroppedItems::largestFileCount), "# a comment\n  \n"),
+         {},
+         {},
+         std::size_t(DroppedItems::largestFileCount)},
+        {"HTML over its bound",
+         QStringLiteral("text/html"),
+         QByteArray(DroppedItems::largestHtmlBytes + 1, 'a'),
+         Refusal::textTooLarge,
+         {}},
+        {"HTML whose text is over the limit",
+         QStringLiteral("text/html"),
+         "<p>" + QByteArray(text + 1, 'a'),
+         Refusal::textTooLarge,
+         {}},
+        {"a mebibyte of nested tables",
+         QStringLiteral("text/html"),
+         repeated("<table><tr><td>", 1 << 20),
+         Refusal::nothingToTake,
+         {}},
+        {"a mebibyte of nested divs around a word",
+         QStringLiteral("text/html"),
+         repeated("<div>", 1 << 19) + "deep" + repeated("</div>", 1 << 19),
+         {},
+         QStringLiteral("deep")},
+        {"RTF over its bound",
+         QStringLiteral("text/rtf"),
+         QByteArray(DroppedItems::largestRtfBytes + 1, '{'),
+         Refusal::textTooLarge,
+         {}},
+        {"a million nested RTF groups", QStringLiteral("text/rtf"), deepRtf, {}, QStringLiteral("deep")},
+        {"a million groups never closed", QStringLiteral("application/rtf"), unbalancedRtf, {}, QStringLiteral("ab")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,9 +381,9 @@ TEST(DroppedItemsTest, HostilePayloadsAreRefusedBySizeOrReadWithinBounds)
         data.setData(c.type, c.payload);
         const auto items = DroppedItems::read(data);
         ASSERT_TRUE(items.has_value());
-        EXPECT_EQ(items->textTooLarge, c.tooLarge);
+        EXPECT_EQ(items->refusal, c.refusal);
         EXPECT_EQ(items->text, c.read);
-        EXPECT_TRUE(items->files.empty());
+        EXPECT_EQ(items->files.size(), c.files);
     }
 }
 

@@ -135,6 +135,18 @@ TEST_F(HUDControllerDropTest, AnEmptyDropScreenClosesAfterSixSecondsAndKeepsTheF
     EXPECT_FALSE(controller.isShown());
     EXPECT_TRUE(focus.activated.empty());
 
+    // A refused drop late in the wait starts it again, so its reason is
+    // read before the screen goes.
+    controller.drops().prepareForDrop(mainScreen);
+    advance(5.5);
+    EXPECT_FALSE(controller.drops().receiveDrop(DroppedItems{{}, {}, DroppedItems::Refusal::nothingArrived}));
+    advance(5.5);
+    EXPECT_TRUE(controller.isShown());
+    advance(0.6);
+    window.finishSlide();
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(controller.isShown());
+
     // A drop arriving stops the wait.
     controller.drops().prepareForDrop(mainScreen);
     controller.drops().receiveDrop(QStringLiteral("kept"));
@@ -411,6 +423,48 @@ TEST_F(HUDControllerDropTest, FilesSavedButTextRefusedKeepsTheTextAimedAtThatCar
     EXPECT_EQ(controller.presenter().deferredIntakeFailures().back(), say("storageTextTooLarge"));
 }
 
+// Every drop that is not taken says why on the panel and answers so, which
+// the drag's source is told; the pending drop stays as it was.
+TEST_F(HUDControllerDropTest, EveryRefusedDropSaysWhyAndIsNotTaken)
+{
+    HUDController& controller = make();
+    ASSERT_TRUE(controller.drops().receiveDrop(std::vector<std::filesystem::path>{file("a.pdf")}));
+    using Refusal = DroppedItems::Refusal;
+    const QString tooMany = strings.say("dropTooManyFiles", Strings::Count{DroppedItems::largestFileCount});
+    EXPECT_TRUE(tooMany.contains(QStringLiteral("1000")) || tooMany.contains(QStringLiteral("1,000")));
+    const struct {
+        const char* name;
+        DroppedItems items;
+        QString said;
+    } cases[] = {
+        {"text over the limit", DroppedItems{{}, {}, Refusal::textTooLarge}, say("storageTextTooLarge")},
+        {"an address list over the bound", DroppedItems{{}, {}, Refusal::tooManyFiles}, tooMany},
+        {"a text that never arrived", DroppedItems{{}, {}, Refusal::nothingArrived}, say("dropDidNotArrive")},
+        {"nothing to take", DroppedItems{{}, {}, Refusal::nothingToTake}, say("dropHoldsNothing")},
+        {"text of spaces alone", DroppedItems{{}, QStringLiteral("\u3000\u2029"), {}}, say("dropHoldsNothing")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.presenter().clearFooterMessage();
+        EXPECT_FALSE(controller.drops().receiveDrop(c.items));
+        EXPECT_EQ(footer(), c.said);
+        ASSERT_TRUE(drop());
+        EXPECT_EQ(drop()->attachments.size(), 1u);
+        EXPECT_FALSE(drop()->text);
+    }
+
+    // Files joining the drop past what one drop holds: none of them.
+    std::vector<std::filesystem::path> many;
+    for (qsizetype i = 0; i < DroppedItems::largestFileCount; ++i)
+        many.push_back(dir / "files" / ("n" + std::to_string(i)));
+    EXPECT_FALSE(controller.drops().receiveDrop(many));
+    EXPECT_EQ(footer(), tooMany);
+    EXPECT_EQ(drop()->attachments.size(), 1u);
+    many.pop_back();
+    EXPECT_TRUE(controller.drops().receiveDrop(many));
+    EXPECT_EQ(drop()->attachments.size(), std::size_t(DroppedItems::largestFileCount));
+}
+
 // A dropped text is held to the capture box's limit before it is kept,
 // parsed or copied into a card, with the capture box's message.
 TEST_F(HUDControllerDropTest, TextOverTheCaptureLimitIsRefusedBeforeItIsParsed)
@@ -422,8 +476,8 @@ TEST_F(HUDControllerDropTest, TextOverTheCaptureLimitIsRefusedBeforeItIsParsed)
     // Alone, or joining the drop's text past the limit: refused, the drop
     // as it was.
     DroppedItems tooLarge;
-    tooLarge.textTooLarge = true;
-    controller.drops().receiveDrop(tooLarge);
+    tooLarge.refusal = DroppedItems::Refusal::textTooLarge;
+    EXPECT_FALSE(controller.drops().receiveDrop(tooLarge));
     EXPECT_EQ(footer(), say("storageTextTooLarge"));
     controller.drops().receiveDrop(QString::fromStdString(overLimit()));
     EXPECT_EQ(footer(), say("storageTextTooLarge"));

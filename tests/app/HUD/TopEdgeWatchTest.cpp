@@ -45,9 +45,10 @@ public:
     bool pointerNearPanel(QPoint) const override { return near; }
     bool isDraggingOut() const override { return draggingOut; }
     void carriedToTopEdge(const ScreenInfo& screen) override { record("carriedToTopEdge", screen.name); }
-    void droppedAtTopEdge(const DroppedItems& items, const ScreenInfo& screen) override
+    bool droppedAtTopEdge(const DroppedItems& items, const ScreenInfo& screen) override
     {
         record("droppedAtTopEdge", items.text.value_or(QString()), screen.name);
+        return true;
     }
     void carryEnded() override { record("carryEnded"); }
     void dismiss(bool restoreFocus, bool preservePendingDrop) override

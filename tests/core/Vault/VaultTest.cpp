@@ -2,6 +2,7 @@
 #include "core/Database/DatabaseError.h"
 #include "core/Database/DatabaseQueue.h"
 #include "core/Platform/Crypto.h"
+#include "core/Platform/DurableFile.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
 #include "core/Vault/UseLock.h"
@@ -12,11 +13,14 @@
 #include "tests/doubles/TestSupport.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <future>
 #include <map>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace vaultTest {
 
@@ -641,6 +645,37 @@ TEST(VaultTest, FoldersAndFilesTheDrawerMakesAreTheOwnersAlone)
         EXPECT_EQ(st.st_mode & 077, 0u);
     }
     (void)opened->shut();
+}
+
+// A process killed in a durable write beside the drawer (a restore's
+// journal, say) leaves its work file there; the next opening's clean-up
+// removes it, and leaves a live writer's, the drawer and everything else.
+TEST(VaultTest, OpeningRemovesTheWorkFilesOfWritersThatDiedBesideTheDrawer)
+{
+    Drawer d;
+    openAndShut(d);
+    const std::string prefix(DurableFile::partialPrefix);
+    const fs::path dead = d.dir / (prefix + Uuid::random().upper());
+    const fs::path deadInside = d.folder / (prefix + Uuid::random().upper());
+    const fs::path live = d.dir / (prefix + Uuid::random().upper());
+    const fs::path other = d.dir / (prefix + "notes.txt");
+    for (const fs::path& file : {dead, deadInside, live, other})
+        test::writeFile(file, "{\"phase\":");
+    const int holder = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    auto vault = d.vault();
+    auto opened = vault->open();
+    ASSERT_OK(opened);
+    opened->cleanupTask([] { return false; })();
+    (void)opened->shut();
+    ::close(holder);
+
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_FALSE(fs::exists(deadInside));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(vault->open().ok()) << "the drawer opens as before";
 }
 
 } // namespace vaultTest
