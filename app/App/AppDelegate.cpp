@@ -562,10 +562,10 @@ void AppDelegate::rebuildStatusMenu()
 {
     if (!m_tray)
         return;
+    m_statusRows = StatusMenu::rows(m_app.strings(), attention(), m_updater->hasController());
     StatusMenuView::Items items;
     QMenu* menu = StatusMenuView::make(
-        StatusMenu::rows(m_app.strings(), attention(), m_updater->hasController()),
-        [this](StatusAction action) { perform(action); }, items);
+        m_statusRows, [this](StatusAction action) { perform(action); }, items);
     m_openItem = items.open;
     m_openSubtitle = items.subtitle;
     m_scratchpadItem = items.scratchpad;
@@ -587,8 +587,13 @@ void AppDelegate::refreshStatusItem()
 {
     if (!m_tray)
         return;
-    m_tray->setIcon(StatusIcon::icon(attention().any(), false));
-    rebuildStatusMenu();
+    const StatusAttention now = attention();
+    if (m_statusNotice != now.any()) {
+        m_statusNotice = now.any();
+        m_tray->setIcon(StatusIcon::icon(now.any(), false));
+    }
+    if (StatusMenu::rows(m_app.strings(), now, m_updater->hasController()) != m_statusRows)
+        rebuildStatusMenu();
 }
 
 void AppDelegate::scheduleBlink()

@@ -188,6 +188,10 @@ private:
     std::unique_ptr<DockPresence> m_dockPresence;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     QPointer<QMenu> m_menu;
+    // What the tray shows, so that a change that leaves it as it is (most
+    // saves) neither draws the icon again nor makes the menu anew.
+    std::vector<StatusMenuRow> m_statusRows;
+    std::optional<bool> m_statusNotice;
     QPointer<QAction> m_openItem;
     QPointer<QAction> m_openSubtitle;
     QPointer<QAction> m_scratchpadItem;

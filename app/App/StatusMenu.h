@@ -51,6 +51,8 @@ struct StatusMenuRow {
     // Ctrl keys of the rows work only inside pelk's own windows, and the
     // open rows name their global chords in their titles.
     QString icon;
+
+    friend bool operator==(const StatusMenuRow&, const StatusMenuRow&) = default;
 };
 
 // The tray menu's rows, and the titles completed when it opens.
