@@ -17,16 +17,7 @@ e2e_desktop_test "$pelk"
 e2e_start_pelk "$pelk"
 hud_shown() { e2e_window_shown "pelk HUD"; }
 hud_gone() { e2e_window_gone "pelk HUD"; }
-e2e_wait 100 hud_shown || e2e_fail "the launch did not open the HUD"
-sleep 0.5
-hud=""
-for _ in 1 2 3 4 5 6 7 8 9 10; do
-  hud=$(e2e_window "pelk HUD"); [[ -n $hud ]] && break; sleep 0.2
-done
-[[ -n $hud ]] || e2e_fail "the HUD went away after the launch"
-eval "$(xdotool getwindowgeometry --shell "$hud")"
-# Only the panel at the top of the window takes the drop.
-hud_x=$((X + WIDTH / 2)); hud_y=$((Y + 100))
+e2e_hud_drop_point
 
 words='gate code 4471'
 payload="$e2e_work/tables.html"

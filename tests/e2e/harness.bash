@@ -229,6 +229,24 @@ e2e_released_inhibitor() { e2e_inhibitors | grep -q '^inhibitors 0'; }
 
 # For e2e_wait, which runs its command again each time.
 e2e_window_shown() { [[ -n $(e2e_window "$1") ]]; }
+
+# After a start that opens the HUD: waits for it and sets `hud` to its
+# window and `hud_x`, `hud_y` to a point a little below the search field,
+# where a drop lands (the window spans the screen, but only its panel at
+# the top takes the pointer and drags).
+e2e_hud_drop_point() {
+  e2e_wait 100 e2e_window_shown "pelk HUD" || e2e_fail "the launch did not open the HUD"
+  sleep 0.5
+  hud=""
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    hud=$(e2e_window "pelk HUD"); [[ -n $hud ]] && break; sleep 0.2
+  done
+  [[ -n $hud ]] || e2e_fail "the HUD went away after the launch"
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$hud")"
+  hud_x=$((X + WIDTH / 2)); hud_y=$((Y + 100))
+  echo "the HUD is at ${X},${Y} ${WIDTH}x${HEIGHT}"
+}
 e2e_window_gone() { [[ -z $(e2e_window "$1") ]]; }
 e2e_folder_empty() { [[ -z $(ls -A "$1") ]]; }
 e2e_one_root_key() { [[ $(e2e_keyring_items vault-root-key) == 1 ]]; }
