@@ -5,6 +5,7 @@
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
 
+#include "tests/app/support/TopEdgeCases.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/app/MemoryDefaults.h"
 
@@ -72,13 +73,7 @@ TEST(StatusMenuViewWidgetTest, TheTopEdgeLineOnlyWhereTheTopEdgeWorks)
     MemoryDefaults defaults;
     const std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
     Preferences preferences{defaults, *layouts, strings, {QStringLiteral("en-US")}};
-    struct Case {
-        bool works;
-        bool enabled;
-        bool offered;
-    };
-    for (const Case& c :
-         {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}, Case{false, false, false}}) {
+    for (const test::TopEdgeCase& c : test::topEdgeCases) {
         SCOPED_TRACE(::testing::Message() << "works " << c.works << ", enabled " << c.enabled);
         preferences.setTopEdgeOnThisDesktop(c.works);
         preferences.setTopEdgeEnabled(c.enabled);

@@ -8,6 +8,7 @@
 #include "app/Model/Preferences.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "tests/doubles/app/ViewServices.h"
+#include "tests/app/support/TopEdgeCases.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
 #include "tests/doubles/app/ManualOnboarding.h"
@@ -108,13 +109,7 @@ TEST(OnboardingRowWidgetTest, ButtonsMoveThroughTheTour)
 // cannot).
 TEST(OnboardingRowWidgetTest, TheFirstStepOffersTheTopEdgeOnlyWhereItWorks)
 {
-    struct Case {
-        bool works;
-        bool enabled;
-        bool offered;
-    };
-    for (const Case& c :
-         {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}, Case{false, false, false}}) {
+    for (const test::TopEdgeCase& c : test::topEdgeCases) {
         SCOPED_TRACE(::testing::Message() << "works " << c.works << ", enabled " << c.enabled);
         RowFixture f(OnboardingStep::showPanel);
         f.preferences.setTopEdgeOnThisDesktop(c.works);
