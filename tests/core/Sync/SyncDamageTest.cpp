@@ -1,4 +1,4 @@
-#include "tests/core/Sync/SyncEngineFixture.h"
+#include "tests/core/Sync/SyncReplicasFixture.h"
 
 #include <algorithm>
 #include <map>
@@ -30,7 +30,7 @@ std::string nameOf(const Case& c)
     return faults.at(c.fault) + damages.at(c.damage);
 }
 
-class SyncDamageTest : public ::testing::TestWithParam<Case> {
+class SyncDamageTest : public ::testing::TestWithParam<Case>, public SyncReplicasFixture {
 public:
     void SetUp() override
     {
@@ -48,28 +48,10 @@ public:
         settle();
     }
 
-    std::filesystem::path folderOf(const std::string& replica)
-    {
-        return SyncEngine::groupFolder(relay.replica(replica), groupId);
-    }
-    std::filesystem::path groupFile() const
-    {
-        return std::filesystem::path(std::string(SyncEngine::directoryName)) / groupId.lower() / "group.json";
-    }
-    std::filesystem::path ownFolder(const std::string& replica)
-    {
-        return std::filesystem::path(std::string(SyncEngine::directoryName)) / groupId.lower()
-               / device(replica).writer->stored()->deviceId.lower();
-    }
-    SyncTestDevice& device(const std::string& replica)
-    {
-        return replica == "a" ? a : replica == "b" ? b : replica == "c" ? c : j;
-    }
-
     // The file-sync tool: every device's own folder goes from its replica
     // to the others, deletions included, and the group file from A's; the
     // damaged path is left alone.
-    void carry()
+    void carry() override
     {
         for (const auto& [owner, engine] : members) {
             const std::filesystem::path own = ownFolder(owner);
@@ -94,25 +76,6 @@ public:
                 }
             }
         }
-    }
-    SyncRoundReport round(const std::string& member)
-    {
-        auto report = members.at(member)->round();
-        EXPECT_OK(report);
-        return report.ok() ? *report : SyncRoundReport{};
-    }
-    void settle()
-    {
-        for (int pass = 0; pass < 4; ++pass) {
-            for (const auto& [name, engine] : members)
-                round(name);
-            carry();
-        }
-    }
-    bool holds(const std::string& member, const std::string& title)
-    {
-        const auto titles = device(member).titles();
-        return std::find(titles.begin(), titles.end(), title) != titles.end();
     }
 
     // The file of B (or the group's) that the fault is about, relative.
@@ -175,12 +138,6 @@ public:
         });
     }
 
-    SecretBytes key = fixedGroupKey();
-    SyncReads reads;
-    SharedFolderRelay relay;
-    SyncTestDevice a{"Mac A"}, b{"Mac B"}, c{"Mac C"}, j{"Mac J"};
-    std::map<std::string, std::unique_ptr<SyncEngine>> members;
-    Uuid groupId;
     std::filesystem::path damaged;
     Bytes whole;
 };

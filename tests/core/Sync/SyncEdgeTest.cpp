@@ -1,4 +1,4 @@
-#include "tests/core/Sync/SyncEngineFixture.h"
+#include "tests/core/Sync/SyncReplicasFixture.h"
 #include "tests/core/Sync/SyncRoundFixture.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ struct Case {
     std::int64_t overwritten = 0; // edits: B's values kept as overwritten
 };
 
-class SyncEdgeTest : public ::testing::TestWithParam<Case> {
+class SyncEdgeTest : public ::testing::TestWithParam<Case>, public SyncReplicasFixture {
 public:
     void SetUp() override
     {
@@ -51,25 +51,10 @@ public:
         relay.deliverAll("a", "j");
     }
 
-    SyncTestDevice& device(const std::string& name) { return name == "a" ? a : name == "b" ? b : name == "c" ? c : j; }
-    std::filesystem::path folderOf(const std::string& replica)
-    {
-        return SyncEngine::groupFolder(relay.replica(replica), groupId);
-    }
-    std::filesystem::path groupFile() const
-    {
-        return std::filesystem::path(std::string(SyncEngine::directoryName)) / groupId.lower() / "group.json";
-    }
-    Uuid idOf(const std::string& name) { return device(name).writer->stored()->deviceId; }
-    std::filesystem::path ownFolder(const std::string& name)
-    {
-        return std::filesystem::path(std::string(SyncEngine::directoryName)) / groupId.lower() / idOf(name).lower();
-    }
-
     // The file-sync tool: each member's own folder goes from its replica to
     // every other (J's included), deletions too; paths in `kept` are left as
     // they are. The group file travels only when a step says.
-    void carry()
+    void carry() override
     {
         for (const auto& [owner, engine] : members) {
             const std::filesystem::path own = ownFolder(owner);
@@ -92,25 +77,6 @@ public:
                 }
             }
         }
-    }
-    SyncRoundReport round(const std::string& member)
-    {
-        auto report = members.at(member)->round();
-        EXPECT_OK(report);
-        return report.ok() ? *report : SyncRoundReport{};
-    }
-    void settle(int passes = 4)
-    {
-        for (int pass = 0; pass < passes; ++pass) {
-            for (const auto& [name, engine] : members)
-                round(name);
-            carry();
-        }
-    }
-    bool holds(const std::string& member, const std::string& title)
-    {
-        const auto titles = device(member).titles();
-        return std::find(titles.begin(), titles.end(), title) != titles.end();
     }
     static bool has(const SyncRoundReport& report, SyncProblem::Kind kind)
     {
@@ -156,13 +122,7 @@ public:
     void snapshotScene();
     void descriptionScene();
 
-    SecretBytes key = fixedGroupKey();
-    SyncReads reads;
-    SharedFolderRelay relay;
-    SyncTestDevice a{"Computer A"}, b{"Computer B"}, c{"Computer C"}, j{"Computer J"};
-    std::map<std::string, std::unique_ptr<SyncEngine>> members;
     std::set<std::filesystem::path> kept;
-    Uuid groupId;
 };
 
 void SyncEdgeTest::groupFileScene()
