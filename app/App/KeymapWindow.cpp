@@ -475,7 +475,7 @@ void KeymapWindowController::rescale()
         const QRect frame = fit(window->geometry(), window->isVisible(), available, preferences.uiScale());
         window->setMinimumWidth(0);
         window->setMaximumWidth(QWIDGETSIZE_MAX);
-        WindowPlacement::place(*window, window->frameGeometry().topLeft(), frame.size(), available);
+        WindowPlacement::place(*window, WindowPlacement::frameGeometry(*window).topLeft(), frame.size(), available);
         window->setFixedWidth(frame.width());
     });
 }
@@ -505,7 +505,8 @@ void KeymapWindowController::show(std::optional<KeymapSection> section)
     m_window->updateTitle();
     const QRect available = WindowPlacement::availableArea(*m_window);
     const QRect frame = fit(m_window->geometry(), m_window->isVisible(), available, m_preferences.uiScale());
-    QRect outline(m_window->frameGeometry().topLeft(), frame.size().grownBy(WindowPlacement::frameMargins(*m_window)));
+    QRect outline(WindowPlacement::frameGeometry(*m_window).topLeft(),
+                  frame.size().grownBy(WindowPlacement::frameMargins(*m_window)));
     if (!built && available.isValid())
         outline.moveCenter(available.center());
     m_window->setMinimumWidth(0);

@@ -69,9 +69,11 @@ bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
     // meanwhile.
     if (watched == m_window && event->type() == QEvent::WindowActivate)
         m_loginItem.recheck();
-    // A reparenting window manager moves the window into its frame: Qt's
-    // frame geometry changes with that move.
-    if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    // The window manager may have decorated the window by the time it
+    // maps, and moves or resizes it into its frame: its frame extents are
+    // read again then, besides whenever it sets them.
+    if (watched == m_window
+        && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize))
         frameAnswered();
     return QObject::eventFilter(watched, event);
 }
@@ -252,6 +254,8 @@ void SettingsWindowController::fit()
 void SettingsWindowController::frame()
 {
     const QRect available = WindowPlacement::availableArea(*m_window);
+    // The manager's own word on the frame, read now: the size allows for
+    // its title bar and the frame's corner is placed from it.
     const QMargins margins = WindowPlacement::frameMargins(*m_window);
     m_framedFor = margins;
     const double chrome = margins.top() + margins.bottom();
@@ -261,7 +265,8 @@ void SettingsWindowController::frame()
         m_sidebarView ? m_sidebarView->minimumWidth() : static_cast<int>(std::lround(184 * m_scale));
     const QSize size(sidebarWidth + static_cast<int>(std::lround(460 * m_scale)), static_cast<int>(std::lround(h)));
     m_window->setFixedSize(size);
-    WindowPlacement::place(*m_window, WindowPlacement::frameGeometry(*m_window).topLeft(), size, available);
+    const QPoint corner = m_window->geometry().topLeft() - QPoint(margins.left(), margins.top());
+    WindowPlacement::place(*m_window, corner, size, available, margins);
 }
 
 void SettingsWindowController::show(std::optional<SettingsTab> tab)
@@ -276,9 +281,10 @@ void SettingsWindowController::show(std::optional<SettingsTab> tab)
     fit();
     if (!built) {
         const QRect available = WindowPlacement::availableArea(*m_window);
-        QRect outline = m_window->frameGeometry();
+        const QMargins margins = WindowPlacement::frameMargins(*m_window);
+        QRect outline(QPoint(), m_window->size().grownBy(margins));
         outline.moveCenter(available.center());
-        WindowPlacement::place(*m_window, outline.topLeft(), m_window->size(), available);
+        WindowPlacement::place(*m_window, outline.topLeft(), m_window->size(), available, margins);
     }
     // Once decorated, the window's height allows for its title bar and the
     // whole frame is moved inside the screen's usable area: when the window

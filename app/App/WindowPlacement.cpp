@@ -1,5 +1,7 @@
 #include "app/App/WindowPlacement.h"
 
+#include "app/Platform/FrameExtents.h"
+
 #include "core/Platform/MainQueue.h"
 
 #include <QGuiApplication>
@@ -37,8 +39,11 @@ QRect nudge(QRect frame, QRect available)
 
 QMargins frameMargins(const QWidget& window)
 {
-    if (const QWindow* handle = window.windowHandle())
+    if (const QWindow* handle = window.windowHandle(); handle && handle->handle()) {
+        if (const std::optional<QMargins> said = readFrameExtents(handle->winId()))
+            return *said;
         return handle->frameMargins();
+    }
     const QRect frame = window.frameGeometry();
     const QRect client = window.geometry();
     return {std::max(0, client.left() - frame.left()), std::max(0, client.top() - frame.top()),
@@ -51,13 +56,33 @@ QRect frameGeometry(const QWidget& window)
     return QRect(window.geometry().topLeft() - QPoint(margins.left(), margins.top()), window.size().grownBy(margins));
 }
 
+void place(QWidget& window, QPoint frameTopLeft, QSize size, QRect available, QMargins margins)
+{
+    const QRect frame = nudge(QRect(frameTopLeft, size.grownBy(margins)), available);
+    if (!window.testAttribute(Qt::WA_WState_Created)) {
+        // No native window yet, so no decoration known: the desktop is
+        // asked to put the frame's corner there when it maps the window.
+        window.resize(size);
+        window.move(frame.topLeft());
+        return;
+    }
+    // The client's own place, from these margins: a move of the frame's
+    // corner would go through the widget's cached frame, which lags the
+    // window manager's word until its next configure event, and put the
+    // client where the title bar belongs.
+    const QRect client(frame.topLeft() + QPoint(margins.left(), margins.top()), size);
+    window.setGeometry(client);
+    // The native window too: a widget placed while hidden keeps its place
+    // to itself, and the native window, shown, may go on naming its old
+    // place to the window manager (as the place the user asked for) and
+    // take no notice of a move there.
+    if (QWindow* handle = window.windowHandle(); handle && handle->handle())
+        handle->setGeometry(client);
+}
+
 void place(QWidget& window, QPoint frameTopLeft, QSize size, QRect available)
 {
-    const QRect frame = nudge(QRect(frameTopLeft, size.grownBy(frameMargins(window))), available);
-    window.resize(size);
-    // A move places the frame (QWidget::setGeometry would place the client
-    // and leave the title bar above it, off the screen at the top).
-    window.move(frame.topLeft());
+    place(window, frameTopLeft, size, available, frameMargins(window));
 }
 
 QRect availableArea(const QWidget& window)

@@ -26,18 +26,20 @@ inline constexpr int margin = 12;
 QRect nudge(QRect frame, QRect available);
 
 // What the desktop's decoration adds around the window; none until the
-// window has been decorated (before it first shows). Asked of the native
-// window, which reads the window manager's frame extents afresh once they
-// change: the widget's own frame geometry waits for the window's next move.
+// window has been decorated (before it first shows). The window manager's
+// frame extents as the server has them now (`readFrameExtents`); off X, or
+// before the manager has said them, what the native window makes of its
+// frame. Qt's own answer and the widget's frame geometry may lag a change.
 QMargins frameMargins(const QWidget& window);
 // The window's frame as far as it is known: the window's place and size
 // with `frameMargins` around it.
 QRect frameGeometry(const QWidget& window);
 
-// Gives the window `size` and puts its frame, as far as it is known, at
-// `frameTopLeft`, nudged inside `available`. The frame's corner is what
-// the desktop is asked to place, so the title bar lands where asked even
-// before the decoration is known.
+// Gives the window `size` and puts its frame, `margins` around it, at
+// `frameTopLeft`, nudged inside `available`: the client goes inside the
+// frame's corner by the margins, so the title bar lands where asked.
+void place(QWidget& window, QPoint frameTopLeft, QSize size, QRect available, QMargins margins);
+// The same with the frame as far as it is known now (`frameMargins`).
 void place(QWidget& window, QPoint frameTopLeft, QSize size, QRect available);
 
 // The usable area of the screen the window is on (else the primary one);

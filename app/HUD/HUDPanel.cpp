@@ -285,6 +285,19 @@ void HUDPanel::prerender()
     render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
 }
 
+void HUDPanel::layoutContent()
+{
+    // Not at the content's own size hint: the drawn shape is read from the
+    // content, and one shrunk to its hint (the old scale's, until its
+    // layout runs again) would cut the panel short.
+    placeContent();
+    if (!m_content)
+        return;
+    if (QLayout* layout = m_content->layout())
+        layout->activate();
+    m_content->repaint();
+}
+
 void HUDPanel::takeKeyboard()
 {
     activateWindow();

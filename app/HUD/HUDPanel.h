@@ -123,6 +123,9 @@ public:
     // zero opacity would show the panel where no compositor honours
     // opacity.)
     void prerender();
+    // Lays the content out over the whole panel, as it always lies, and
+    // paints it now.
+    void layoutContent();
     // The panel's window holds the keyboard focus.
     bool isKeyWindow() const;
     // The panel's current X window (Qt may replace it when it maps again).

@@ -113,13 +113,7 @@ void HUDPanelWindow::clearFocus()
         focused->clearFocus();
 }
 
-void HUDPanelWindow::layoutAndDraw()
-{
-    if (QWidget* content = m_panel.content()) {
-        content->adjustSize();
-        content->repaint();
-    }
-}
+void HUDPanelWindow::layoutAndDraw() { m_panel.layoutContent(); }
 
 void HUDPanelWindow::applyTheme(AppTheme theme)
 {

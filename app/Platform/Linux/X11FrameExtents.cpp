@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace pelk {
 
 namespace {
@@ -37,7 +39,6 @@ public:
         const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (property->window != m_window || property->atom != m_extents)
             return false;
-        // Qt reads the new extents once it has handled this same event.
         m_mainQueue.post([alive = std::weak_ptr<bool>(m_alive), changed = m_changed] {
             if (alive.lock())
                 changed();
@@ -54,6 +55,23 @@ private:
 };
 
 } // namespace
+
+std::optional<QMargins> readFrameExtents(std::uint64_t window)
+{
+    xcb_connection_t* connection = XcbProperties::qtConnection();
+    if (!connection || window == 0)
+        return std::nullopt;
+    const xcb_atom_t extents = XcbProperties::atom(connection, "_NET_FRAME_EXTENTS");
+    if (extents == XCB_ATOM_NONE)
+        return std::nullopt;
+    const auto values =
+        XcbProperties::cardinals(connection, static_cast<xcb_window_t>(window), extents, XCB_ATOM_CARDINAL);
+    if (!values || values->size() < 4)
+        return std::nullopt;
+    // Left, right, top, bottom; a manager's nonsense is no frame at all.
+    const auto side = [&](std::size_t i) { return static_cast<int>(std::min<std::uint32_t>((*values)[i], 4096)); };
+    return QMargins(side(0), side(2), side(1), side(3));
+}
 
 std::unique_ptr<FrameExtentsWatch> watchFrameExtents(MainQueue& mainQueue, std::uint64_t window,
                                                      std::function<void()> changed)

@@ -72,11 +72,14 @@ TEST(SettingsWindowX11Test, TheWindowIsFramedAgainWhenTheWindowManagerSaysWhatIt
     ASSERT_TRUE(runUntil(queue, [&] { return window.height() == unframed - 22; }))
         << "still " << window.height() << " high";
     EXPECT_EQ(WindowPlacement::frameMargins(window), decoration);
-    // pelk places the frame's corner, which a window manager (north-west
-    // gravity) puts where the window was asked to go: here, with no manager
-    // to move it, where the window stands.
+    // The client goes inside the frame's corner by the extents (pelk asks
+    // for the client's own place, which a window manager keeps under the
+    // static gravity Qt names), not where the title bar belongs: read from
+    // the server, not from Qt's idea of the window.
     ASSERT_TRUE(runUntil(queue, [&] { return manager.frame(id).height() == unframed - 22; }));
-    const QRect frame(manager.frame(id).topLeft(), manager.frame(id).size().grownBy(decoration));
+    const QRect client = manager.frame(id);
+    const QRect frame(client.topLeft() - QPoint(decoration.left(), decoration.top()),
+                      client.size().grownBy(decoration));
     // (The screen is narrower than the window: its left edge starts it.)
     EXPECT_GE(frame.top(), screen.top()) << "the title bar is above the screen";
     EXPECT_LE(frame.bottom(), screen.bottom())

@@ -97,6 +97,26 @@ TEST(HUDPanelWindowTest, TheThemeReachesTheRootInsideTheDropCatcherAndHoldsAgain
     EXPECT_TRUE(isDarkNow());
 }
 
+TEST(HUDPanelWindowTest, DrawingAfterANewScaleKeepsThePanelDrawnWhole)
+{
+    // A 1280 wide screen at 130%: the panel, 572 points with its
+    // shoulders, is 744 pixels wide in the middle of the strip.
+    PanelWindowFixture f(true);
+    f.panel.setFrame(QRect(0, 0, 1280, 720));
+    f.panel.orderFront();
+    f.state.setUiScale(1.3);
+    f.window.layoutAndDraw();
+    EXPECT_EQ(f.panel.content()->geometry(), f.panel.rect()) << "the content no longer covers the panel";
+    const QRect block(268, 0, 744, 400);
+    f.panel.setDrawnBlock(block);
+    const std::optional<QRegion> drawn = f.shape.bounding[f.panel.nativeWindow()];
+    ASSERT_TRUE(drawn);
+    // Whole but for the shoulders' anti-aliased tips.
+    const QRect bounds = drawn->boundingRect();
+    EXPECT_LE(bounds.left(), block.left() + 8);
+    EXPECT_GE(bounds.right(), block.right() - 8);
+}
+
 TEST(HUDPanelWindowTest, FindsTheBandsQueryFieldForTheKeyReplay)
 {
     PanelWindowFixture f;
