@@ -3323,8 +3323,8 @@ System %2$@</translation>
         <translation>The sync group is missing from the sync folder.</translation>
     </message>
     <message id="syncGroupDamaged">
-        <source>In the sync folder, the group file is damaged; pelk keeps syncing with the copy it read before.</source>
-        <translation>In the sync folder, the group file is damaged; pelk keeps syncing with the copy it read before.</translation>
+        <source>In the sync folder, the group file is damaged; pelk keeps syncing with what it knows of the group.</source>
+        <translation>In the sync folder, the group file is damaged; pelk keeps syncing with what it knows of the group.</translation>
     </message>
     <message id="syncGroupFileDamaged">
         <source>The sync group’s file in this folder is damaged. A computer already in the group writes it again the next time it syncs; try again then.</source>

@@ -3306,8 +3306,8 @@ pelk %1$@
         <translation>同期フォルダに同期グループがありません。</translation>
     </message>
     <message id="syncGroupDamaged">
-        <source>In the sync folder, the group file is damaged; pelk keeps syncing with the copy it read before.</source>
-        <translation>同期フォルダのグループファイルが破損しています。pelk は以前に読み込んだコピーで同期を続けます。</translation>
+        <source>In the sync folder, the group file is damaged; pelk keeps syncing with what it knows of the group.</source>
+        <translation>同期フォルダのグループファイルが破損しています。pelk は把握しているグループの情報で同期を続けます。</translation>
     </message>
     <message id="syncGroupFileDamaged">
         <source>The sync group’s file in this folder is damaged. A computer already in the group writes it again the next time it syncs; try again then.</source>

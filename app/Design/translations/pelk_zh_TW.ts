@@ -3306,8 +3306,8 @@ pelk %1$@
         <translation>同步檔案夾中缺少同步群組。</translation>
     </message>
     <message id="syncGroupDamaged">
-        <source>In the sync folder, the group file is damaged; pelk keeps syncing with the copy it read before.</source>
-        <translation>同步檔案夾中的群組檔案已損毀；pelk 會以先前讀到的副本繼續同步。</translation>
+        <source>In the sync folder, the group file is damaged; pelk keeps syncing with what it knows of the group.</source>
+        <translation>同步檔案夾中的群組檔案已損毀；pelk 會依已知的群組資料繼續同步。</translation>
     </message>
     <message id="syncGroupFileDamaged">
         <source>The sync group’s file in this folder is damaged. A computer already in the group writes it again the next time it syncs; try again then.</source>
