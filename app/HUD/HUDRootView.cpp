@@ -24,6 +24,9 @@ namespace pelk {
 namespace {
 
 constexpr double kappa = 0.5522847498;
+// The panel's body and the shoulders beside its band, in points.
+constexpr double bodyPoints = 520;
+constexpr double shoulderPoints = 26;
 
 // Three passes of a box blur over every channel of a premultiplied image:
 // close to a Gaussian of the given radius.
@@ -267,9 +270,9 @@ void HUDRootView::followLock()
 QRect HUDRootView::drawnBounds() const
 {
     const double scale = m_state.uiScale();
-    const double reach = std::max(shadowReach(currentPalette()), 26 * scale);
-    const QRectF drawn(m_bodyRect.left() - reach, 0, 520 * scale + 2 * reach,
-                       m_bodyRect.height() > 0 ? m_bodyRect.bottom() + reach : 26 * scale);
+    const double reach = std::max(shadowReach(currentPalette()), shoulderPoints * scale);
+    const QRectF drawn(m_bodyRect.left() - reach, 0, bodyPoints * scale + 2 * reach,
+                       m_bodyRect.height() > 0 ? m_bodyRect.bottom() + reach : shoulderPoints * scale);
     // Whole pixels, with one more for the antialiased edges.
     return drawn.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
@@ -283,7 +286,7 @@ void HUDRootView::relayout()
     // cleared, painted and handed to the window system on each save.
     const QRect before = drawnBounds();
     const double scale = m_state.uiScale();
-    const double bodyWidth = 520 * scale;
+    const double bodyWidth = bodyPoints * scale;
     const double x = std::round((width() - bodyWidth) / 2);
     m_tree->setGeometry(rect());
     m_band->setGeometry(QRectF(x, 0, bodyWidth, 36 * scale).toAlignedRect());
@@ -390,10 +393,10 @@ void HUDRootView::paintEvent(QPaintEvent*)
     }
 
     const double bandLeft = m_bodyRect.left();
-    const double side = 26 * scale;
+    const double side = shoulderPoints * scale;
     const PanelSurface shoulder{palette.bar, palette.barOpacity};
     shoulder.paint(painter, shoulderShape(QRectF(bandLeft - side, 0, side, side), Side::leading), m_context.blur);
-    shoulder.paint(painter, shoulderShape(QRectF(bandLeft + 520 * scale, 0, side, side), Side::trailing),
+    shoulder.paint(painter, shoulderShape(QRectF(bandLeft + bodyPoints * scale, 0, side, side), Side::trailing),
                    m_context.blur);
 }
 
