@@ -3319,8 +3319,8 @@ System %2$@</translation>
         <translation>The sync folder took too long to answer.</translation>
     </message>
     <message id="syncGroupMissing">
-        <source>The sync group is missing from the sync folder.</source>
-        <translation>The sync group is missing from the sync folder.</translation>
+        <source>The sync group's file is missing from the sync folder, so this computer does not sync. It may still be arriving: wait until the folder has finished downloading. If it was removed, turn sync off here and set it up again in another folder to start a new group, then join it from your other computers.</source>
+        <translation>The sync group's file is missing from the sync folder, so this computer does not sync. It may still be arriving: wait until the folder has finished downloading. If it was removed, turn sync off here and set it up again in another folder to start a new group, then join it from your other computers.</translation>
     </message>
     <message id="syncGroupDamaged">
         <source>In the sync folder, the group file is damaged; pelk keeps syncing with what it knows of the group.</source>

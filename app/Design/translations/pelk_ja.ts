@@ -3302,8 +3302,8 @@ pelk %1$@
         <translation>同期フォルダの応答に時間がかかりすぎました。</translation>
     </message>
     <message id="syncGroupMissing">
-        <source>The sync group is missing from the sync folder.</source>
-        <translation>同期フォルダに同期グループがありません。</translation>
+        <source>The sync group's file is missing from the sync folder, so this computer does not sync. It may still be arriving: wait until the folder has finished downloading. If it was removed, turn sync off here and set it up again in another folder to start a new group, then join it from your other computers.</source>
+        <translation>同期フォルダに同期グループのファイルがないため、このコンピュータは同期していません。まだ届いていない可能性があるので、フォルダのダウンロードが終わるまでお待ちください。ファイルが削除された場合は、ここで同期をオフにし、別のフォルダでもう一度設定して新しいグループを作成してから、ほかのコンピュータからそのグループに参加してください。</translation>
     </message>
     <message id="syncGroupDamaged">
         <source>In the sync folder, the group file is damaged; pelk keeps syncing with what it knows of the group.</source>

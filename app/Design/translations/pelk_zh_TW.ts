@@ -3302,8 +3302,8 @@ pelk %1$@
         <translation>同步檔案夾回應逾時。</translation>
     </message>
     <message id="syncGroupMissing">
-        <source>The sync group is missing from the sync folder.</source>
-        <translation>同步檔案夾中缺少同步群組。</translation>
+        <source>The sync group's file is missing from the sync folder, so this computer does not sync. It may still be arriving: wait until the folder has finished downloading. If it was removed, turn sync off here and set it up again in another folder to start a new group, then join it from your other computers.</source>
+        <translation>同步檔案夾中缺少同步群組的檔案，因此這部電腦沒有同步。檔案可能仍在下載中：請等待檔案夾下載完成。如果檔案已被移除，請在這裡關閉同步，並在其他檔案夾重新設定以建立新群組，再從您的其他電腦加入。</translation>
     </message>
     <message id="syncGroupDamaged">
         <source>In the sync folder, the group file is damaged; pelk keeps syncing with what it knows of the group.</source>
