@@ -9,8 +9,11 @@
 #include "core/Sync/SyncFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <string_view>
+
+#include <sys/stat.h>
 
 namespace pelk {
 
@@ -161,26 +164,40 @@ SyncEngine::GroupSurvey SyncEngine::survey(SyncReads& reads, const std::filesyst
     const std::filesystem::path sync = chosen / std::string(directoryName);
     if (!FileTree::existsNoFollow(sync))
         return {};
-    auto names = FileTree::listNames(sync);
-    if (!names)
-        return {{}, true, {}};
     GroupSurvey out;
+    auto names = FileTree::listNames(sync);
+    if (!names) {
+        out.unresolved = true;
+        return out;
+    }
     const std::int64_t nowMs = now.toMillis();
     std::vector<std::pair<std::int64_t, Uuid>> kept;
     for (const std::string& name : *names) {
         const auto id = Uuid::parse(name);
         if (!id)
             continue;
-        const auto answer = reads.read(sync / name / "group.json", timeout, SyncReads::descriptorLimit);
+        const std::filesystem::path json = sync / name / "group.json";
+        const auto answer = reads.read(json, timeout, SyncReads::descriptorLimit);
         if (answer.outcome == SyncReads::Outcome::absent) {
-            out.unresolved = true;
+            // No file at all is told apart from one still downloading: it
+            // may never come, and must not hold the folder shut. A file
+            // named like a group is no group folder at all.
+            struct stat status { };
+            if (::lstat(json.c_str(), &status) == 0)
+                out.unresolved = true;
+            else if (errno == ENOENT)
+                out.missing.push_back(*id);
+            else if (errno != ENOTDIR)
+                out.unresolved = true;
             continue;
         }
         const auto info = answer ? SyncGroupInfo::decode(asText(answer.view()))
                                  : Result<SyncGroupInfo>(GenericError("group.json is no readable file"));
-        if (!info)
+        if (!info) {
             out.damaged.push_back(*id);
-        if (!info || info->groupId != *id) {
+            continue;
+        }
+        if (info->groupId != *id) {
             out.unresolved = true;
             continue;
         }

@@ -131,10 +131,15 @@ public:
 
     struct GroupSurvey {
         std::vector<Uuid> groups; // newest first
+        // A group's file is there and did not arrive in time, names another
+        // group, or the folder could not be listed: it may change soon.
         bool unresolved = false;
-        // Groups whose "group.json" arrived and does not decode (they also
-        // leave the survey unresolved): a member repairs it.
+        // Groups that cannot be joined, named apart: their "group.json"
+        // arrived and does not decode (a member that read it whole writes it
+        // again), or their folder holds none (still arriving, or removed).
+        // Neither closes the folder to the groups listed in `groups`.
         std::vector<Uuid> damaged;
+        std::vector<Uuid> missing;
     };
     // The groups in a chosen folder; never fails. `now` ranks groups
     // created in the future as the oldest.

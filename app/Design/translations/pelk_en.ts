@@ -3319,16 +3319,34 @@ System %2$@</translation>
         <translation>The sync folder took too long to answer.</translation>
     </message>
     <message id="syncGroupMissing">
-        <source>The sync group is missing from the sync folder.</source>
-        <translation>The sync group is missing from the sync folder.</translation>
+        <source>The sync group's file is missing from the sync folder, so this computer does not sync. It may still be arriving: wait until the folder has finished downloading. If it was removed, turn sync off here and set it up again in another folder to start a new group, then join it from your other computers.</source>
+        <translation>The sync group's file is missing from the sync folder, so this computer does not sync. It may still be arriving: wait until the folder has finished downloading. If it was removed, turn sync off here and set it up again in another folder to start a new group, then join it from your other computers.</translation>
     </message>
     <message id="syncGroupDamaged">
         <source>In the sync folder, the group file is damaged; pelk keeps syncing with what it knows of the group.</source>
         <translation>In the sync folder, the group file is damaged; pelk keeps syncing with what it knows of the group.</translation>
     </message>
     <message id="syncGroupFileDamaged">
-        <source>The sync group’s file in this folder is damaged. A computer already in the group writes it again the next time it syncs; try again then.</source>
-        <translation>The sync group’s file in this folder is damaged. A computer already in the group writes it again the next time it syncs; try again then.</translation>
+        <source>The sync group’s file in this folder is damaged. A computer already in the group writes it again the next time it syncs; try again then. If no computer syncs in that group any more, set up sync in another folder to start a new group.</source>
+        <translation>The sync group’s file in this folder is damaged. A computer already in the group writes it again the next time it syncs; try again then. If no computer syncs in that group any more, set up sync in another folder to start a new group.</translation>
+    </message>
+    <message id="syncGroupFileMissing">
+        <source>The sync group in this folder has no group file. It may still be arriving: wait until the folder has finished downloading, then try again. If it was removed, nobody can join that group and its computers no longer sync: on a computer that has the cards, turn sync off and set it up again in another folder to start a new group, then join it from the others.</source>
+        <translation>The sync group in this folder has no group file. It may still be arriving: wait until the folder has finished downloading, then try again. If it was removed, nobody can join that group and its computers no longer sync: on a computer that has the cards, turn sync off and set it up again in another folder to start a new group, then join it from the others.</translation>
+    </message>
+    <message id="syncJoinBesideDamaged" numerus="yes">
+        <source>%lld other sync groups in this folder have a damaged file and are not offered. If your other computers sync in one of them, cancel and try again after one of them has synced: it writes the file again.</source>
+        <translation>
+            <numerusform>%lld other sync group in this folder has a damaged file and is not offered. If your other computers sync in it, cancel and try again after one of them has synced: it writes the file again.</numerusform>
+            <numerusform>%lld other sync groups in this folder have a damaged file and are not offered. If your other computers sync in one of them, cancel and try again after one of them has synced: it writes the file again.</numerusform>
+        </translation>
+    </message>
+    <message id="syncJoinBesideMissing" numerus="yes">
+        <source>%lld other sync groups in this folder have no group file and are not offered: the files may still be arriving, or were removed. If your other computers sync in one of them, cancel and try again once the folder has finished downloading.</source>
+        <translation>
+            <numerusform>%lld other sync group in this folder has no group file and is not offered: the file may still be arriving, or was removed. If your other computers sync in it, cancel and try again once the folder has finished downloading.</numerusform>
+            <numerusform>%lld other sync groups in this folder have no group file and are not offered: the files may still be arriving, or were removed. If your other computers sync in one of them, cancel and try again once the folder has finished downloading.</numerusform>
+        </translation>
     </message>
     <message id="syncWaitingOnDamaged">
         <source>A file from %1$@ arrived damaged. pelk waits for that computer to write it again until %2$@, then goes on without it.</source>

@@ -3302,16 +3302,32 @@ pelk %1$@
         <translation>同期フォルダの応答に時間がかかりすぎました。</translation>
     </message>
     <message id="syncGroupMissing">
-        <source>The sync group is missing from the sync folder.</source>
-        <translation>同期フォルダに同期グループがありません。</translation>
+        <source>The sync group's file is missing from the sync folder, so this computer does not sync. It may still be arriving: wait until the folder has finished downloading. If it was removed, turn sync off here and set it up again in another folder to start a new group, then join it from your other computers.</source>
+        <translation>同期フォルダに同期グループのファイルがないため、このコンピュータは同期していません。まだ届いていない可能性があるので、フォルダのダウンロードが終わるまでお待ちください。ファイルが削除された場合は、ここで同期をオフにし、別のフォルダでもう一度設定して新しいグループを作成してから、ほかのコンピュータからそのグループに参加してください。</translation>
     </message>
     <message id="syncGroupDamaged">
         <source>In the sync folder, the group file is damaged; pelk keeps syncing with what it knows of the group.</source>
         <translation>同期フォルダのグループファイルが破損しています。pelk は把握しているグループの情報で同期を続けます。</translation>
     </message>
     <message id="syncGroupFileDamaged">
-        <source>The sync group’s file in this folder is damaged. A computer already in the group writes it again the next time it syncs; try again then.</source>
-        <translation>このフォルダにある同期グループのファイルが破損しています。グループに参加済みのコンピュータが次回の同期で書き直すので、そのあとでもう一度お試しください。</translation>
+        <source>The sync group’s file in this folder is damaged. A computer already in the group writes it again the next time it syncs; try again then. If no computer syncs in that group any more, set up sync in another folder to start a new group.</source>
+        <translation>このフォルダにある同期グループのファイルが破損しています。グループに参加済みのコンピュータが次回の同期で書き直すので、そのあとでもう一度お試しください。そのグループで同期しているコンピュータがもうない場合は、別のフォルダで同期を設定して新しいグループを作成してください。</translation>
+    </message>
+    <message id="syncGroupFileMissing">
+        <source>The sync group in this folder has no group file. It may still be arriving: wait until the folder has finished downloading, then try again. If it was removed, nobody can join that group and its computers no longer sync: on a computer that has the cards, turn sync off and set it up again in another folder to start a new group, then join it from the others.</source>
+        <translation>このフォルダにある同期グループにはグループのファイルがありません。まだ届いていない可能性があるので、フォルダのダウンロードが終わってからもう一度お試しください。ファイルが削除された場合は、そのグループには参加できず、グループのコンピュータも同期できません。カードのあるコンピュータで同期をオフにし、別のフォルダでもう一度設定して新しいグループを作成してから、ほかのコンピュータからそのグループに参加してください。</translation>
+    </message>
+    <message id="syncJoinBesideDamaged" numerus="yes">
+        <source>%lld other sync groups in this folder have a damaged file and are not offered. If your other computers sync in one of them, cancel and try again after one of them has synced: it writes the file again.</source>
+        <translation>
+            <numerusform>このフォルダにあるほかの同期グループ %lld 個はファイルが破損しているため、参加先になりません。ほかのコンピュータがそのグループで同期している場合は、キャンセルして、そのいずれかが同期したあとでもう一度お試しください。ファイルが書き直されます。</numerusform>
+        </translation>
+    </message>
+    <message id="syncJoinBesideMissing" numerus="yes">
+        <source>%lld other sync groups in this folder have no group file and are not offered: the files may still be arriving, or were removed. If your other computers sync in one of them, cancel and try again once the folder has finished downloading.</source>
+        <translation>
+            <numerusform>このフォルダにあるほかの同期グループ %lld 個はグループのファイルがないため、参加先になりません。ファイルがまだ届いていないか、削除された可能性があります。ほかのコンピュータがそのグループで同期している場合は、キャンセルして、フォルダのダウンロードが終わってからもう一度お試しください。</numerusform>
+        </translation>
     </message>
     <message id="syncWaitingOnDamaged">
         <source>A file from %1$@ arrived damaged. pelk waits for that computer to write it again until %2$@, then goes on without it.</source>

@@ -3302,16 +3302,32 @@ pelk %1$@
         <translation>同步檔案夾回應逾時。</translation>
     </message>
     <message id="syncGroupMissing">
-        <source>The sync group is missing from the sync folder.</source>
-        <translation>同步檔案夾中缺少同步群組。</translation>
+        <source>The sync group's file is missing from the sync folder, so this computer does not sync. It may still be arriving: wait until the folder has finished downloading. If it was removed, turn sync off here and set it up again in another folder to start a new group, then join it from your other computers.</source>
+        <translation>同步檔案夾中缺少同步群組的檔案，因此這部電腦沒有同步。檔案可能仍在下載中：請等待檔案夾下載完成。如果檔案已被移除，請在這裡關閉同步，並在其他檔案夾重新設定以建立新群組，再從您的其他電腦加入。</translation>
     </message>
     <message id="syncGroupDamaged">
         <source>In the sync folder, the group file is damaged; pelk keeps syncing with what it knows of the group.</source>
         <translation>同步檔案夾中的群組檔案已損毀；pelk 會依已知的群組資料繼續同步。</translation>
     </message>
     <message id="syncGroupFileDamaged">
-        <source>The sync group’s file in this folder is damaged. A computer already in the group writes it again the next time it syncs; try again then.</source>
-        <translation>此檔案夾中同步群組的檔案已損毀。已在群組中的電腦下次同步時會重新寫入它，請屆時再試一次。</translation>
+        <source>The sync group’s file in this folder is damaged. A computer already in the group writes it again the next time it syncs; try again then. If no computer syncs in that group any more, set up sync in another folder to start a new group.</source>
+        <translation>此檔案夾中同步群組的檔案已損毀。已在群組中的電腦下次同步時會重新寫入它，請屆時再試一次。如果已沒有電腦在該群組中同步，請在其他檔案夾設定同步以建立新群組。</translation>
+    </message>
+    <message id="syncGroupFileMissing">
+        <source>The sync group in this folder has no group file. It may still be arriving: wait until the folder has finished downloading, then try again. If it was removed, nobody can join that group and its computers no longer sync: on a computer that has the cards, turn sync off and set it up again in another folder to start a new group, then join it from the others.</source>
+        <translation>此檔案夾中的同步群組沒有群組檔案。它可能仍在下載中：請等待檔案夾下載完成後再試一次。如果檔案已被移除，就無法加入該群組，群組中的電腦也不再同步：請在存有卡片的電腦上關閉同步，並在其他檔案夾重新設定以建立新群組，再從其他電腦加入。</translation>
+    </message>
+    <message id="syncJoinBesideDamaged" numerus="yes">
+        <source>%lld other sync groups in this folder have a damaged file and are not offered. If your other computers sync in one of them, cancel and try again after one of them has synced: it writes the file again.</source>
+        <translation>
+            <numerusform>此檔案夾中另有 %lld 個同步群組的檔案已損毀，無法加入。如果你的其他電腦在其中同步，請取消，並在其中一台電腦同步後再試一次：它會重新寫入檔案。</numerusform>
+        </translation>
+    </message>
+    <message id="syncJoinBesideMissing" numerus="yes">
+        <source>%lld other sync groups in this folder have no group file and are not offered: the files may still be arriving, or were removed. If your other computers sync in one of them, cancel and try again once the folder has finished downloading.</source>
+        <translation>
+            <numerusform>此檔案夾中另有 %lld 個同步群組沒有群組檔案，無法加入：檔案可能仍在下載中，或已被移除。如果你的其他電腦在其中同步，請取消，並在檔案夾下載完成後再試一次。</numerusform>
+        </translation>
     </message>
     <message id="syncWaitingOnDamaged">
         <source>A file from %1$@ arrived damaged. pelk waits for that computer to write it again until %2$@, then goes on without it.</source>

@@ -182,18 +182,41 @@ void SyncService::survey(const std::filesystem::path& chosen, Busy busy)
         [this, busy, chosen](Result<SyncEngine::GroupSurvey> found) {
             if (!found)
                 return failUnlessCancelled(found.error());
-            if (found->unresolved) {
-                // A damaged group file is no download still under way: a
-                // member writes it again.
-                told(found->damaged.empty() ? m_strings.say("syncFolderNotReady")
-                                            : m_strings.say("syncGroupFileDamaged"));
+            if (auto refusal = surveyRefusal(m_strings, *found)) {
+                told(*refusal);
                 return;
             }
             if (found->groups.empty())
                 createGroup(chosen, busy);
             else
-                joinGroup(chosen, found->groups.front(), busy);
+                joinGroup(chosen, found->groups.front(), joinMessage(m_strings, *found), busy);
         });
+}
+
+std::optional<QString> SyncService::surveyRefusal(const Strings& strings, const SyncEngine::GroupSurvey& survey)
+{
+    // A file still arriving may name a newer group than those read.
+    if (survey.unresolved)
+        return strings.say("syncFolderNotReady");
+    if (!survey.groups.empty())
+        return std::nullopt;
+    // A group whose file cannot be read is never replaced here by a new one
+    // beside it: its members may still sync, or its file still arrive.
+    if (!survey.damaged.empty())
+        return strings.say("syncGroupFileDamaged");
+    if (!survey.missing.empty())
+        return strings.say("syncGroupFileMissing");
+    return std::nullopt;
+}
+
+QString SyncService::joinMessage(const Strings& strings, const SyncEngine::GroupSurvey& survey)
+{
+    QStringList parts{strings.say("syncJoinMessage")};
+    if (!survey.damaged.empty())
+        parts << strings.say("syncJoinBesideDamaged", Strings::Count{std::int64_t(survey.damaged.size())});
+    if (!survey.missing.empty())
+        parts << strings.say("syncJoinBesideMissing", Strings::Count{std::int64_t(survey.missing.size())});
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 void SyncService::createGroup(const std::filesystem::path& chosen, Busy busy)
@@ -234,11 +257,10 @@ void SyncService::createGroup(const std::filesystem::path& chosen, Busy busy)
         });
 }
 
-void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& group, Busy busy)
+void SyncService::joinGroup(const std::filesystem::path& chosen, const Uuid& group, const QString& message, Busy busy)
 {
-    auto password = m_callbacks.askPassword
-                        ? m_callbacks.askPassword(m_strings.say("syncJoinTitle"), m_strings.say("syncJoinMessage"))
-                        : std::nullopt;
+    auto password =
+        m_callbacks.askPassword ? m_callbacks.askPassword(m_strings.say("syncJoinTitle"), message) : std::nullopt;
     if (!password)
         return;
     Date now = m_clock.now();

@@ -236,6 +236,13 @@ public:
     // `chosen`; leaves no new folder behind.
     [[nodiscard]] static Status checkFolder(const Strings& strings, const std::filesystem::path& chosen,
                                             const std::vector<std::filesystem::path>& forbidden);
+    // What a set-up that surveyed `survey` tells and ends with: a folder
+    // still arriving, or groups none of which can be joined; nothing when it
+    // starts a group or joins the newest readable one.
+    static std::optional<QString> surveyRefusal(const Strings& strings, const SyncEngine::GroupSurvey& survey);
+    // The join's password prompt, naming apart the groups beside that
+    // cannot be joined.
+    static QString joinMessage(const Strings& strings, const SyncEngine::GroupSurvey& survey);
     // When the group was restored since this drawer last belonged to it.
     static std::optional<Date> restoredSince(const std::optional<SyncDatabase::Lineage>& lineage, const Uuid& group,
                                              const std::filesystem::path& chosen);
@@ -332,7 +339,7 @@ private:
     using Busy = std::shared_ptr<void>;
     void setUp(Busy busy);
     void createGroup(const std::filesystem::path& chosen, Busy busy);
-    void joinGroup(const std::filesystem::path& chosen, const Uuid& group, Busy busy);
+    void joinGroup(const std::filesystem::path& chosen, const Uuid& group, const QString& message, Busy busy);
     void survey(const std::filesystem::path& chosen, Busy busy);
     void joinWithKey(const std::filesystem::path& chosen, const Uuid& group, const SecretBytes& key,
                      const std::string& password, Busy busy);

@@ -14,8 +14,9 @@ constexpr std::uint32_t wrapRounds = 100000; // the least the derivation accepts
 // group's life, each on its own replica of the shared folder: a damaged
 // group file, an edit under an engine made anew over the same drawer, a
 // damaged snapshot beside a joiner, a damaged description of a member that
-// is switched off. None of it may close the group, lose a value without a
-// note or call a wait by a false name.
+// is switched off, an old group nobody runs any more whose file is damaged
+// or gone. None of it may close the group, lose a value without a note or
+// call a wait by a false name.
 enum class Scene {
     groupFile,            // damaged on B's replica and carried to all; J joins
     editAfterNewEngine,   // A reads B's edit, gets a new engine, then types over it
@@ -23,6 +24,7 @@ enum class Scene {
     concurrentEdit,       // A types over B's edit unread, under a new engine
     snapshotBesideJoiner, // B's newest snapshot arrives damaged at J
     descriptionOfSilent,  // C is switched off; its description arrives damaged
+    oldGroupBeside,       // an old group's file beside the live one; J joins the live one
 };
 enum class Damage { none, bitFlip, cutInHalf, emptied, removed };
 
@@ -121,6 +123,7 @@ public:
     void editScene();
     void snapshotScene();
     void descriptionScene();
+    void oldGroupScene();
 
     std::set<std::filesystem::path> kept;
 };
@@ -138,11 +141,13 @@ void SyncEdgeTest::groupFileScene()
     j.addCard("from J");
 
     // A computer joining now is told the truth: the file is damaged (a
-    // member repairs it), or there is no group file at all.
+    // member repairs it), or there is no group file at all; neither is a
+    // download still under way.
     const auto survey = SyncEngine::survey(reads, relay.replica("j"), j.clock.now());
     EXPECT_TRUE(survey.groups.empty());
-    EXPECT_TRUE(survey.unresolved);
+    EXPECT_FALSE(survey.unresolved);
     EXPECT_EQ(survey.damaged, row.writtenBack ? std::vector<Uuid>{groupId} : std::vector<Uuid>{});
+    EXPECT_EQ(survey.missing, row.writtenBack ? std::vector<Uuid>{} : std::vector<Uuid>{groupId});
     const auto refused = SyncEngine::join(reads, folderOf("j"), "pw", j.clock.now());
     ASSERT_FALSE(refused.ok());
     EXPECT_TRUE(refused.error().is<SyncEngineError>(row.writtenBack ? SyncEngineError::Code::groupDamaged
@@ -295,6 +300,43 @@ void SyncEdgeTest::descriptionScene()
     joinAndGetEverything();
 }
 
+void SyncEdgeTest::oldGroupScene()
+{
+    // A group made a week ago, whose computers have all moved on to the live
+    // group; the tool carried its folder everywhere.
+    const Date weekAgo = a.clock.now().addingSeconds(-7 * 86400);
+    const Uuid old = SyncEngine::create(relay.replica("a"), key, weekAgo).value();
+    const auto oldFile =
+        std::filesystem::relative(SyncEngine::groupFolder(relay.replica("a"), old) / "group.json", relay.replica("a"));
+    std::filesystem::create_directories(relay.replica("a") / oldFile.parent_path() / Uuid::random().lower() / "log");
+    const Bytes whole = readBytes(relay.replica("a") / oldFile);
+    for (const char* replica : {"a", "b", "c", "j"}) {
+        std::filesystem::create_directories(relay.replica(replica) / oldFile.parent_path());
+        if (GetParam().damage == Damage::removed)
+            std::filesystem::remove(relay.replica(replica) / oldFile);
+        else
+            writeText(relay.replica(replica) / oldFile, damaged(whole, GetParam().damage));
+    }
+    j.addCard("from J");
+
+    // The live group is offered; the old one is named apart, never waited
+    // for, and its file is not written in any member's round.
+    const auto survey = SyncEngine::survey(reads, relay.replica("j"), j.clock.now());
+    EXPECT_EQ(survey.groups, std::vector<Uuid>{groupId});
+    EXPECT_FALSE(survey.unresolved);
+    const bool removed = GetParam().damage == Damage::removed;
+    EXPECT_EQ(survey.damaged, removed ? std::vector<Uuid>{} : std::vector<Uuid>{old});
+    EXPECT_EQ(survey.missing, removed ? std::vector<Uuid>{old} : std::vector<Uuid>{});
+    joinAndGetEverything();
+    for (const char* replica : {"a", "b", "c", "j"}) {
+        const auto path = relay.replica(replica) / oldFile;
+        EXPECT_EQ(std::filesystem::exists(path), !removed) << replica;
+        if (!removed) {
+            EXPECT_EQ(asText(readBytes(path)), damaged(whole, GetParam().damage)) << replica;
+        }
+    }
+}
+
 TEST_P(SyncEdgeTest, NothingClosesTheGroupLosesAValueOrNamesAWaitFalsely)
 {
     switch (GetParam().scene) {
@@ -308,6 +350,8 @@ TEST_P(SyncEdgeTest, NothingClosesTheGroupLosesAValueOrNamesAWaitFalsely)
         return snapshotScene();
     case Scene::descriptionOfSilent:
         return descriptionScene();
+    case Scene::oldGroupBeside:
+        return oldGroupScene();
     }
 }
 
@@ -322,6 +366,8 @@ const Case cases[] = {
     {"ConcurrentEditUnderANewEngine",     Scene::concurrentEdit,       Damage::none,      false, 1},
     {"JoinerBesideADamagedSnapshot",      Scene::snapshotBesideJoiner},
     {"DamagedDescriptionOfASilentMember", Scene::descriptionOfSilent},
+    {"OldGroupFileCutInHalfBesideTheLive", Scene::oldGroupBeside,       Damage::cutInHalf},
+    {"OldGroupFileRemovedBesideTheLive",  Scene::oldGroupBeside,       Damage::removed},
 };
 // clang-format on
 

@@ -1,4 +1,5 @@
 #include "tests/core/Sync/SyncEngineFixture.h"
+#include "tests/doubles/ScriptedCloudFiles.h"
 
 #include <mutex>
 
@@ -41,6 +42,74 @@ TEST_F(SyncSurveyTest, SurveyOfAChosenFolderListsNewestFirst)
     survey = SyncEngine::survey(reads, relay.replica("a"), a.clock.now());
     EXPECT_EQ(survey.groups.size(), 4u);
     EXPECT_TRUE(survey.unresolved);
+}
+
+// A group beside A's whose file cannot be read: one that may still arrive
+// holds the survey unresolved; one damaged or missing is named apart and
+// leaves the readable groups to be joined.
+TEST_F(SyncSurveyTest, AnUnreadableGroupFileBesideIsNamedApartOrWaitedFor)
+{
+    enum class Beside { damaged, notRegular, missing, emptyFolder, notArrived, fileNamedLikeAGroup };
+    struct Case {
+        const char* name;
+        Beside beside;
+        bool unresolved;
+        bool damaged;
+        bool missing;
+    } cases[] = {
+        {"damaged", Beside::damaged, false, true, false},
+        {"no regular file", Beside::notRegular, false, true, false},
+        {"removed beside device folders", Beside::missing, false, false, true},
+        {"an empty group folder", Beside::emptyFolder, false, false, true},
+        {"a placeholder not yet arrived", Beside::notArrived, true, false, false},
+        {"a file named like a group", Beside::fileNamedLikeAGroup, false, false, false},
+    };
+    ScriptedCloudFiles cloud;
+    SyncReads held({[&](const std::filesystem::path& url) { return cloud.isDataless(url); },
+                    [&](const std::filesystem::path& url) { return cloud.download(url); },
+                    [&](const std::filesystem::path& url) { cloud.awaitReadable(url); }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir chosen;
+        const std::int64_t now = a.clock.now().toMillis();
+        const Uuid live = SyncEngine::create(chosen.path(), key, a.clock.now()).value();
+        const Uuid old = Uuid::random();
+        const auto folder = SyncEngine::groupFolder(chosen.path(), old);
+        const auto json = folder / "group.json";
+        const std::string whole = SyncGroupInfo{old, 1, now - 86400000, "k"}.json();
+        switch (c.beside) {
+        case Beside::damaged:
+            writeText(json, whole.substr(0, whole.size() / 2));
+            break;
+        case Beside::notRegular:
+            std::filesystem::create_directories(json);
+            break;
+        case Beside::missing:
+            std::filesystem::create_directories(folder / Uuid::random().lower() / "log");
+            break;
+        case Beside::emptyFolder:
+            std::filesystem::create_directories(folder);
+            break;
+        case Beside::notArrived:
+            writeText(json, whole);
+            cloud.markPlaceholder(json);
+            cloud.holdDownloads(true);
+            break;
+        case Beside::fileNamedLikeAGroup:
+            writeText(folder, whole);
+            break;
+        }
+        const auto survey = SyncEngine::survey(held, chosen.path(), a.clock.now(), 0.2);
+        EXPECT_EQ(survey.groups, std::vector<Uuid>{live});
+        EXPECT_EQ(survey.unresolved, c.unresolved);
+        EXPECT_EQ(survey.damaged, c.damaged ? std::vector<Uuid>{old} : std::vector<Uuid>{});
+        EXPECT_EQ(survey.missing, c.missing ? std::vector<Uuid>{old} : std::vector<Uuid>{});
+        if (c.beside == Beside::notArrived) {
+            // The read left running ends before its folder goes.
+            cloud.deliver(json);
+            EXPECT_TRUE(held.read(json, 30, SyncReads::descriptorLimit));
+        }
+    }
 }
 
 TEST_F(SyncSurveyTest, DamagedDescriptionIsReportedAfterADayAndSightingsOutliveTheEngine)

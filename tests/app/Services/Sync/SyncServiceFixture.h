@@ -210,6 +210,7 @@ struct Dialogs {
     bool confirmAnswer = true;
     std::vector<bool> answers; // taken first, then `confirmAnswer`
     std::vector<std::optional<std::string>> passwords;
+    std::vector<QString> asked; // the messages of the password prompts
     std::optional<std::filesystem::path> folder;
     std::vector<Uuid> sampleCards;
 
@@ -227,7 +228,8 @@ struct Dialogs {
             }
             return confirmAnswer;
         };
-        auto ask = [this](const QString&, const QString&) -> std::optional<std::string> {
+        auto ask = [this](const QString&, const QString& message) -> std::optional<std::string> {
+            asked.push_back(message);
             if (passwords.empty())
                 return std::nullopt;
             auto next = passwords.front();

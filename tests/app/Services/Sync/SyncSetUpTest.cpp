@@ -6,6 +6,7 @@
 
 #include "core/Database/Database.h"
 #include "core/Database/DatabaseQueue.h"
+#include "core/Platform/Crypto.h"
 
 #include <fstream>
 
@@ -338,6 +339,61 @@ TEST_F(SyncSetUpTest, AJoinerIsToldOfADamagedFileAndWhenItsWaitEnds)
     enable(*b);
     EXPECT_TRUE(b->dialogs.told.empty());
     EXPECT_TRUE(b->sync().record().has_value());
+}
+
+// An old group nobody runs any more lies beside the live one, its file
+// damaged or removed: the set-up names it apart in the join's prompt and
+// joins the live group. Alone, a removed file is told as missing, neither
+// as a download under way nor written back by a member.
+TEST_F(SyncSetUpTest, AnUnreadableGroupFileNamesItsGroupApartAndClosesNoOther)
+{
+    auto a = device("Mac A");
+    a->service.device.addCard("from A");
+    enable(*a);
+    const Uuid live = a->sync().record()->groupId;
+    struct Case {
+        const char* name;
+        bool removed;
+        const char* note;
+    } cases[] = {
+        {"damaged", false, "syncJoinBesideDamaged"},
+        {"removed", true, "syncJoinBesideMissing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Date weekAgo = a->service.device.clock.now().addingSeconds(-7 * 86400);
+        const Uuid old = SyncEngine::create(chosen.path(), *Crypto::randomKey(32), weekAgo).value();
+        const auto oldFile = SyncEngine::groupFolder(chosen.path(), old) / "group.json";
+        if (c.removed)
+            std::filesystem::remove(oldFile);
+        else
+            std::ofstream(oldFile, std::ios::binary | std::ios::trunc) << "{\"groupId\":";
+
+        auto b = device("Mac B");
+        enable(*b);
+        EXPECT_TRUE(b->dialogs.told.empty()) << b->dialogs.told.front().second.toStdString();
+        ASSERT_EQ(b->dialogs.asked.size(), 1u);
+        EXPECT_EQ(b->dialogs.asked[0],
+                  strings.say("syncJoinMessage") + QStringLiteral("\n\n") + strings.say(c.note, Strings::Count{1}));
+        ASSERT_TRUE(b->sync().record().has_value());
+        EXPECT_EQ(b->sync().record()->groupId, live);
+        EXPECT_TRUE(has(titles(*b), "from A"));
+        std::filesystem::remove_all(SyncEngine::groupFolder(chosen.path(), old));
+    }
+
+    // The live group's own file removed: its members find it missing and
+    // write nothing in its place; a set-up is told the file is missing.
+    const auto liveFile = SyncEngine::groupFolder(chosen.path(), live) / "group.json";
+    std::filesystem::remove(liveFile);
+    a->sync().syncNow();
+    settle(*a);
+    EXPECT_FALSE(std::filesystem::exists(liveFile));
+    auto c = device("Mac C");
+    enable(*c);
+    ASSERT_EQ(c->dialogs.told.size(), 1u);
+    EXPECT_EQ(c->dialogs.told[0].second, strings.say("syncGroupFileMissing"));
+    EXPECT_FALSE(c->sync().record().has_value());
+    EXPECT_FALSE(std::filesystem::exists(liveFile));
 }
 
 TEST_F(SyncSetUpTest, AStartWithAnotherPasswordOrAnUnwritableFolderLeavesNothing)
