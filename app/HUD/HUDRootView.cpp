@@ -28,6 +28,66 @@ constexpr double kappa = 0.5522847498;
 constexpr double bodyPoints = 520;
 constexpr double shoulderPoints = 26;
 
+// The pixels whose centres a path covers (by its winding), close to those it
+// paints half or more: row by row across the flattened outline, the same
+// rows joined into one rectangle.
+QRegion centresCovered(const QPainterPath& path)
+{
+    const QPolygonF outline = path.toFillPolygon();
+    if (outline.size() < 3)
+        return {};
+    const QRectF bounds = outline.boundingRect();
+    struct Crossing {
+        double x;
+        int direction;
+    };
+    std::vector<Crossing> crossings;
+    std::vector<std::pair<int, int>> spans, previous;
+    QRegion region;
+    int firstRow = 0;
+    auto flush = [&](int endRow) {
+        for (const auto& [from, to] : previous)
+            region += QRect(from, firstRow, to - from, endRow - firstRow);
+    };
+    const int top = int(std::floor(bounds.top()));
+    const int bottom = int(std::ceil(bounds.bottom()));
+    for (int y = top; y < bottom; ++y) {
+        const double centre = y + 0.5;
+        crossings.clear();
+        for (qsizetype i = 0; i < outline.size(); ++i) {
+            const QPointF a = outline[i];
+            const QPointF b = outline[(i + 1) % outline.size()];
+            if (a.y() == b.y() || centre < std::min(a.y(), b.y()) || centre >= std::max(a.y(), b.y()))
+                continue;
+            const double x = a.x() + (centre - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+            crossings.push_back({x, b.y() > a.y() ? 1 : -1});
+        }
+        std::sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
+        spans.clear();
+        int winding = 0;
+        for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
+            winding += crossings[i].direction;
+            if (winding == 0)
+                continue;
+            const int from = int(std::ceil(crossings[i].x - 0.5));
+            const int to = int(std::ceil(crossings[i + 1].x - 0.5));
+            if (to <= from)
+                continue;
+            if (!spans.empty() && spans.back().second >= from)
+                spans.back().second = std::max(spans.back().second, to);
+            else
+                spans.emplace_back(from, to);
+        }
+        if (spans != previous) {
+            flush(y);
+            previous = spans;
+            firstRow = y;
+        }
+    }
+    flush(bottom);
+    return region;
+}
+
 } // namespace
 
 QPainterPath HUDRootView::shoulderShape(QRectF rect, Side side)
@@ -284,6 +344,21 @@ void HUDRootView::relayout()
         m_actions.panel.setPanelContentHeight(height);
     }
     update(QRegion(before) | drawnBounds());
+}
+
+QRegion HUDRootView::drawnShape() const
+{
+    const double scale = m_state.uiScale();
+    const double side = shoulderPoints * scale;
+    const double bandLeft = m_bodyRect.left();
+    QRegion shape =
+        centresCovered(shoulderShape(QRectF(bandLeft - side, 0, side, side), Side::leading))
+        | centresCovered(shoulderShape(QRectF(bandLeft + bodyPoints * scale, 0, side, side), Side::trailing));
+    if (m_band)
+        shape |= m_band->geometry();
+    if (m_bodyRect.height() > 0)
+        shape |= centresCovered(bodyOutline(m_bodyRect, scale));
+    return shape;
 }
 
 QSize HUDRootView::sizeHint() const

@@ -70,6 +70,10 @@ public:
     int generation() const { return m_generation; }
     const PanelBodyShadow& shadow() const { return m_shadow; }
     bool takesPointer() const;
+    // Where the view paints half a pixel or more, in its coordinates: the
+    // band, its shoulders and the body. Worked out from the outlines, so
+    // asking for it paints nothing.
+    QRegion drawnShape() const;
 
     QSize sizeHint() const override;
 

@@ -341,6 +341,74 @@ TEST(HUDPanelWidgetTest, OnlyTheDrawnBlockTakesPointerInputAndOnlyWhatIsPaintedI
     }
 }
 
+// The pixels of an image at least half covered, as a region.
+QRegion halfCovered(const QImage& image)
+{
+    QRegion region;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) >= 128)
+                region += QRect(x, y, 1, 1);
+    return region;
+}
+
+long long area(const QRegion& region)
+{
+    long long pixels = 0;
+    for (const QRect& rect : region)
+        pixels += qint64(rect.width()) * rect.height();
+    return pixels;
+}
+
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST(HUDPanelWidgetTest, TheRootViewsShapeIsItsOutlineAndANewBlockPaintsNothing)
+{
+    PanelFixture f;
+    for (const double scale : {1.0, 1.3}) {
+        SCOPED_TRACE(scale);
+        BlankRootView root(240, scale);
+        HUDRootView* view = root.make();
+        f.panel.setContent(view);
+        f.panel.setFrame(QRect(0, 0, 1200, 700));
+        f.panel.orderFront();
+        const std::uint64_t window = f.panel.nativeWindow();
+        ASSERT_NE(window, 0u);
+        PaintCounter counter;
+        view->installEventFilter(&counter);
+
+        // The block the presenter gives for this body, as a save's new
+        // height gives it.
+        const QRect block =
+            QRectF(view->bodyRect().left() - 26 * scale, 0, 572 * scale, view->reportedHeight()).toAlignedRect();
+        f.panel.setDrawnBlock(block);
+        EXPECT_EQ(counter.paints, 0) << "the shape is not read from a painting";
+        ASSERT_TRUE(f.shape.bounding[window]);
+        const QRegion shape = *f.shape.bounding[window];
+
+        // What the content paints, half covered or more: the same but for
+        // a pixel here and there on the curves.
+        QImage painted(f.panel.size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        view->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRegion expected = halfCovered(painted) & block;
+        EXPECT_TRUE(expected.boundingRect().adjusted(-1, 0, 1, 0).contains(shape.boundingRect()));
+        EXPECT_TRUE(shape.boundingRect().adjusted(-1, 0, 1, 0).contains(expected.boundingRect()));
+        EXPECT_LT(area(shape.xored(expected)), 40 * scale) << area(shape) << " drawn";
+        view->removeEventFilter(&counter);
+    }
+}
+
 TEST(HUDPanelWidgetTest, ClosingGivesTheKeyboardBackToTheActiveWindow)
 {
     PanelFixture f;
