@@ -126,6 +126,11 @@ void HUDPanel::refreshContentShape()
     if (!root)
         root = m_content->findChild<HUDRootView*>();
     if (root) {
+        // A render first sends the tree's pending moves and resizes, which a
+        // screen made in this turn lays itself out by before its first
+        // frame (Qt has no public call for that alone): one pixel of it.
+        QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+        m_content->render(&pixel, QPoint(), QRegion(QRect(m_block.topLeft(), QSize(1, 1))), QWidget::DrawChildren);
         m_contentShape = root->drawnShape().translated(root->mapTo(m_content.data(), QPoint())) & m_block;
         return;
     }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
@@ -360,19 +361,21 @@ long long area(const QRegion& region)
     return pixels;
 }
 
-class PaintCounter final : public QObject {
+// What the watched widget is asked to paint.
+class PaintedRegion final : public QObject {
 public:
-    int paints = 0;
+    QRegion region;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        paints += event->type() == QEvent::Paint;
+        if (event->type() == QEvent::Paint)
+            region |= static_cast<QPaintEvent*>(event)->region();
         return false;
     }
 };
 
-TEST(HUDPanelWidgetTest, TheRootViewsShapeIsItsOutlineAndANewBlockPaintsNothing)
+TEST(HUDPanelWidgetTest, TheRootViewsShapeIsItsOutlineAndANewBlockPaintsAPixelAtMost)
 {
     PanelFixture f;
     for (const double scale : {1.0, 1.3}) {
@@ -384,28 +387,28 @@ TEST(HUDPanelWidgetTest, TheRootViewsShapeIsItsOutlineAndANewBlockPaintsNothing)
         f.panel.orderFront();
         const std::uint64_t window = f.panel.nativeWindow();
         ASSERT_NE(window, 0u);
-        PaintCounter counter;
-        view->installEventFilter(&counter);
+        PaintedRegion painted;
+        view->installEventFilter(&painted);
 
         // The block the presenter gives for this body, as a save's new
         // height gives it.
         const QRect block =
             QRectF(view->bodyRect().left() - 26 * scale, 0, 572 * scale, view->reportedHeight()).toAlignedRect();
         f.panel.setDrawnBlock(block);
-        EXPECT_EQ(counter.paints, 0) << "the shape is not read from a painting";
+        EXPECT_LE(area(painted.region), 1) << "the shape is not read from a painting";
         ASSERT_TRUE(f.shape.bounding[window]);
         const QRegion shape = *f.shape.bounding[window];
 
         // What the content paints, half covered or more: the same but for
         // a pixel here and there on the curves.
-        QImage painted(f.panel.size(), QImage::Format_ARGB32_Premultiplied);
-        painted.fill(Qt::transparent);
-        view->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
-        const QRegion expected = halfCovered(painted) & block;
+        view->removeEventFilter(&painted);
+        QImage image(f.panel.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRegion expected = halfCovered(image) & block;
         EXPECT_TRUE(expected.boundingRect().adjusted(-1, 0, 1, 0).contains(shape.boundingRect()));
         EXPECT_TRUE(shape.boundingRect().adjusted(-1, 0, 1, 0).contains(expected.boundingRect()));
         EXPECT_LT(area(shape.xored(expected)), 40 * scale) << area(shape) << " drawn";
-        view->removeEventFilter(&counter);
     }
 }
 
