@@ -1,5 +1,6 @@
 #include "app/HUD/HUDPanel.h"
 
+#include "app/HUD/HUDRootView.h"
 #include "app/Platform/DesktopAppearance.h"
 #include "app/Platform/WindowFocus.h"
 #include "app/Platform/WindowShape.h"
@@ -119,7 +120,21 @@ void HUDPanel::refreshContentShape()
     m_contentShape = QRegion();
     if (m_compositor || m_block.isEmpty() || !m_content)
         return;
-    // The content at its revealed place, where the block is.
+    // The panel's own root view knows its outline: nothing is painted for
+    // it, on a change of the block that comes with every new body height.
+    auto* root = qobject_cast<HUDRootView*>(m_content.data());
+    if (!root)
+        root = m_content->findChild<HUDRootView*>();
+    if (root) {
+        // A render first sends the tree's pending moves and resizes, which a
+        // screen made in this turn lays itself out by before its first
+        // frame (Qt has no public call for that alone): one pixel of it.
+        QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+        m_content->render(&pixel, QPoint(), QRegion(QRect(m_block.topLeft(), QSize(1, 1))), QWidget::DrawChildren);
+        m_contentShape = root->drawnShape().translated(root->mapTo(m_content.data(), QPoint())) & m_block;
+        return;
+    }
+    // Other content at its revealed place, where the block is.
     QImage image(m_block.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     m_content->render(&image, QPoint(), QRegion(m_block), QWidget::DrawChildren);

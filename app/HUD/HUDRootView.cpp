@@ -28,47 +28,64 @@ constexpr double kappa = 0.5522847498;
 constexpr double bodyPoints = 520;
 constexpr double shoulderPoints = 26;
 
-// Three passes of a box blur over every channel of a premultiplied image:
-// close to a Gaussian of the given radius.
-void blur(QImage& image, int radius)
+// The pixels whose centres a path covers (by its winding), close to those it
+// paints half or more: row by row across the flattened outline, the same
+// rows joined into one rectangle.
+QRegion centresCovered(const QPainterPath& path)
 {
-    if (radius < 1)
-        return;
-    const int w = image.width();
-    const int h = image.height();
-    auto pass = [&](bool horizontal) {
-        const int lines = horizontal ? h : w;
-        const int length = horizontal ? w : h;
-        std::vector<QRgb> copy(static_cast<std::size_t>(length));
-        for (int line = 0; line < lines; ++line) {
-            auto at = [&](int i) -> QRgb& {
-                return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(line))[i]
-                                  : reinterpret_cast<QRgb*>(image.scanLine(i))[line];
-            };
-            for (int i = 0; i < length; ++i)
-                copy[std::size_t(i)] = at(i);
-            int a = 0, r = 0, g = 0, b = 0;
-            const int window = 2 * radius + 1;
-            for (int i = -radius - 1; i < length; ++i) {
-                const int in = i + radius;
-                const int out = i - radius - 1;
-                if (in >= 0 && in < length) {
-                    const QRgb p = copy[std::size_t(in)];
-                    a += qAlpha(p), r += qRed(p), g += qGreen(p), b += qBlue(p);
-                }
-                if (out >= 0 && out < length) {
-                    const QRgb p = copy[std::size_t(out)];
-                    a -= qAlpha(p), r -= qRed(p), g -= qGreen(p), b -= qBlue(p);
-                }
-                if (i >= 0)
-                    at(i) = qRgba(r / window, g / window, b / window, a / window);
-            }
-        }
+    const QPolygonF outline = path.toFillPolygon();
+    if (outline.size() < 3)
+        return {};
+    const QRectF bounds = outline.boundingRect();
+    struct Crossing {
+        double x;
+        int direction;
     };
-    for (int k = 0; k < 3; ++k) {
-        pass(true);
-        pass(false);
+    std::vector<Crossing> crossings;
+    std::vector<std::pair<int, int>> spans, previous;
+    QRegion region;
+    int firstRow = 0;
+    auto flush = [&](int endRow) {
+        for (const auto& [from, to] : previous)
+            region += QRect(from, firstRow, to - from, endRow - firstRow);
+    };
+    const int top = int(std::floor(bounds.top()));
+    const int bottom = int(std::ceil(bounds.bottom()));
+    for (int y = top; y < bottom; ++y) {
+        const double centre = y + 0.5;
+        crossings.clear();
+        for (qsizetype i = 0; i < outline.size(); ++i) {
+            const QPointF a = outline[i];
+            const QPointF b = outline[(i + 1) % outline.size()];
+            if (a.y() == b.y() || centre < std::min(a.y(), b.y()) || centre >= std::max(a.y(), b.y()))
+                continue;
+            const double x = a.x() + (centre - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+            crossings.push_back({x, b.y() > a.y() ? 1 : -1});
+        }
+        std::sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
+        spans.clear();
+        int winding = 0;
+        for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
+            winding += crossings[i].direction;
+            if (winding == 0)
+                continue;
+            const int from = int(std::ceil(crossings[i].x - 0.5));
+            const int to = int(std::ceil(crossings[i + 1].x - 0.5));
+            if (to <= from)
+                continue;
+            if (!spans.empty() && spans.back().second >= from)
+                spans.back().second = std::max(spans.back().second, to);
+            else
+                spans.emplace_back(from, to);
+        }
+        if (spans != previous) {
+            flush(y);
+            previous = spans;
+            firstRow = y;
+        }
     }
+    flush(bottom);
+    return region;
 }
 
 } // namespace
@@ -138,7 +155,10 @@ HUDScreen HUDRootView::renderedScreen(HUDScreen screen)
     return screen == HUDScreen::idle ? HUDScreen::search : screen;
 }
 
-double HUDRootView::shadowReach(const Palette& palette) { return 2 * palette.shadowRadius + palette.shadowY; }
+double HUDRootView::shadowReach(const Palette& palette)
+{
+    return PanelBodyShadow::reach(PanelBodyShadow::lookOf(palette, 1, 1));
+}
 
 HUDRootView::HUDRootView(HUDState& state, HUDActions actions, const HUDScreenFactory& factory, HUDContext context,
                          QWidget* parent)
@@ -326,6 +346,21 @@ void HUDRootView::relayout()
     update(QRegion(before) | drawnBounds());
 }
 
+QRegion HUDRootView::drawnShape() const
+{
+    const double scale = m_state.uiScale();
+    const double side = shoulderPoints * scale;
+    const double bandLeft = m_bodyRect.left();
+    QRegion shape =
+        centresCovered(shoulderShape(QRectF(bandLeft - side, 0, side, side), Side::leading))
+        | centresCovered(shoulderShape(QRectF(bandLeft + bodyPoints * scale, 0, side, side), Side::trailing));
+    if (m_band)
+        shape |= m_band->geometry();
+    if (m_bodyRect.height() > 0)
+        shape |= centresCovered(bodyOutline(m_bodyRect, scale));
+    return shape;
+}
+
 QSize HUDRootView::sizeHint() const
 {
     const double scale = m_state.uiScale();
@@ -346,39 +381,6 @@ bool HUDRootView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-const QImage& HUDRootView::shadowImage(QSizeF body)
-{
-    const Palette& palette = currentPalette();
-    if (m_shadowFor == body && m_shadowPalette.shadow == palette.shadow
-        && m_shadowPalette.shadowRadius == palette.shadowRadius && m_shadowPalette.shadowY == palette.shadowY
-        && m_shadowScale == m_state.uiScale() && !m_shadow.isNull())
-        return m_shadow;
-    m_shadowFor = body;
-    m_shadowPalette = palette;
-    m_shadowScale = m_state.uiScale();
-    const double p = shadowReach(palette);
-    const QSize size(int(std::ceil(body.width() + 2 * p)), int(std::ceil(body.height() + p)));
-    m_shadow = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    m_shadow.fill(Qt::transparent);
-    if (size.isEmpty())
-        return m_shadow;
-    // The outline's shadow, moved down, blurred; then the outline itself
-    // cleared, so that only the shadow outside the body remains and a
-    // translucent body is not darkened by its own shadow.
-    const double scale = m_state.uiScale();
-    QPainter painter(&m_shadow);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(bodyOutline(QRectF(p, palette.shadowY, body.width(), body.height()), scale),
-                     toQColor(palette.shadow));
-    painter.end();
-    blur(m_shadow, int(std::round(palette.shadowRadius / 2)));
-    painter.begin(&m_shadow);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.fillPath(bodyOutline(QRectF(p, 0, body.width(), body.height()), scale), Qt::black);
-    return m_shadow;
-}
-
 void HUDRootView::paintEvent(QPaintEvent*)
 {
     const Palette& palette = currentPalette();
@@ -387,8 +389,7 @@ void HUDRootView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
 
     if (m_bodyRect.height() > 0) {
-        const double p = shadowReach(palette);
-        painter.drawImage(QPointF(m_bodyRect.left() - p, m_bodyRect.top()), shadowImage(m_bodyRect.size()));
+        m_shadow.paint(painter, m_bodyRect, PanelBodyShadow::lookOf(palette, scale, devicePixelRatio()));
         PanelSurface{palette.body, palette.bodyOpacity}.paint(painter, bodyOutline(m_bodyRect, scale), m_context.blur);
     }
 

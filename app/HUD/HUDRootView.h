@@ -4,6 +4,7 @@
 #include "app/Design/AppTheme.h"
 #include "app/Design/Palette.h"
 #include "app/HUD/HUDContext.h"
+#include "app/HUD/PanelBodyShadow.h"
 #include "app/HUD/State/HUDActions.h"
 #include "app/HUD/State/HUDScreen.h"
 
@@ -67,7 +68,12 @@ public:
     double reportedHeight() const { return m_reported; }
     // How many times the tree was made.
     int generation() const { return m_generation; }
+    const PanelBodyShadow& shadow() const { return m_shadow; }
     bool takesPointer() const;
+    // Where the view paints half a pixel or more, in its coordinates: the
+    // band, its shoulders and the body. Worked out from the outlines, so
+    // asking for it paints nothing.
+    QRegion drawnShape() const;
 
     QSize sizeHint() const override;
 
@@ -87,7 +93,6 @@ private:
     QRect drawnBounds() const;
     void applyPalette();
     void followLock();
-    const QImage& shadowImage(QSizeF body);
 
     HUDState& m_state;
     HUDActions m_actions;
@@ -105,10 +110,7 @@ private:
     QWidget* m_shield = nullptr;
     QRectF m_bodyRect;
     double m_reported = 0;
-    QImage m_shadow;
-    QSizeF m_shadowFor;
-    Palette m_shadowPalette = Palette::light();
-    double m_shadowScale = 0;
+    PanelBodyShadow m_shadow;
 };
 
 } // namespace pelk

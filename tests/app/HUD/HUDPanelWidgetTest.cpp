@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
@@ -338,6 +339,76 @@ TEST(HUDPanelWidgetTest, OnlyTheDrawnBlockTakesPointerInputAndOnlyWhatIsPaintedI
         f.panel.setDrawnBlock(QRect());
         EXPECT_EQ(f.shape.input[window], std::nullopt) << "no block: the whole panel";
         EXPECT_EQ(f.shape.bounding[window], std::nullopt);
+    }
+}
+
+// The pixels of an image at least half covered, as a region.
+QRegion halfCovered(const QImage& image)
+{
+    QRegion region;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) >= 128)
+                region += QRect(x, y, 1, 1);
+    return region;
+}
+
+long long area(const QRegion& region)
+{
+    long long pixels = 0;
+    for (const QRect& rect : region)
+        pixels += qint64(rect.width()) * rect.height();
+    return pixels;
+}
+
+// What the watched widget is asked to paint.
+class PaintedRegion final : public QObject {
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region |= static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST(HUDPanelWidgetTest, TheRootViewsShapeIsItsOutlineAndANewBlockPaintsAPixelAtMost)
+{
+    PanelFixture f;
+    for (const double scale : {1.0, 1.3}) {
+        SCOPED_TRACE(scale);
+        BlankRootView root(240, scale);
+        HUDRootView* view = root.make();
+        f.panel.setContent(view);
+        f.panel.setFrame(QRect(0, 0, 1200, 700));
+        f.panel.orderFront();
+        const std::uint64_t window = f.panel.nativeWindow();
+        ASSERT_NE(window, 0u);
+        PaintedRegion painted;
+        view->installEventFilter(&painted);
+
+        // The block the presenter gives for this body, as a save's new
+        // height gives it.
+        const QRect block =
+            QRectF(view->bodyRect().left() - 26 * scale, 0, 572 * scale, view->reportedHeight()).toAlignedRect();
+        f.panel.setDrawnBlock(block);
+        EXPECT_LE(area(painted.region), 1) << "the shape is not read from a painting";
+        ASSERT_TRUE(f.shape.bounding[window]);
+        const QRegion shape = *f.shape.bounding[window];
+
+        // What the content paints, half covered or more: the same but for
+        // a pixel here and there on the curves.
+        view->removeEventFilter(&painted);
+        QImage image(f.panel.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRegion expected = halfCovered(image) & block;
+        EXPECT_TRUE(expected.boundingRect().adjusted(-1, 0, 1, 0).contains(shape.boundingRect()));
+        EXPECT_TRUE(shape.boundingRect().adjusted(-1, 0, 1, 0).contains(expected.boundingRect()));
+        EXPECT_LT(area(shape.xored(expected)), 40 * scale) << area(shape) << " drawn";
     }
 }
 
