@@ -482,6 +482,7 @@ void reportAction(benchmark::State& state, const std::vector<double> Walk::*acti
         state.counters["median_vs_echo"] = median(times) / std::max(median(w.echo), 1e-3);
     state.counters["median_vs_floor"] = median(times) / std::max(median(w.floor), 1e-3);
     // The slack of the clock: the press's round trip to the server.
+    state.counters["key_trip_median_ms"] = median(w.trips);
     state.counters["key_trip_worst_ms"] = worst(w.trips);
     if (action == &Walk::save)
         state.counters["drawn_before_write"] = w.savesDrawnBeforeWrite;
