@@ -90,6 +90,9 @@ bench: build
 			--benchmark_filter='HotKeyToFirstPaint|SaveFromTheEditor' \
 			--benchmark_out=$(BENCH_OUT)/under-x.json --benchmark_out_format=json; \
 	else echo "xvfb-run is missing"; fi
+	@echo "== key to the first rectangle drawn on the real pelk's panel, under Xvfb"; \
+		BENCH_PREFIX="$(BENCH_PREFIX)" bench/app/eye.sh $(BUILD_DIR)/app/pelk \
+			--benchmark_out=$(BENCH_OUT)/pelk_bench_eye.json --benchmark_out_format=json
 	@echo "== start-up over drawers of 1,000, 10,000 and 100,000 cards"; \
 		BENCH_PREFIX="$(BENCH_PREFIX)" bench/app/startup.sh $(BUILD_DIR)/app/pelk
 	@if [ -n "$(BENCH_KEYRING)" ]; then echo "== unlock with gnome-keyring"; \

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QSessionManager>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
@@ -44,10 +45,6 @@ int main(int argc, char* argv[])
             pelk::logLine("pelk is already running");
         return 0;
     }
-    // The task bar and window titles show it; the desktop's menu reads the
-    // installed entry's icon of the same name.
-    QApplication::setWindowIcon(pelk::AppIcon::icon());
-
     pelk::Application application(qt, std::move(paths));
     pelk::AppDelegate delegate(application, pelk::AppDelegate::desktopPlatform(application.strings()));
     QObject::connect(instance.get(), &pelk::SingleInstance::activated, &delegate, &pelk::AppDelegate::reopen);
@@ -60,6 +57,12 @@ int main(int argc, char* argv[])
         manager.setRestartHint(QSessionManager::RestartNever);
         delegate.systemQuit(pelk::QuitReason::logOut);
     });
+    // The task bar and window titles show it; the desktop's menu reads the
+    // installed entry's icon of the same name. Drawn at seven sizes on the
+    // event loop's first turn: after the launch, so the tray item and the
+    // ready notice do not wait for it, or as soon as a dialog of the launch
+    // waits for the user.
+    QTimer::singleShot(0, &qt, [] { QApplication::setWindowIcon(pelk::AppIcon::icon()); });
     delegate.launch();
     return QApplication::exec();
 }

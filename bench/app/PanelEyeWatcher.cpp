@@ -1,0 +1,508 @@
+// What the eye sees on pelk's panel, timed from outside the process: a
+// second X client presses keys through XTest and watches the panel window
+// with the X DAMAGE extension, so each figure runs from the key reaching the
+// X server to the first rectangle pelk draws after it. It drives the real
+// pelk, started by bench/app/eye.sh on its private desktop (Xvfb, openbox, a
+// keyring, a tray watcher) over a drawer of 10,000 cards, already running
+// and unlocked, its panel not shown yet.
+//
+// Timed 30 times each: the hot key's first paint (the panel closed with esc
+// before each), opening a card (→ from the list), a search keystroke that
+// changes the number of rows, opening the editor (Ctrl+E on the card) and the
+// save (Ctrl+S in the editor). Beside them, in the same run: a letter typed
+// into a field of the editor, which changes nothing's size (its echo), and
+// the disk's floor, a 4 KiB append with fdatasync beside the drawer. The
+// goal is a frame (16.7 ms) at the median and two at the worst.
+//
+// Each save is also checked against the drawer's folder, watched with
+// inotify: the drawer's write must be seen before anything is drawn.
+//
+// Opt-in: it presses keys on whatever display it is given, so it runs only
+// when eye.sh sets PELK_BENCH_EYE to the drawer's folder. PELK_BENCH_EYE_TRACE
+// prints every rectangle drawn and each figure as it is taken.
+#include "bench/BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+constexpr int samples = 30;
+constexpr double frameMs = 1000.0 / 60.0;
+
+// X keysyms of the keys pressed.
+constexpr xcb_keysym_t altKey = 0xffe9, controlKey = 0xffe3, spaceKey = 0x20, escapeKey = 0xff1b,
+                       rightKey = 0xff53, leftKey = 0xff51, backSpaceKey = 0xff08, letterE = 'e', letterJ = 'j', letterA = 'a',
+                       letterS = 's';
+
+// A text cursor blinking paints a rectangle this small or smaller (with
+// the glyph beside it), every half second while a field has the focus.
+constexpr int cursorWidth = 12, cursorHeight = 24;
+
+// Another X client on pelk's display: XTest for the keys, DAMAGE on every
+// window made after it connected, and the panel's among them.
+class Watcher {
+public:
+    explicit Watcher(const char* drawer)
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection)) {
+            m_error = "no X display";
+            return;
+        }
+        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(m_connection, &xcb_damage_id);
+        const xcb_query_extension_reply_t* test = xcb_get_extension_data(m_connection, &xcb_test_id);
+        if (!damage || !damage->present || !test || !test->present) {
+            m_error = "the X server has no DAMAGE or XTEST";
+            return;
+        }
+        m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
+        free(xcb_damage_query_version_reply(m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr));
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        readKeymap();
+        m_nameAtom = atom("_NET_WM_NAME");
+        m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        // The drawer's folder and those inside it, where its database is.
+        std::error_code ec;
+        if (m_inotify < 0 || !watchFolder(drawer))
+            m_error = std::string("cannot watch the drawer's folder ") + drawer;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(drawer, ec))
+            if (entry.is_directory(ec))
+                watchFolder(entry.path().c_str());
+        // The pointer away from the panel: a row under it shows its keys
+        // on hover and hides them when a modifier is pressed, a paint that
+        // answers no key timed here.
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, 1,
+                            static_cast<int16_t>(screen->height_in_pixels - 2), 0);
+        // pelk's panel exists already when it was shown before; otherwise
+        // its window is caught when made.
+        watchTree(m_root);
+        xcb_flush(m_connection);
+    }
+    ~Watcher()
+    {
+        if (m_inotify >= 0)
+            close(m_inotify);
+        xcb_disconnect(m_connection);
+    }
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+
+    const std::string& error() const { return m_error; }
+
+    // Presses `key` with `modifiers` held; the milliseconds from the key's
+    // press reaching the server to the panel's first damage after it, or
+    // nothing when nothing was drawn within two seconds. `wrote` is set when
+    // the drawer's folder changed between the key and that damage.
+    std::optional<double> time(std::vector<xcb_keysym_t> modifiers, xcb_keysym_t key, bool* wrote = nullptr)
+    {
+        settle();
+        // Modifiers held first, and whatever they make drawn let pass: the
+        // clock is the key's.
+        for (xcb_keysym_t modifier : modifiers)
+            fake(XCB_KEY_PRESS, modifier);
+        roundTrip();
+        if (!modifiers.empty())
+            pause(20);
+        drainDrawerEvents();
+        m_damagedAt.reset();
+        m_writtenAt.reset();
+        const Clock::time_point start = Clock::now();
+        fake(XCB_KEY_PRESS, key);
+        // The press is in the server once the round trip after it returns:
+        // its time, from the request sent, is kept to show the clock's slack.
+        const double trip = roundTrip();
+        m_trips.push_back(trip);
+        fake(XCB_KEY_RELEASE, key);
+        for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+            fake(XCB_KEY_RELEASE, *it);
+        xcb_flush(m_connection);
+        const Clock::time_point deadline = start + std::chrono::seconds(2);
+        while (!m_damagedAt && Clock::now() < deadline)
+            wait(deadline);
+        if (wrote)
+            *wrote = m_writtenAt && m_damagedAt && *m_writtenAt <= *m_damagedAt;
+        if (!m_damagedAt)
+            return std::nullopt;
+        return msBetween(start, *m_damagedAt);
+    }
+
+    // Presses a key and lets the panel settle, untimed.
+    void press(std::vector<xcb_keysym_t> modifiers, xcb_keysym_t key)
+    {
+        for (xcb_keysym_t modifier : modifiers)
+            fake(XCB_KEY_PRESS, modifier);
+        fake(XCB_KEY_PRESS, key);
+        fake(XCB_KEY_RELEASE, key);
+        for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+            fake(XCB_KEY_RELEASE, *it);
+        xcb_flush(m_connection);
+        settle();
+    }
+
+    void trace(const char* what)
+    {
+        if (std::getenv("PELK_BENCH_EYE_TRACE"))
+            std::fprintf(stderr, "-- %s\n", what);
+    }
+
+    bool panelFound() const { return m_panel != XCB_NONE; }
+    const std::vector<double>& trips() const { return m_trips; }
+
+    // Waits until the panel drew nothing for 250 ms (at most 5 s): what a
+    // key set going (a slide, a fade) is over before the next key.
+    void settle()
+    {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            m_damagedAt.reset();
+            const Clock::time_point quiet = Clock::now() + std::chrono::milliseconds(250);
+            while (!m_damagedAt && Clock::now() < quiet)
+                wait(quiet);
+            if (!m_damagedAt || Clock::now() >= deadline)
+                break;
+        }
+        // A cursor that blinks would paint within the next key's clock, as
+        // if it answered it: the key is pressed just after a blink, half a
+        // second before the next.
+        if (m_cursorAt && msBetween(*m_cursorAt, Clock::now()) < 1200) {
+            m_damagedAt.reset();
+            const Clock::time_point blink = Clock::now() + std::chrono::milliseconds(700);
+            while (!m_damagedAt && Clock::now() < blink)
+                wait(blink);
+            pause(5);
+        }
+    }
+
+    // Handles what comes for `ms` milliseconds.
+    void pause(int ms)
+    {
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end)
+            wait(end);
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
+        free(reply);
+        return result;
+    }
+
+    void readKeymap()
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, static_cast<uint8_t>(count)),
+            nullptr);
+        if (!map)
+            return;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        for (int code = 0; code < count; ++code)
+            for (int level = 0; level < map->keysyms_per_keycode; ++level) {
+                const xcb_keysym_t sym = syms[code * map->keysyms_per_keycode + level];
+                if (sym != 0 && !m_keycodes.count(sym))
+                    m_keycodes[sym] = static_cast<xcb_keycode_t>(setup->min_keycode + code);
+            }
+        free(map);
+    }
+
+    void fake(uint8_t type, xcb_keysym_t sym)
+    {
+        const auto found = m_keycodes.find(sym);
+        if (found == m_keycodes.end()) {
+            m_error = "a key is missing from the server's keymap";
+            return;
+        }
+        xcb_test_fake_input(m_connection, type, found->second, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+
+    // Milliseconds of a request's round trip.
+    double roundTrip()
+    {
+        const Clock::time_point sent = Clock::now();
+        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        return msBetween(sent, Clock::now());
+    }
+
+    void watchWindow(xcb_window_t window)
+    {
+        if (m_damages.count(window))
+            return;
+        const xcb_damage_damage_t damage = xcb_generate_id(m_connection);
+        xcb_damage_create(m_connection, damage, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        m_damages[window] = damage;
+    }
+
+    void watchTree(xcb_window_t parent)
+    {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr);
+        if (!tree)
+            return;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            if (isPanel(children[i])) {
+                m_panel = children[i];
+                watchWindow(children[i]);
+            }
+            watchTree(children[i]);
+        }
+        free(tree);
+    }
+
+    bool isPanel(xcb_window_t window)
+    {
+        for (xcb_atom_t name : {m_nameAtom, static_cast<xcb_atom_t>(XCB_ATOM_WM_NAME)}) {
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                m_connection, xcb_get_property(m_connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+                nullptr);
+            if (!reply)
+                continue;
+            const std::string title(static_cast<const char*>(xcb_get_property_value(reply)),
+                                    static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+            free(reply);
+            if (title == "pelk HUD")
+                return true;
+        }
+        return false;
+    }
+
+    // Handles what the server sent until `deadline`, or until something
+    // arrived from the server or the drawer's folder.
+    void wait(Clock::time_point deadline)
+    {
+        xcb_flush(m_connection);
+        handleQueued();
+        if (m_damagedAt)
+            return;
+        const double left = msBetween(Clock::now(), deadline);
+        if (left <= 0)
+            return;
+        pollfd fds[2] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_inotify, POLLIN, 0}};
+        ::poll(fds, 2, std::max(1, static_cast<int>(left)));
+        // The folder first: a write and a damage that came together count
+        // as the write first, which the commit's order makes them.
+        if (drainDrawerEvents() && !m_writtenAt)
+            m_writtenAt = Clock::now();
+        handleQueued();
+    }
+
+    void handleQueued()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            const Clock::time_point at = Clock::now();
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_CREATE_NOTIFY) {
+                // Watched from its making: the panel's first paint comes
+                // before anyone could look it up by name.
+                watchWindow(reinterpret_cast<xcb_create_notify_event_t*>(event)->window);
+                xcb_flush(m_connection);
+            } else if (type == m_damageEvent) {
+                const auto* damage = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+                if (m_panel == XCB_NONE && isPanel(damage->drawable))
+                    m_panel = damage->drawable;
+                if (damage->drawable == m_panel) {
+                    if (!m_damagedAt)
+                        m_damagedAt = at;
+                    if (damage->area.width <= cursorWidth && damage->area.height <= cursorHeight)
+                        m_cursorAt = at;
+                }
+                if (std::getenv("PELK_BENCH_EYE_TRACE"))
+                    std::fprintf(stderr, "damage %x %dx%d+%d+%d\n", damage->drawable, damage->area.width,
+                                 damage->area.height, damage->area.x, damage->area.y);
+            }
+            free(event);
+        }
+    }
+
+    bool watchFolder(const char* folder)
+    {
+        return inotify_add_watch(m_inotify, folder, IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) >= 0;
+    }
+
+    // Whether the drawer's folder changed since the last call.
+    bool drainDrawerEvents()
+    {
+        alignas(inotify_event) char buffer[4096];
+        bool any = false;
+        while (::read(m_inotify, buffer, sizeof buffer) > 0)
+            any = true;
+        return any;
+    }
+
+    xcb_connection_t* m_connection = nullptr;
+    std::string m_error;
+    xcb_window_t m_root = XCB_NONE;
+    xcb_window_t m_panel = XCB_NONE;
+    xcb_atom_t m_nameAtom = XCB_NONE;
+    uint8_t m_damageEvent = 0;
+    int m_inotify = -1;
+    std::map<xcb_keysym_t, xcb_keycode_t> m_keycodes;
+    std::map<xcb_window_t, xcb_damage_damage_t> m_damages;
+    std::optional<Clock::time_point> m_damagedAt;
+    std::optional<Clock::time_point> m_writtenAt;
+    std::optional<Clock::time_point> m_cursorAt;
+    std::vector<double> m_trips;
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double worst(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+// Every figure of one run of the panel, taken once and reported by the
+// benchmarks below.
+struct Walk {
+    std::string error;
+    std::vector<double> hotKey, openCard, search, openEditor, save, echo, floor, trips;
+    double firstHotKey = 0;
+    int savesDrawnBeforeWrite = 0;
+};
+
+const Walk& walk()
+{
+    static const Walk result = [] {
+        Walk w;
+        const char* drawer = std::getenv("PELK_BENCH_EYE");
+        if (!drawer) {
+            w.error = "opt-in: bench/app/eye.sh runs it beside the real pelk on its private desktop";
+            return w;
+        }
+        Watcher eye(drawer);
+        if (!eye.error().empty()) {
+            w.error = eye.error();
+            return w;
+        }
+        pelk::bench::AppendFloor appendFloor(std::filesystem::path(drawer).parent_path());
+        const auto take = [&w, &eye](std::vector<double>& into, std::optional<double> ms, const char* what) {
+            eye.trace((std::string(what) + " " + std::to_string(ms.value_or(-1))).c_str());
+            if (!ms && w.error.empty())
+                w.error = std::string("nothing was drawn after ") + what;
+            into.push_back(ms.value_or(0));
+        };
+        // The first opening after start-up, then the panel on the list.
+        const std::optional<double> first = eye.time({altKey}, spaceKey);
+        if (!first || !eye.panelFound()) {
+            w.error = "the hot key showed no panel";
+            return w;
+        }
+        w.firstHotKey = *first;
+        eye.settle();
+        for (int i = 0; i < samples && w.error.empty(); ++i) {
+            // On the list, its search empty (favorites and recent cards, as
+            // many rows as the panel holds): a letter only the sample cards
+            // of the first run hold, which leaves a few rows.
+            take(w.search, eye.time({}, letterJ), "a search keystroke");
+            eye.press({}, backSpaceKey);
+            eye.trace("backspace");
+            // The first card of the list, its editor, a letter typed into
+            // its first field (over its value, selected when the editor
+            // opens: another letter each time, so each save writes) and the
+            // save, back on the card.
+            take(w.openCard, eye.time({}, rightKey), "opening a card");
+            take(w.openEditor, eye.time({controlKey}, letterE), "Ctrl+E");
+            take(w.echo, eye.time({}, i % 2 ? letterA : letterS), "a letter typed into the editor");
+            bool wrote = false;
+            take(w.save, eye.time({controlKey}, letterS, &wrote), "Ctrl+S");
+            if (!wrote)
+                ++w.savesDrawnBeforeWrite;
+            w.floor.push_back(appendFloor.seconds() * 1e3);
+            // Back to the list, the panel closed, and the hot key again.
+            eye.press({}, leftKey);
+            eye.trace("left");
+            eye.press({}, escapeKey);
+            eye.trace("escape");
+            take(w.hotKey, eye.time({altKey}, spaceKey), "the hot key");
+        }
+        w.trips = eye.trips();
+        return w;
+    }();
+    return result;
+}
+
+// One action's figures beside the run's echo and floor, and the goal.
+void reportAction(benchmark::State& state, const std::vector<double> Walk::*action)
+{
+    const Walk& w = walk();
+    if (!w.error.empty()) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    const std::vector<double>& times = w.*action;
+    for (auto _ : state)
+        state.SetIterationTime(median(times) / 1000);
+    state.counters["median_ms"] = median(times);
+    state.counters["worst_ms"] = worst(times);
+    state.counters["target_ms"] = frameMs;
+    state.counters["two_frames_ms"] = 2 * frameMs;
+    state.counters["median_vs_target"] = median(times) / frameMs;
+    state.counters["worst_vs_two_frames"] = worst(times) / (2 * frameMs);
+    state.counters["echo_median_ms"] = median(w.echo);
+    state.counters["floor_median_ms"] = median(w.floor);
+    if (action != &Walk::echo)
+        state.counters["median_vs_echo"] = median(times) / std::max(median(w.echo), 1e-3);
+    state.counters["median_vs_floor"] = median(times) / std::max(median(w.floor), 1e-3);
+    // The slack of the clock: the press's round trip to the server.
+    state.counters["key_trip_median_ms"] = median(w.trips);
+    state.counters["key_trip_worst_ms"] = worst(w.trips);
+    if (action == &Walk::save)
+        state.counters["drawn_before_write"] = w.savesDrawnBeforeWrite;
+    if (action == &Walk::hotKey)
+        state.counters["first_after_start_ms"] = w.firstHotKey;
+}
+
+void BM_EyeSave(benchmark::State& state) { reportAction(state, &Walk::save); }
+void BM_EyeOpenEditor(benchmark::State& state) { reportAction(state, &Walk::openEditor); }
+void BM_EyeOpenCard(benchmark::State& state) { reportAction(state, &Walk::openCard); }
+void BM_EyeSearchKeystroke(benchmark::State& state) { reportAction(state, &Walk::search); }
+void BM_EyeHotKey(benchmark::State& state) { reportAction(state, &Walk::hotKey); }
+void BM_EyeLetterEcho(benchmark::State& state) { reportAction(state, &Walk::echo); }
+BENCHMARK(BM_EyeSave)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EyeOpenEditor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EyeOpenCard)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EyeSearchKeystroke)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EyeHotKey)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EyeLetterEcho)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
