@@ -39,6 +39,8 @@ public:
     {
         // Held here, not read through `this`: the call may replace this very object.
         const std::shared_ptr<const std::function<R(Args...)>> held = m_function;
+        if (!held)
+            throw std::bad_function_call();
         return (*held)(std::forward<Args>(args)...);
     }
 

@@ -192,9 +192,8 @@ public:
         for (QWidget* widget : root->findChildren<QWidget*>())
             if (widget->isVisible() && widget->height() > 0 && place.isRow(widget))
                 found.push_back(widget);
-        std::sort(found.begin(), found.end(), [](QWidget* a, QWidget* b) {
-            return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
-        });
+        std::sort(found.begin(), found.end(),
+                  [](QWidget* a, QWidget* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
         return found;
     }
 
@@ -360,8 +359,8 @@ std::vector<Place> places()
         t.openSearch();
         t.hud->presenter().dismiss(false, false);
         t.settle();
-        t.hud->drops().prepareForDrop(ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000),
-                                                 QRect(0, 30, 1600, 970)});
+        t.hud->drops().prepareForDrop(
+            ScreenInfo{QStringLiteral("DP-1"), QRect(0, 0, 1600, 1000), QRect(0, 30, 1600, 970)});
         t.hud->drops().receiveDrop(QStringLiteral("dropped words"));
         t.settle();
     };
