@@ -280,6 +280,7 @@ public:
                     if (selectFirst) {
                         auto [widget, local] = target(*row, QPoint(row->width() / 2, row->height() / 2));
                         QTest::mouseClick(widget, Qt::LeftButton, {}, local);
+                        EXPECT_TRUE(row) << "the row was destroyed inside its own click";
                         settle();
                         shown = rows(place);
                         if (k >= shown.size())
@@ -287,6 +288,8 @@ public:
                         row = shown[k];
                     }
                     perform(*row, at, gesture);
+                    // Replaced rows go later, never inside their own event.
+                    EXPECT_TRUE(row) << "the row was destroyed inside its own event";
                     settle();
                 }
             }
