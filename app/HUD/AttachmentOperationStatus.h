@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include "app/HUD/AttachmentRowModel.h"
 
 #include <QWidget>
@@ -31,7 +32,7 @@ private:
     double progressColumnWidth() const;
 
     AttachmentOperationStatusModel m_model;
-    std::function<void()> m_cancel;
+    ViewCallback<void()> m_cancel;
 };
 
 } // namespace pelk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include "app/HUD/AttachmentRowModel.h"
 #include "app/HUD/HoverRow.h"
 #include "app/Services/DragOutGesture.h"
@@ -46,10 +47,10 @@ public:
         std::function<bool()> syncIsOn = {};
     };
     struct Callbacks {
-        std::function<void()> onSelect;
-        std::function<void()> onDiscard; // none: no trash button
+        ViewCallback<void()> onSelect;
+        ViewCallback<void()> onDiscard; // none: no trash button
         // True when a drag out of the panel begins, false when it ends.
-        std::function<void(bool)> onDragging{};
+        ViewCallback<void(bool)> onDragging{};
         // None: dragging the row only takes the attachment out.
         std::optional<DragReorder> reorder{};
     };

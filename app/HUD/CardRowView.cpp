@@ -167,10 +167,12 @@ void CardRowView::perform(const QString& chord)
     const auto parsed = ShortcutChord::parse(chord);
     if (!parsed)
         return;
-    if (m_callbacks.onSelect)
-        m_callbacks.onSelect();
-    if (m_callbacks.performShortcut)
-        m_callbacks.performShortcut(*parsed);
+    // Both for this row: selecting it may fill the view again.
+    const Callbacks callbacks = m_callbacks;
+    if (callbacks.onSelect)
+        callbacks.onSelect();
+    if (callbacks.performShortcut)
+        callbacks.performShortcut(*parsed);
 }
 
 void CardRowView::mousePressEvent(QMouseEvent* event)
@@ -194,10 +196,12 @@ void CardRowView::mouseReleaseEvent(QMouseEvent* event)
     if (!m_pressed || event->button() != Qt::LeftButton)
         return;
     m_pressed = false;
-    if (m_callbacks.onSelect)
-        m_callbacks.onSelect();
-    if (m_callbacks.onActivate)
-        m_callbacks.onActivate();
+    // Both for the row pressed: selecting it may fill the view again.
+    const Callbacks callbacks = m_callbacks;
+    if (callbacks.onSelect)
+        callbacks.onSelect();
+    if (callbacks.onActivate)
+        callbacks.onActivate();
 }
 
 } // namespace pelk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include "app/HUD/CardRowModel.h"
 #include "app/HUD/HoverRow.h"
 #include "app/HUD/State/ShortcutChord.h"
@@ -17,10 +18,10 @@ class CardRowView : public HoverRow {
     Q_OBJECT
 public:
     struct Callbacks {
-        std::function<void(const QString&)> onCopySelection;
-        std::function<void()> onSelect;
-        std::function<void()> onActivate;
-        std::function<void(const ShortcutChord&)> performShortcut;
+        ViewCallback<void(const QString&)> onCopySelection;
+        ViewCallback<void()> onSelect;
+        ViewCallback<void()> onActivate;
+        ViewCallback<void(const ShortcutChord&)> performShortcut;
     };
 
     // Its title is selectable in `selectionGroup`.

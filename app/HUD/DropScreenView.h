@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/HoverRow.h"
 
@@ -48,7 +49,7 @@ private:
     const Strings& m_strings;
     DropScreenLogic::RowTexts m_texts;
     bool m_selected = false;
-    std::function<void()> m_pick;
+    ViewCallback<void()> m_pick;
 };
 
 // The destinations of a drop, 34 points a row: only the rows within reach
@@ -78,7 +79,7 @@ private:
     void build();
 
     const Strings& m_strings;
-    std::function<void(int)> m_pick;
+    ViewCallback<void(int)> m_pick;
     QWidget* m_content;
     std::vector<int> m_choices;
     std::optional<int> m_chosen;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include "app/Design/Widgets/IconButton.h"
 #include "app/HUD/HUDContext.h"
 
@@ -103,8 +104,8 @@ public:
         friend bool operator==(const Content&, const Content&) = default;
     };
     struct Actions {
-        std::function<void(const PendingAttachment&)> removeFile;
-        std::function<void()> removeText;
+        ViewCallback<void(const PendingAttachment&)> removeFile;
+        ViewCallback<void()> removeText;
     };
 
     DropZoneView(const HUDContext& context, Actions actions, QWidget* parent = nullptr);

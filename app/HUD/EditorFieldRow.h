@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include "app/HUD/HoverRow.h"
 
 #include <QColor>
@@ -46,7 +47,7 @@ protected:
 private:
     std::optional<QString> m_label;
     Rgba Palette::*m_role = &Palette::muted;
-    std::function<void()> m_onClick;
+    ViewCallback<void()> m_onClick;
 };
 
 // The title or keywords row of the editor: a label 110 wide and the
@@ -72,7 +73,7 @@ private:
     QueryFieldView* m_field;
     QString m_label;
     bool m_focused = false;
-    std::function<void()> m_onClick;
+    ViewCallback<void()> m_onClick;
 };
 
 // One field of the draft in the editor: its name on one line, its value on
@@ -92,15 +93,15 @@ public:
     };
     enum class Badge { type, sensitive, favorite };
     struct Callbacks {
-        std::function<void(const QString&)> nameChanged;
-        std::function<void(const QString&)> valueChanged;
-        std::function<void(bool value)> focused; // the user focused the name or the value
-        std::function<bool(FieldCommand::Selector)> command;
-        std::function<void(const QString&)> copySensitive;
-        std::function<void(Badge)> badgeClicked;
-        std::function<void(bool inside)> hover;
-        std::function<void(double distance)> dragChanged;
-        std::function<void(double distance)> dragEnded;
+        ViewCallback<void(const QString&)> nameChanged;
+        ViewCallback<void(const QString&)> valueChanged;
+        ViewCallback<void(bool value)> focused; // the user focused the name or the value
+        ViewCallback<bool(FieldCommand::Selector)> command;
+        ViewCallback<void(const QString&)> copySensitive;
+        ViewCallback<void(Badge)> badgeClicked;
+        ViewCallback<void(bool inside)> hover;
+        ViewCallback<void(double distance)> dragChanged;
+        ViewCallback<void(double distance)> dragEnded;
         std::function<bool()> nameStillFocused;
         std::function<bool()> valueStillFocused;
     };
@@ -165,7 +166,7 @@ protected:
 
 private:
     const Strings& m_strings;
-    std::function<void()> m_onClick;
+    ViewCallback<void()> m_onClick;
 };
 
 } // namespace pelk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include "app/HUD/ExternalFileRowModel.h"
 #include "app/HUD/HoverRow.h"
 #include "app/Model/RecentFile.h"
@@ -32,8 +33,8 @@ private:
     RecentFile m_file;
     QImage m_icon;
     bool m_selected = false;
-    std::function<void()> m_onSelect;
-    std::function<void()> m_onActivate;
+    ViewCallback<void()> m_onSelect;
+    ViewCallback<void()> m_onActivate;
 };
 
 } // namespace pelk

@@ -240,7 +240,7 @@ void FieldRowView::paintEvent(QPaintEvent*)
 
 void FieldRowView::runAction(FieldRowModel::Action action)
 {
-    const auto call = [](const std::function<void()>& f) {
+    const auto call = [](const ViewCallback<void()>& f) {
         if (f)
             f();
     };
@@ -249,10 +249,12 @@ void FieldRowView::runAction(FieldRowModel::Action action)
         call(m_callbacks.onPopOut);
         break;
     case FieldRowModel::Action::edit: {
-        call(m_callbacks.onSelect);
+        // Both for this row: selecting it may fill the view again.
+        const Callbacks callbacks = m_callbacks;
+        call(callbacks.onSelect);
         const auto chord = ShortcutChord::parse(u"Ctrl+E");
-        if (chord && m_callbacks.performShortcut)
-            m_callbacks.performShortcut(*chord);
+        if (chord && callbacks.performShortcut)
+            callbacks.performShortcut(*chord);
         break;
     }
     case FieldRowModel::Action::trash:

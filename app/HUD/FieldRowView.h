@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include "app/HUD/FieldRowModel.h"
 #include "app/HUD/HoverRow.h"
 #include "app/HUD/State/ShortcutChord.h"
@@ -15,16 +16,16 @@ class FieldRowView : public HoverRow {
     Q_OBJECT
 public:
     struct Callbacks {
-        std::function<void()> onReveal;
-        std::function<void()> onDiscard;
-        std::function<void()> onToggleFavorite;
-        std::function<void()> onPopOut;
+        ViewCallback<void()> onReveal;
+        ViewCallback<void()> onDiscard;
+        ViewCallback<void()> onToggleFavorite;
+        ViewCallback<void()> onPopOut;
         // The copied text, and whether it came from the value.
-        std::function<void(const QString&, bool)> onCopySelection;
-        std::function<void()> onSelect;
-        std::function<void()> onActivate;
+        ViewCallback<void(const QString&, bool)> onCopySelection;
+        ViewCallback<void()> onSelect;
+        ViewCallback<void()> onActivate;
         // Replays a chord into the panel's key handling; none outside it.
-        std::function<void(const ShortcutChord&)> performShortcut;
+        ViewCallback<void(const ShortcutChord&)> performShortcut;
     };
 
     // Its name and value are selectable in `selectionGroup`.

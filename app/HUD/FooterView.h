@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include "app/HUD/HintLine.h"
 
 #include <QWidget>
@@ -20,7 +21,7 @@ class Strings;
 struct FooterAction {
     QString title;
     QString keys;
-    std::function<void()> perform;
+    ViewCallback<void()> perform;
 };
 
 // What a footer shows: key hints on the left, or a message in their place;

@@ -65,10 +65,13 @@ void LinkRowView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
-    if (m_onSelect)
-        m_onSelect();
-    if (m_onActivate)
-        m_onActivate();
+    // Both for the link pressed: selecting it may fill the view again.
+    const auto select = m_onSelect;
+    const auto activate = m_onActivate;
+    if (select)
+        select();
+    if (activate)
+        activate();
 }
 
 } // namespace pelk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include "app/HUD/HoverRow.h"
 #include "app/HUD/LinkRowModel.h"
 
@@ -28,8 +29,8 @@ private:
     QString m_detail;
     bool m_selected = false;
     bool m_first = false;
-    std::function<void()> m_onSelect;
-    std::function<void()> m_onActivate;
+    ViewCallback<void()> m_onSelect;
+    ViewCallback<void()> m_onActivate;
 };
 
 } // namespace pelk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include "app/HUD/HoverRow.h"
 #include "app/HUD/RowLook.h"
 
@@ -48,8 +49,8 @@ private:
 
     Texts m_texts;
     bool m_selected = false;
-    std::function<void()> m_onClick;
-    std::function<void()> m_onDoubleClick;
+    ViewCallback<void()> m_onClick;
+    ViewCallback<void()> m_onDoubleClick;
     bool m_afterDoubleClick = false;
 };
 

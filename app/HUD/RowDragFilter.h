@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include <QObject>
 #include <QPointF>
 
@@ -19,9 +20,9 @@ namespace pelk {
 class RowDragFilter : public QObject {
 public:
     struct Callbacks {
-        std::function<void(double)> changed;
-        std::function<void(double)> ended;
-        std::function<void()> cancelled;
+        ViewCallback<void(double)> changed;
+        ViewCallback<void(double)> ended;
+        ViewCallback<void()> cancelled;
     };
 
     // Watches `row`, and goes with it.

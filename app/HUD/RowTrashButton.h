@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include "app/HUD/ExternalFileRowModel.h"
 #include "app/HUD/HoverRow.h"
 
@@ -25,7 +26,7 @@ protected:
 
 private:
     const Strings& m_strings;
-    std::function<void()> m_action;
+    ViewCallback<void()> m_action;
     bool m_selected = false;
     bool m_armed = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include <QColor>
 #include <QFont>
 #include <QPointer>
@@ -70,11 +71,11 @@ public:
         QFont font;
         QColor colour;
         std::optional<int> lineLimit;
-        std::function<void()> onPress;
-        std::function<void()> onClick;
+        ViewCallback<void()> onPress;
+        ViewCallback<void()> onClick;
         std::function<QString(Range)> source;
         bool keepsSelection = false;
-        std::function<void(const QString&)> onCopy;
+        ViewCallback<void(const QString&)> onCopy;
         // Where the text starts to fade out, to nothing at the right edge;
         // none: no fade.
         std::optional<double> fadeFrom;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include "app/HUD/AttachmentRowView.h"
 
 #include "core/Model/StashAttachment.h"
@@ -40,10 +41,10 @@ public:
         bool isDiscardArmed = false;
     };
     struct Callbacks {
-        std::function<void()> onSelect;
-        std::function<void(bool)> onDragging;
+        ViewCallback<void()> onSelect;
+        ViewCallback<void(bool)> onDragging;
         // None: no trash button.
-        std::function<void()> onDiscard;
+        ViewCallback<void()> onDiscard;
     };
 
     // The trash button's tooltip shows through `tooltip`.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/Widgets/ViewCallback.h"
 #include "app/HUD/RowLook.h"
 
 #include "core/Model/PendingAttachment.h"
@@ -53,7 +54,7 @@ private:
     const Strings& m_strings;
     RowLook m_look;
     PendingAttachment m_pending;
-    std::function<void()> m_onRemove;
+    ViewCallback<void()> m_onRemove;
     AttachmentThumbnail* m_thumbnail = nullptr;
     bool m_removeHovered = false;
 };

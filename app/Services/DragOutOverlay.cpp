@@ -43,7 +43,10 @@ void DragOutOverlay::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     event->accept();
-    const auto outcome = m_gesture.move(event->globalPosition(), m_config.reorder ? &*m_config.reorder : nullptr,
+    // A reorder's step fills the row again, which configures this overlay
+    // anew: the step runs on a copy that the new configuration cannot take.
+    const std::optional<DragReorder> reorder = m_config.reorder;
+    const auto outcome = m_gesture.move(event->globalPosition(), reorder ? &*reorder : nullptr,
                                         [this](QPointF point) { return insidePanel(point); });
     if (outcome == DragOutGesture::Outcome::dragOut)
         beginDragOut(event->position());
@@ -56,9 +59,13 @@ void DragOutOverlay::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     event->accept();
-    const auto outcome = m_gesture.release(event->globalPosition(), m_config.reorder ? &*m_config.reorder : nullptr);
-    if (outcome == DragOutGesture::Outcome::click && m_config.onClick)
-        m_config.onClick();
+    // Copies, as in a move: the reorder's end or the click's selection
+    // fills the row again and configures this overlay anew.
+    const std::optional<DragReorder> reorder = m_config.reorder;
+    const auto onClick = m_config.onClick;
+    const auto outcome = m_gesture.release(event->globalPosition(), reorder ? &*reorder : nullptr);
+    if (outcome == DragOutGesture::Outcome::click && onClick)
+        onClick();
 }
 
 bool DragOutOverlay::insidePanel(QPointF globalPoint) const
