@@ -170,7 +170,9 @@ void PanelPresenter::claimKeyboardFocus()
     focusQueryFieldIfNeeded();
     QPointer<PanelPresenter> self = this;
     m_desktop.queue.post([self] {
-        if (!self || !self->m_isShown || self->m_desktop.window.isKey())
+        // Never from the password window the unlock has put up meanwhile:
+        // raised over it, the panel would hide it and take its typing.
+        if (!self || !self->m_isShown || self->m_desktop.window.isKey() || self->m_lock.isAuthenticating())
             return;
         self->m_desktop.window.makeKey();
         self->m_desktop.window.orderFront();

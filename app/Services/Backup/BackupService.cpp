@@ -418,6 +418,21 @@ void BackupService::restoreInteractively(RunRestore run)
         m_services.mainQueue.post([this, weak, allComputers, run] {
             if (weak.expired())
                 return;
+            // A backup under way writes the folders the restore lists and
+            // reads, and thins them at its end: a snapshot listed now may be
+            // gone when it is read. The restore begins once it has ended.
+            if (m_automatic.scheduler().isWorking()) {
+                m_services.questions.waitForBackup(
+                    allComputers,
+                    [this](std::function<void(bool)> ended) {
+                        m_automatic.scheduler().whenIdle([ended] { ended(true); });
+                    },
+                    [this, weak, run](std::optional<bool> ended) {
+                        if (ended && !weak.expired())
+                            restoreInteractively(run);
+                    });
+                return;
+            }
             // A postponed commit that is tried again backs up only once.
             auto prepared = std::make_shared<bool>(false);
             auto& lock = m_services.lock;

@@ -69,6 +69,37 @@ TEST_F(DropScreenLogicTest, TheListIsFiveRowsAtMostAndTheHeaderOffersTheFilterFr
     EXPECT_EQ(headerTrailingOpacity(drop), 0);
 }
 
+// A small file is counted in bytes, as the desktop's file managers count it,
+// in the language in force; never rounded up to a kilobyte.
+TEST_F(DropScreenLogicTest, SizesUnderAKilobyteReadInBytesInEveryLanguage)
+{
+    const struct {
+        AppLanguage language;
+        std::int64_t bytes;
+        const char* size;
+    } cases[] = {
+        {AppLanguage::english, 30, "30 bytes"},   {AppLanguage::english, 0, "0 bytes"},
+        {AppLanguage::english, 1500, "1.5 kB"},   {AppLanguage::traditionalChinese, 30, "30 位元組"},
+        {AppLanguage::japanese, 30, "30 バイト"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rawValue(c.language).toStdString() + " " + std::to_string(c.bytes));
+        Strings local(c.language);
+        PendingDrop drop;
+        drop.attachments = {file("note.txt", c.bytes)};
+        const Lines one = DropScreenLogic::lines(local, drop);
+        ASSERT_EQ(one.files.size(), 1u);
+        EXPECT_TRUE(one.files[0].meta.contains(QStringLiteral(" · ") + QString::fromUtf8(c.size)))
+            << one.files[0].meta.toStdString();
+        EXPECT_FALSE(one.files[0].meta.contains(QStringLiteral("KB")));
+        drop.attachments.push_back(file("other.txt", 0));
+        const Lines two = DropScreenLogic::lines(local, drop);
+        ASSERT_TRUE(two.summary);
+        EXPECT_TRUE(two.summary->contains(QStringLiteral(" · ") + QString::fromUtf8(c.size)))
+            << two.summary->toStdString();
+    }
+}
+
 TEST_F(DropScreenLogicTest, AFileAloneIsLargeAndNamesTheRemoveKey)
 {
     PendingDrop drop;

@@ -250,6 +250,36 @@ TEST_F(HUDControllerTest, OpeningLockedAsksAtOnce_CancelClosesFailureStays)
     }
 }
 
+// The password window takes the keyboard from the panel: the panel neither
+// takes it back nor comes over the window while it asks, and once a wrong
+// password closed the window (the desktop handing the keyboard elsewhere),
+// the lock screen that says "Press Enter" holds it again. A window still
+// asking keeps it whatever a second request's refusal says.
+TEST_F(HUDControllerTest, TheLockScreenLeavesTheKeyboardToThePasswordWindowAndTakesItBackAfterAFailure)
+{
+    HUDController& controller = make(false);
+    controller.showSearch(false);
+    ASSERT_EQ(authenticator.requests.size(), 1u);
+    // The password window is in front with the keyboard.
+    window.key = false;
+    window.finishSlide();
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(window.key);
+
+    // Enter on the panel meanwhile asks nothing more and takes nothing.
+    controller.lockScreen().beginUnlock();
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(authenticator.requests.size(), 1u);
+    EXPECT_FALSE(window.key);
+
+    authenticator.fail(AuthenticationError::Code::authenticationFailed);
+    mainQueue.runUntilIdle();
+    ASSERT_TRUE(controller.isShown());
+    EXPECT_EQ(controller.state().screen(), HUDScreen::locked);
+    EXPECT_TRUE(window.key);
+    EXPECT_TRUE(window.visible);
+}
+
 // A drawer that would not open: the lock screen's recovery closes the panel
 // for the restore flow and opens the search again once a backup replaced the
 // drawer; any other failure, or none, runs no flow.
