@@ -515,6 +515,8 @@ TEST_F(BackupServiceTest, ARestoreOfEveryComputerStopsOnCancelOrWhenSyncWasTurne
 TEST_F(BackupServiceTest, APostponedCommitBacksUpOnce)
 {
     ASSERT_OK(automatic.enable("password"));
+    // The first backup ends before the restore is asked for.
+    settle();
     int waits = 0;
     questions.waitForBackup = [&](bool, const auto&, auto then) {
         ++waits;

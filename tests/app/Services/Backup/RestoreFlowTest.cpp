@@ -179,7 +179,8 @@ TEST_F(RestoreFlowTest, AFolderWithoutSnapshotsIsNotABackupFolder)
     EXPECT_FALSE(restoreFrom(context(), commitWith({})));
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].titleKey, "backupFailedTitle");
-    EXPECT_EQ(dialogs.alerts[0].message, QString::fromStdString(BackupError::notABackupFolder(empty).description()));
+    // In the catalogue's words, not the error's English.
+    EXPECT_EQ(dialogs.alerts[0].message, strings.say("backupError.notABackupFolder"));
     EXPECT_FALSE(dialogs.opens[0].startIn);
 
     // With backups beside the drawer, the panel starts beside the drawer.
