@@ -107,8 +107,10 @@ TEST_F(DropScreenLogicTest, AFileAloneIsLargeAndNamesTheRemoveKey)
     const Lines lines = DropScreenLogic::lines(strings, drop);
     ASSERT_EQ(lines.files.size(), 1u);
     EXPECT_TRUE(lines.files[0].isOnly);
-    EXPECT_EQ(lines.files[0].meta,
-              strings.say("droppedFromFileManager", QString::fromStdString(drop.attachments[0].metaLabel())));
+    EXPECT_EQ(
+        lines.files[0].meta,
+        strings.say("droppedFromFileManager", strings.fileLabel(QString::fromStdString(drop.attachments[0].kindLabel()),
+                                                                drop.attachments[0].byteSize)));
     EXPECT_TRUE(lines.files[0].namesRemoveKey);
     EXPECT_FALSE(lines.summary);
     EXPECT_FALSE(lines.moreFiles);
@@ -141,7 +143,8 @@ TEST_F(DropScreenLogicTest, ManyFilesShowThreeLinesACountOfTheRestAndTheSummary)
         EXPECT_EQ(lines.moreFiles, c.more);
         for (std::size_t i = 0; i < lines.files.size(); ++i) {
             EXPECT_FALSE(lines.files[i].isOnly);
-            EXPECT_EQ(lines.files[i].meta, QString::fromStdString(drop.attachments[i].metaLabel()));
+            EXPECT_EQ(lines.files[i].meta, strings.fileLabel(QString::fromStdString(drop.attachments[i].kindLabel()),
+                                                             drop.attachments[i].byteSize));
             EXPECT_EQ(lines.files[i].namesRemoveKey, int(i) == c.keyOnFile) << i;
         }
         EXPECT_EQ(lines.summary.has_value(), c.files > 0);
