@@ -82,6 +82,7 @@ protected:
         HUDController::Environment environment =
             PanelDesktop::environment(strings, mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
         environment.log = [this](std::string_view line) { logs.emplace_back(line); };
+        environment.raiseModalBox = [this] { return modalBox && modalBox(); };
         hud = std::make_unique<HUDController>(store, *appLock, noLessons, std::move(environment));
         // The warm-up's two turns.
         mainQueue.runUntilIdle();
@@ -126,6 +127,8 @@ protected:
     }
 
     std::vector<std::string> logs;
+    // pelk's box that asks, raised in place of the panel; unset, none is up.
+    std::function<bool()> modalBox;
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDController> hud;
 };
@@ -883,6 +886,39 @@ TEST_F(HUDControllerTest, ADesktopsBindingIsWhatTheHintSaysAndItsTokenGoesToTheP
     mainQueue.runUntilIdle();
     EXPECT_FALSE(controller.isShown());
     EXPECT_EQ(window.activationTokens.size(), 1u);
+}
+
+// While a box of pelk's asks a question (a restore's confirmation), every
+// other window of pelk's is held: the hot key brings that box up with the
+// keyboard in place of a panel that would take no key, not even Escape. Once
+// it is answered, the hot key opens and closes the panel as before.
+TEST_F(HUDControllerTest, TheHotKeyBringsUpABoxThatAsksInPlaceOfAPanelThatTakesNoKey)
+{
+    bool boxUp = true;
+    int raised = 0;
+    modalBox = [&] {
+        if (boxUp)
+            ++raised;
+        return boxUp;
+    };
+    HUDController& controller = make();
+    controller.presenter().toggleFromHotKey(QStringLiteral("token-1"));
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(raised, 1);
+    EXPECT_FALSE(controller.isShown());
+    EXPECT_FALSE(window.visible);
+    EXPECT_TRUE(window.activationTokens.empty()) << "the desktop's permission is the box's";
+
+    boxUp = false;
+    controller.presenter().toggleFromHotKey();
+    mainQueue.runUntilIdle();
+    EXPECT_TRUE(controller.isShown());
+    window.finishSlide();
+    controller.presenter().toggleFromHotKey();
+    mainQueue.runUntilIdle();
+    window.finishSlide();
+    EXPECT_FALSE(controller.isShown());
+    EXPECT_EQ(raised, 1);
 }
 
 TEST_F(HUDControllerTest, AShownPanelAlreadyIdleCountsAsClosed)
