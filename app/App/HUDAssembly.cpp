@@ -201,7 +201,15 @@ HUDAssembly::~HUDAssembly()
     m_panel.reset();
 }
 
-void HUDAssembly::showSearch(bool automatic) { m_controller->showSearch(automatic); }
+void HUDAssembly::showSearch(bool automatic)
+{
+    // Asked for from the tray or a second start while a box of pelk's asks
+    // a question: as the hot key, the box comes up, not a panel that would
+    // take no key.
+    if (!automatic && raiseModalBox())
+        return;
+    m_controller->showSearch(automatic);
+}
 void HUDAssembly::dismiss(bool restoreFocus, bool preservePendingDrop)
 {
     m_controller->presenter().dismiss(restoreFocus, preservePendingDrop);
