@@ -74,6 +74,18 @@ std::vector<ScreenQueries::OwnWindow> ownWindows(const HUDPanel& panel)
     return windows;
 }
 
+// The box that holds every window of pelk's while it asks (a backup's or a
+// restore's question), raised with the keyboard; false when none is up.
+bool raiseModalBox()
+{
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || !box->isVisible())
+        return false;
+    box->raise();
+    box->activateWindow();
+    return true;
+}
+
 } // namespace
 
 HUDAssembly::HUDAssembly(Application& application, Services services, QObject* parent)
@@ -122,6 +134,7 @@ HUDAssembly::HUDAssembly(Application& application, Services services, QObject* p
                                            .recentFiles = services.recentFiles,
                                            .ownWindows = [panel] { return ownWindows(*panel); },
                                            .ownPid = static_cast<std::uint32_t>(::getpid()),
+                                           .raiseModalBox = [] { return raiseModalBox(); },
                                            .log = {}};
     // The controller's warm-up draws on the next turn, once the content below is in place.
     m_controller =
@@ -188,7 +201,15 @@ HUDAssembly::~HUDAssembly()
     m_panel.reset();
 }
 
-void HUDAssembly::showSearch(bool automatic) { m_controller->showSearch(automatic); }
+void HUDAssembly::showSearch(bool automatic)
+{
+    // Asked for from the tray or a second start while a box of pelk's asks
+    // a question: as the hot key, the box comes up, not a panel that would
+    // take no key.
+    if (!automatic && raiseModalBox())
+        return;
+    m_controller->showSearch(automatic);
+}
 void HUDAssembly::dismiss(bool restoreFocus, bool preservePendingDrop)
 {
     m_controller->presenter().dismiss(restoreFocus, preservePendingDrop);

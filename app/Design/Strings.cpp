@@ -33,6 +33,11 @@ QString Strings::byteCount(std::int64_t bytes) const
     return locale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
+QString Strings::fileLabel(const QString& kind, std::int64_t bytes) const
+{
+    return kind + QStringLiteral(" \u00B7 ") + byteCount(bytes);
+}
+
 QString Strings::pathText(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
 } // namespace pelk

@@ -94,8 +94,13 @@ public:
     // The support contact address.
     static const QString& supportAddress();
 
-    // A byte count as a file size ("1.5 MB"), in the locale in force.
+    // A byte count as a file size ("1.5 MB"), in the locale in force; under
+    // a kilobyte in bytes ("30 bytes"), as the desktop's file managers write
+    // it.
     QString byteCount(std::int64_t bytes) const;
+    // "<kind> · <size>", the size as `byteCount` writes it: a file's line
+    // ("PDF · 1.5 MB") or several files' ("3 files · 12 kB").
+    QString fileLabel(const QString& kind, std::int64_t bytes) const;
 
     // --- Texts that choose their key by a value
 

@@ -45,7 +45,8 @@ WaitingFileRow::WaitingFileRow(const Strings& strings, RowLook look, const Pendi
 
 QString WaitingFileRow::detail() const
 {
-    return m_strings.say("fileWaitsForSave", QString::fromStdString(m_pending.metaLabel()));
+    return m_strings.say("fileWaitsForSave",
+                         m_strings.fileLabel(QString::fromStdString(m_pending.kindLabel()), m_pending.byteSize));
 }
 
 QSize WaitingFileRow::sizeHint() const

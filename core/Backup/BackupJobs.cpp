@@ -376,16 +376,18 @@ Status BackupJobs::copyBlob(const Uuid& id, ByteView digest, const std::filesyst
 
     Result<BackupFiles::Streamed> streamed = BackupFiles::stream(
         drawer, partial, isCancelled, [this](std::int64_t bytes) { m_destination->addCopiedBytes(bytes); }, flush);
+    // The system's error stays the cause: a full disk is told apart from a
+    // damaged attachment.
     if (!streamed) {
         if (isCancellation(streamed.error()))
             return streamed.error();
-        return BackupError::blobUnavailable(id);
+        return Error(BackupError::blobUnavailable(id), streamed.error());
     }
     if (!std::equal(streamed->digest.begin(), streamed->digest.end(), digest.begin(), digest.end()))
         return BackupError::blobUnavailable(id);
     m_services.hooks.reach(BackupJobHooks::Point::blobPartialWritten);
-    if (!FileMove::replacing(partial, target))
-        return BackupError::blobUnavailable(id);
+    if (Status moved = FileMove::replacing(partial, target); !moved)
+        return Error(BackupError::blobUnavailable(id), moved.error());
     m_services.hooks.reach(BackupJobHooks::Point::blobRenamed);
     if (const auto identity = BackupFiles::identity(target))
         ledger.blobs[id.upper()] = {.digest = BackupFiles::hex(digest),

@@ -48,17 +48,17 @@ std::string label(std::string_view kind, std::int64_t byteSize)
 
 std::string formatByteCount(std::int64_t byteCount)
 {
-    if (byteCount == 0)
-        return "Zero KB";
     const std::string sign = byteCount < 0 ? "-" : "";
     // Magnitude as unsigned so the most negative count does not overflow.
     const std::uint64_t bytes =
         byteCount < 0 ? 0 - static_cast<std::uint64_t>(byteCount) : static_cast<std::uint64_t>(byteCount);
-    // Kilobytes without fraction digits, at least 1 so a small file never
-    // reads as empty; from what would round to 1,000 KB on, megabytes with
+    // Bytes as bytes (a 30-byte file is no kilobyte); then kilobytes without
+    // fraction digits; from what would round to 1,000 KB on, megabytes with
     // one fraction digit (dropped when it is zero).
+    if (bytes < 1'000)
+        return sign + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
     if (bytes < 999'500) {
-        const std::uint64_t kb = bytes < 1'000 ? 1 : (bytes + 500) / 1'000;
+        const std::uint64_t kb = (bytes + 500) / 1'000;
         return sign + groupThousands(kb) + " KB";
     }
     const std::uint64_t tenths = (bytes + 50'000) / 100'000;

@@ -17,9 +17,11 @@ std::string kindLabel(const ContentType& contentType, std::string_view fileName)
 // with a kind text of the caller's, for a summary of several files.
 std::string label(std::string_view kind, std::int64_t byteSize);
 
-// A byte count in file style (decimal: 1 KB is 1,000 bytes), in kilobytes or
-// megabytes only, so a gigabyte and more still reads in MB: "Zero KB",
-// "1 KB" (anything from 1 byte up), "532 KB", "1.5 MB", "3,000 MB".
+// A byte count in file style (decimal: 1 KB is 1,000 bytes): under a
+// kilobyte in bytes, as the desktop's file managers write it ("0 bytes",
+// "1 byte", "30 bytes"), then in kilobytes or megabytes only, so a gigabyte
+// and more still reads in MB: "532 KB", "1.5 MB", "3,000 MB". English only:
+// what the user reads is `Strings::byteCount`.
 std::string formatByteCount(std::int64_t byteCount);
 
 // The extension of a file name: the text after its last dot, empty when it

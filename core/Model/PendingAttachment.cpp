@@ -76,6 +76,8 @@ std::string PendingAttachment::metaLabel() const
     return AttachmentMeta::label(AttachmentMeta::kindLabel(contentType, fileName), byteSize);
 }
 
+std::string PendingAttachment::kindLabel() const { return AttachmentMeta::kindLabel(contentType, fileName); }
+
 std::string PendingAttachment::suggestedTitle() const
 {
     const std::string name = lastPathComponent(sourceURL);

@@ -31,8 +31,11 @@ struct PendingAttachment {
     static PendingAttachment make(std::filesystem::path sourceURL, std::shared_ptr<const SecurityScopedAccess> access,
                                   SecurityScopeRegistry& registry);
 
-    // "<KIND> · <size>" for the chooser.
+    // "<KIND> · <size>" for the chooser, in English (the panel writes the
+    // size through `Strings::fileLabel`).
     std::string metaLabel() const;
+    // The short kind of the file ("PDF"), as `AttachmentMeta::kindLabel`.
+    std::string kindLabel() const;
     // The file name without its last extension ("Report.final.pdf" suggests
     // "Report.final").
     std::string suggestedTitle() const;

@@ -3690,5 +3690,45 @@ System %2$@</translation>
         <source>Other users can reach into the folder %@, where pelk keeps private files. Check that it holds nothing you didn't put there, then make it private for your user (chmod 700).</source>
         <translation>Other users can reach into the folder %@, where pelk keeps private files. Check that it holds nothing you didn't put there, then make it private for your user (chmod 700).</translation>
     </message>
+    <message id="backupError.blobUnavailable">
+        <source>An attachment couldn't be copied to the backup intact. pelk tries again at the next backup.</source>
+        <translation>An attachment couldn't be copied to the backup intact. pelk tries again at the next backup.</translation>
+    </message>
+    <message id="backupError.olderGeneration">
+        <source>This backup folder uses a newer backup password. Enter the newest backup password, then try again.</source>
+        <translation>This backup folder uses a newer backup password. Enter the newest backup password, then try again.</translation>
+    </message>
+    <message id="backupError.damagedIndex">
+        <source>The backup folder's index can't be read. Choose the folder again, or back up to another folder.</source>
+        <translation>The backup folder's index can't be read. Choose the folder again, or back up to another folder.</translation>
+    </message>
+    <message id="backupError.inconsistentSnapshot">
+        <source>This backup is damaged. Choose another one.</source>
+        <translation>This backup is damaged. Choose another one.</translation>
+    </message>
+    <message id="backupError.notABackupFolder">
+        <source>There are no pelk backups in this folder.</source>
+        <translation>There are no pelk backups in this folder.</translation>
+    </message>
+    <message id="backupError.cancelled">
+        <source>The backup was cancelled.</source>
+        <translation>The backup was cancelled.</translation>
+    </message>
+    <message id="backupError.attachmentsKeptChanging">
+        <source>Attachments kept changing while the backup was being made. pelk tries again at the next backup.</source>
+        <translation>Attachments kept changing while the backup was being made. pelk tries again at the next backup.</translation>
+    </message>
+    <message id="restoreBackupGone">
+        <source>This backup was removed while it was being read: a newer backup took its place. Choose a backup again.</source>
+        <translation>This backup was removed while it was being read: a newer backup took its place. Choose a backup again.</translation>
+    </message>
+    <message id="couldNotOpenFile.noOpener">
+        <source>Couldn't open the file: nothing on this computer opens files for pelk. Install xdg-utils, then try again.</source>
+        <translation>Couldn't open the file: nothing on this computer opens files for pelk. Install xdg-utils, then try again.</translation>
+    </message>
+    <message id="couldNotOpenFile.noProgram">
+        <source>Couldn't open the file: no program on this computer opens this kind of file.</source>
+        <translation>Couldn't open the file: no program on this computer opens this kind of file.</translation>
+    </message>
 </context>
 </TS>

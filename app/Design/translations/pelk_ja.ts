@@ -3669,5 +3669,45 @@ pelk %1$@
         <source>Other users can reach into the folder %@, where pelk keeps private files. Check that it holds nothing you didn't put there, then make it private for your user (chmod 700).</source>
         <translation>pelk が非公開のファイルを保管するフォルダ %@ に、ほかのユーザーがアクセスできます。身に覚えのないものが入っていないことを確認してから、あなたのユーザーだけがアクセスできるようにしてください (chmod 700)。</translation>
     </message>
+    <message id="backupError.blobUnavailable">
+        <source>An attachment couldn't be copied to the backup intact. pelk tries again at the next backup.</source>
+        <translation>添付ファイルをバックアップに正しくコピーできませんでした。pelk は次回のバックアップで再試行します。</translation>
+    </message>
+    <message id="backupError.olderGeneration">
+        <source>This backup folder uses a newer backup password. Enter the newest backup password, then try again.</source>
+        <translation>このバックアップフォルダには新しいバックアップパスワードが使われています。最新のバックアップパスワードを入力してから、もう一度お試しください。</translation>
+    </message>
+    <message id="backupError.damagedIndex">
+        <source>The backup folder's index can't be read. Choose the folder again, or back up to another folder.</source>
+        <translation>バックアップフォルダの索引を読み取れません。フォルダを選び直すか、別のフォルダにバックアップしてください。</translation>
+    </message>
+    <message id="backupError.inconsistentSnapshot">
+        <source>This backup is damaged. Choose another one.</source>
+        <translation>このバックアップは破損しています。別のバックアップを選んでください。</translation>
+    </message>
+    <message id="backupError.notABackupFolder">
+        <source>There are no pelk backups in this folder.</source>
+        <translation>このフォルダには pelk のバックアップがありません。</translation>
+    </message>
+    <message id="backupError.cancelled">
+        <source>The backup was cancelled.</source>
+        <translation>バックアップはキャンセルされました。</translation>
+    </message>
+    <message id="backupError.attachmentsKeptChanging">
+        <source>Attachments kept changing while the backup was being made. pelk tries again at the next backup.</source>
+        <translation>バックアップの作成中に添付ファイルが変更され続けました。pelk は次回のバックアップで再試行します。</translation>
+    </message>
+    <message id="restoreBackupGone">
+        <source>This backup was removed while it was being read: a newer backup took its place. Choose a backup again.</source>
+        <translation>このバックアップは読み取り中に削除されました。新しいバックアップに置き換えられています。バックアップを選び直してください。</translation>
+    </message>
+    <message id="couldNotOpenFile.noOpener">
+        <source>Couldn't open the file: nothing on this computer opens files for pelk. Install xdg-utils, then try again.</source>
+        <translation>ファイルを開けませんでした: このコンピュータには pelk のためにファイルを開くプログラムがありません。xdg-utils をインストールしてから、もう一度お試しください。</translation>
+    </message>
+    <message id="couldNotOpenFile.noProgram">
+        <source>Couldn't open the file: no program on this computer opens this kind of file.</source>
+        <translation>ファイルを開けませんでした: このコンピュータにはこの種類のファイルを開くプログラムがありません。</translation>
+    </message>
 </context>
 </TS>

@@ -3669,5 +3669,45 @@ pelk %1$@
         <source>Other users can reach into the folder %@, where pelk keeps private files. Check that it holds nothing you didn't put there, then make it private for your user (chmod 700).</source>
         <translation>其他使用者可以存取資料夾 %@，而 pelk 在那裡存放私人檔案。請確認裡面沒有不是你放的東西，然後把它設為只有你的使用者可以存取 (chmod 700)。</translation>
     </message>
+    <message id="backupError.blobUnavailable">
+        <source>An attachment couldn't be copied to the backup intact. pelk tries again at the next backup.</source>
+        <translation>有一個附件無法完整複製到備份中。pelk 會在下次備份時再試一次。</translation>
+    </message>
+    <message id="backupError.olderGeneration">
+        <source>This backup folder uses a newer backup password. Enter the newest backup password, then try again.</source>
+        <translation>此備份資料夾使用較新的備份密碼。請輸入最新的備份密碼，然後再試一次。</translation>
+    </message>
+    <message id="backupError.damagedIndex">
+        <source>The backup folder's index can't be read. Choose the folder again, or back up to another folder.</source>
+        <translation>無法讀取備份資料夾的索引。請重新選擇資料夾，或備份到其他資料夾。</translation>
+    </message>
+    <message id="backupError.inconsistentSnapshot">
+        <source>This backup is damaged. Choose another one.</source>
+        <translation>此備份已損壞。請選擇另一個備份。</translation>
+    </message>
+    <message id="backupError.notABackupFolder">
+        <source>There are no pelk backups in this folder.</source>
+        <translation>此資料夾中沒有 pelk 備份。</translation>
+    </message>
+    <message id="backupError.cancelled">
+        <source>The backup was cancelled.</source>
+        <translation>已取消備份。</translation>
+    </message>
+    <message id="backupError.attachmentsKeptChanging">
+        <source>Attachments kept changing while the backup was being made. pelk tries again at the next backup.</source>
+        <translation>備份進行時附件一直在變更。pelk 會在下次備份時再試一次。</translation>
+    </message>
+    <message id="restoreBackupGone">
+        <source>This backup was removed while it was being read: a newer backup took its place. Choose a backup again.</source>
+        <translation>此備份在讀取時已被移除：較新的備份取代了它。請重新選擇備份。</translation>
+    </message>
+    <message id="couldNotOpenFile.noOpener">
+        <source>Couldn't open the file: nothing on this computer opens files for pelk. Install xdg-utils, then try again.</source>
+        <translation>無法打開檔案：這部電腦上沒有可替 pelk 打開檔案的程式。請安裝 xdg-utils，然後再試一次。</translation>
+    </message>
+    <message id="couldNotOpenFile.noProgram">
+        <source>Couldn't open the file: no program on this computer opens this kind of file.</source>
+        <translation>無法打開檔案：這部電腦上沒有可打開此類檔案的程式。</translation>
+    </message>
 </context>
 </TS>

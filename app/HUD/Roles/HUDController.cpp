@@ -122,7 +122,7 @@ HUDController::HUDController(Store& store, AppLock& lock, HUDOnboarding& onboard
         m_store, m_lock, *m_state,
         PanelPresenter::Desktop{m_env.queue, m_env.clock, m_env.strings, m_env.preferences, m_env.window, m_env.screens,
                                 m_env.focus, m_env.activities, m_env.preview, m_env.session, m_env.recentFiles,
-                                m_env.ownWindows, m_env.ownPid},
+                                m_env.ownWindows, m_env.ownPid, m_env.raiseModalBox},
         relay);
     PanelPresenter& panel = *m_presenter;
     m_watch = std::make_unique<TopEdgeWatch>(panel, relay, panel, m_lock, m_env.queue, m_env.clock, m_env.preferences,

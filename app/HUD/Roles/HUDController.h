@@ -113,6 +113,10 @@ public:
         std::function<std::vector<ScreenQueries::OwnWindow>()> ownWindows;
         // This process, whose windows never get the keyboard back.
         std::uint32_t ownPid = 0;
+        // Brings pelk's box that holds every other window of pelk's (a
+        // question of a backup or a restore) to the front with the keyboard;
+        // false when none is up. Unset, none ever is.
+        std::function<bool()> raiseModalBox;
         // Diagnostics; the default writes the log, keys named as this desktop names them.
         std::function<void(std::string_view)> log;
     };

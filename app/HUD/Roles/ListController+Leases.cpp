@@ -206,14 +206,22 @@ void ListController::openSelectionInDefaultApp()
             lease->release();
             return;
         }
-        if (!self->openFile(lease->url())) {
-            lease->release();
-            self->m_panel.flash(self->m_env.strings.say("couldNotOpenFile"), false, flashSeconds);
-            return;
-        }
-        // The other application reads the copy until the drawer locks.
-        self->m_heldLeases.push_back(std::move(lease));
-        self->m_panel.dismiss(false, false);
+        const std::filesystem::path file = lease->url();
+        self->openFileThen(file, [self, lease](std::optional<QString> problem) mutable {
+            if (!self) {
+                lease->release();
+                return;
+            }
+            // The panel stays open to say why nothing opened.
+            if (problem) {
+                lease->release();
+                self->m_panel.flash(*problem, false, flashSeconds);
+                return;
+            }
+            // The other application reads the copy until the drawer locks.
+            self->m_heldLeases.push_back(std::move(lease));
+            self->m_panel.dismiss(false, false);
+        });
     });
 }
 

@@ -179,6 +179,30 @@ bool ListController::openFile(const std::filesystem::path& file)
     return m_openURL ? m_openURL(url) : QDesktopServices::openUrl(url);
 }
 
+void ListController::openFileThen(const std::filesystem::path& file,
+                                  std::function<void(std::optional<QString> problem)> then)
+{
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+    if (m_openURL) {
+        const bool opened = m_openURL(url);
+        then(opened ? std::nullopt : std::optional<QString>(m_env.strings.say("couldNotOpenFile")));
+        return;
+    }
+    QPointer<ListController> self = this;
+    m_opener.open(url, [self, then = std::move(then)](DesktopOpener::Outcome outcome) {
+        if (!self)
+            return;
+        switch (outcome) {
+        case DesktopOpener::Outcome::opened:
+            return then(std::nullopt);
+        case DesktopOpener::Outcome::noOpener:
+            return then(self->m_env.strings.say("couldNotOpenFile.noOpener"));
+        case DesktopOpener::Outcome::noProgram:
+            return then(self->m_env.strings.say("couldNotOpenFile.noProgram"));
+        }
+    });
+}
+
 void ListController::copyExternalFile(const RecentFile& file)
 {
     if (!stillThere(file))

@@ -9,6 +9,7 @@
 #include "core/Attachments/AttachmentLease.h"
 #include "core/Model/PendingAttachment.h"
 #include "core/Platform/Error.h"
+#include "app/Services/DesktopOpener.h"
 #include "core/Platform/MainQueue.h"
 
 #include <QImage>
@@ -175,6 +176,9 @@ public:
     // --- FileActions
     bool stillThere(const RecentFile& file) override;
     bool openFile(const std::filesystem::path& file) override;
+    // Opens `file` in its default application and answers with what went
+    // wrong, or none (the replaced opener's false is the plain text).
+    void openFileThen(const std::filesystem::path& file, std::function<void(std::optional<QString> problem)> then);
     void openField(const StashField& field) override;
     void openSelectionInDefaultApp() override;
     void copyExternalFile(const RecentFile& file) override;
@@ -245,6 +249,7 @@ private:
     AppLock& m_lock;
     HUDOnboarding& m_onboarding;
     MainQueue& m_queue;
+    DesktopOpener m_opener{m_queue};
     Preferences& m_preferences;
     Services m_env;
     PanelActions& m_panel;

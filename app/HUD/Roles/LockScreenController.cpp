@@ -53,8 +53,18 @@ void LockScreenController::beginUnlock()
                 self->m_panel.dismiss(true, false);
         },
         [self](bool success) {
-            if (!self || !success || !self->m_host.isShown())
+            if (!self || !self->m_host.isShown())
                 return;
+            if (!success) {
+                // The password window held the keyboard, and on closing the
+                // desktop hands it to the window that had it before the
+                // panel, which it does not manage. The lock screen now asks
+                // for Enter: it takes the keyboard back. Not while a window
+                // still asks (this answer may be a second request's refusal).
+                if (!self->m_lock.isAuthenticating() && self->m_lock.isLocked())
+                    self->m_host.claimKeyboardFocus();
+                return;
+            }
             self->m_lessons.unlocked();
             self->m_host.configureForOpening();
             self->m_host.claimKeyboardFocus();

@@ -170,7 +170,9 @@ void PanelPresenter::claimKeyboardFocus()
     focusQueryFieldIfNeeded();
     QPointer<PanelPresenter> self = this;
     m_desktop.queue.post([self] {
-        if (!self || !self->m_isShown || self->m_desktop.window.isKey())
+        // Never from the password window the unlock has put up meanwhile:
+        // raised over it, the panel would hide it and take its typing.
+        if (!self || !self->m_isShown || self->m_desktop.window.isKey() || self->m_lock.isAuthenticating())
             return;
         self->m_desktop.window.makeKey();
         self->m_desktop.window.orderFront();
@@ -264,6 +266,11 @@ void PanelPresenter::toggleFromHotKey(const QString& activationToken)
         dismiss(true, false);
         return;
     }
+    // A box of pelk's that asks a question holds every other window of
+    // pelk's: a panel shown now would take no key, not even Escape. The hot
+    // key brings up the box that waits for an answer instead.
+    if (m_desktop.raiseModalBox && m_desktop.raiseModalBox())
+        return;
     // The desktop's permission to take the focus, spent on this opening.
     if (!activationToken.isEmpty())
         m_desktop.window.acceptActivation(activationToken);

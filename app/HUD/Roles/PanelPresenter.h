@@ -129,6 +129,9 @@ public:
         std::function<std::vector<ScreenQueries::OwnWindow>()> ownWindows;
         // This process, whose windows never get the keyboard back.
         std::uint32_t ownPid = 0;
+        // Brings pelk's application-modal box to the front with the
+        // keyboard; false when none is up (as when unset).
+        std::function<bool()> raiseModalBox = {};
     };
 
     // The windows it opens beside the panel; each may be unset.

@@ -42,7 +42,7 @@ Lines lines(const Strings& strings, const PendingDrop& drop)
     const std::size_t shown = std::min<std::size_t>(drop.attachments.size(), 3);
     for (std::size_t i = 0; i < shown; ++i) {
         const PendingAttachment& file = drop.attachments[i];
-        const QString meta = QString::fromStdString(file.metaLabel());
+        const QString meta = strings.fileLabel(QString::fromStdString(file.kindLabel()), file.byteSize);
         out.files.push_back(FileLine{.file = file,
                                      .isOnly = isOnly,
                                      .meta = isOnly ? strings.say("droppedFromFileManager", meta) : meta,

@@ -72,7 +72,7 @@ QString PendingDrop::summaryLabel(const Strings& strings) const
     std::int64_t bytes = 0;
     for (const PendingAttachment& file : attachments)
         bytes += file.byteSize;
-    return QString::fromStdString(AttachmentMeta::label(count.toStdString(), bytes));
+    return strings.fileLabel(count, bytes);
 }
 
 std::string PendingDrop::suggestedCardTitle(const Strings& strings, const Clock& clock) const

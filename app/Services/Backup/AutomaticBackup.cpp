@@ -1,6 +1,7 @@
 #include "app/Services/Backup/AutomaticBackup.h"
 
 #include "app/Design/Strings.h"
+#include "app/Services/Backup/BackupFailureText.h"
 #include "core/Archive/VaultArchiveError.h"
 #include "core/Backup/BackupCloudFiles.h"
 #include "core/Platform/Keychain.h"
@@ -72,6 +73,9 @@ AutomaticBackup::AutomaticBackup(BackupScheduler::Services services, const Strin
     m_scheduler->requiresRewrapFirst = [weak](const BackupScheduler::Destination& destination) {
         auto self = weak.lock();
         return self && (*self)->isOffsite(destination);
+    };
+    m_scheduler->describeFailure = [&strings](const Error& error) {
+        return backupFailureText(strings, error).toStdString();
     };
     m_scheduler->onRewrapFinished = with([](AutomaticBackup& backup) { backup.retireOldGenerations(); });
     m_scheduler->onChange = with([](AutomaticBackup& backup) { backup.refresh(); });

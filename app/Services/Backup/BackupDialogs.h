@@ -108,8 +108,10 @@ public:
     // Brings the application to the front.
     virtual void activate() = 0;
 
-    // A plain alert with one "okButton".
-    void report(const Strings& strings, const QString& title, const QString& message);
+    // A plain alert with one "okButton", which asks nothing: the desktop's
+    // may show it without holding the application (the panel stays usable
+    // under a "Restore Complete" box). Here, an `alert`.
+    virtual void report(const Strings& strings, const QString& title, const QString& message);
 };
 
 } // namespace pelk

@@ -314,11 +314,11 @@ void BackupScheduler::finish(const std::string& path, std::int64_t generation, c
                     onRewrapFinished();
                 tick();
             } else
-                m_statuses[path] = cancelled ? Status::idle() : Status::failed(result.error->description());
+                m_statuses[path] = cancelled ? Status::idle() : Status::failed(describeFailure(*result.error));
             break;
         case Kind::Type::verify:
             m_lastVerificationRunAt[path] = now;
-            m_statuses[path] = result.ok || cancelled ? Status::idle() : Status::failed(result.error->description());
+            m_statuses[path] = result.ok || cancelled ? Status::idle() : Status::failed(describeFailure(*result.error));
             break;
         case Kind::Type::backUp:
             if (result.ok) {
@@ -331,8 +331,8 @@ void BackupScheduler::finish(const std::string& path, std::int64_t generation, c
                 if (cancelled)
                     m_statuses[path] = Status::idle();
                 else {
-                    m_backupFailures[path] = result.error->description();
-                    m_statuses[path] = Status::failed(result.error->description());
+                    m_backupFailures[path] = describeFailure(*result.error);
+                    m_statuses[path] = Status::failed(describeFailure(*result.error));
                 }
             }
             break;
@@ -346,6 +346,9 @@ void BackupScheduler::finish(const std::string& path, std::int64_t generation, c
         onChange();
     for (auto& completion : completions)
         completion(ok);
+    if (m_jobs.empty())
+        for (auto& waiter : std::exchange(m_idleWaiters, {}))
+            m_services.mainQueue.post(std::move(waiter));
     if (retick)
         m_services.mainQueue.post([weak] {
             if (auto self = weak.lock())
@@ -373,6 +376,15 @@ void BackupScheduler::backUpNow(std::optional<VaultArchive::SnapshotReason> reas
     }
     m_asked[destinations.front()->path()].push_back(std::move(then));
     backUpNow(reason);
+}
+
+void BackupScheduler::whenIdle(std::function<void()> then)
+{
+    if (m_jobs.empty()) {
+        m_services.mainQueue.post(std::move(then));
+        return;
+    }
+    m_idleWaiters.push_back(std::move(then));
 }
 
 bool BackupScheduler::hasRewrapped(const Destination& destination) const

@@ -139,6 +139,12 @@ public:
     void backUpNow(std::optional<VaultArchive::SnapshotReason> reason);
     void backUpNow(std::optional<VaultArchive::SnapshotReason> reason, std::function<void(bool)> then);
     bool hasRewrapped(const Destination& destination) const;
+    // Whether a job (a backup, a verification, a key change) is writing to
+    // or reading a folder now.
+    bool isWorking() const { return !m_jobs.empty(); }
+    // `then` runs on the main queue once no job runs: a restore reads the
+    // folders only after the backup that writes and thins them has ended.
+    void whenIdle(std::function<void()> then);
     void drawerWasRestored();
     // The machine woke from sleep: the wall clock jumped over the sleep, in
     // which stale jobs were frozen too, so their grace starts again.
@@ -152,6 +158,9 @@ public:
     const std::map<std::string, std::string>& backupFailures() const { return m_backupFailures; }
 
     // Set by the automatic backup.
+    // The words a failed job's status and the last backup's failure keep
+    // for the user (the catalogue's, from the automatic backup).
+    std::function<std::string(const Error&)> describeFailure = [](const Error& error) { return error.description(); };
     std::function<bool(const Destination&)> requiresRewrapFirst = [](const Destination&) { return false; };
     std::function<void()> onChange;
     std::function<void()> onAvailabilityChange;
@@ -217,6 +226,7 @@ private:
     std::map<std::string, Date> m_lastVerificationRunAt;
     std::map<std::string, Status> m_statuses;
     std::map<std::string, std::string> m_backupFailures;
+    std::vector<std::function<void()>> m_idleWaiters;
     bool m_ticking = false;
     std::set<std::string> m_forced;
     std::map<std::string, VaultArchive::SnapshotReason> m_reasons;

@@ -418,58 +418,77 @@ void BackupService::restoreInteractively(RunRestore run)
         m_services.mainQueue.post([this, weak, allComputers, run] {
             if (weak.expired())
                 return;
-            // A postponed commit that is tried again backs up only once.
-            auto prepared = std::make_shared<bool>(false);
-            auto& lock = m_services.lock;
-            if (!allComputers) {
-                run(context(), false,
-                    [this, weak, prepared, &lock](const std::shared_ptr<StagedRestore>& staged,
-                                                  RestoreFlow::Committed committed) {
+            auto begin = [this, weak, allComputers, run] {
+                if (weak.expired())
+                    return;
+                // A postponed commit that is tried again backs up only once.
+                auto prepared = std::make_shared<bool>(false);
+                auto& lock = m_services.lock;
+                if (!allComputers) {
+                    run(context(), false,
+                        [this, weak, prepared, &lock](const std::shared_ptr<StagedRestore>& staged,
+                                                      RestoreFlow::Committed committed) {
+                            if (weak.expired())
+                                return;
+                            if (*prepared || !m_automatic.isEnabled()) {
+                                *prepared = true;
+                                return lock.restore(staged, {}, std::move(committed));
+                            }
+                            backUpFirst(
+                                false, m_services.questions.confirm,
+                                [this](std::function<void(bool)> then) { backUpBeforeRestoring(std::move(then)); },
+                                [prepared, &lock, staged, committed](Status backedUp) {
+                                    if (!backedUp)
+                                        return committed(std::move(backedUp).error());
+                                    *prepared = true;
+                                    lock.restore(staged, {}, committed);
+                                });
+                        });
+                    return;
+                }
+                if (!m_services.sync.canRestoreAll()) {
+                    m_services.sync.tell(m_services.strings.say("restoreAllTitle").toStdString(),
+                                         m_services.strings.say("restoreAllNeedsFolder").toStdString());
+                    return;
+                }
+                run(context(), true,
+                    [this, weak, prepared](const std::shared_ptr<StagedRestore>& staged,
+                                           RestoreFlow::Committed committed) {
                         if (weak.expired())
                             return;
-                        if (*prepared || !m_automatic.isEnabled()) {
-                            *prepared = true;
-                            return lock.restore(staged, {}, std::move(committed));
-                        }
+                        if (*prepared)
+                            return restoreEveryComputer(staged, std::move(committed));
+                        auto* partner = &m_services.sync;
                         backUpFirst(
-                            false, m_services.questions.confirm,
-                            [this](std::function<void(bool)> then) { backUpBeforeRestoring(std::move(then)); },
-                            [prepared, &lock, staged, committed](Status backedUp) {
+                            true,
+                            [partner](const QString& title, const QString& message, const QString& confirmTitle) {
+                                return partner->confirm(title.toStdString(), message.toStdString(),
+                                                        confirmTitle.toStdString());
+                            },
+                            [partner](std::function<void(bool)> then) {
+                                partner->backUpBeforeRestoring(std::move(then));
+                            },
+                            [this, weak, prepared, staged, committed](Status backedUp) {
+                                if (weak.expired())
+                                    return;
                                 if (!backedUp)
                                     return committed(std::move(backedUp).error());
                                 *prepared = true;
-                                lock.restore(staged, {}, committed);
+                                restoreEveryComputer(staged, committed);
                             });
                     });
-                return;
-            }
-            if (!m_services.sync.canRestoreAll()) {
-                m_services.sync.tell(m_services.strings.say("restoreAllTitle").toStdString(),
-                                     m_services.strings.say("restoreAllNeedsFolder").toStdString());
-                return;
-            }
-            run(context(), true,
-                [this, weak, prepared](const std::shared_ptr<StagedRestore>& staged, RestoreFlow::Committed committed) {
-                    if (weak.expired())
-                        return;
-                    if (*prepared)
-                        return restoreEveryComputer(staged, std::move(committed));
-                    auto* partner = &m_services.sync;
-                    backUpFirst(
-                        true,
-                        [partner](const QString& title, const QString& message, const QString& confirmTitle) {
-                            return partner->confirm(title.toStdString(), message.toStdString(),
-                                                    confirmTitle.toStdString());
-                        },
-                        [partner](std::function<void(bool)> then) { partner->backUpBeforeRestoring(std::move(then)); },
-                        [this, weak, prepared, staged, committed](Status backedUp) {
-                            if (weak.expired())
-                                return;
-                            if (!backedUp)
-                                return committed(std::move(backedUp).error());
-                            *prepared = true;
-                            restoreEveryComputer(staged, committed);
-                        });
+            };
+            // A backup under way writes the folders the restore lists and
+            // reads, and thins them at its end: a snapshot listed now may be
+            // gone when it is read. The restore begins once it has ended.
+            if (!m_automatic.scheduler().isWorking())
+                return begin();
+            m_services.questions.waitForBackup(
+                allComputers,
+                [this](std::function<void(bool)> ended) { m_automatic.scheduler().whenIdle([ended] { ended(true); }); },
+                [begin](std::optional<bool> ended) {
+                    if (ended)
+                        begin();
                 });
         });
     });

@@ -2,6 +2,7 @@
 
 #include "app/Design/Strings.h"
 #include "app/Model/RestoreError.h"
+#include "app/Services/Backup/BackupFailureText.h"
 #include "app/Services/Backup/ProgressWait.h"
 #include "app/Services/Backup/Recovery.h"
 
@@ -10,6 +11,7 @@
 #include "core/Backup/BackupFolder.h"
 #include "core/Model/BackupError.h"
 #include "core/Model/PortableError.h"
+#include "core/Platform/SystemError.h"
 #include "core/Platform/TransferSpace.h"
 #include "core/Vault/VaultError.h"
 #include "core/Vault/VaultMigration.h"
@@ -70,7 +72,7 @@ QString RestoreFlow::failureMessage(const Strings& strings, const Error& error, 
         restore && restore->code == RestoreError::Code::committedButNotOpened && restore->underlying)
         return strings.restoreCommittedNotOpened(restore->replaced) + u'\n'
                + Recovery::sentence(strings, *restore->underlying);
-    return QString::fromStdString(error.description());
+    return backupFailureText(strings, error);
 }
 
 void RestoreFlow::fail(const Strings& strings, BackupDialogs& dialogs, const Error& error, bool exporting)
@@ -365,6 +367,14 @@ void RestoreFlow::stage(const Running& flow, const BackupSnapshotListing& listin
             const Error& error = staged.error();
             if (isCancelled(error))
                 return then(sheet->isCancelled() ? Staging::pickAgain : Staging::stop);
+            // A snapshot (or a file it names) gone since the folder was
+            // listed: another backup thinned the folder. The list is stale,
+            // so the flow ends and says to choose again.
+            if (isNoSuchFile(error)) {
+                report(here.strings, here.dialogs, here.strings.say("backupFailedTitle"),
+                       here.strings.say("restoreBackupGone"));
+                return then(Staging::stop);
+            }
             fail(here.strings, here.dialogs, error, false);
             if (error.is<VaultArchiveError>(VaultArchiveError::Code::wrongPassword))
                 return stage(flow, listing, olderPassword, then);

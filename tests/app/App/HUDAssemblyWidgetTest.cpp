@@ -1,4 +1,6 @@
 #include "app/App/HUDAssembly.h"
+#include "app/HUD/Roles/HUDController.h"
+#include "app/HUD/Roles/PanelPresenter.h"
 
 #include "app/App/Application.h"
 #include "app/Design/PreviewPresenter.h"
@@ -35,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTest>
 
 #include <type_traits>
 
@@ -121,6 +125,45 @@ TEST(HUDAssemblyTest, EveryHookOfThePanelsContextIsWired)
     aggregate::forEachMember(context, [](const auto& member, std::size_t index) {
         EXPECT_FALSE(unsetHook(member)) << "HUDContext member " << index << " (counting from 0) is unset";
     });
+}
+
+// A box of pelk's that asks (a restore's question) holds every other window
+// of pelk's. The hot key, the tray's "Open pelk" and another start bring
+// that box up with the keyboard rather than show a panel that takes no key;
+// once it is answered, they open the panel again.
+TEST(HUDAssemblyTest, WhileABoxAsksTheHotKeyAndTheTrayBringItUpInPlaceOfThePanel)
+{
+    AssemblyFixture f;
+    ASSERT_TRUE(f.prepared);
+    QWidget elsewhere;
+    elsewhere.show();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("pelk"), QStringLiteral("Replace your cards?"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    const auto turnAway = [&] {
+        elsewhere.activateWindow();
+        QApplication::processEvents();
+    };
+
+    turnAway();
+    f.assembly.controller().presenter().toggleFromHotKey();
+    QApplication::processEvents();
+    EXPECT_FALSE(f.assembly.isShown());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&box, 2000)) << "the hot key did not bring the box up";
+
+    turnAway();
+    f.assembly.showSearch(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.assembly.isShown());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&box, 2000)) << "the tray did not bring the box up";
+
+    box.hide();
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    f.assembly.showSearch(false);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.assembly.isShown());
+    f.assembly.dismiss(false, false);
 }
 
 } // namespace hudAssemblyWidgetTest

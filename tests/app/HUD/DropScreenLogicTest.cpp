@@ -69,6 +69,37 @@ TEST_F(DropScreenLogicTest, TheListIsFiveRowsAtMostAndTheHeaderOffersTheFilterFr
     EXPECT_EQ(headerTrailingOpacity(drop), 0);
 }
 
+// A small file is counted in bytes, as the desktop's file managers count it,
+// in the language in force; never rounded up to a kilobyte.
+TEST_F(DropScreenLogicTest, SizesUnderAKilobyteReadInBytesInEveryLanguage)
+{
+    const struct {
+        AppLanguage language;
+        std::int64_t bytes;
+        const char* size;
+    } cases[] = {
+        {AppLanguage::english, 30, "30 bytes"},   {AppLanguage::english, 0, "0 bytes"},
+        {AppLanguage::english, 1500, "1.5 kB"},   {AppLanguage::traditionalChinese, 30, "30 byte"},
+        {AppLanguage::japanese, 30, "30 バイト"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rawValue(c.language).toStdString() + " " + std::to_string(c.bytes));
+        Strings local(c.language);
+        PendingDrop drop;
+        drop.attachments = {file("note.txt", c.bytes)};
+        const Lines one = DropScreenLogic::lines(local, drop);
+        ASSERT_EQ(one.files.size(), 1u);
+        EXPECT_TRUE(one.files[0].meta.contains(QStringLiteral(" · ") + QString::fromUtf8(c.size)))
+            << one.files[0].meta.toStdString();
+        EXPECT_FALSE(one.files[0].meta.contains(QStringLiteral("KB")));
+        drop.attachments.push_back(file("other.txt", 0));
+        const Lines two = DropScreenLogic::lines(local, drop);
+        ASSERT_TRUE(two.summary);
+        EXPECT_TRUE(two.summary->contains(QStringLiteral(" · ") + QString::fromUtf8(c.size)))
+            << two.summary->toStdString();
+    }
+}
+
 TEST_F(DropScreenLogicTest, AFileAloneIsLargeAndNamesTheRemoveKey)
 {
     PendingDrop drop;
@@ -76,8 +107,10 @@ TEST_F(DropScreenLogicTest, AFileAloneIsLargeAndNamesTheRemoveKey)
     const Lines lines = DropScreenLogic::lines(strings, drop);
     ASSERT_EQ(lines.files.size(), 1u);
     EXPECT_TRUE(lines.files[0].isOnly);
-    EXPECT_EQ(lines.files[0].meta,
-              strings.say("droppedFromFileManager", QString::fromStdString(drop.attachments[0].metaLabel())));
+    EXPECT_EQ(
+        lines.files[0].meta,
+        strings.say("droppedFromFileManager", strings.fileLabel(QString::fromStdString(drop.attachments[0].kindLabel()),
+                                                                drop.attachments[0].byteSize)));
     EXPECT_TRUE(lines.files[0].namesRemoveKey);
     EXPECT_FALSE(lines.summary);
     EXPECT_FALSE(lines.moreFiles);
@@ -110,7 +143,8 @@ TEST_F(DropScreenLogicTest, ManyFilesShowThreeLinesACountOfTheRestAndTheSummary)
         EXPECT_EQ(lines.moreFiles, c.more);
         for (std::size_t i = 0; i < lines.files.size(); ++i) {
             EXPECT_FALSE(lines.files[i].isOnly);
-            EXPECT_EQ(lines.files[i].meta, QString::fromStdString(drop.attachments[i].metaLabel()));
+            EXPECT_EQ(lines.files[i].meta, strings.fileLabel(QString::fromStdString(drop.attachments[i].kindLabel()),
+                                                             drop.attachments[i].byteSize));
             EXPECT_EQ(lines.files[i].namesRemoveKey, int(i) == c.keyOnFile) << i;
         }
         EXPECT_EQ(lines.summary.has_value(), c.files > 0);

@@ -146,8 +146,10 @@ TEST_F(DropScreenWidgetTest, OneFileIsShownLargeWithTheRemoveKeyAsItsTooltip)
     EXPECT_EQ(lines[0]->thumbnailBox(), QSizeF(34, 44));
     ASSERT_TRUE(lines[0]->thumbnail());
     EXPECT_EQ(lines[0]->thumbnail()->size(), QSize(34, 44));
-    EXPECT_EQ(lines[0]->meta(), strings.say("droppedFromFileManager",
-                                            QString::fromStdString(state().pendingDrop()->attachments[0].metaLabel())));
+    EXPECT_EQ(lines[0]->meta(),
+              strings.say("droppedFromFileManager",
+                          strings.fileLabel(QString::fromStdString(state().pendingDrop()->attachments[0].kindLabel()),
+                                            state().pendingDrop()->attachments[0].byteSize)));
     EXPECT_EQ(help(lines[0]), QStringLiteral("Ctrl+Backspace"));
     EXPECT_EQ(screen.footer()->content().leading, strings.dropFooter(QStringLiteral("Card 2"), false));
     EXPECT_EQ(screen.footer()->content().actionTitle, strings.say("saveAction"));
@@ -161,7 +163,9 @@ TEST_F(DropScreenWidgetTest, AFileWithTextShowsBothAndTheirRemoveControlsAct)
     const auto& lines = screen.zone()->lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]->thumbnailBox(), QSizeF(26, 32));
-    EXPECT_EQ(lines[0]->meta(), QString::fromStdString(state().pendingDrop()->attachments[0].metaLabel()));
+    EXPECT_EQ(lines[0]->meta(),
+              strings.fileLabel(QString::fromStdString(state().pendingDrop()->attachments[0].kindLabel()),
+                                state().pendingDrop()->attachments[0].byteSize));
     EXPECT_EQ(lines[1]->title(), strings.say("droppedFromFileManager", state().pendingDrop()->summaryLabel(strings)));
     EXPECT_EQ(lines[2]->kind(), DropZoneLine::Kind::text);
     EXPECT_EQ(lines[2]->meta(), strings.say("droppedText", Strings::Count{23}));

@@ -82,6 +82,7 @@ protected:
         HUDController::Environment environment =
             PanelDesktop::environment(strings, mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
         environment.log = [this](std::string_view line) { logs.emplace_back(line); };
+        environment.raiseModalBox = [this] { return modalBox && modalBox(); };
         hud = std::make_unique<HUDController>(store, *appLock, noLessons, std::move(environment));
         // The warm-up's two turns.
         mainQueue.runUntilIdle();
@@ -126,6 +127,8 @@ protected:
     }
 
     std::vector<std::string> logs;
+    // pelk's box that asks, raised in place of the panel; unset, none is up.
+    std::function<bool()> modalBox;
     std::unique_ptr<AppLock> appLock;
     std::unique_ptr<HUDController> hud;
 };
@@ -248,6 +251,36 @@ TEST_F(HUDControllerTest, OpeningLockedAsksAtOnce_CancelClosesFailureStays)
         hud.reset();
         authenticator.requests.clear();
     }
+}
+
+// The password window takes the keyboard from the panel: the panel neither
+// takes it back nor comes over the window while it asks, and once a wrong
+// password closed the window (the desktop handing the keyboard elsewhere),
+// the lock screen that says "Press Enter" holds it again. A window still
+// asking keeps it whatever a second request's refusal says.
+TEST_F(HUDControllerTest, TheLockScreenLeavesTheKeyboardToThePasswordWindowAndTakesItBackAfterAFailure)
+{
+    HUDController& controller = make(false);
+    controller.showSearch(false);
+    ASSERT_EQ(authenticator.requests.size(), 1u);
+    // The password window is in front with the keyboard.
+    window.key = false;
+    window.finishSlide();
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(window.key);
+
+    // Enter on the panel meanwhile asks nothing more and takes nothing.
+    controller.lockScreen().beginUnlock();
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(authenticator.requests.size(), 1u);
+    EXPECT_FALSE(window.key);
+
+    authenticator.fail(AuthenticationError::Code::authenticationFailed);
+    mainQueue.runUntilIdle();
+    ASSERT_TRUE(controller.isShown());
+    EXPECT_EQ(controller.state().screen(), HUDScreen::locked);
+    EXPECT_TRUE(window.key);
+    EXPECT_TRUE(window.visible);
 }
 
 // A drawer that would not open: the lock screen's recovery closes the panel
@@ -853,6 +886,39 @@ TEST_F(HUDControllerTest, ADesktopsBindingIsWhatTheHintSaysAndItsTokenGoesToTheP
     mainQueue.runUntilIdle();
     EXPECT_FALSE(controller.isShown());
     EXPECT_EQ(window.activationTokens.size(), 1u);
+}
+
+// While a box of pelk's asks a question (a restore's confirmation), every
+// other window of pelk's is held: the hot key brings that box up with the
+// keyboard in place of a panel that would take no key, not even Escape. Once
+// it is answered, the hot key opens and closes the panel as before.
+TEST_F(HUDControllerTest, TheHotKeyBringsUpABoxThatAsksInPlaceOfAPanelThatTakesNoKey)
+{
+    bool boxUp = true;
+    int raised = 0;
+    modalBox = [&] {
+        if (boxUp)
+            ++raised;
+        return boxUp;
+    };
+    HUDController& controller = make();
+    controller.presenter().toggleFromHotKey(QStringLiteral("token-1"));
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(raised, 1);
+    EXPECT_FALSE(controller.isShown());
+    EXPECT_FALSE(window.visible);
+    EXPECT_TRUE(window.activationTokens.empty()) << "the desktop's permission is the box's";
+
+    boxUp = false;
+    controller.presenter().toggleFromHotKey();
+    mainQueue.runUntilIdle();
+    EXPECT_TRUE(controller.isShown());
+    window.finishSlide();
+    controller.presenter().toggleFromHotKey();
+    mainQueue.runUntilIdle();
+    window.finishSlide();
+    EXPECT_FALSE(controller.isShown());
+    EXPECT_EQ(raised, 1);
 }
 
 TEST_F(HUDControllerTest, AShownPanelAlreadyIdleCountsAsClosed)

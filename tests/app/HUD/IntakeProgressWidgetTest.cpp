@@ -203,7 +203,7 @@ TEST(IntakeProgressWidgetTest, AWaitingFileShowsItsLongNameOnOneLineAndItsCrossR
     two->setGeometry(0, one->height(), 492, two->sizeHint().height());
     root.resize(492, 120);
     root.show();
-    EXPECT_TRUE(one->detail().contains(QString::fromStdString(first.metaLabel())));
+    EXPECT_TRUE(one->detail().contains(strings.fileLabel(QString::fromStdString(first.kindLabel()), first.byteSize)));
     const QImage image = test::grab(*one);
     test::saveScreenshot(image, QStringLiteral("waiting-file-row"));
     // One line of name over one of detail: the row stays short.

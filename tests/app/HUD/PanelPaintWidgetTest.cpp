@@ -78,6 +78,7 @@ protected:
                                                .recentFiles = panelServices.recentFiles,
                                                .ownWindows = {},
                                                .ownPid = 77,
+                                               .raiseModalBox = {},
                                                .log = [](std::string_view) {}};
         hud = std::make_unique<HUDController>(store, *appLock, noLessons, std::move(environment));
         mainQueue.runUntilIdle();

@@ -90,15 +90,15 @@ TEST_F(PendingDropTest, TheSummaryCountsTheFilesAndAddsTheirSizes)
 {
     PendingDrop drop;
     drop.attachments = {file("/tmp/a.pdf", 1'500), file("/tmp/b.pdf", 2'500)};
-    EXPECT_EQ(drop.summaryLabel(strings), QString::fromUtf8("2 files \u00B7 4 KB"));
+    EXPECT_EQ(drop.summaryLabel(strings), QString::fromUtf8("2 files \u00B7 4.0 kB"));
     drop.attachments = {file("/tmp/a.pdf", 1'500)};
-    EXPECT_EQ(drop.summaryLabel(strings), QString::fromUtf8("1 file \u00B7 2 KB"));
+    EXPECT_EQ(drop.summaryLabel(strings), QString::fromUtf8("1 file \u00B7 1.5 kB"));
     drop.attachments.clear();
-    EXPECT_EQ(drop.summaryLabel(strings), QString::fromUtf8("0 files \u00B7 Zero KB"));
+    EXPECT_EQ(drop.summaryLabel(strings), QString::fromUtf8("0 files \u00B7 0 bytes"));
 
     // Sizes beyond 32 bits add up in 64.
     drop.attachments = {file("/tmp/a.iso", 3'000'000'000), file("/tmp/b.iso", 3'000'000'000)};
-    EXPECT_EQ(drop.summaryLabel(strings), QString::fromUtf8("2 files \u00B7 6,000 MB"));
+    EXPECT_EQ(drop.summaryLabel(strings), QString::fromUtf8("2 files \u00B7 6.0 GB"));
 }
 
 TEST_F(PendingDropTest, TheDayIsWrittenInTheMediumStyleOfTheLanguage)

@@ -28,16 +28,19 @@ TEST(AttachmentMetaTest, KindIsThePreferredExtensionOrTheFileNamesInUpperCase)
     }
 }
 
-TEST(AttachmentMetaTest, SizesReadInKilobytesOrMegabytesOnly)
+TEST(AttachmentMetaTest, SizesReadInBytesUnderAKilobyteThenInKilobytesOrMegabytes)
 {
     struct Case {
         std::int64_t bytes;
         const char* text;
     };
     const Case cases[] = {
-        {0, "Zero KB"},
-        {1, "1 KB"},
-        {999, "1 KB"},
+        {0, "0 bytes"},
+        {1, "1 byte"},
+        {30, "30 bytes"},
+        {999, "999 bytes"},
+        {-30, "-30 bytes"},
+        {1'000, "1 KB"},
         {1'499, "1 KB"},
         {1'500, "2 KB"},
         {532'100, "532 KB"},
@@ -59,7 +62,7 @@ TEST(AttachmentMetaTest, SizesReadInKilobytesOrMegabytesOnly)
 TEST(AttachmentMetaTest, LabelJoinsKindAndSizeWithAMiddleDot)
 {
     EXPECT_EQ(AttachmentMeta::label("PDF", 1'500'000), "PDF \u00B7 1.5 MB");
-    EXPECT_EQ(AttachmentMeta::label("", 10), " \u00B7 1 KB");
+    EXPECT_EQ(AttachmentMeta::label("", 10), " \u00B7 10 bytes");
     EXPECT_EQ(AttachmentMeta::label("3 files", 3'000'000'000), "3 files \u00B7 3,000 MB");
 }
 

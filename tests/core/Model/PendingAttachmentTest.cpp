@@ -48,7 +48,7 @@ TEST(PendingAttachmentTest, ReadsTheFactsOfAFile)
     EXPECT_EQ(pending.contentType, ContentType::pdf());
     EXPECT_EQ(pending.byteSize, 14);
     EXPECT_EQ(pending.suggestedTitle(), "Report.final");
-    EXPECT_EQ(pending.metaLabel(), "PDF \u00B7 1 KB");
+    EXPECT_EQ(pending.metaLabel(), "PDF \u00B7 14 bytes");
 }
 
 TEST(PendingAttachmentTest, MissingFactsFallBackToExtensionThenGenericData)
@@ -81,7 +81,7 @@ TEST(PendingAttachmentTest, MissingFactsFallBackToExtensionThenGenericData)
         EXPECT_EQ(pending.byteSize, c.size);
         EXPECT_EQ(pending.fileName, c.fileName);
     }
-    EXPECT_EQ(f.make(f.dir / "gone.zzz").metaLabel(), "ZZZ \u00B7 Zero KB");
+    EXPECT_EQ(f.make(f.dir / "gone.zzz").metaLabel(), "ZZZ \u00B7 0 bytes");
     EXPECT_EQ(f.make(f.dir / "gone").suggestedTitle(), "gone");
 }
 

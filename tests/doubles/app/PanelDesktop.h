@@ -69,6 +69,7 @@ struct PanelDesktop {
                                           .recentFiles = own.recentFiles ? *own.recentFiles : standIns->recentFiles,
                                           .ownWindows = {},
                                           .ownPid = 77,
+                                          .raiseModalBox = {},
                                           .log = [](std::string_view) {}};
     }
 

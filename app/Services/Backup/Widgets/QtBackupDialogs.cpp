@@ -107,6 +107,20 @@ void QtBackupDialogs::activate()
         m_shell.activate();
 }
 
+void QtBackupDialogs::report(const Strings& strings, const QString& title, const QString& message)
+{
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("pelk"), title, QMessageBox::NoButton);
+    box->setInformativeText(message);
+    box->setEscapeButton(box->addButton(strings.say("okButton"), QMessageBox::AcceptRole));
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("backupReport"));
+    activate();
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
 BackupDialogs::Answer QtBackupDialogs::alert(const Alert& shown)
 {
     QMessageBox box(QApplication::activeWindow());

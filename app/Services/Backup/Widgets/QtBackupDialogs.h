@@ -34,6 +34,10 @@ public:
     std::optional<std::filesystem::path> save(const SavePanel& panel) override;
     std::shared_ptr<Sheet> makeSheet(const QString& title, const QString& detail, bool cancellable) override;
     void activate() override;
+    // Not modal: an application-modal box would hold every other window of
+    // pelk's, the panel included, which the hot key then shows deaf to keys
+    // and Escape until the box is closed.
+    void report(const Strings& strings, const QString& title, const QString& message) override;
 
     static constexpr int popUpWidth = 320;
     static constexpr int popUpHeight = 26;

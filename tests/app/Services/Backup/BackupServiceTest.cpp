@@ -512,9 +512,70 @@ TEST_F(BackupServiceTest, ARestoreOfEveryComputerStopsOnCancelOrWhenSyncWasTurne
     EXPECT_EQ(dialogs.alerts[2].message, strings.say("restoreAllSyncOff"));
 }
 
+// "Back Up Now" then at once "Restore…": a backup under way writes and thins
+// the folder the restore would list and read, so the restore lists nothing
+// and reads nothing until it has ended, waiting under a sheet, and then
+// restores as if it had been asked for then.
+TEST_F(BackupServiceTest, ARestoreAskedForWhileABackupRunsWaitsForItAndThenRestores)
+{
+    ASSERT_OK(session->unlock(true));
+    schedulerSession.unlocked = true;
+    ASSERT_OK(automatic.enable("password"));
+    settle();
+    a->forgetCalls();
+    a->hold(true);
+    automatic.backUpNow();
+    ASSERT_TRUE(a->waitForCalls("backUp", 1)) << "the backup never began";
+
+    lock.answers = {RestoreReport{}};
+    scriptRestore({0, 0, 0});
+    service.importInteractively();
+    const auto sheet = waitingSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->cancellable);
+    EXPECT_TRUE(dialogs.opens.empty()) << "the folders were listed while the backup wrote them";
+    EXPECT_EQ(stagings, 0);
+    EXPECT_EQ(a->backUps().size(), 1u);
+
+    a->hold(false);
+    finishWaits();
+    settle();
+    EXPECT_TRUE(sheet->dismissed);
+    EXPECT_EQ(dialogs.opens.size(), 1u);
+    EXPECT_EQ(stagings, 1);
+    EXPECT_EQ(lock.prepares, (std::vector<bool>{false}));
+    ASSERT_FALSE(dialogs.alerts.empty());
+    EXPECT_EQ(dialogs.alerts.back().title, strings.say("importDoneTitle"));
+    // The backup asked for, then the one the restore makes first.
+    ASSERT_EQ(a->backUps().size(), 2u);
+    EXPECT_EQ(a->backUps()[1].reason, VaultArchive::SnapshotReason::beforeRestore);
+
+    // Cancel on the sheet ends the restore before it began.
+    a->forgetCalls();
+    a->hold(true);
+    dialogs.sheets.clear();
+    dialogs.alerts.clear();
+    const auto opened = dialogs.opens.size();
+    automatic.backUpNow();
+    ASSERT_TRUE(a->waitForCalls("backUp", 1));
+    scriptRestore({0, 0, 0});
+    service.importInteractively();
+    const auto cancelled = waitingSheet();
+    ASSERT_NE(cancelled, nullptr);
+    cancelled->pressCancel();
+    a->hold(false);
+    finishWaits();
+    settle();
+    EXPECT_EQ(dialogs.opens.size(), opened);
+    EXPECT_EQ(stagings, 1);
+    EXPECT_TRUE(dialogs.alerts.empty());
+}
+
 TEST_F(BackupServiceTest, APostponedCommitBacksUpOnce)
 {
     ASSERT_OK(automatic.enable("password"));
+    // The first backup ends before the restore is asked for.
+    settle();
     int waits = 0;
     questions.waitForBackup = [&](bool, const auto&, auto then) {
         ++waits;

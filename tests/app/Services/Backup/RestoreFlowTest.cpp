@@ -11,6 +11,7 @@
 #include "core/Backup/BackupFolder.h"
 #include "core/Vault/VaultError.h"
 #include "core/Model/SecurityScopedAccess.h"
+#include "core/Platform/SystemError.h"
 
 #include "tests/app/Model/VaultSessionFixture.h"
 #include "tests/app/Services/Backup/SnapshotFiles.h"
@@ -19,6 +20,7 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include <cerrno>
 #include <deque>
 #include <set>
 
@@ -179,7 +181,8 @@ TEST_F(RestoreFlowTest, AFolderWithoutSnapshotsIsNotABackupFolder)
     EXPECT_FALSE(restoreFrom(context(), commitWith({})));
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].titleKey, "backupFailedTitle");
-    EXPECT_EQ(dialogs.alerts[0].message, QString::fromStdString(BackupError::notABackupFolder(empty).description()));
+    // In the catalogue's words, not the error's English.
+    EXPECT_EQ(dialogs.alerts[0].message, strings.say("backupError.notABackupFolder"));
     EXPECT_FALSE(dialogs.opens[0].startIn);
 
     // With backups beside the drawer, the panel starts beside the drawer.
@@ -271,6 +274,33 @@ TEST_F(RestoreFlowTest, AWrongPasswordAsksAgainAndAnOlderSnapshotAsksForItsPassw
     EXPECT_EQ(dialogs.sheets[3]->progress, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 2}}));
     for (const auto& sheet : dialogs.sheets)
         EXPECT_TRUE(sheet->dismissed);
+}
+
+// A backup that ran meanwhile thinned the folder: the snapshot picked from
+// the list is gone when it is read. The user reads what happened and what to
+// do, never the system's "No such file or directory", and the flow ends (the
+// list it offered is stale).
+TEST_F(RestoreFlowTest, ASnapshotThatVanishesWhileItIsReadIsToldInWordsAndEndsTheFlow)
+{
+    RestoreFlow::Context here = context();
+    here.stageSnapshot = [this](Vault&, const fs::path& snapshot, const std::string&, const VaultSession::IsCancelled&,
+                                const VaultSession::Progress&) -> Result<std::shared_ptr<StagedRestore>> {
+        staged.push_back(snapshot);
+        fs::remove(snapshot);
+        return posixError(ENOENT, "open", snapshot.string());
+    };
+    dialogs.openAnswers = {a2};
+    dialogs.buttons = {0, 0, 0};
+    dialogs.passwords = {std::string("right"), std::string("right")};
+    EXPECT_FALSE(restoreFrom(here, commitWith({})));
+    EXPECT_EQ(dialogs.titles(), (QStringList{strings.say("pickSnapshotTitle"), strings.say("backupFailedTitle")}));
+    ASSERT_EQ(dialogs.alerts.size(), 2u);
+    EXPECT_EQ(dialogs.alerts[1].message, strings.say("restoreBackupGone"));
+    EXPECT_FALSE(dialogs.alerts[1].message.contains(QStringLiteral("POSIX")));
+    EXPECT_EQ(staged, (std::vector<fs::path>{a2}));
+    EXPECT_EQ(dialogs.passwordQuestions.size(), 1u);
+    EXPECT_EQ(commits, 0);
+    EXPECT_TRUE(noStagingLeft());
 }
 
 TEST_F(RestoreFlowTest, CancellingThePasswordEndsTheWholeFlow)

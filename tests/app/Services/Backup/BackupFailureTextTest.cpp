@@ -1,0 +1,53 @@
+#include "app/Services/Backup/BackupFailureText.h"
+
+#include "app/Design/Strings.h"
+
+#include "core/Model/BackupError.h"
+#include "core/Platform/SystemError.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace pelk::backupFailureTextTest {
+namespace {
+
+const Uuid attachment = Uuid::random();
+
+// A backup folder on a full disk (or over its quota) says so in the
+// language in force, never in the error's English nor with an attachment's
+// internal identifier; every backup folder failure has words of its own.
+TEST(BackupFailureTextTest, AFullDiskIsNamedAndNoFailureShowsAnIdentifier)
+{
+    const struct {
+        const char* name;
+        Error error;
+        const char* key;
+    } cases[] = {
+        {"full", Error(BackupError::blobUnavailable(attachment), posixError(ENOSPC, "write", "/backups/a.partial")),
+         "fileProblem.full"},
+        {"quota", Error(BackupError::blobUnavailable(attachment), posixError(EDQUOT, "write")), "fileProblem.full"},
+        {"snapshot on a full disk", posixError(ENOSPC, "fsync"), "fileProblem.full"},
+        {"damaged attachment", BackupError::blobUnavailable(attachment), "backupError.blobUnavailable"},
+        {"older generation", BackupError::olderGeneration(2, 3), "backupError.olderGeneration"},
+        {"damaged index", BackupError::damagedIndex("/backups/backup.json"), "backupError.damagedIndex"},
+        {"inconsistent", BackupError::inconsistentSnapshot("blob list"), "backupError.inconsistentSnapshot"},
+        {"not a folder", BackupError::notABackupFolder("/tmp"), "backupError.notABackupFolder"},
+        {"cancelled", BackupError::cancelled(), "backupError.cancelled"},
+        {"changing", BackupError::attachmentsKeptChanging(), "backupError.attachmentsKeptChanging"},
+        {"gone", posixError(ENOENT, "open", "/backups/x.pelksnap"), "fileProblem.missing"},
+    };
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::traditionalChinese, AppLanguage::japanese}) {
+        const Strings strings(language);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(rawValue(language).toStdString() + " " + c.name);
+            const QString text = backupFailureText(strings, c.error);
+            EXPECT_EQ(text, strings.say(c.key));
+            EXPECT_FALSE(text.contains(QString::fromStdString(attachment.upper()), Qt::CaseInsensitive));
+            EXPECT_NE(text.toStdString(), c.error.description());
+        }
+    }
+}
+
+} // namespace
+} // namespace pelk::backupFailureTextTest
