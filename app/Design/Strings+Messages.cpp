@@ -128,7 +128,8 @@ QString Strings::quitUnsavedMessage(bool draft, bool capture, std::int64_t files
 
 QString Strings::interruptedIntake(const QStringList& fileNames) const
 {
-    return say("interruptedIntake", locale().toString(qlonglong(fileNames.size()))) + u' ' + fileNames.join(QStringLiteral(", "));
+    return say("interruptedIntake", locale().toString(qlonglong(fileNames.size()))) + u' '
+           + fileNames.join(QStringLiteral(", "));
 }
 
 QString Strings::savedFiles(std::int64_t saved, std::int64_t total, const QString& destination) const
