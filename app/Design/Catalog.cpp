@@ -83,8 +83,7 @@ QString Catalog::say(const char* key, AppLanguage language, std::span<const QStr
 QString Catalog::say(const char* key, AppLanguage language, std::int64_t count, std::span<const QString> further) const
 {
     QVarLengthArray<QString, 8> arguments;
-    // Grouped as the language writes numbers ("26,390").
-    arguments.append(formattingLocale(language).toString(static_cast<qlonglong>(count)));
+    arguments.append(countText(count, language));
     arguments.append(further.data(), qsizetype(further.size()));
     return formatText(text(key, language, count), arguments);
 }

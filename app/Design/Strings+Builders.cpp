@@ -113,8 +113,7 @@ std::optional<QString> Strings::keymapShortcutNote(const ShortcutText& shortcut)
 
 QString Strings::savedToScratch(std::int64_t files, std::int64_t of) const
 {
-    return files >= of ? say("putInScratch")
-                       : say("savedToScratch", locale().toString(qlonglong(files)), locale().toString(qlonglong(of)));
+    return files >= of ? say("putInScratch") : say("savedToScratch", files, of);
 }
 
 QString Strings::syncStateDone(const std::optional<QString>& moment) const

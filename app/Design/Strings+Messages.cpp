@@ -101,8 +101,8 @@ QString Strings::restoreUnavailable(const std::vector<UnavailableAttachment>& at
         lines.append(bullet + name + reasonSeparator + unavailableReason(*this, attachment.reason));
     }
     if (attachments.size() > listedEntries)
-        lines.append(say("restoreUnavailable.2", locale().toString(qulonglong(attachments.size() - listedEntries))));
-    return say("restoreUnavailable.3", locale().toString(qulonglong(attachments.size()))) + u'\n' + lines.join(u'\n');
+        lines.append(say("restoreUnavailable.2", attachments.size() - listedEntries));
+    return say("restoreUnavailable.3", attachments.size()) + u'\n' + lines.join(u'\n');
 }
 
 QString Strings::portableLossMessage(const std::vector<PortableAttachmentFailure>& failures) const
@@ -110,7 +110,7 @@ QString Strings::portableLossMessage(const std::vector<PortableAttachmentFailure
     QStringList lines;
     for (std::size_t i = 0; i < std::min(failures.size(), listedEntries); ++i)
         lines.append(bullet + QString::fromStdString(failures[i].fileName));
-    return say("portableLossMessage", locale().toString(qulonglong(failures.size()))) + u'\n' + lines.join(u'\n');
+    return say("portableLossMessage", failures.size()) + u'\n' + lines.join(u'\n');
 }
 
 QString Strings::quitUnsavedMessage(bool draft, bool capture, std::int64_t files) const
@@ -121,15 +121,14 @@ QString Strings::quitUnsavedMessage(bool draft, bool capture, std::int64_t files
     if (capture)
         lines.append(say("quitUnsavedMessage.2"));
     if (files > 0)
-        lines.append(say("quitUnsavedMessage.3", locale().toString(qlonglong(files))));
+        lines.append(say("quitUnsavedMessage.3", files));
     lines.append(say("quitUnsavedMessage.4"));
     return lines.join(u'\n');
 }
 
 QString Strings::interruptedIntake(const QStringList& fileNames) const
 {
-    return say("interruptedIntake", locale().toString(qlonglong(fileNames.size()))) + u' '
-           + fileNames.join(QStringLiteral(", "));
+    return say("interruptedIntake", fileNames.size()) + u' ' + fileNames.join(QStringLiteral(", "));
 }
 
 QString Strings::savedFiles(std::int64_t saved, std::int64_t total, const QString& destination) const
@@ -138,7 +137,7 @@ QString Strings::savedFiles(std::int64_t saved, std::int64_t total, const QStrin
         const QString what = saved == 1 ? say("savedFiles") : say("savedFiles.2", say("files", Count{saved}));
         return say("savedFiles.3", what, destination);
     }
-    return say("savedFiles.4", locale().toString(qlonglong(saved)), say("files", Count{total}), destination);
+    return say("savedFiles.4", saved, say("files", Count{total}), destination);
 }
 
 QString Strings::cardFooterOnSensitiveField(std::optional<std::int64_t> clearingAfter) const

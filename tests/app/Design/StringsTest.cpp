@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -62,7 +63,8 @@ TEST_F(StringsTest, PluralFormsPerLanguage)
 }
 
 // Counts are written as the language writes numbers, grouped by thousands,
-// whether they choose the text's plural form or only stand in it.
+// whether they choose the text's plural form, only stand in it or are shown
+// apart; a number given as text (an identifier, a year) stays as written.
 TEST_F(StringsTest, CountsAreGroupedAsTheLanguageWritesNumbers)
 {
     const struct {
@@ -87,6 +89,16 @@ TEST_F(StringsTest, CountsAreGroupedAsTheLanguageWritesNumbers)
          "テキスト · 26,390 文字"},
         {AppLanguage::japanese, [](const Strings& s) { return s.savedToScratch(1200, 3400); },
          "3,400 件中 1,200 件のファイルをスクラッチに入れました"},
+        {AppLanguage::english, [](const Strings& s) { return s.say("offsiteDetailCloudOnly", 12345); },
+         "12,345 files only in the cloud"},
+        {AppLanguage::english, [](const Strings& s) { return s.say("unsupportedBackupKDF", std::uint32_t{600000}); },
+         "The backup asks for 600,000 rounds of key stretching, more than this version of pelk allows."},
+        {AppLanguage::english, [](const Strings& s) { return s.say("%@ %@", QString::number(20260), 20260); },
+         "20260 20,260"},
+        {AppLanguage::traditionalChinese, [](const Strings& s) { return s.say("offsiteDetailCloudOnly", 12345); },
+         "12,345 個檔案只在雲端"},
+        {AppLanguage::japanese, [](const Strings& s) { return s.number(1234567); }, "1,234,567"},
+        {AppLanguage::japanese, [](const Strings& s) { return s.number(999); }, "999"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
