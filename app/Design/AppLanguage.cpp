@@ -109,6 +109,11 @@ QLocale formattingLocale(AppLanguage language)
     return QLocale(QLatin1String(languageFacts(language).localeTag));
 }
 
+QString countText(std::int64_t count, AppLanguage language)
+{
+    return formattingLocale(language).toString(static_cast<qlonglong>(count));
+}
+
 const QStringList& systemLanguageTags()
 {
     static const QStringList tags = QLocale::system().uiLanguages();

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -91,6 +92,9 @@ QString translationSuffix(AppLanguage language);
 // The locale numbers, dates and sizes are written in: en, zh-Hant-TW or
 // ja-JP, and the desktop's own locale for `system`.
 QLocale formattingLocale(AppLanguage language);
+// A count as `language` writes numbers, grouped by thousands ("26,390"):
+// every count a text shows is written by this.
+QString countText(std::int64_t count, AppLanguage language);
 
 // The desktop's preferred language tags, in the user's order, read the
 // first time anything asks and kept for the life of the process.

@@ -83,7 +83,7 @@ QString Catalog::say(const char* key, AppLanguage language, std::span<const QStr
 QString Catalog::say(const char* key, AppLanguage language, std::int64_t count, std::span<const QString> further) const
 {
     QVarLengthArray<QString, 8> arguments;
-    arguments.append(textArgument(count));
+    arguments.append(countText(count, language));
     arguments.append(further.data(), qsizetype(further.size()));
     return formatText(text(key, language, count), arguments);
 }

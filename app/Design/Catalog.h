@@ -41,8 +41,9 @@ public:
 
     // `text` with its placeholders filled (formatText).
     QString say(const char* key, AppLanguage language, std::span<const QString> arguments) const;
-    // The plural form for `count`, filled with the count (in decimal) as its
-    // first argument and the further arguments after it.
+    // The plural form for `count`, filled with the count (grouped as the
+    // language's locale writes numbers, "26,390") as its first argument and
+    // the further arguments after it.
     QString say(const char* key, AppLanguage language, std::int64_t count, std::span<const QString> further) const;
 
 private:

@@ -12,6 +12,8 @@ void Strings::setLanguage(AppLanguage language) { m_language.store(language, std
 
 QLocale Strings::locale() const { return formattingLocale(language()); }
 
+QString Strings::number(std::int64_t count) const { return countText(count, language()); }
+
 QString Strings::look(const char* key, std::span<const QString> arguments) const
 {
     return Catalog::shipped().say(key, language(), arguments);

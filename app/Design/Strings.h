@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -77,19 +78,24 @@ public:
     QLocale locale() const;
 
     // The text of `key` with the arguments (any of the kinds textArgument
-    // takes) in its placeholders.
+    // takes) in its placeholders. An integer argument is a count, written
+    // as number() writes it; a number that is no count (a year, a port, a
+    // version, an identifier) goes in as text, QString::number.
     template <class... Args> QString say(const char* key, const Args&... args) const
     {
-        const std::array<QString, sizeof...(Args)> arguments{textArgument(args)...};
+        const std::array<QString, sizeof...(Args)> arguments{argument(args)...};
         return look(key, arguments);
     }
     // The plural form of `key` that `count` chooses; the count is the first
     // argument of the text, the others follow it.
     template <class... Args> QString say(const char* key, Count count, const Args&... args) const
     {
-        const std::array<QString, sizeof...(Args)> arguments{textArgument(args)...};
+        const std::array<QString, sizeof...(Args)> arguments{argument(args)...};
         return look(key, count.value, arguments);
     }
+    // A count as the language in force writes numbers, grouped by
+    // thousands ("26,390"), for a count shown outside a catalogue text.
+    QString number(std::int64_t count) const;
 
     // The support contact address.
     static const QString& supportAddress();
@@ -197,6 +203,13 @@ public:
     static std::optional<QString> versionTriple(const QString& version);
 
 private:
+    template <class A> QString argument(const A& value) const
+    {
+        if constexpr (std::integral<A> && !std::same_as<A, bool> && !std::same_as<A, char>)
+            return number(static_cast<std::int64_t>(value));
+        else
+            return textArgument(value);
+    }
     static QString pathText(const std::filesystem::path& path);
     QString look(const char* key, std::span<const QString> arguments) const;
     QString look(const char* key, std::int64_t count, std::span<const QString> further) const;

@@ -60,13 +60,13 @@ std::vector<Activity> intakes(const AttachmentActivities::Items& items)
     return sorted;
 }
 
-QString lineLabel(const std::vector<Activity>& intakes)
+QString lineLabel(const Strings& strings, const std::vector<Activity>& intakes)
 {
     if (intakes.empty())
         return QString();
     if (intakes.size() == 1)
         return intakes.front().name;
-    return intakes.front().name + QStringLiteral(" +") + QString::number(intakes.size() - 1);
+    return intakes.front().name + QStringLiteral(" +") + strings.number(std::int64_t(intakes.size() - 1));
 }
 
 std::pair<std::int64_t, std::int64_t> sums(const std::vector<Activity>& intakes)
@@ -105,7 +105,7 @@ void IntakeProgressLine::refresh()
     m_ids.clear();
     for (const auto& activity : intakes)
         m_ids.push_back(activity.id);
-    m_label = IntakeProgress::lineLabel(intakes);
+    m_label = IntakeProgress::lineLabel(m_strings, intakes);
     const auto [completed, total] = IntakeProgress::sums(intakes);
     m_progress = m_strings.attachmentProgress(completed, total);
     update();

@@ -20,8 +20,9 @@ namespace IntakeProgress {
 using Activity = AttachmentActivityRegistry::Activity;
 
 std::vector<Activity> intakes(const AttachmentActivities::Items& items);
-// The first intake's name, with " +N" for the N others.
-QString lineLabel(const std::vector<Activity>& intakes);
+// The first intake's name, with " +N" for the N others (a count, grouped as
+// `strings` writes numbers).
+QString lineLabel(const Strings& strings, const std::vector<Activity>& intakes);
 // The bytes of all intakes done and to do.
 std::pair<std::int64_t, std::int64_t> sums(const std::vector<Activity>& intakes);
 // Cancels each of `ids` in turn; an id already gone changes nothing.

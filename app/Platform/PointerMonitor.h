@@ -52,8 +52,10 @@ public:
 
     // Starts delivering the signals; calling it again changes nothing.
     // Answers whether events over other programs' windows arrive too; when
-    // they cannot, logs "pelk: global scroll monitor unavailable; the top
-    // edge only works over pelk's windows" (once per start).
+    // they cannot on X, logs "pelk: global scroll monitor unavailable; the
+    // top edge only works over pelk's windows" (once per start). A native
+    // Wayland client logs nothing here: its session line already said the
+    // top edge does not work there.
     virtual bool start() = 0;
     virtual void stop() = 0;
     virtual bool isStarted() const = 0;

@@ -25,8 +25,19 @@ for tool in kwin_wayland Xwayland kglobalaccel5 wl-paste xdotool xclip /usr/libe
 done
 presser="$(cd "$(dirname "$pelk")/../tests/bin" && pwd)/pelk_fake_input"
 if [[ ! -x $presser ]]; then
-  echo "FAILED: KWin is here but the test's key presser $presser is not:" \
-    "$(cat "$presser.missing" 2>/dev/null || echo "build the tests again (ninja pelk_fake_input)")"
+  # The note is the last build's; what is missing now decides what to say,
+  # since `scripts/setup --wayland` may have run since.
+  missing_now=$(cmake -DCHECK=ON -P "$here/../doubles/app/fake-input/build.cmake" 2>&1) || missing_now=unknown
+  if [[ -z $missing_now ]]; then
+    echo "FAILED: KWin and what the test's key presser needs are here, but the presser $presser is not:" \
+      "build the tests again (ninja pelk_fake_input)"
+  elif [[ $missing_now == unknown ]]; then
+    echo "FAILED: KWin is here but the test's key presser $presser is not:" \
+      "$(cat "$presser.missing" 2>/dev/null || echo "build the tests again (ninja pelk_fake_input)")"
+  else
+    echo "FAILED: KWin is here but the test's key presser $presser is not built: $missing_now;" \
+      "scripts/setup --wayland installs them, then build the tests again"
+  fi
   exit 1
 fi
 

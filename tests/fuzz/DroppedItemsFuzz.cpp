@@ -29,9 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Every character read consumes at least one byte of the document.
         if (DroppedItems::plainTextOfRtf(rest).size() > static_cast<qsizetype>(rest.size()))
             std::abort();
-        // The HTML reader's text never takes more bytes than its markup.
-        const auto html = DroppedItems::plainTextOfUtf8Html(rest, rest.size());
-        if (!html || html->size() > rest.size())
+        // The HTML reader's text takes at most a fifth more bytes than its
+        // markup (the two references of six bytes for five).
+        const std::size_t bound = rest.size() + rest.size() / 5;
+        const auto html = DroppedItems::plainTextOfUtf8Html(rest, bound);
+        if (!html || html->size() > bound)
             std::abort();
         return 0;
     }
@@ -50,14 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at = std::min(end + 1, rest.size());
     }
     const auto items = DroppedItems::read(mime);
-    // Only a drag that offers a flavour the panel takes can be read, and
-    // what its types promised is what its data gives.
-    if (items && (!DroppedItems::offersDroppable(offered) || !DroppedItems::judge(mime)))
+    // No drag is ours going out, so every drag gets an answer: files, text
+    // or a refusal, exactly one.
+    if (!items || int(items->isFiles()) + int(items->text.has_value()) + int(items->refusal.has_value()) != 1)
         std::abort();
-    // Files, text or a refusal: exactly one.
-    if (items && int(items->isFiles()) + int(items->text.has_value()) + int(items->refusal.has_value()) != 1)
+    if (items->refusal)
+        return 0;
+    // Files or text only from a drag that offers a flavour the panel takes,
+    // and what its types promised is what its data gives.
+    if (!DroppedItems::offersDroppable(offered) || !DroppedItems::judge(mime))
         std::abort();
-    if (items && items->isFiles() && DroppedItems::judge(mime) != DroppedItems::Kind::files)
+    if (items->isFiles() && DroppedItems::judge(mime) != DroppedItems::Kind::files)
+        std::abort();
+    // Taken text is never blank.
+    if (items->text && items->text->trimmed().isEmpty())
         std::abort();
     return 0;
 }

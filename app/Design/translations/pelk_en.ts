@@ -716,17 +716,9 @@
         <source>Files from %@</source>
         <translation>Files from %@</translation>
     </message>
-    <message id="lockedFooter">
-        <source>Press Enter to unlock with your fingerprint</source>
-        <translation>Press Enter to unlock with your fingerprint</translation>
-    </message>
     <message id="lockedFooter.password">
         <source>Press Enter to unlock with your password</source>
         <translation>Press Enter to unlock with your password</translation>
-    </message>
-    <message id="lockedAuthenticating">
-        <source>Waiting for your fingerprint…</source>
-        <translation>Waiting for your fingerprint…</translation>
     </message>
     <message id="lockedAuthenticating.password">
         <source>Waiting for your password…</source>

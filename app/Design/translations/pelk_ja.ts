@@ -713,17 +713,9 @@
         <source>Files from %@</source>
         <translation>%@ のファイル</translation>
     </message>
-    <message id="lockedFooter">
-        <source>Press Enter to unlock with your fingerprint</source>
-        <translation>Enter キーで指紋を使ってロック解除</translation>
-    </message>
     <message id="lockedFooter.password">
         <source>Press Enter to unlock with your password</source>
         <translation>Enter キーでパスワードを使ってロック解除</translation>
-    </message>
-    <message id="lockedAuthenticating">
-        <source>Waiting for your fingerprint…</source>
-        <translation>指紋を待っています…</translation>
     </message>
     <message id="lockedAuthenticating.password">
         <source>Waiting for your password…</source>

@@ -713,17 +713,9 @@
         <source>Files from %@</source>
         <translation>%@ 的檔案</translation>
     </message>
-    <message id="lockedFooter">
-        <source>Press Enter to unlock with your fingerprint</source>
-        <translation>按 Enter 鍵以指紋解鎖</translation>
-    </message>
     <message id="lockedFooter.password">
         <source>Press Enter to unlock with your password</source>
         <translation>按 Enter 鍵以密碼解鎖</translation>
-    </message>
-    <message id="lockedAuthenticating">
-        <source>Waiting for your fingerprint…</source>
-        <translation>正在等待指紋…</translation>
     </message>
     <message id="lockedAuthenticating.password">
         <source>Waiting for your password…</source>

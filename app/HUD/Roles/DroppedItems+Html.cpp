@@ -2,6 +2,8 @@
 // the bytes, with no document built and nothing kept per open element.
 #include "app/HUD/Roles/DroppedItems.h"
 
+#include "app/HUD/Roles/DroppedItems+HtmlNames.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 
 namespace pelk {
@@ -57,49 +60,69 @@ char32_t referencedCharacter(std::uint32_t code)
     return code;
 }
 
-// The named references a copied page uses: markup's own, Latin-1's and
-// typography's. Others stay as written.
-const std::unordered_map<std::string_view, char32_t>& namedReferences()
+// The standard's named references, packed once at compile time into one
+// run of name bytes and a sorted row per name: no pointer per name, so the
+// table costs about 40 KB and no start-up work.
+struct PackedName {
+    std::uint16_t offset;
+    std::uint8_t length;
+    bool legacy;
+    char32_t first;
+    char16_t second;
+};
+
+constexpr std::size_t namedReferenceCount = htmlNamedReferences().size();
+constexpr std::size_t namedReferenceBytes = [] {
+    std::size_t bytes = 0;
+    for (const HtmlNamedReference& reference : htmlNamedReferences())
+        bytes += reference.name.size();
+    return bytes;
+}();
+
+struct PackedNames {
+    std::array<char, namedReferenceBytes> text;
+    std::array<PackedName, namedReferenceCount> names;
+    std::size_t longest;       // the longest name
+    std::size_t longestLegacy; // the longest name read without ";"
+};
+
+constexpr PackedNames packedNames = [] {
+    constexpr auto references = htmlNamedReferences();
+    static_assert(std::is_sorted(references.begin(), references.end(),
+                                 [](const auto& a, const auto& b) { return a.name < b.name; }));
+    static_assert(std::adjacent_find(references.begin(), references.end(),
+                                     [](const auto& a, const auto& b) { return a.name == b.name; })
+                  == references.end());
+    static_assert(namedReferenceBytes <= std::numeric_limits<std::uint16_t>::max());
+    PackedNames packed{};
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < references.size(); ++i) {
+        const HtmlNamedReference& reference = references[i];
+        packed.names[i] = PackedName{static_cast<std::uint16_t>(at), static_cast<std::uint8_t>(reference.name.size()),
+                                     reference.legacy, reference.first, reference.second};
+        for (const char c : reference.name)
+            packed.text[at++] = c;
+        packed.longest = std::max(packed.longest, reference.name.size());
+        if (reference.legacy)
+            packed.longestLegacy = std::max(packed.longestLegacy, reference.name.size());
+    }
+    return packed;
+}();
+
+std::string_view nameOf(const PackedName& name) { return {packedNames.text.data() + name.offset, name.length}; }
+
+const PackedName* namedReference(std::string_view name)
 {
-    static const auto table = [] {
-        std::unordered_map<std::string_view, char32_t> names{
-            {"amp", u'&'},      {"lt", u'<'},       {"gt", u'>'},       {"quot", u'"'},     {"apos", u'\''},
-            {"OElig", 0x152},   {"oelig", 0x153},   {"Scaron", 0x160},  {"scaron", 0x161},  {"Yuml", 0x178},
-            {"fnof", 0x192},    {"circ", 0x2C6},    {"tilde", 0x2DC},   {"ensp", 0x2002},   {"emsp", 0x2003},
-            {"thinsp", 0x2009}, {"zwnj", 0x200C},   {"zwj", 0x200D},    {"lrm", 0x200E},    {"rlm", 0x200F},
-            {"ndash", 0x2013},  {"mdash", 0x2014},  {"lsquo", 0x2018},  {"rsquo", 0x2019},  {"sbquo", 0x201A},
-            {"ldquo", 0x201C},  {"rdquo", 0x201D},  {"bdquo", 0x201E},  {"dagger", 0x2020}, {"Dagger", 0x2021},
-            {"bull", 0x2022},   {"hellip", 0x2026}, {"permil", 0x2030}, {"prime", 0x2032},  {"Prime", 0x2033},
-            {"lsaquo", 0x2039}, {"rsaquo", 0x203A}, {"oline", 0x203E},  {"euro", 0x20AC},   {"trade", 0x2122},
-            {"larr", 0x2190},   {"uarr", 0x2191},   {"rarr", 0x2192},   {"darr", 0x2193},   {"harr", 0x2194},
-            {"minus", 0x2212},  {"check", 0x2713},  {"Alpha", 0x391},   {"alpha", 0x3B1},   {"beta", 0x3B2},
-            {"gamma", 0x3B3},   {"delta", 0x3B4},   {"pi", 0x3C0},      {"sigma", 0x3C3},   {"mu", 0x3BC},
-            {"Omega", 0x3A9},   {"omega", 0x3C9},   {"infin", 0x221E},  {"ne", 0x2260},     {"le", 0x2264},
-            {"ge", 0x2265},
-        };
-        // U+00A0 to U+00FF, in order.
-        static constexpr std::array<std::string_view, 96> latin1{
-            "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",
-            "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",
-            "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12",
-            "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
-            "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde",
-            "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",
-            "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",
-            "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
-            "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
-            "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
-        for (std::size_t i = 0; i < latin1.size(); ++i)
-            names.emplace(latin1[i], static_cast<char32_t>(0xA0 + i));
-        return names;
-    }();
-    return table;
+    const auto found = std::lower_bound(packedNames.names.begin(), packedNames.names.end(), name,
+                                        [](const PackedName& a, std::string_view b) { return nameOf(a) < b; });
+    return found != packedNames.names.end() && nameOf(*found) == name ? &*found : nullptr;
 }
 
 // What an element means to the text around it.
 enum class Element {
     other,     // inline, or unknown: nothing
     block,     // a line of its own
+    table,     // a table or a group of its rows: a line of its own
     row,       // a table row: a line of its own
     cell,      // a table cell: a tab from the cell before it
     lineBreak, // <br>: a line break where it stands
@@ -113,12 +136,14 @@ Element elementNamed(std::string_view name)
     static const std::unordered_map<std::string_view, Element> elements = [] {
         std::unordered_map<std::string_view, Element> table;
         for (const std::string_view block :
-             {"address", "article", "aside",  "blockquote", "body",  "caption",  "center",     "dd",     "details",
-              "dialog",  "dir",     "div",    "dl",         "dt",    "fieldset", "figcaption", "figure", "footer",
-              "form",    "h1",      "h2",     "h3",         "h4",    "h5",       "h6",         "header", "hgroup",
-              "hr",      "html",    "legend", "li",         "main",  "menu",     "nav",        "ol",     "p",
-              "section", "summary", "table",  "tbody",      "tfoot", "thead",    "ul"})
+             {"address", "article", "aside",  "blockquote", "body",    "caption", "center",   "dd",
+              "details", "dialog",  "dir",    "div",        "dl",      "dt",      "fieldset", "figcaption",
+              "figure",  "footer",  "form",   "h1",         "h2",      "h3",      "h4",       "h5",
+              "h6",      "header",  "hgroup", "hr",         "html",    "legend",  "li",       "main",
+              "menu",    "nav",     "ol",     "p",          "section", "summary", "ul"})
             table.emplace(block, Element::block);
+        for (const std::string_view part : {"table", "tbody", "tfoot", "thead"})
+            table.emplace(part, Element::table);
         table.emplace("tr", Element::row);
         table.emplace("td", Element::cell);
         table.emplace("th", Element::cell);
@@ -126,7 +151,7 @@ Element elementNamed(std::string_view name)
         table.emplace("pre", Element::preformatted);
         table.emplace("listing", Element::preformatted);
         for (const std::string_view hidden :
-             {"script", "style", "title", "textarea", "template", "iframe", "noembed", "noframes", "xmp"})
+             {"script", "style", "title", "textarea", "template", "iframe", "noembed", "noframes", "noscript", "xmp"})
             table.emplace(hidden, Element::hidden);
         return table;
     }();
@@ -138,9 +163,11 @@ class HtmlReader {
 public:
     HtmlReader(std::string_view html, std::size_t largest) : m_in(html), m_largest(largest)
     {
-        // Text never takes more bytes than the markup that carries it: the
-        // reserve is never outgrown, and its untouched pages cost nothing.
-        m_out.reserve(std::min(html.size(), largest + 1));
+        // Text takes at most a fifth more bytes than the markup that carries
+        // it (only "&nGt;" and "&nLt;" give more bytes than they take, six
+        // for five): the reserve is never outgrown, and its untouched pages
+        // cost nothing.
+        m_out.reserve(std::min(html.size() + html.size() / 5, largest + 1));
     }
 
     std::optional<std::string> read()
@@ -193,6 +220,8 @@ private:
     void text(std::string_view run)
     {
         m_dropNewline = false;
+        m_cellStart = false;
+        m_rowStart = false;
         flushSeparator();
         m_out.append(run);
     }
@@ -200,6 +229,8 @@ private:
     void character(char32_t code)
     {
         m_dropNewline = false;
+        m_cellStart = false;
+        m_rowStart = false;
         flushSeparator();
         appendUtf8(m_out, code);
     }
@@ -251,22 +282,37 @@ private:
             character(referencedCharacter(code));
             return j;
         }
-        // The longest name is far shorter than this; a longer run is no name.
-        constexpr std::size_t longestName = 32;
-        while (j < m_in.size() && j - i <= longestName && isAsciiAlnum(m_in[j]))
+        // The longest match the standard's table holds: the whole run of
+        // letters and digits when ";" ends it, else the longest legacy name
+        // it starts with ("&copy2024" reads "©2024", "&notit;" "¬it;").
+        // Text only: attribute values, where a legacy name before "=" or a
+        // letter stays as written, are never shown.
+        while (j < m_in.size() && j - i <= packedNames.longest && isAsciiAlnum(m_in[j]))
             ++j;
-        if (j < m_in.size() && m_in[j] == ';' && j > i + 1) {
-            const auto& names = namedReferences();
-            const auto found = names.find(m_in.substr(i + 1, j - i - 1));
-            if (found != names.end()) {
-                // A non-breaking space reads as a space, as copied text has it,
-                // but one that never collapses.
-                character(found->second == 0xA0 ? U' ' : found->second);
-                return j + 1;
+        const std::string_view run = m_in.substr(i + 1, j - i - 1);
+        const PackedName* found = nullptr;
+        std::size_t end = j;
+        if (j < m_in.size() && m_in[j] == ';' && !run.empty()) {
+            found = namedReference(run);
+            end = j + 1;
+        }
+        for (std::size_t length = std::min(run.size(), packedNames.longestLegacy); !found && length > 0; --length) {
+            const PackedName* legacy = namedReference(run.substr(0, length));
+            if (legacy && legacy->legacy) {
+                found = legacy;
+                end = i + 1 + length;
             }
         }
-        text("&");
-        return i + 1;
+        if (!found) {
+            text("&");
+            return i + 1;
+        }
+        // A non-breaking space reads as a space, as copied text has it, but
+        // one that never collapses.
+        character(found->first == 0xA0 ? U' ' : found->first);
+        if (found->second != 0)
+            character(found->second);
+        return end;
     }
 
     // Past the end of a tag whose name ends at `j`: attributes read over,
@@ -363,19 +409,36 @@ private:
         case Element::other:
             break;
         case Element::block:
+            // A block at the start of a cell's text adds no line: the tab
+            // between cells stands, as a browser's copy has it.
+            if (!m_cellStart)
+                separate(Separator::line);
+            break;
+        case Element::table:
         case Element::row:
             separate(Separator::line);
+            m_rowStart = true;
+            m_cellStart = false;
             break;
         case Element::cell:
-            if (!closing)
+            if (closing)
+                break;
+            // Cells of one row are parted by a tab, even where a block
+            // ended the cell before (its line gives way); a row's first
+            // cell keeps the row's line.
+            if (m_rowStart)
                 separate(Separator::tab);
+            else
+                m_pending = Separator::tab;
+            m_cellStart = true;
             break;
         case Element::lineBreak:
             // Even "</br>" breaks the line, as browsers read it.
             character(U'\n');
             break;
         case Element::preformatted:
-            separate(Separator::line);
+            if (!m_cellStart)
+                separate(Separator::line);
             if (closing) {
                 m_preformatted = std::max(0, m_preformatted - 1);
             } else {
@@ -398,6 +461,11 @@ private:
     // How many <pre> elements are open: a count, not a stack.
     int m_preformatted = 0;
     bool m_dropNewline = false;
+    // Since the last text: a cell began and nothing else did (`m_cellStart`),
+    // or a row or table began or ended (`m_rowStart`). Two flags, not a
+    // stack: nesting still costs nothing.
+    bool m_cellStart = false;
+    bool m_rowStart = false;
 };
 
 } // namespace

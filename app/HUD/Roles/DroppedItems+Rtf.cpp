@@ -1,28 +1,118 @@
 // The plain text of an RTF flavour dropped onto the panel.
 #include "app/HUD/Roles/DroppedItems.h"
 
-#include <QStringDecoder>
+#include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace pelk {
 
 namespace {
 
-// Windows-1252, the code page RTF writers use for \'hh unless told otherwise.
-QChar windows1252(unsigned char byte)
+// The code page of a document's bytes: Windows-1252 unless its header says
+// otherwise (\ansicpgN, \mac, \pc, \pca). Only these are read; any other
+// number leaves the code page as it was.
+constexpr int defaultCodePage = 1252;
+
+bool isReadCodePage(int codePage)
 {
-    static QStringDecoder decoder("windows-1252");
-    if (byte < 0x80 || !decoder.isValid())
-        return QChar(byte);
-    const char raw = static_cast<char>(byte);
-    const QString decoded = decoder.decode(QByteArrayView(&raw, 1));
-    return decoded.isEmpty() ? QChar(byte) : decoded.front();
+    switch (codePage) {
+    case 437: // \pc
+    case 850: // \pca
+    case 852:
+    case 866:
+    case 874:   // Thai
+    case 932:   // Japanese (Shift JIS)
+    case 936:   // Simplified Chinese (GBK)
+    case 949:   // Korean
+    case 950:   // Traditional Chinese (Big5)
+    case 10000: // \mac
+        return true;
+    default:
+        return codePage >= 1250 && codePage <= 1258;
+    }
 }
+
+// Decodes runs of a document's bytes in its code page through ICU's
+// converters. A run is decoded whole, so the two bytes of a double-byte
+// character (written as two \'hh, or a \'hh and a letter) stay together.
+class CodePageText {
+public:
+    void setCodePage(int codePage)
+    {
+        if (codePage == m_codePage)
+            return;
+        m_codePage = codePage;
+        m_converter.reset();
+        m_opened = false;
+    }
+
+    void append(QString& out, const std::string& bytes)
+    {
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            out.append(QLatin1StringView(bytes.data(), qsizetype(bytes.size())));
+            return;
+        }
+        UConverter* converter = this->converter();
+        if (!converter) {
+            out.append(QLatin1StringView(bytes.data(), qsizetype(bytes.size())));
+            return;
+        }
+        // A byte gives at most one UTF-16 unit in the code pages read; the
+        // converter says how many it needs if ever one gives more.
+        const qsizetype start = out.size();
+        std::int32_t room = std::int32_t(bytes.size());
+        UErrorCode status = U_ZERO_ERROR;
+        std::int32_t length = 0;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            out.resize(start + room);
+            status = U_ZERO_ERROR;
+            length = ucnv_toUChars(converter, reinterpret_cast<UChar*>(out.data() + start), room, bytes.data(),
+                                   std::int32_t(bytes.size()), &status);
+            if (status != U_BUFFER_OVERFLOW_ERROR)
+                break;
+            room = length;
+        }
+        if (U_FAILURE(status)) {
+            out.resize(start);
+            out.append(QLatin1StringView(bytes.data(), qsizetype(bytes.size())));
+            return;
+        }
+        out.resize(start + length);
+        // ICU stands in U+001A for a byte the code page does not map.
+        std::replace(out.begin() + start, out.end(), QChar(0x1A), QChar(QChar::ReplacementCharacter));
+    }
+
+private:
+    struct Close {
+        void operator()(UConverter* converter) const { ucnv_close(converter); }
+    };
+
+    UConverter* converter()
+    {
+        if (!m_opened) {
+            m_opened = true;
+            char name[24];
+            std::snprintf(name, sizeof name, "windows-%d", m_codePage);
+            UErrorCode status = U_ZERO_ERROR;
+            m_converter.reset(ucnv_open(name, &status));
+            if (U_FAILURE(status))
+                m_converter.reset();
+        }
+        return m_converter.get();
+    }
+
+    int m_codePage = defaultCodePage;
+    std::unique_ptr<UConverter, Close> m_converter;
+    bool m_opened = false;
+};
 
 // The value of a character already known to be a hexadecimal digit.
 int hexDigit(char c)
@@ -89,13 +179,29 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
         --pendingSkip;
         return true;
     };
+    // Bytes of text (letters and \'hh) wait here for the code page; anything
+    // else puts them down first.
+    CodePageText codePage;
+    std::string bytes;
+    auto flush = [&] {
+        if (bytes.empty())
+            return;
+        codePage.append(out, bytes);
+        bytes.clear();
+    };
+    auto byte = [&](char b) {
+        if (!skipsFallback() && !groups.back().skip)
+            bytes.push_back(b);
+    };
     auto emit = [&](QChar c) {
+        flush();
         if (!skipsFallback() && !groups.back().skip)
             out.append(c);
     };
     while (i < rtf.size()) {
         const char c = rtf[i];
         if (c == '{') {
+            flush();
             pendingSkip = 0;
             ++i;
             if (groups.size() > largestRtfDepth) {
@@ -109,6 +215,7 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
             continue;
         }
         if (c == '}') {
+            flush();
             if (unkeptGroups > 0)
                 --unkeptGroups;
             else if (groups.size() > 1)
@@ -117,12 +224,14 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
             ++i;
             continue;
         }
+        // Line ends of the file are no text, and may part the two bytes of
+        // a character.
         if (c == '\r' || c == '\n') {
             ++i;
             continue;
         }
         if (c != '\\') {
-            emit(QChar(static_cast<unsigned char>(c)));
+            byte(c);
             ++i;
             continue;
         }
@@ -138,7 +247,7 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
         if (next == '\'') {
             if (i + 2 < rtf.size() && std::isxdigit(static_cast<unsigned char>(rtf[i + 1]))
                 && std::isxdigit(static_cast<unsigned char>(rtf[i + 2]))) {
-                emit(windows1252(static_cast<unsigned char>(hexDigit(rtf[i + 1]) * 16 + hexDigit(rtf[i + 2]))));
+                byte(static_cast<char>(hexDigit(rtf[i + 1]) * 16 + hexDigit(rtf[i + 2])));
                 i += 3;
             } else {
                 (void)skipsFallback();
@@ -146,6 +255,7 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
             }
             continue;
         }
+        flush();
         if (!std::isalpha(static_cast<unsigned char>(next))) {
             if (next == '~')
                 emit(QChar(0xA0));
@@ -180,6 +290,13 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
         i = digits;
         if (i < rtf.size() && rtf[i] == ' ')
             ++i; // the delimiting space belongs to the control word
+        if (word == "bin") {
+            // N bytes of binary data follow, read past whole whatever they
+            // hold (braces and backslashes too); they count as one fallback.
+            i += std::min<std::size_t>(std::size_t(std::max(0, parameter.value_or(0))), rtf.size() - i);
+            (void)skipsFallback();
+            continue;
+        }
         if (skipsFallback())
             continue;
         if (word == "u" && parameter) {
@@ -190,6 +307,11 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
             if (!groups.back().skip)
                 out.append(QChar(static_cast<char16_t>(code)));
             pendingSkip = groups.back().unicodeSkip;
+        } else if (word == "ansicpg" && parameter) {
+            if (isReadCodePage(*parameter))
+                codePage.setCodePage(*parameter);
+        } else if (word == "mac" || word == "pc" || word == "pca") {
+            codePage.setCodePage(word == "mac" ? 10000 : word == "pc" ? 437 : 850);
         } else if (word == "uc" && parameter) {
             groups.back().unicodeSkip = std::max(0, *parameter);
         } else if (isSkippedDestination(word)) {
@@ -198,6 +320,7 @@ QString DroppedItems::plainTextOfRtf(std::string_view rtf)
             emit(*symbol);
         }
     }
+    flush();
     return out;
 }
 

@@ -83,9 +83,12 @@ struct DroppedItems {
     static bool offersDroppable(const QStringList& types);
 
     // The plain text of an RTF document: text runs, paragraph and line
-    // breaks, tabs, \'hh bytes (Windows-1252) and \uN characters, each
+    // breaks, tabs, \'hh bytes in the document's code page (\ansicpgN for
+    // the Windows code pages 874, 932, 936, 949, 950 and 1250 to 1258, a few
+    // DOS ones and \mac; else Windows-1252) and \uN characters, each
     // followed by \ucN fallback characters that are skipped; groups of
-    // fonts, colours, styles, pictures and other destinations skipped.
+    // fonts, colours, styles, pictures and other destinations skipped, and
+    // the N bytes of \binN data too.
     // Groups nested deeper than `largestRtfDepth` are read as text of the
     // group that holds them, so the reader's memory stays within the text's.
     static QString plainTextOfRtf(std::string_view rtf);
@@ -94,8 +97,10 @@ struct DroppedItems {
     // The plain text of an HTML document (UTF-8, or the encoding its byte
     // order mark or meta charset names), as a browser shows it: spaces
     // collapsed outside <pre>, a line for each block and table row, a tab
-    // between cells, character references decoded; scripts, styles,
-    // comments and images left out. One pass over the bytes: the reader
+    // between cells (blocks inside a cell part no cells), character
+    // references decoded (every name of the HTML standard, and its legacy
+    // names without ";" as browsers read them in text); scripts, styles,
+    // <noscript>, comments and images left out. One pass over the bytes: the reader
     // keeps nothing per open element, so nesting costs neither memory nor
     // time. None once the text passes `largestTextUtf8` bytes of UTF-8.
     static std::optional<QString> plainTextOfHtml(QByteArrayView html, std::size_t largestTextUtf8);

@@ -152,7 +152,7 @@ BandModel::Meta trailingMeta(const Strings& strings, const BandInputs& inputs, H
         if (favourites > 0) {
             meta.before += dot;
             meta.pinned = true;
-            meta.after = QLatin1Char(' ') + QString::number(favourites);
+            meta.after = QLatin1Char(' ') + strings.number(favourites);
         }
         return meta;
     }

@@ -262,7 +262,10 @@ bool X11PointerMonitor::start()
     }
     d->global = d->hasInput;
     if (!d->global) {
-        logUnavailable();
+        // Off X (a native Wayland client) the session's own line has said
+        // the top edge does not work at all; only on X is this the truth.
+        if (onX)
+            logUnavailable();
         if (qApp)
             qApp->installEventFilter(this);
     }

@@ -59,7 +59,7 @@ QString RestoreFlow::failureMessage(const Strings& strings, const Error& error, 
         return strings.say("wrongBackupPassword");
     if (const auto* archive = error.as<VaultArchiveError>();
         archive && archive->code == VaultArchiveError::Code::unsupportedKDF)
-        return strings.say("unsupportedBackupKDF", QString::number(archive->rounds));
+        return strings.say("unsupportedBackupKDF", archive->rounds);
     if (const auto* schema = error.as<VaultSchemaError>())
         return strings.vaultSchemaError(*schema);
     if (const auto* space = error.as<TransferSpaceError>())
@@ -385,7 +385,7 @@ void RestoreFlow::stage(const Running& flow, const BackupSnapshotListing& listin
 QString RestoreFlow::confirmationText(const Strings& strings, const VaultSession& session, const QString& backup,
                                       const StagedRestore& staged, bool allComputers)
 {
-    const QString cards = QString::number(staged.cardCount());
+    const QString cards = strings.number(staged.cardCount());
     QString text;
     if (allComputers)
         text = strings.say("restoreAllMessage", backup, cards);

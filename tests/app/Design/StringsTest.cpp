@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace stringsTest {
@@ -57,6 +59,51 @@ TEST_F(StringsTest, PluralFormsPerLanguage)
         SCOPED_TRACE(rawValue(c.language).toStdString() + " " + c.key + " " + std::to_string(c.count));
         strings.setLanguage(c.language);
         EXPECT_EQ(strings.say(c.key, Strings::Count{c.count}), QString::fromUtf8(c.expected));
+    }
+}
+
+// Counts are written as the language writes numbers, grouped by thousands,
+// whether they choose the text's plural form, only stand in it or are shown
+// apart; a number given as text (an identifier, a year) stays as written.
+TEST_F(StringsTest, CountsAreGroupedAsTheLanguageWritesNumbers)
+{
+    const struct {
+        AppLanguage language;
+        std::function<QString(const Strings&)> text;
+        const char* expected;
+    } cases[] = {
+        {AppLanguage::english, [](const Strings& s) { return s.say("dropTooManyFiles", Strings::Count{1000}); },
+         "One drop takes at most 1,000 files"},
+        {AppLanguage::english, [](const Strings& s) { return s.say("droppedText", Strings::Count{26390}); },
+         "Text \u00b7 26,390 characters"},
+        {AppLanguage::english, [](const Strings& s) { return s.say("droppedText", Strings::Count{-1234567}); },
+         "Text \u00b7 -1,234,567 characters"},
+        {AppLanguage::english, [](const Strings& s) { return s.savedToScratch(1200, 3400); },
+         "Put 1,200 of 3,400 files in Scratch"},
+        {AppLanguage::traditionalChinese, [](const Strings& s) { return s.say("droppedText", Strings::Count{26390}); },
+         "文字 · 26,390 個字元"},
+        {AppLanguage::traditionalChinese,
+         [](const Strings& s) { return s.say("dropTooManyFiles", Strings::Count{1000}); },
+         "一次拖放最多只能放入 1,000 個檔案"},
+        {AppLanguage::japanese, [](const Strings& s) { return s.say("droppedText", Strings::Count{26390}); },
+         "テキスト · 26,390 文字"},
+        {AppLanguage::japanese, [](const Strings& s) { return s.savedToScratch(1200, 3400); },
+         "3,400 件中 1,200 件のファイルをスクラッチに入れました"},
+        {AppLanguage::english, [](const Strings& s) { return s.say("offsiteDetailCloudOnly", 12345); },
+         "12,345 files only in the cloud"},
+        {AppLanguage::english, [](const Strings& s) { return s.say("unsupportedBackupKDF", std::uint32_t{600000}); },
+         "The backup asks for 600,000 rounds of key stretching, more than this version of pelk allows."},
+        {AppLanguage::english, [](const Strings& s) { return s.say("%@ %@", QString::number(20260), 20260); },
+         "20260 20,260"},
+        {AppLanguage::traditionalChinese, [](const Strings& s) { return s.say("offsiteDetailCloudOnly", 12345); },
+         "12,345 個檔案只在雲端"},
+        {AppLanguage::japanese, [](const Strings& s) { return s.number(1234567); }, "1,234,567"},
+        {AppLanguage::japanese, [](const Strings& s) { return s.number(999); }, "999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        strings.setLanguage(c.language);
+        EXPECT_EQ(c.text(strings), QString::fromUtf8(c.expected));
     }
 }
 

@@ -168,6 +168,8 @@ const std::vector<Allowed>& allowedLiterals()
          "the frameless panel draws no title; it names the window to window rules and the end-to-end scripts"},
         {"app/Platform/Linux/QtDropPanels.cpp", "pelk drop",
          "the frameless drop strips draw no title; it names the windows to window rules"},
+        {"app/HUD/Roles/DroppedItems+Rtf.cpp", "mac",
+         "the RTF control word for the Macintosh character set, read from a dropped document and never shown"},
         {"app/Design/Widgets/QtSampleArtist.cpp", "Company registration",
          "the sample PDF's own title, data of the sample card it belongs to like the text drawn on its page"},
     };

@@ -230,7 +230,7 @@ TEST(DroppedItemsTest, HtmlReaderGivesTheTextABrowserShows)
         {"preformatted text keeps its spaces", "<pre>\n a  b\r\n\tc</pre>d", " a  b\n\tc\nd"},
         {"character references", "&lt;&amp;&gt; &quot;&#233;&#xE9;&eacute;&#150;&nbsp;&euro;&#0;&#x110000;",
          "<&> \"\u00e9\u00e9\u00e9\u2013 \u20ac\ufffd\ufffd"},
-        {"references that are none stay as written", "AT&T &bogus; &#; &amp", "AT&T &bogus; &#; &amp"},
+        {"references that are none stay as written", "AT&T &bogus; &#; &amp;x", "AT&T &bogus; &#; &x"},
         {"scripts, comments and declarations are left out",
          "<!DOCTYPE html><?xml x?><script>if (a<b) document.write('</p>')</script >x<!-- <p>y</p> -->z", "xz"},
         {"a lone angle bracket is text", "a < b <3 c", "a < b <3 c"},
@@ -251,6 +251,80 @@ TEST(DroppedItemsTest, HtmlReaderGivesTheTextABrowserShows)
     // Another encoding, named by the document, is read as itself.
     const QByteArray latin1 = QByteArray("<meta charset=\"iso-8859-1\"><p>caf") + char(0xE9) + "</p>";
     EXPECT_EQ(DroppedItems::plainTextOfHtml(latin1, 16), QStringLiteral("caf\u00E9"));
+}
+
+// What a browser shows and its copy gives that a short reading loses: the
+// tab between cells whose text sits in blocks, every named reference of
+// the standard (the legacy names without ";" too, as text reads them), and
+// no <noscript> content.
+TEST(DroppedItemsTest, HtmlReaderReadsCellsReferencesAndNoscriptAsABrowser)
+{
+    struct HtmlCase {
+        const char* name;
+        const char* html;
+        const char* text;
+    };
+    const HtmlCase cases[] = {
+        {"cells holding paragraphs and divisions",
+         "<table><tr><td><p>a</p></td><td><p>b</p></td></tr>\n<tr><td><div>c</div></td>\n<td><div><div>d</div></div></"
+         "td>"
+         "</tr></table>",
+         "a\tb\nc\td"},
+        {"a cell of two paragraphs", "<table><tr><td><p>a</p><p>b</p></td><td><pre>c</pre></td></tr></table>",
+         "a\nb\tc"},
+        {"a row's first cell keeps the row's line", "x<table><tr><td><p>a</p></td></tr><tr><td><p>b</p></td></tr>",
+         "x\na\nb"},
+        {"names beyond markup's and Latin-1's", "&hearts;&lambda;&Delta;&sum;&Tab;&CounterClockwiseContourIntegral;",
+         "\u2665\u03bb\u0394\u2211\t\u2233"},
+        {"names of two code points", "&nGt;&acE;", "\u226b\u20d2\u223e\u0333"},
+        {"names are read as spelled", "&AMP;&Amp;&amp;&LT;", "&&Amp;&<"},
+        {"legacy names without a semicolon", "&amp &lt&gt &copy2024 &eacutex &notit; &notin; &ampx",
+         "& <> \u00a92024 \u00e9x \u00acit; \u2209 &x"},
+        {"other names need their semicolon", "&hearts &lambda1; &bogus; &", "&hearts &lambda1; &bogus; &"},
+        {"a name longer than any", "&CounterClockwiseContourIntegralX; &amplifiedamplifiedamplifiedamplified",
+         "&CounterClockwiseContourIntegralX; &lifiedamplifiedamplifiedamplified"},
+        {"noscript content is not shown", "a<noscript><p>Turn on scripts</p></noscript>b<NOSCRIPT>c</noscript >d",
+         "abd"},
+    };
+    for (const HtmlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DroppedItems::plainTextOfUtf8Html(c.html, 1000), std::optional<std::string>(c.text));
+    }
+}
+
+// RTF's bytes in the document's code page, and binary data read past.
+TEST(DroppedItemsTest, RtfReaderDecodesTheCodePageAndSkipsBinaryData)
+{
+    struct RtfCase {
+        const char* rtf;
+        const char16_t* text;
+    };
+    const RtfCase cases[] = {
+        {"{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}", u"\u041f\u0440\u0438\u0432\u0435\u0442"},
+        {"{\\rtf1\\ansi\\ansicpg1251 \xcf\xf0\xe8\xe2\xe5\xf2}", u"\u041f\u0440\u0438\u0432\u0435\u0442"},
+        {"{\\rtf1\\ansi\\ansicpg1250 \\'a3\\'f3d\\'9f}", u"\u0141\u00f3d\u017a"},
+        {"{\\rtf1\\ansi\\ansicpg1253 \\'e1\\'e2}", u"\u03b1\u03b2"},
+        {"{\\rtf1\\ansi\\ansicpg1258 Vi\\'ea\\'f2t}", u"Vi\u00ea\u0323t"},
+        {"{\\rtf1\\ansi\\ansicpg874 \\'a1}", u"\u0e01"},
+        {"{\\rtf1\\ansi\\ansicpg932 \\'83\\'65\\'83\\'58\\'83\\'67}", u"\u30c6\u30b9\u30c8"},
+        {"{\\rtf1\\ansi\\ansicpg932 \\'83e\\'83\r\n\\'58}", u"\u30c6\u30b9"},
+        {"{\\rtf1\\ansi\\ansicpg936 \\'c4\\'e3\\'ba\\'c3}", u"\u4f60\u597d"},
+        {"{\\rtf1\\ansi\\ansicpg949 \\'be\\'c8\\'b3\\'e7}", u"\uc548\ub155"},
+        {"{\\rtf1\\ansi\\ansicpg950 \\'a7\\'41\\'a6\\'6e}", u"\u4f60\u597d"},
+        {"{\\rtf1\\ansi\\ansicpg932 \\'83}", u"\ufffd"},
+        {"{\\rtf1\\ansi\\ansicpg1251\\uc1 \\u1055\\'cf\\'f0}", u"\u041f\u0440"},
+        {"{\\rtf1\\ansi\\ansicpg12345 \\'e9}", u"\u00e9"},
+        {"{\\rtf1\\mac \\'8e}", u"\u00e9"},
+        {"{\\rtf1 a\\bin3 x}yb}", u"ab"},
+        {"{\\rtf1 a{\\*\\blipuid 1}{\\pict\\bin4 {\\'8}b}", u"ab"},
+        {"{\\rtf1 a\\bin-4 b}", u"ab"},
+        {"{\\rtf1 a\\bin99 xy", u"a"},
+        {"{\\rtf1 \\u233\\bin2 xyb}", u"\u00e9b"},
+    };
+    for (const RtfCase& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        EXPECT_EQ(DroppedItems::plainTextOfRtf(c.rtf), QString::fromUtf16(c.text));
+    }
 }
 
 // What a drag offers, judged from its types alone.

@@ -63,8 +63,11 @@ TEST(IntakeProgressTest, OnlyActivitiesWithASourceAreIntakesInScalarOrderOfTheir
     EXPECT_TRUE(AttachmentActivities::hasIntake(f.activities.items()));
     const auto intakes = IntakeProgress::intakes(f.activities.items());
     EXPECT_EQ(names(intakes), (std::vector<QString>{QStringLiteral("a.png"), QStringLiteral("b.pdf")}));
-    EXPECT_EQ(IntakeProgress::lineLabel(intakes), QStringLiteral("a.png +1"));
-    EXPECT_EQ(IntakeProgress::lineLabel({intakes.front()}), QStringLiteral("a.png"));
+    EXPECT_EQ(IntakeProgress::lineLabel(f.strings, intakes), QStringLiteral("a.png +1"));
+    EXPECT_EQ(IntakeProgress::lineLabel(f.strings, {intakes.front()}), QStringLiteral("a.png"));
+    // The others are counted as the language writes numbers.
+    const std::vector<IntakeProgress::Activity> many(1235, intakes.front());
+    EXPECT_EQ(IntakeProgress::lineLabel(f.strings, many), QStringLiteral("a.png +1,234"));
 
     // A decomposed é composes to U+00E9, which comes after every ASCII
     // letter; uppercase comes before lowercase, whatever the locale says.

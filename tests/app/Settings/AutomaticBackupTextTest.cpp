@@ -132,6 +132,20 @@ TEST_F(AutomaticBackupTextTest, DetailsListTheFactsInOrder)
                            strings.say("backupDetailChecked.2", "2026-03-08 07:30")}));
 }
 
+// The rows' counts are written as the language writes numbers.
+TEST_F(AutomaticBackupTextTest, CountsAreGroupedByThousands)
+{
+    BackupSummary s;
+    s.cloudOnlyFiles = 12'345;
+    s.cloudDownloadFailures = 1'500;
+    s.unrepairable = 2'000;
+    EXPECT_EQ(AutomaticBackupRows::details(strings, s, localDate(2026, 3, 10, 10, 0)),
+              QStringList{QStringLiteral("12,345 files only in the cloud")});
+    EXPECT_EQ(AutomaticBackupRows::warnings(strings, s),
+              (QStringList{QStringLiteral("1,500 files could not be downloaded from the cloud."),
+                           QStringLiteral("2,000 stored files cannot be repaired.")}));
+}
+
 TEST_F(AutomaticBackupTextTest, TheUncheckedLineNeedsStrictlyMoreThanAWeek)
 {
     const QString unchecked = strings.say("backupDetailUnchecked", strings.byteCount(1000));

@@ -494,7 +494,7 @@ TEST_F(RestoreFlowTest, FailureMessagesExplainEachKindOfError)
     };
     const std::vector<Case> cases = {
         {"wrong password", VaultArchiveError::wrongPassword(), strings.say("wrongBackupPassword")},
-        {"stretching", VaultArchiveError::unsupportedKDF(7'000'000), strings.say("unsupportedBackupKDF", "7000000")},
+        {"stretching", VaultArchiveError::unsupportedKDF(7'000'000), strings.say("unsupportedBackupKDF", "7,000,000")},
         {"schema", VaultSchemaError::tooNew(3, 1), strings.vaultSchemaError(VaultSchemaError::tooNew(3, 1))},
         {"not opened", notOpened,
          strings.restoreCommittedNotOpened(dir / "pelk-replaced-1") + "\n" + Recovery::sentence(strings, missing)},

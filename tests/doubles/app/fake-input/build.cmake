@@ -7,6 +7,9 @@
 #
 #   -DCC=compiler -DSOURCE=FakeInput.c -DWORK=folder -DOUTPUT=program
 #   [-DPROTOCOLS=folder holding fake-input.xml]
+# With -DCHECK=ON it builds nothing and prints what is missing now, if
+# anything (the end-to-end test asks, to tell a missing package from a
+# build that has not run since it came).
 
 if(NOT PROTOCOLS)
   set(PROTOCOLS /usr/share/plasma-wayland-protocols)
@@ -29,11 +32,18 @@ endif()
 if(NOT pkg_config OR NOT found EQUAL 0)
   list(APPEND missing "the Wayland client library (libwayland-dev)")
 endif()
+list(JOIN missing ", " named)
+
+if(CHECK)
+  if(missing)
+    message(NOTICE "missing ${named}")
+  endif()
+  return()
+endif()
 
 if(missing)
   file(REMOVE ${OUTPUT})
-  list(JOIN missing ", " named)
-  set(note "not built: no ${named}; scripts/setup --wayland installs them\n")
+  set(note "not built: missing ${named}; scripts/setup --wayland installs them\n")
   # Written only when it changes, so that the note's time tells when.
   set(old "")
   if(EXISTS ${OUTPUT}.missing)
