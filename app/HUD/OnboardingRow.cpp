@@ -312,8 +312,7 @@ OnboardingRow::Layout OnboardingRow::layout(double width) const
     double x = out.label.right() + 8 * s;
     if (m_model.showsProgress) {
         const QFontMetricsF metrics(progressFont(s));
-        const QString text = m_context.strings.say("onboardingProgress", QString::number(m_model.position),
-                                                   QString::number(m_model.lessonCount));
+        const QString text = m_context.strings.say("onboardingProgress", m_model.position, m_model.lessonCount);
         out.progress = QRectF(x, mid - metrics.height() / 2, metrics.horizontalAdvance(text), metrics.height());
         x = out.progress.right() + 8 * s;
         for (int i = 0; i < m_model.lessonCount; ++i) {
@@ -443,8 +442,7 @@ void OnboardingRow::paintEvent(QPaintEvent*)
     if (m_model.showsProgress) {
         painter.setFont(progressFont(s));
         painter.drawText(out.progress, Qt::AlignLeft | Qt::AlignVCenter,
-                         m_context.strings.say("onboardingProgress", QString::number(m_model.position),
-                                               QString::number(m_model.lessonCount)));
+                         m_context.strings.say("onboardingProgress", m_model.position, m_model.lessonCount));
         painter.setPen(Qt::NoPen);
         for (std::size_t i = 0; i < out.dots.size(); ++i) {
             painter.setBrush(int(i) <= m_model.currentIndex ? toQColor(palette.accent) : faded(palette.muted, 0.2));
