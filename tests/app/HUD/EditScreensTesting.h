@@ -6,6 +6,7 @@
 #include "tests/doubles/ManualMainQueue.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QTest>
 #include <QWidget>
 
@@ -21,6 +22,8 @@ inline void showActive(QWidget& root, QWidget& view)
 {
     root.resize(520, 700);
     view.setGeometry(0, 0, 520, 600);
+    // An earlier test's pointer would hover whatever row shows under it.
+    QCursor::setPos(-1000, -1000);
     root.show();
     root.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&root));
