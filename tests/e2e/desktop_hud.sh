@@ -12,17 +12,7 @@ for tool in xterm wmctrl xclip; do
 done
 e2e_desktop_test "$pelk"
 
-xterm -title previous-app -geometry 80x24+100+300 &
-e2e_pids+=("$!")
-term_window() { xdotool search --name "^previous-app\$" 2>/dev/null | head -1; }
-term_exists() { [[ -n $(term_window) ]]; }
-e2e_wait 300 term_exists || e2e_fail "the xterm did not open"
-term=$(term_window)
-# Now and then openbox leaves a window that maps while it starts unmapped.
-# The map is asked again while waiting: one asked while openbox was still
-# managing the window can be lost.
-term_shown() { xdotool windowmap "$term" 2>/dev/null; e2e_window_shown previous-app; }
-e2e_wait 300 term_shown || e2e_fail "the xterm is not shown"
+e2e_start_previous_app
 xdotool windowactivate --sync "$term"
 
 e2e_start_pelk "$pelk"

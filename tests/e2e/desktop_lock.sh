@@ -35,14 +35,7 @@ printf '#!/bin/sh\nLD_PRELOAD=%s PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR=%s exec %
   "$wrapper" "$e2e_work/pam" "$pelk" >"$launcher"
 chmod +x "$launcher"
 
-xterm -title previous-app -geometry 80x24+100+300 &
-e2e_pids+=("$!")
-term_window() { xdotool search --name "^previous-app\$" 2>/dev/null | head -1; }
-term_exists() { [[ -n $(term_window) ]]; }
-e2e_wait 300 term_exists || e2e_fail "the xterm did not open"
-term=$(term_window)
-term_shown() { xdotool windowmap "$term" 2>/dev/null; e2e_window_shown previous-app; }
-e2e_wait 300 term_shown || e2e_fail "the xterm is not shown"
+e2e_start_previous_app
 xdotool windowactivate --sync "$term"
 
 e2e_start_pelk "$launcher"

@@ -15,16 +15,7 @@ probe="$e2e_bin/pelk_scratchpad_probe"
 drawer="$XDG_DATA_HOME/pelk/pelk"
 file="$XDG_DATA_HOME/pelk/pelk scratchpad"
 
-xterm -title previous-app -geometry 80x24+100+300 &
-e2e_pids+=("$!")
-term_window() { xdotool search --name "^previous-app\$" 2>/dev/null | head -1; }
-term_exists() { [[ -n $(term_window) ]]; }
-e2e_wait 300 term_exists || e2e_fail "the xterm did not open"
-term=$(term_window)
-# The map is asked again while waiting: one asked while openbox was still
-# managing the window can be lost.
-term_shown() { xdotool windowmap "$term" 2>/dev/null; e2e_window_shown previous-app; }
-e2e_wait 300 term_shown || e2e_fail "the xterm is not shown"
+e2e_start_previous_app
 
 focus_on() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 pad_shown() { e2e_window_shown "Scratchpad — pelk"; }

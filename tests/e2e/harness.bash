@@ -193,6 +193,21 @@ e2e_window() {
   done
 }
 
+# Starts an xterm titled "previous-app", the window a user was in before
+# pelk, and waits until openbox shows it; sets `term` to its window. The map
+# is asked again while waiting: one asked while openbox was still managing
+# the window can be lost (openbox now and then leaves a window unmapped).
+e2e_start_previous_app() {
+  xterm -title previous-app -geometry 80x24+100+300 &
+  e2e_pids+=("$!")
+  e2e_wait 300 e2e_previous_app_exists || e2e_fail "the xterm did not open"
+  term=$(e2e_previous_app_window)
+  e2e_wait 300 e2e_previous_app_shown || e2e_fail "the xterm is not shown"
+}
+e2e_previous_app_window() { xdotool search --name "^previous-app\$" 2>/dev/null | head -1; }
+e2e_previous_app_exists() { [[ -n $(e2e_previous_app_window) ]]; }
+e2e_previous_app_shown() { xdotool windowmap "$term" 2>/dev/null; e2e_window_shown previous-app; }
+
 # Writes the screen to tests/screenshots/<name>.png under the build folder.
 e2e_screenshot() {
   xwd -root -silent | /usr/bin/convert xwd:- "png:$e2e_screens/$1.png" 2>/dev/null || true

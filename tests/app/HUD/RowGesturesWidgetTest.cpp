@@ -1,4 +1,5 @@
 #include "tests/app/HUD/EditingFixture.h"
+#include "tests/doubles/app/NoRecentFiles.h"
 #include "tests/doubles/app/ViewServices.h"
 
 #include "app/Design/Widgets/DesignContext.h"
@@ -47,23 +48,6 @@ using namespace pelk::test;
 namespace {
 
 // One file the desktop recently touched, for the list's "on this computer" rows.
-class OneRecentFile final : public RecentFileList {
-public:
-    explicit OneRecentFile(std::filesystem::path path)
-        : m_files{RecentFile{.url = path, .name = QStringLiteral("notes.txt"), .byteSize = 5}}
-    {
-    }
-    void start() override { }
-    void stop() override { }
-    void warmUp() override { }
-    const std::vector<RecentFile>& files() const override { return m_files; }
-    QImage icon(const RecentFile&) const override { return {}; }
-    std::shared_ptr<const SecurityScopedAccess> access(const std::filesystem::path&) const override { return {}; }
-
-private:
-    std::vector<RecentFile> m_files;
-};
-
 enum class Gesture { click, doubleClick, hoverThenClick, drag };
 
 const char* nameOf(Gesture gesture)
@@ -112,7 +96,8 @@ public:
         mainQueue.runUntilIdle();
         preferences.setTopEdgeEnabled(false);
         std::ofstream(dir / "notes.txt") << "notes";
-        recent = std::make_unique<OneRecentFile>(dir / "notes.txt");
+        recent = std::make_unique<FixedRecentFiles>(std::vector<RecentFile>{
+            RecentFile{.url = dir / "notes.txt", .name = QStringLiteral("notes.txt"), .byteSize = 5}});
         appLock = std::make_unique<AppLock>(*session, preferences, strings, authenticator, mainQueue);
         HUDController::Environment environment =
             PanelDesktop::environment(strings, mainQueue, clock, preferences, nullptr,

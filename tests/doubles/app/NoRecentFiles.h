@@ -4,12 +4,16 @@
 
 #include "core/Model/SecurityScopedAccess.h"
 
+#include <utility>
+#include <vector>
+
 namespace pelk::test {
 
-// Recent files for a panel whose tests show none: nothing starts, nothing is
-// published, no access is held.
-class NoRecentFiles final : public RecentFileList {
+// Recent files that never change: those given, or none for a panel whose
+// tests show none. Nothing starts, nothing is published, no access is held.
+class FixedRecentFiles final : public RecentFileList {
 public:
+    explicit FixedRecentFiles(std::vector<RecentFile> files = {}) : m_files(std::move(files)) { }
     void start() override { }
     void stop() override { }
     void warmUp() override { }
@@ -20,5 +24,7 @@ public:
 private:
     std::vector<RecentFile> m_files;
 };
+
+using NoRecentFiles = FixedRecentFiles;
 
 } // namespace pelk::test
