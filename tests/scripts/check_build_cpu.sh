@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# scripts/check-build-cpu against fake build folders: a ninja log of steps
+# that all compiled, one whose multi-output edge must count once, and one
+# whose compiles the cache served, which the check prices by compiling a
+# sample of them again (here a fake compiler that sleeps for as long as its
+# arguments say).
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# fake_build DIR LINES...: a build folder whose .ninja_log holds LINES, each
+# "START END OUTPUT [HASH]" in milliseconds.
+fake_build() {
+  local dir=$1; shift
+  mkdir -p "$dir"
+  printf '# ninja log v5\n' >"$dir/.ninja_log"
+  local line start end output hash
+  for line in "$@"; do
+    read -r start end output hash <<<"$line"
+    printf '%s\t%s\t0\t%s\t%s\n' "$start" "$end" "$output" "${hash:-h$output}" >>"$dir/.ninja_log"
+  done
+}
+
+# cached_compiles DIR SECONDS N: N compile steps logged at 10 ms each, all
+# served by the cache, whose fake compiler takes SECONDS each when run again.
+cached_compiles() {
+  local dir=$1 seconds=$2 n=$3 i
+  mkdir -p "$dir"
+  printf '#!/bin/sh\nsleep %s\n' "$seconds" >"$dir/fakecc"
+  chmod +x "$dir/fakecc"
+  local entries=() lines=()
+  : >"$dir/ccache-stats.log"
+  for i in $(seq "$n"); do
+    lines+=("$((i * 10)) $((i * 10 + 10)) obj/s$i.o")
+    entries+=("{\"directory\": \"$dir\", \"command\": \"$dir/fakecc -c s$i.cpp -MF obj/s$i.d -o obj/s$i.o\", \"file\": \"s$i.cpp\"}")
+    printf '# s%s.cpp\ndirect_cache_hit\nlocal_storage_hit\n' "$i" >>"$dir/ccache-stats.log"
+  done
+  fake_build "$dir" "${lines[@]}"
+  (IFS=,; printf '[%s]\n' "${entries[*]}") >"$dir/compile_commands.json"
+}
+
+failures=0
+# expect CASE DIR BUDGET EXPECTED-STATUS PATTERN: the check exits with success
+# ("pass") or not ("fail"), and its output matches PATTERN.
+expect() {
+  local case=$1 dir=$2 budget=$3 expected=$4 pattern=$5 status=0
+  PELK_BUILD_CPU_SAMPLE=${sample:-40} "$repo/scripts/check-build-cpu" "$dir" "$budget" >"$work/$case.out" 2>&1 || status=$?
+  local got=pass
+  ((status == 0)) || got=fail
+  if [[ $got != "$expected" ]] || ! grep -qE "$pattern" "$work/$case.out"; then
+    echo "FAIL $case: expected $expected and output matching '$pattern', got $got (status $status)"
+    sed 's/^/  | /' "$work/$case.out"
+    failures=$((failures + 1))
+  else
+    echo "ok   $case"
+  fi
+}
+
+# Three minutes of steps: two of a minute each and a link of one.
+fake_build "$work/cold" "0 60000 a.o" "0 60000 b.o" "60000 120000 app"
+expect cold_within "$work/cold" 3.5 pass "3\.0 CPU-minutes over 3 steps"
+expect cold_past "$work/cold" 2.5 fail "costs 3\.0 CPU-minutes, past its budget of 2\.5"
+
+# An edge with two outputs (a moc step, a precompiled header) is one step;
+# a step built again counts its last run only.
+fake_build "$work/edges" "0 60000 a.gch e1" "0 60000 a.pch e1" "0 30000 b.o" "100 60100 b.o"
+expect multi_output_once "$work/edges" 1.9 fail "costs 2\.0 CPU-minutes"
+
+# Twenty cached compiles of 0.3 s each are 6 s (0.1 minutes), though the log
+# says 0.2 s in all; a sample of five is scaled by four.
+cached_compiles "$work/warm" 0.3 20
+sample=5 expect warm_priced "$work/warm" 0.09 fail "20 compiles came from the cache, priced at 0\.1 from 5 compiled again"
+sample=5 expect warm_within "$work/warm" 0.2 pass "0\.1 CPU-minutes over 20 steps"
+# Without the cache's log every step counts as logged.
+rm "$work/warm/ccache-stats.log"
+expect no_stats_log "$work/warm" 0.09 pass "0\.0 CPU-minutes over 20 steps"
+((failures == 0))
