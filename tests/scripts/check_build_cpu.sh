@@ -2,8 +2,8 @@
 # scripts/check-build-cpu against fake build folders: a ninja log of steps
 # that all compiled, one whose multi-output edge must count once, and one
 # whose compiles the cache served, which the check prices by compiling a
-# sample of them again (here a fake compiler that sleeps for as long as its
-# arguments say).
+# sample of them again (here a fake compiler that keeps a core busy for as
+# long as the test says).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -23,11 +23,12 @@ fake_build() {
 }
 
 # cached_compiles DIR SECONDS N: N compile steps logged at 10 ms each, all
-# served by the cache, whose fake compiler takes SECONDS each when run again.
+# served by the cache, whose fake compiler spends SECONDS of CPU each when
+# run again.
 cached_compiles() {
   local dir=$1 seconds=$2 n=$3 i
   mkdir -p "$dir"
-  printf '#!/bin/sh\nsleep %s\n' "$seconds" >"$dir/fakecc"
+  printf '#!/usr/bin/env python3\nimport time\nwhile time.process_time() < %s: pass\n' "$seconds" >"$dir/fakecc"
   chmod +x "$dir/fakecc"
   local entries=() lines=()
   : >"$dir/ccache-stats.log"
