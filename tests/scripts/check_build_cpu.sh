@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # scripts/check-build-cpu against fake build folders: a ninja log of steps
-# that all compiled, one whose multi-output edge must count once, and one
+# that all compiled, one whose multi-output edge must count once, and ones
 # whose compiles the cache served, which the check prices by compiling a
-# sample of them again (here a fake compiler that keeps a core busy for as
-# long as the test says).
+# sample of each kind again (here a fake compiler that keeps a core busy for
+# as long as the test says).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -22,23 +22,24 @@ fake_build() {
   done
 }
 
-# cached_compiles DIR SECONDS N: N compile steps logged at 10 ms each, all
-# served by the cache, whose fake compiler spends SECONDS of CPU each when
-# run again.
+# cached_compiles DIR SECONDS N [PREFIX]: N more compile steps, objects
+# PREFIX<i>.o, logged at 10 ms each and all served by the cache, whose fake
+# compiler spends SECONDS of CPU each when run again.
 cached_compiles() {
-  local dir=$1 seconds=$2 n=$3 i
+  local dir=$1 seconds=$2 n=$3 prefix=${4:-obj/s} i
   mkdir -p "$dir"
-  printf '#!/usr/bin/env python3\nimport time\nwhile time.process_time() < %s: pass\n' "$seconds" >"$dir/fakecc"
-  chmod +x "$dir/fakecc"
-  local entries=() lines=()
-  : >"$dir/ccache-stats.log"
+  printf '#!/usr/bin/env python3\nimport time\nwhile time.process_time() < %s: pass\n' "$seconds" >"$dir/fakecc-$seconds"
+  chmod +x "$dir/fakecc-$seconds"
+  [[ -f $dir/.ninja_log ]] || printf '# ninja log v5\n' >"$dir/.ninja_log"
+  [[ -f $dir/entries ]] || : >"$dir/entries"
   for i in $(seq "$n"); do
-    lines+=("$((i * 10)) $((i * 10 + 10)) obj/s$i.o")
-    entries+=("{\"directory\": \"$dir\", \"command\": \"$dir/fakecc -c s$i.cpp -MF obj/s$i.d -o obj/s$i.o\", \"file\": \"s$i.cpp\"}")
-    printf '# s%s.cpp\ndirect_cache_hit\nlocal_storage_hit\n' "$i" >>"$dir/ccache-stats.log"
+    local object=$prefix$i.o source=${prefix//\//_}$i.cpp
+    printf '%s\t%s\t0\t%s\th%s\n' "$((i * 10))" "$((i * 10 + 10))" "$object" "$object" >>"$dir/.ninja_log"
+    printf '{"directory": "%s", "command": "%s -c %s -MF %s.d -o %s", "file": "%s"},\n' \
+      "$dir" "$dir/fakecc-$seconds" "$source" "$object" "$object" "$source" >>"$dir/entries"
+    printf '# %s\ndirect_cache_hit\nlocal_storage_hit\n' "$source" >>"$dir/ccache-stats.log"
   done
-  fake_build "$dir" "${lines[@]}"
-  (IFS=,; printf '[%s]\n' "${entries[*]}") >"$dir/compile_commands.json"
+  { echo "["; sed '$ s/,$//' "$dir/entries"; echo "]"; } >"$dir/compile_commands.json"
 }
 
 failures=0
@@ -46,7 +47,7 @@ failures=0
 # ("pass") or not ("fail"), and its output matches PATTERN.
 expect() {
   local case=$1 dir=$2 budget=$3 expected=$4 pattern=$5 status=0
-  PELK_BUILD_CPU_SAMPLE=${sample:-40} "$repo/scripts/check-build-cpu" "$dir" "$budget" >"$work/$case.out" 2>&1 || status=$?
+  PELK_BUILD_CPU_SAMPLE_EVERY=${every:-8} "$repo/scripts/check-build-cpu" "$dir" "$budget" >"$work/$case.out" 2>&1 || status=$?
   local got=pass
   ((status == 0)) || got=fail
   if [[ $got != "$expected" ]] || ! grep -qE "$pattern" "$work/$case.out"; then
@@ -69,10 +70,16 @@ fake_build "$work/edges" "0 60000 a.gch e1" "0 60000 a.pch e1" "0 30000 b.o" "10
 expect multi_output_once "$work/edges" 1.9 fail "costs 2\.0 CPU-minutes"
 
 # Twenty cached compiles of 0.3 s each are 6 s (0.1 minutes), though the log
-# says 0.2 s in all; a sample of five is scaled by four.
+# says 0.2 s in all; one in four compiled again, scaled by four.
 cached_compiles "$work/warm" 0.3 20
-sample=5 expect warm_priced "$work/warm" 0.09 fail "20 compiles came from the cache, priced at 0\.1 from 5 compiled again"
-sample=5 expect warm_within "$work/warm" 0.2 pass "0\.1 CPU-minutes over 20 steps"
+every=4 expect warm_priced "$work/warm" 0.09 fail "20 compiles came from the cache, priced at 0\.1 from 5 compiled again"
+every=4 expect warm_within "$work/warm" 0.2 pass "0\.1 CPU-minutes over 20 steps"
+# Each kind is sampled on its own: two test program units of 1.5 s among
+# sixteen sources of 0.05 s are 3.8 s, which one in eight taken across them
+# all would miss (1.1 s); a unit is compiled again and scaled by two.
+cached_compiles "$work/kinds" 0.05 16 obj/s
+cached_compiles "$work/kinds" 1.5 2 tests/CMakeFiles/T.dir/Unity/unity_
+every=8 expect kinds_sampled "$work/kinds" 0.05 fail "18 compiles came from the cache, priced at 0\.1 from 3 compiled again"
 # Without the cache's log every step counts as logged.
 rm "$work/warm/ccache-stats.log"
 expect no_stats_log "$work/warm" 0.09 pass "0\.0 CPU-minutes over 20 steps"
