@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 # The compiler cache's settings come with the build folder's launcher
 # (cmake/ccache-launcher.in), so every way of building shares the cache.
 
-.PHONY: setup configure build run test test-sanitize bench clean install deb format
+.PHONY: setup configure build test-build run test test-sanitize bench clean install deb format
 
 setup:
 	@scripts/setup
@@ -16,14 +16,20 @@ configure: setup
 	  cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS); \
 	fi
 
+# Everything, the benchmarks too.
 build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target all pelk_benchmarks
+
+# Everything a test runs: the default target, which leaves the benchmarks
+# out (no test runs them; `make bench` builds them).
+test-build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # Builds and starts pelk from the build folder.
 run: build
 	$(BUILD_DIR)/app/pelk
 
-test: build
+test: test-build
 	scripts/run-tests $(BUILD_DIR) $(JOBS)
 
 # Lays every C++ source out as .clang-format says (CI checks it).

@@ -149,6 +149,14 @@ function(pelk_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/bin)
   pelk_warnings(${name})
   target_compile_options(${name} PRIVATE ${PELK_TEST_OPTIMISATION})
+  # Without line tables of their own in the plain build: a failed assertion
+  # names its file and line by itself, and crash records and stack traces
+  # name the code under test, which keeps its line tables. They cost a
+  # tenth of each test source's compile. The sanitizer build keeps them for
+  # its reports.
+  if(NOT PELK_ASAN)
+    target_compile_options(${name} PRIVATE -g0)
+  endif()
   # GCC 12 takes a std::string built in place (std::string(n, c) + "z") for
   # a read or write past its end once the standard headers come
   # precompiled; the code is sound and later GCCs do not warn.
@@ -174,7 +182,8 @@ endfunction()
 
 function(pelk_add_bench name)
   cmake_parse_arguments(ARG "" "PCH" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  add_dependencies(pelk_benchmarks ${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   pelk_warnings(${name})
   if(ARG_PCH)
