@@ -361,20 +361,6 @@ long long area(const QRegion& region)
     return pixels;
 }
 
-// What the watched widget is asked to paint.
-class PaintedRegion final : public QObject {
-public:
-    QRegion region;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            region |= static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
-
 TEST(HUDPanelWidgetTest, TheRootViewsShapeIsItsOutlineAndANewBlockPaintsAPixelAtMost)
 {
     PanelFixture f;

@@ -338,19 +338,6 @@ TEST(HUDRootViewWidgetTest, AScreenMayBeLeftFromInsideItsOwnClick)
 
 TEST(HUDRootViewWidgetTest, ALayoutRepaintsWhatWasAndIsDrawnAndLeavesTheRestOfTheWidthAlone)
 {
-    // The union of the regions the view is asked to paint.
-    class PaintedRegion final : public QObject {
-    public:
-        QRegion region;
-
-    protected:
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                region |= static_cast<QPaintEvent*>(event)->region();
-            return false;
-        }
-    };
     RootFixture f;
     f.factory.add(HUDScreen::trash,
                   [](const HUDScreenFactory::Request& request) { return new BlankScreen(100, request.parent); });

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
 #include <QImage>
+#include <QObject>
+#include <QPaintEvent>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <functional>
@@ -42,5 +46,19 @@ std::vector<QString> clippedTexts(QWidget& root);
 
 // Channels equal within `tolerance` (0 to 255), alpha included.
 bool sameColour(QColor a, QColor b, int tolerance = 1);
+
+// The union of the regions a widget it filters is asked to paint.
+class PaintedRegion final : public QObject {
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region |= static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
 
 } // namespace pelk::test
