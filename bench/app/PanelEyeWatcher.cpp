@@ -54,8 +54,8 @@ constexpr int samples = 30;
 constexpr double frameMs = 1000.0 / 60.0;
 
 // X keysyms of the keys pressed.
-constexpr xcb_keysym_t altKey = 0xffe9, controlKey = 0xffe3, spaceKey = 0x20, escapeKey = 0xff1b,
-                       rightKey = 0xff53, leftKey = 0xff51, backSpaceKey = 0xff08, letterE = 'e', letterJ = 'j', letterA = 'a',
+constexpr xcb_keysym_t altKey = 0xffe9, controlKey = 0xffe3, spaceKey = 0x20, escapeKey = 0xff1b, rightKey = 0xff53,
+                       leftKey = 0xff51, backSpaceKey = 0xff08, letterE = 'e', letterJ = 'j', letterA = 'a',
                        letterS = 's';
 
 // A text cursor blinking paints a rectangle this small or smaller (with
@@ -266,7 +266,8 @@ private:
 
     void watchTree(xcb_window_t parent)
     {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr);
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr);
         if (!tree)
             return;
         const xcb_window_t* children = xcb_query_tree_children(tree);
