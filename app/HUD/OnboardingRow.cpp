@@ -429,12 +429,32 @@ void OnboardingRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(faded(palette.accent, 0.035));
-    painter.drawRoundedRect(out.card, 12 * s, 12 * s);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(faded(palette.accent, 0.18), 1));
-    painter.drawRoundedRect(out.card.adjusted(0.5, 0.5, -0.5, -0.5), 12 * s - 0.5, 12 * s - 0.5);
+    const QColor fill = faded(palette.accent, 0.035);
+    const QColor stroke = faded(palette.accent, 0.18);
+    const QRect plateRect = out.card.toAlignedRect();
+    const double ratio = devicePixelRatioF();
+    if (m_plate.isNull() || m_plateCard != out.card || m_plateFill != fill || m_plateStroke != stroke
+        || m_plateScale != s || m_plate.devicePixelRatio() != ratio) {
+        // Drawn where the card lies within its whole pixels, so the plate's
+        // pixels are those the card would get drawn in place.
+        m_plate = QPixmap(plateRect.size() * ratio);
+        m_plate.setDevicePixelRatio(ratio);
+        m_plate.fill(Qt::transparent);
+        QPainter plate(&m_plate);
+        plate.setRenderHint(QPainter::Antialiasing);
+        plate.translate(-QPointF(plateRect.topLeft()));
+        plate.setPen(Qt::NoPen);
+        plate.setBrush(fill);
+        plate.drawRoundedRect(out.card, 12 * s, 12 * s);
+        plate.setBrush(Qt::NoBrush);
+        plate.setPen(QPen(stroke, 1));
+        plate.drawRoundedRect(out.card.adjusted(0.5, 0.5, -0.5, -0.5), 12 * s - 0.5, 12 * s - 0.5);
+        m_plateCard = out.card;
+        m_plateFill = fill;
+        m_plateStroke = stroke;
+        m_plateScale = s;
+    }
+    painter.drawPixmap(plateRect.topLeft(), m_plate);
 
     painter.setPen(toQColor(palette.muted));
     painter.setFont(labelFont(s));

@@ -4,6 +4,9 @@
 #include "app/HUD/State/OnboardingModel.h"
 
 #include <QAbstractButton>
+#include <QColor>
+#include <QPixmap>
+#include <QRectF>
 #include <QWidget>
 
 #include <vector>
@@ -106,6 +109,14 @@ private:
     std::vector<OnboardingTourButton*> m_buttons;
     bool m_refreshed = false;
     QWidget* m_loginRows = nullptr;
+    // The card's tinted plate and its outline, drawn once per size and
+    // look: an antialiased fill and stroke of the whole card cost every
+    // frame of the panel's changes more than the rest of the row.
+    QPixmap m_plate;
+    QRectF m_plateCard;
+    QColor m_plateFill;
+    QColor m_plateStroke;
+    double m_plateScale = 0;
 };
 
 } // namespace pelk

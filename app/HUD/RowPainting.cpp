@@ -1,15 +1,18 @@
 #include "app/HUD/RowPainting.h"
 
 #include "app/Design/Widgets/HoverPlate.h"
+#include "app/HUD/PanelBodyShadow.h"
 
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignFont.h"
 
 #include <QAccessible>
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
+#include <QEvent>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -230,23 +233,136 @@ void paintLiftedBacking(QPainter& painter, RowLook look, QRectF rect, const Pale
     painter.restore();
 }
 
+namespace {
+
+// The shadow under a lifted row, a sibling stacked under it (a row cannot
+// paint outside itself). Its image is made once per row size and look and
+// drawn as it is on every frame of the drag, where a graphics effect would
+// blur the row again each time.
+class LiftShadow final : public QWidget {
+public:
+    LiftShadow(QWidget& row, QWidget* parent) : QWidget(parent), m_row(&row)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    PanelBodyShadow::Look look;
+
+    void follow()
+    {
+        const int reach = int(std::ceil(PanelBodyShadow::reach(look)));
+        setGeometry(m_row->geometry().adjusted(-reach, 0, reach, reach));
+        stackUnder(m_row);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QSize body = m_row->size();
+        if (m_image.isNull() || body != m_imageBody || !(look == m_imageLook)) {
+            m_image = PanelBodyShadow::render(look, QSizeF(body));
+            m_imageBody = body;
+            m_imageLook = look;
+            ++madeLiftShadows;
+        }
+        QPainter painter(this);
+        painter.drawImage(QPointF(0, 0), m_image);
+    }
+
+private:
+    QWidget* m_row;
+    QImage m_image;
+    QSize m_imageBody;
+    PanelBodyShadow::Look m_imageLook;
+};
+
+const QString liftShadowName = QStringLiteral("pelk-lift-shadow");
+
+// Held by the row: keeps its shadow beside it in whatever parent it has,
+// and takes the shadow along when the row goes.
+class LiftShadowLink final : public QObject {
+public:
+    explicit LiftShadowLink(QWidget& row) : QObject(&row), m_row(row)
+    {
+        setObjectName(liftShadowName);
+        row.installEventFilter(this);
+    }
+    ~LiftShadowLink() override
+    {
+        if (m_shadow)
+            m_shadow->deleteLater();
+    }
+
+    void set(bool lifted, const PanelBodyShadow::Look& look)
+    {
+        m_lifted = lifted;
+        m_look = look;
+        place();
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ParentChange:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            place();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void place()
+    {
+        QWidget* parent = m_row.parentWidget();
+        if (m_shadow && m_shadow->parentWidget() != parent) {
+            m_shadow->deleteLater();
+            m_shadow = nullptr;
+        }
+        const bool shows = m_lifted && parent && !m_row.isHidden();
+        if (!shows) {
+            if (m_shadow && !m_shadow->isHidden())
+                m_shadow->hide();
+            return;
+        }
+        if (!m_shadow)
+            m_shadow = new LiftShadow(m_row, parent);
+        if (!(m_shadow->look == m_look)) {
+            m_shadow->look = m_look;
+            m_shadow->update();
+        }
+        m_shadow->follow();
+        if (m_shadow->isHidden())
+            m_shadow->show();
+    }
+
+    QWidget& m_row;
+    QPointer<LiftShadow> m_shadow;
+    bool m_lifted = false;
+    PanelBodyShadow::Look m_look;
+};
+
+} // namespace
+
+int madeLiftShadows = 0;
+
 void setLiftShadow(QWidget& row, bool lifted, const Palette& palette)
 {
-    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(row.graphicsEffect());
-    if (!lifted) {
-        if (shadow)
-            row.setGraphicsEffect(nullptr);
-        return;
+    auto* link = static_cast<LiftShadowLink*>(row.findChild<QObject*>(liftShadowName, Qt::FindDirectChildrenOnly));
+    if (!link) {
+        if (!lifted)
+            return;
+        link = new LiftShadowLink(row);
     }
-    if (!shadow) {
-        shadow = new QGraphicsDropShadowEffect(&row);
-        row.setGraphicsEffect(shadow);
-    }
-    // The shadow falls outside the row, which a row cannot paint itself.
     const RowLook look = RowLook::of(&row);
-    shadow->setBlurRadius(2 * look.scaled(8));
-    shadow->setOffset(0, look.scaled(3));
-    shadow->setColor(toQColor(palette.shadow));
+    // Blurred by 6, 3 down: as far as the row's old drop shadow reached.
+    link->set(lifted, PanelBodyShadow::Look{palette.shadow, look.scaled(6), look.scaled(3), look.scaled(1),
+                                            row.devicePixelRatioF()});
 }
 
 bool screenReaderActive() { return QAccessible::isActive(); }

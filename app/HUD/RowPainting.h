@@ -39,6 +39,8 @@ double rowKeyHintWidth(const RowKeyHintModel& hint);
 // around it.
 void paintLiftedBacking(QPainter& painter, RowLook look, QRectF rect, const Palette& palette);
 void setLiftShadow(QWidget& row, bool lifted, const Palette& palette);
+// How many lifted rows' shadow images were made.
+extern int madeLiftShadows;
 
 // The ✕ that takes a waiting item away: monospaced 16 in `copyGlyph`.
 RowText removeGlyph(RowLook look);

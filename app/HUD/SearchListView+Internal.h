@@ -59,8 +59,12 @@ public:
 
     // A view for the row at `index`, taken from the pool when one waits.
     QWidget* take(std::size_t index, QWidget* parent);
-    // Hides the view and keeps it for another row of its kind.
+    // Keeps the view, out of sight, for another row of its kind.
     void give(QWidget* view);
+    // Whether a view was taken or given since the last call.
+    bool takeMoves();
+    // How many times a view was shown (made, or moved between lists).
+    std::size_t shown() const { return m_shown; }
     // Gives the view the row at `index` with the state's current marks; a
     // new row (`fresh`) starts without hover.
     void fill(QWidget& view, std::size_t index, bool fresh);
@@ -88,6 +92,23 @@ private:
     Reorder m_reorder;
     std::optional<std::size_t> m_lifted;
     std::size_t m_made = 0;
+    std::size_t m_shown = 0;
+    std::size_t m_moves = 0;
+};
+
+// Gives the row under a resting pointer its hover once the rows of a list
+// were taken or given: one query of the pointer for the list, once its new
+// layout is in place.
+class PointerFollow {
+public:
+    explicit PointerFollow(QWidget& list) : m_list(list) { }
+    void request();
+
+private:
+    static void follow(QWidget& list);
+
+    QWidget& m_list;
+    bool m_pending = false;
 };
 
 // The plate a lifted row is drawn on, as a widget of its own so that it
@@ -163,6 +184,7 @@ private:
     bool m_remeasure = false;
     int m_measuredWidth = -1;
     LiftedPlate* m_plate = nullptr;
+    PointerFollow m_follow{*this};
 };
 
 // The links pinned below the scrolling rows, on a band that starts 9 below
@@ -191,6 +213,7 @@ private:
     RowViewMaker& m_maker;
     SearchListLogic::Shape m_shape;
     std::vector<QWidget*> m_views;
+    PointerFollow m_follow{*this};
 };
 
 } // namespace pelk

@@ -134,6 +134,8 @@ void SearchListRows::build()
     for (std::size_t i = std::max(lower, eagerEnd); i < upper; ++i)
         ensure(i);
     place();
+    if (m_maker.takeMoves())
+        m_follow.request();
     if (m_offsets.total() != before && onHeightChanged)
         onHeightChanged();
 }
@@ -259,6 +261,8 @@ void SearchListPinned::reset(const SearchListLogic::Shape& shape)
     for (std::size_t i = shape.scrollEnd; i < m_state.rows().size(); ++i)
         m_views.push_back(m_maker.take(i, this));
     place();
+    if (m_maker.takeMoves())
+        m_follow.request();
     updateGeometry();
     update();
 }

@@ -157,6 +157,8 @@ std::optional<std::pair<std::size_t, std::size_t>> SearchListView::builtRange() 
 
 std::size_t SearchListView::madeRowViews() const { return m_maker->made(); }
 
+std::size_t SearchListView::shownRowViews() const { return m_maker->shown(); }
+
 void SearchListView::settle() { m_rows->build(); }
 
 int SearchListView::heightForWidth(int width) const

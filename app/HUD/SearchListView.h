@@ -53,6 +53,9 @@ public:
     std::optional<std::pair<std::size_t, std::size_t>> builtRange() const;
     // The row views made since the view was (reuse does not count).
     std::size_t madeRowViews() const;
+    // How many times a row view was shown: made, or moved between the
+    // scrolling rows and the pinned links.
+    std::size_t shownRowViews() const;
     // The text the footer shows on its leading side.
     QString footerLeading() const;
     // Lays out and builds the rows for the current scroll position now.

@@ -83,6 +83,7 @@ Status Store::readDrawer(std::unordered_set<Uuid>* listed)
 
 void Store::close()
 {
+    writeOpenings();
     for (const Uuid& id : std::vector<Uuid>(m_provisionalCards.begin(), m_provisionalCards.end()))
         (void)removeIfStillEmpty(id);
     m_provisionalCards.clear();
@@ -115,6 +116,7 @@ void Store::reloadAfterSync()
     const CardList liveBefore = m_liveCards;
     const TrashList trashedBefore = m_trashed;
 
+    writeOpenings();
     std::unordered_set<Uuid> listed;
     Status reloaded = readDrawer(&listed);
     if (reloaded)

@@ -5,6 +5,8 @@
 
 #include "core/Repository/CardRepository.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace pelk {
@@ -141,7 +143,27 @@ void Store::recordOpened(const Uuid& cardID)
                                             [&](const auto& entry) { return entry.second > held->second; });
     m_opened[cardID] = at;
     rankingChanged();
-    if (m_repository && !stillFirst)
+    if (!m_repository || stillFirst)
+        return;
+    // A synchronous commit stood between the key and the card's first frame;
+    // the record only orders the recent list, which memory already has.
+    // Only this writes the record, so the held openings keep their order.
+    m_openingsToWrite.emplace_back(cardID, at);
+    if (!m_openingsWrite.isCancelled())
+        return;
+    m_openingsWrite = m_mainQueue->postAfter(MainQueue::Seconds(0.1), [self = QPointer<Store>(this)] {
+        if (self)
+            self->writeOpenings();
+    });
+}
+
+void Store::writeOpenings()
+{
+    m_openingsWrite.cancel();
+    const auto openings = std::exchange(m_openingsToWrite, {});
+    if (!m_repository)
+        return;
+    for (const auto& [cardID, at] : openings)
         (void)storeWrote(m_repository->recordCardOpened(cardID, at), "note an opened card");
 }
 

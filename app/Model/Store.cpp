@@ -42,7 +42,11 @@ Store::Store(const Clock& clock, const Strings& strings, MainQueue* mainQueue, A
 {
 }
 
-Store::~Store() = default;
+Store::~Store()
+{
+    // A store let go without a close still records its openings.
+    writeOpenings();
+}
 
 void Store::setSeeding(Seeding seeding) { m_seeding = std::move(seeding); }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 // moc (Qt 6.4) cannot parse the standard library's <compare> and
@@ -215,7 +216,11 @@ public:
     // A copy of the field's value; kept in memory when the drawer refuses it.
     void recordUse(const Uuid& fieldID);
     // The card screen opened; kept in memory when the drawer refuses it.
+    // The drawer is told a moment later, after the frame that shows the
+    // card, or when the store closes or reloads, whichever comes first.
     void recordOpened(const Uuid& cardID);
+    // Writes the openings not yet written, in the order they came.
+    void writeOpenings();
 
     // --- Card edits
 
@@ -418,6 +423,9 @@ private:
     CardSearch::UsageMap m_usage;
     std::uint64_t m_usageVersion = CardSearch::newUsageVersion(); // see `rankingChanged`
     std::unordered_map<Uuid, Date> m_opened;
+    // Openings held for `writeOpenings`, and its posted run.
+    std::vector<std::pair<Uuid, Date>> m_openingsToWrite;
+    MainQueue::Pending m_openingsWrite;
     std::unordered_map<Uuid, std::int64_t> m_favoriteOrder;
     OverwrittenMap m_overwritten;
     AttachmentReconciliation m_reconciliation;

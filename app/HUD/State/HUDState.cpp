@@ -332,13 +332,24 @@ void HUDState::setCaptureDiscardArmed(const std::optional<QString>& text)
 
 void HUDState::disarm()
 {
-    setPurgeArmed(std::nullopt);
-    setEmptyTrashArmed(false);
-    setAttachmentDeleteArmed(std::nullopt);
-    setFieldDeleteArmed(std::nullopt);
-    updateDraft([](EditDraft& draft) { draft.deleteArmed = false; });
-    updateDraft([](EditDraft& draft) { draft.discardArmed.reset(); });
-    setCaptureDiscardArmed(std::nullopt);
+    // Only what is armed is cleared: each change is announced, and a screen
+    // fills its rows again for each, on the way to the frame of every
+    // screen change.
+    if (m_purgeArmed)
+        setPurgeArmed(std::nullopt);
+    if (m_emptyTrashArmed)
+        setEmptyTrashArmed(false);
+    if (m_attachmentDeleteArmed)
+        setAttachmentDeleteArmed(std::nullopt);
+    if (m_fieldDeleteArmed)
+        setFieldDeleteArmed(std::nullopt);
+    if (m_draft && (m_draft->deleteArmed || m_draft->discardArmed))
+        updateDraft([](EditDraft& draft) {
+            draft.deleteArmed = false;
+            draft.discardArmed.reset();
+        });
+    if (m_captureDiscardArmed)
+        setCaptureDiscardArmed(std::nullopt);
     withdrawArmedFooter();
 }
 
@@ -346,7 +357,8 @@ void HUDState::withdrawArmedFooter()
 {
     if (m_armedFooter && m_footerMessage && sameText(*m_armedFooter, *m_footerMessage))
         setFooterMessage(std::nullopt);
-    setArmedFooter(std::nullopt);
+    if (m_armedFooter)
+        setArmedFooter(std::nullopt);
 }
 
 // --- Presentation

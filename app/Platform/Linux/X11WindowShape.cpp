@@ -20,8 +20,9 @@ struct X11WindowShape::Private {
         if (!hasShape || !window)
             return;
         const auto target = static_cast<xcb_window_t>(window);
-        // Checked, so the shape is in place when this returns (and a window
-        // that went meanwhile raises no error in Qt's handler).
+        // Sent, not waited for: requests on the connection run in order, so
+        // the frame drawn next meets the new shape. Checked and discarded,
+        // so a window that went meanwhile raises no error in Qt's handler.
         xcb_void_cookie_t cookie;
         if (!region) {
             cookie = xcb_shape_mask_checked(connection, XCB_SHAPE_SO_SET, kind, target, 0, 0, XCB_NONE);
@@ -36,7 +37,8 @@ struct X11WindowShape::Private {
                 xcb_shape_rectangles_checked(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, target, 0,
                                              0, static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
         }
-        std::free(xcb_request_check(connection, cookie));
+        xcb_discard_reply(connection, cookie.sequence);
+        xcb_flush(connection);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/FieldRowView.h"
+#include "app/HUD/RowPainting.h"
 #include "app/HUD/State/HUDActions.h"
 #include "app/HUD/State/HUDState.h"
 #include "tests/doubles/app/ViewServices.h"
@@ -116,12 +117,16 @@ TEST(SearchListReorderWidgetTest, ADraggedRowLiftsAndItsNeighboursMakeRoom)
     const int third = list.view->rowView(3)->y();
     const int fifth = list.view->rowView(5)->y();
     const int h = list.view->rowView(1)->height();
+    const int madeShadows = RowPainting::madeLiftShadows;
     list.drag(1, 1.5, false);
     ASSERT_TRUE(list.view->drag());
     EXPECT_EQ(list.view->rowView(2)->y(), second - h);
     EXPECT_EQ(list.view->rowView(3)->y(), third - h);
     EXPECT_EQ(list.view->rowView(5)->y(), fifth);
     test::saveScreenshot(test::grab(*list.view), QStringLiteral("search-list-favourite-drag"));
+    // The lifted row's shadow is made once and drawn again as the row moves.
+    test::grab(*list.view);
+    EXPECT_EQ(RowPainting::madeLiftShadows, madeShadows + 1);
     // A lost grab: everything goes back and nothing moves.
     QEvent ungrab(QEvent::UngrabMouse);
     QApplication::sendEvent(list.view->rowView(1), &ungrab);

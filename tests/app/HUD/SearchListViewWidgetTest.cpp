@@ -5,6 +5,7 @@
 #include "app/HUD/FieldRowView.h"
 #include "app/HUD/HUDRootView.h"
 #include "app/HUD/HUDScreenFactory.h"
+#include "app/HUD/HoverRow.h"
 #include "app/HUD/LinkRowView.h"
 #include "app/HUD/PanelBody.h"
 #include "app/HUD/SectionHeaderView.h"
@@ -24,6 +25,7 @@
 #include "tests/doubles/app/RecordingListActions.h"
 #include "tests/doubles/app/RecordingPanelActions.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -228,6 +230,43 @@ TEST(SearchListViewWidgetTest, LongListsBuildOnlyTheRowsNearTheVisiblePart)
     f.state.setSelectedIndex(1900);
     f.queue.advance(1);
     EXPECT_NE(f.view->rowView(1900), nullptr);
+}
+
+// A new list reuses the row views where they stand, showing none again
+// (Qt asks the X server where the pointer is for each widget it shows under
+// it), and the row under a resting pointer shows its hover in each new list.
+TEST(SearchListViewWidgetTest, ANewListShowsNoRowAgainAndTheRowUnderThePointerHovers)
+{
+    ListFixture f(withLinks(manyFields(6)));
+    const std::size_t shown = f.view->shownRowViews();
+    QWidget* start = f.view->rowView(3);
+    ASSERT_TRUE(start);
+    const QPoint global = start->mapToGlobal(start->rect().center());
+    QCursor::setPos(global);
+    QTest::mouseMove(start, start->rect().center());
+    QCoreApplication::processEvents();
+
+    for (std::size_t count : {5U, 6U, 2U, 4U}) {
+        f.state.setRows(HUDRowList(withLinks(manyFields(count))));
+        f.queue.advance(1);
+        f.fit();
+        QCoreApplication::sendPostedEvents();
+        SCOPED_TRACE(count);
+        int hovering = 0;
+        int under = 0;
+        for (std::size_t i = 0; i < f.state.rows().size(); ++i) {
+            auto* row = qobject_cast<HoverRow*>(f.view->rowView(i));
+            if (!row)
+                continue;
+            const bool isUnder = row->rect().contains(row->mapFromGlobal(global));
+            EXPECT_EQ(row->isHovering(), isUnder) << "row " << i;
+            hovering += row->isHovering() ? 1 : 0;
+            under += isUnder ? 1 : 0;
+        }
+        EXPECT_EQ(under, 1);
+        EXPECT_EQ(hovering, 1);
+    }
+    EXPECT_EQ(f.view->shownRowViews(), shown);
 }
 
 TEST(SearchListViewWidgetTest, AnActionClickSelectsBeforeReplayingItsChord)

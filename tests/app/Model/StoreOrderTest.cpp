@@ -121,6 +121,31 @@ TEST_F(StoreOrderTest, CopiesAndOpeningsAreRecorded)
     EXPECT_EQ(store.opened().at(ids[1]), clock.now());
 }
 
+// An opening is written to the drawer a moment after the card shows, off
+// the way to its first frame, in the order the cards were opened; a close
+// before then writes it all the same.
+TEST_F(StoreOrderTest, OpeningsReachTheDrawerAfterTheFrameOrAtTheClose)
+{
+    ASSERT_NO_FATAL_FAILURE(arrange());
+    const auto stored = [&] { return repository->loadCardOpened(); };
+    store.recordOpened(ids[0]);
+    const Date first = clock.now();
+    clock.advance(90);
+    store.recordOpened(ids[1]);
+    EXPECT_EQ(store.opened().at(ids[1]), clock.now());
+    ASSERT_OK(stored());
+    EXPECT_TRUE(stored()->empty());
+    mainQueue.advance(1);
+    ASSERT_OK(stored());
+    EXPECT_EQ(*stored(), (std::unordered_map<Uuid, Date>{{ids[0], first}, {ids[1], clock.now()}}));
+
+    clock.advance(90);
+    store.recordOpened(ids[2]);
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    EXPECT_EQ(store.opened().at(ids[2]), clock.now());
+    EXPECT_EQ(store.opened().size(), 3U);
+}
+
 // The card opened last, opened again within a minute (the editor's save
 // does so), is not written again: the stored record already lists it first.
 // Once another card was opened since, it is written.

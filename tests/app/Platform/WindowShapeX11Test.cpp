@@ -1,15 +1,29 @@
 #include "app/Platform/Linux/X11WindowShape.h"
 
+#include "app/Platform/Linux/XcbProperties.h"
+
 #include "tests/doubles/app/XClient.h"
 
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 namespace pelk::windowShapeX11Test {
 namespace {
 
 bool onX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
+
+// The shape is sent without waiting: a round trip on the same connection
+// has the server take it before another client asks.
+void settle()
+{
+    xcb_connection_t* connection = XcbProperties::qtConnection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
 
 TEST(X11WindowShapeTest, SetsTheInputShapeAndGivesTheWholeWindowBack)
 {
@@ -20,13 +34,17 @@ TEST(X11WindowShapeTest, SetsTheInputShapeAndGivesTheWholeWindowBack)
     X11WindowShape shape;
     const QRegion block = QRegion(QRect(100, 0, 200, 120)) + QRegion(QRect(120, 120, 160, 20));
     shape.setInputShape(window, block);
+    settle();
     EXPECT_EQ(other.inputShape(window), block);
     shape.setInputShape(window, std::nullopt);
+    settle();
     EXPECT_EQ(other.inputShape(window), QRegion(QRect(0, 0, 400, 300)));
 
     shape.setBoundingShape(window, QRegion());
+    settle();
     EXPECT_TRUE(other.boundingShape(window).isEmpty()) << "drawn nowhere";
     shape.setBoundingShape(window, std::nullopt);
+    settle();
     EXPECT_EQ(other.boundingShape(window), QRegion(QRect(0, 0, 400, 300)));
 }
 
