@@ -63,6 +63,8 @@ expect() {
 fake_build "$work/cold" "0 60000 a.o" "0 60000 b.o" "60000 120000 app"
 expect cold_within "$work/cold" 3.5 pass "3\.0 CPU-minutes over 3 steps"
 expect cold_past "$work/cold" 2.5 fail "costs 3\.0 CPU-minutes, past its budget of 2\.5"
+# Past the target but within the budget: said, and passed.
+PELK_BUILD_CPU_TARGET=2.5 expect cold_past_target "$work/cold" 3.5 pass "past the 2\.5 that fit 60 minutes"
 
 # An edge with two outputs (a moc step, a precompiled header) is one step;
 # a step built again counts its last run only.
