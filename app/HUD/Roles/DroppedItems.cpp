@@ -100,7 +100,7 @@ std::optional<DroppedItems> DroppedItems::read(const QMimeData& data)
         }
         return std::nullopt;
     };
-    const auto refused = [](Refusal refusal) { return DroppedItems{{}, std::nullopt, refusal}; };
+    const auto refused = [](Refusal why) { return DroppedItems{{}, std::nullopt, why}; };
     // A flavour offered and then handed over empty did not arrive: X gives
     // up on a transfer that takes too long, and the text is lost on the way.
     bool arrivedEmpty = false;
