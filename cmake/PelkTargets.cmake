@@ -26,7 +26,10 @@ function(pelk_warnings target)
     # libsecret's flags bring -pthread to whatever links it; every target of
     # ours has it, so that all compile alike and share their kind's
     # precompiled header.
-    -pthread)
+    -pthread
+    # GCC takes a class in a file of a unity unit for one in a header, and
+    # would warn of each class with a member of an anonymous namespace's type.
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>>:-Wno-subobject-linkage>)
   if(PELK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
