@@ -153,6 +153,13 @@ UNIT_DIR=core/CMakeFiles/b.dir unit "$work/apart" Lister.cpp
 UNIT_DIR=tests/CMakeFiles/CoreSyncTests.dir unit "$work/apart" Reader.cpp Lister.cpp
 expect separate_units "$work/apart" pass "2 units, no source sees"
 
+# A unit CMake wrote for an earlier grouping stays in the folder; where
+# ninja's build file is there, only the units it compiles count.
+UNIT_DIR=core/CMakeFiles/lib.dir unit "$work/stale" Clean.cpp Clean+Write.cpp
+UNIT_DIR=core/CMakeFiles/old.dir unit "$work/stale" Reader.cpp Lister.cpp
+printf 'build core/CMakeFiles/lib.dir/Unity/unity_0_cxx.cxx.o: CXX_COMPILER core/CMakeFiles/lib.dir/Unity/unity_0_cxx.cxx\n' >"$work/stale/build.ninja"
+expect stale_unit "$work/stale" pass "1 units, no source sees"
+
 # A build folder without units (-DPELK_UNITY_LIBS=1) has nothing to check.
 mkdir -p "$work/alone/core"
 expect no_units "$work/alone" pass "no unity units"
