@@ -2,6 +2,9 @@
 # everything and runs every test.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+# Tests at twice the cores: much of a test's time is spent waiting (on a
+# child process, an X server, a lock's patience), which the others fill.
+TEST_JOBS ?= $(shell echo $$(( 2 * $$(nproc) )))
 CMAKE_FLAGS ?=
 # The compiler cache's settings come with the build folder's launcher
 # (cmake/ccache-launcher.in), so every way of building shares the cache.
@@ -30,7 +33,7 @@ run: build
 	$(BUILD_DIR)/app/pelk
 
 test: test-build
-	scripts/run-tests $(BUILD_DIR) $(JOBS)
+	scripts/run-tests $(BUILD_DIR) $(TEST_JOBS)
 
 # Lays every C++ source out as .clang-format says (CI checks it).
 format:
@@ -77,7 +80,7 @@ test-sanitize: setup
 	  ASAN_OPTIONS=$${ASAN_OPTIONS:-handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0} \
 	  LSAN_OPTIONS=$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0} \
 	  PELK_CTEST_ARGS="$${PELK_CTEST_ARGS:--E ^e2e_}" \
-	  scripts/run-tests $(BUILD_DIR) $(JOBS)
+	  scripts/run-tests $(BUILD_DIR) $(TEST_JOBS)
 
 # Every figure is printed beside its anchor, measured in the same run, and
 # their ratio. BENCH_PREFIX runs each program under a command (on a shared

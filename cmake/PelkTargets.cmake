@@ -26,7 +26,10 @@ function(pelk_warnings target)
     # libsecret's flags bring -pthread to whatever links it; every target of
     # ours has it, so that all compile alike and share their kind's
     # precompiled header.
-    -pthread)
+    -pthread
+    # GCC takes a class in a file of a unity unit for one in a header, and
+    # would warn of each class with a member of an anonymous namespace's type.
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>>:-Wno-subobject-linkage>)
   if(PELK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -70,15 +73,12 @@ set(PELK_PCH_app_tests Standard.h QtCore.h QtWidgets.h GoogleTest.h QtTest.h)
 set(PELK_PCH_core_bench ${PELK_PCH_core_tests})
 set(PELK_PCH_app_bench ${PELK_PCH_app_tests})
 
-# The test programs' own sources are optimised less than the code they test
-# (a test's assertions do not depend on how its own code was optimised):
-# they are half of the build, and most of their time went to optimising
-# long test bodies.
-if(PELK_ASAN)
-  set(PELK_TEST_OPTIMISATION -O0)
-else()
-  set(PELK_TEST_OPTIMISATION -O1)
-endif()
+# The test programs' own sources are not optimised (a test's assertions do
+# not depend on how its own code was optimised): they are half of the build,
+# and most of their time went to optimising long test bodies. Without
+# optimisation there is nothing for _FORTIFY_SOURCE to check with, and glibc
+# warns of it; the code under test keeps it.
+set(PELK_TEST_OPTIMISATION -O0 -U_FORTIFY_SOURCE)
 
 function(pelk_pch_provider kind)
   set(provider pelk_pch_${kind})

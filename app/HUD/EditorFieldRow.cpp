@@ -23,14 +23,14 @@ namespace pelk {
 namespace {
 
 // Base points at the interface scale of the window `widget` is in.
-double s(const QWidget* widget, double points) { return points * DesignContext::scaleFor(widget); }
+double scaled(const QWidget* widget, double points) { return points * DesignContext::scaleFor(widget); }
 
-QFont labelFont(const QWidget* widget) { return Design::font(s(widget, 11.5), QFont::Normal); }
+QFont labelFont(const QWidget* widget) { return Design::font(scaled(widget, 11.5), QFont::Normal); }
 QFont pillFont(const QWidget* widget)
 {
-    return Design::font(s(widget, 9.5), QFont::Normal, Design::FontDesign::monospaced);
+    return Design::font(scaled(widget, 9.5), QFont::Normal, Design::FontDesign::monospaced);
 }
-QFont gripFont(const QWidget* widget) { return Design::font(s(widget, 15), QFont::Normal); }
+QFont gripFont(const QWidget* widget) { return Design::font(scaled(widget, 15), QFont::Normal); }
 const QString gripGlyph = QStringLiteral("\u283F");
 
 void fillPlate(QPainter& painter, QRectF rect, double radius, QColor colour)
@@ -46,7 +46,7 @@ void fillPlate(QPainter& painter, QRectF rect, double radius, QColor colour)
 QueryFieldView::Look lineLook(const Palette& palette, const QWidget* widget)
 {
     return {toQColor(palette.value), toQColor(palette.footerHint), toQColor(palette.accent),
-            Design::font(s(widget, 13), QFont::Normal)};
+            Design::font(scaled(widget, 13), QFont::Normal)};
 }
 
 } // namespace
@@ -72,8 +72,8 @@ QSize EditorPill::sizeHint() const
         return QSize(side, side);
     }
     const QFontMetricsF metrics(pillFont(this));
-    return QSize(int(std::ceil(metrics.horizontalAdvance(*m_label) + s(this, 12))),
-                 int(std::ceil(metrics.height() + s(this, 4))));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(*m_label) + scaled(this, 12))),
+                 int(std::ceil(metrics.height() + scaled(this, 4))));
 }
 
 void EditorPill::paintEvent(QPaintEvent*)
@@ -83,13 +83,13 @@ void EditorPill::paintEvent(QPaintEvent*)
     if (!m_label) {
         // The star's hover plate reaches 3 beyond it; the row leaves that room.
         if (isHovering())
-            fillPlate(painter, QRectF(rect()), s(this, 4), toQColor(palette.controlHover));
+            fillPlate(painter, QRectF(rect()), scaled(this, 4), toQColor(palette.controlHover));
         FavoriteMark::paint(painter, QRectF(rect()), toQColor(palette.*m_role));
         return;
     }
-    fillPlate(painter, QRectF(rect()), s(this, 3), toQColor(palette.hiddenPillFill));
+    fillPlate(painter, QRectF(rect()), scaled(this, 3), toQColor(palette.hiddenPillFill));
     if (isHovering())
-        fillPlate(painter, QRectF(rect()), s(this, 3), toQColor(palette.controlHover));
+        fillPlate(painter, QRectF(rect()), scaled(this, 3), toQColor(palette.controlHover));
     painter.setFont(pillFont(this));
     painter.setPen(toQColor(palette.*m_role));
     painter.drawText(QRectF(rect()), Qt::AlignCenter, *m_label);
@@ -126,15 +126,16 @@ void EditorTextRow::setRow(const QString& label, const QString& placeholder, con
 
 QSize EditorTextRow::sizeHint() const
 {
-    return QSize(int(std::round(s(this, 492))), int(std::ceil(s(this, 17) + s(this, 14))));
+    return QSize(int(std::round(scaled(this, 492))), int(std::ceil(scaled(this, 17) + scaled(this, 14))));
 }
 
 void EditorTextRow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const double x = s(this, 8) + s(this, 110) + s(this, 10);
+    const double x = scaled(this, 8) + scaled(this, 110) + scaled(this, 10);
     m_field->setGeometry(
-        QRectF(x, (height() - s(this, 17)) / 2, std::max(0.0, width() - x - s(this, 8)), s(this, 17)).toAlignedRect());
+        QRectF(x, (height() - scaled(this, 17)) / 2, std::max(0.0, width() - x - scaled(this, 8)), scaled(this, 17))
+            .toAlignedRect());
 }
 
 void EditorTextRow::paintEvent(QPaintEvent*)
@@ -142,10 +143,11 @@ void EditorTextRow::paintEvent(QPaintEvent*)
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     if (m_focused)
-        fillPlate(painter, QRectF(rect()), s(this, 6), toQColor(palette.hoverOverlay));
+        fillPlate(painter, QRectF(rect()), scaled(this, 6), toQColor(palette.hoverOverlay));
     painter.setFont(labelFont(this));
     painter.setPen(toQColor(palette.muted));
-    painter.drawText(QRectF(s(this, 8), 0, s(this, 110), height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    painter.drawText(QRectF(scaled(this, 8), 0, scaled(this, 110), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     m_label);
 }
 
 void EditorTextRow::mousePressEvent(QMouseEvent* event)
@@ -197,7 +199,7 @@ protected:
         if (!m_pressed)
             return;
         const QPointF travel = event->globalPosition() - m_start;
-        if (!m_dragging && std::hypot(travel.x(), travel.y()) < s(this, 4))
+        if (!m_dragging && std::hypot(travel.x(), travel.y()) < scaled(this, 4))
             return;
         m_dragging = true;
         if (m_row.m_callbacks.dragChanged)
@@ -280,7 +282,7 @@ void EditorFieldRow::setInputs(const Inputs& inputs)
     m_name->setLook(lineLook(palette, this));
     m_name->setBoundText(QString::fromStdString(inputs.field.name));
     // Set only what changed: a keystroke refreshes every row of the draft.
-    const QFont valueFont = Design::font(s(this, 13), QFont::Normal, Design::FontDesign::monospaced);
+    const QFont valueFont = Design::font(scaled(this, 13), QFont::Normal, Design::FontDesign::monospaced);
     if (m_value->font() != valueFont)
         m_value->setEditorFont(valueFont);
     m_value->setColours(toQColor(palette.value), toQColor(palette.accent));
@@ -319,24 +321,24 @@ double EditorFieldRow::badgesWidth() const
     double w = 0;
     for (const EditorPill* pill : {m_type, m_sensitive, m_favorite})
         if (!pill->isHidden())
-            w += pill->sizeHint().width() + s(this, 10) + (pill == m_favorite ? s(this, 6) : 0);
-    return w + m_grip->sizeHint().width() + s(this, 10);
+            w += pill->sizeHint().width() + scaled(this, 10) + (pill == m_favorite ? scaled(this, 6) : 0);
+    return w + m_grip->sizeHint().width() + scaled(this, 10);
 }
 
 double EditorFieldRow::valueWidth(int width) const
 {
-    return std::max(s(this, 40), width - s(this, 16) - s(this, 110) - s(this, 10) - badgesWidth());
+    return std::max(scaled(this, 40), width - scaled(this, 16) - scaled(this, 110) - scaled(this, 10) - badgesWidth());
 }
 
 int EditorFieldRow::heightForWidth(int width) const
 {
-    const double value = std::max(s(this, 17), double(m_value->heightForWidth(int(valueWidth(width)))));
-    return int(std::ceil(value + s(this, 14)));
+    const double value = std::max(scaled(this, 17), double(m_value->heightForWidth(int(valueWidth(width)))));
+    return int(std::ceil(value + scaled(this, 14)));
 }
 
 QSize EditorFieldRow::sizeHint() const
 {
-    const int w = width() > 0 ? width() : int(std::round(s(this, 492)));
+    const int w = width() > 0 ? width() : int(std::round(scaled(this, 492)));
     return QSize(w, heightForWidth(w));
 }
 
@@ -348,28 +350,28 @@ void EditorFieldRow::resizeEvent(QResizeEvent* event)
 
 void EditorFieldRow::layOut()
 {
-    const double top = s(this, 7);
-    double x = s(this, 8);
-    m_name->setGeometry(QRectF(x, top, s(this, 110), s(this, 17)).toAlignedRect());
-    x += s(this, 110) + s(this, 10);
+    const double top = scaled(this, 7);
+    double x = scaled(this, 8);
+    m_name->setGeometry(QRectF(x, top, scaled(this, 110), scaled(this, 17)).toAlignedRect());
+    x += scaled(this, 110) + scaled(this, 10);
     const double valueW = valueWidth(width());
-    const double valueH = std::max(s(this, 17), double(m_value->heightForWidth(int(valueW))));
+    const double valueH = std::max(scaled(this, 17), double(m_value->heightForWidth(int(valueW))));
     m_value->setGeometry(QRectF(x, top, valueW, valueH).toAlignedRect());
     x += valueW;
     for (EditorPill* pill : {m_type, m_sensitive, m_favorite}) {
         if (pill->isHidden())
             continue;
         // The star keeps room for its 3-point hover plate.
-        const double outset = pill == m_favorite ? s(this, 3) : 0;
-        x += s(this, 10) + outset;
+        const double outset = pill == m_favorite ? scaled(this, 3) : 0;
+        x += scaled(this, 10) + outset;
         const QSize size = pill->sizeHint();
         pill->setGeometry(
             QRectF(x - outset, top - outset, size.width() + 2 * outset, size.height() + 2 * outset).toAlignedRect());
         x += size.width() + outset;
     }
-    x += s(this, 10);
+    x += scaled(this, 10);
     const QSize grip = m_grip->sizeHint();
-    m_grip->setGeometry(QRectF(x, top - s(this, 1), grip.width(), grip.height()).toAlignedRect());
+    m_grip->setGeometry(QRectF(x, top - scaled(this, 1), grip.width(), grip.height()).toAlignedRect());
 }
 
 void EditorFieldRow::paintEvent(QPaintEvent*)
@@ -379,7 +381,7 @@ void EditorFieldRow::paintEvent(QPaintEvent*)
     if (m_inputs.lifted)
         RowPainting::paintLiftedBacking(painter, RowLook::of(this), QRectF(rect()), palette);
     if (m_inputs.isFocused())
-        fillPlate(painter, QRectF(rect()), s(this, 6), toQColor(palette.hoverOverlay));
+        fillPlate(painter, QRectF(rect()), scaled(this, 6), toQColor(palette.hoverOverlay));
 }
 
 void EditorFieldRow::enterEvent(QEnterEvent* event)
@@ -407,7 +409,7 @@ AddFieldRow::AddFieldRow(HUDTooltip& tooltip, const Strings& strings, QWidget* p
 QSize AddFieldRow::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont(this));
-    return QSize(int(std::round(s(this, 492))), int(std::ceil(metrics.height() + s(this, 14))));
+    return QSize(int(std::round(scaled(this, 492))), int(std::ceil(metrics.height() + scaled(this, 14))));
 }
 
 void AddFieldRow::paintEvent(QPaintEvent*)
@@ -415,10 +417,10 @@ void AddFieldRow::paintEvent(QPaintEvent*)
     const Palette& palette = DesignContext::paletteFor(this);
     QPainter painter(this);
     if (isHovering())
-        fillPlate(painter, QRectF(rect()), s(this, 6), toQColor(palette.hoverOverlay));
+        fillPlate(painter, QRectF(rect()), scaled(this, 6), toQColor(palette.hoverOverlay));
     painter.setFont(labelFont(this));
     painter.setPen(toQColor(isHovering() ? palette.value : palette.muted));
-    painter.drawText(QRectF(rect()).adjusted(s(this, 8), 0, -s(this, 8), 0), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRectF(rect()).adjusted(scaled(this, 8), 0, -scaled(this, 8), 0), Qt::AlignLeft | Qt::AlignVCenter,
                      m_strings.say("addFieldRow"));
 }
 

@@ -12,7 +12,7 @@ namespace {
 using Layout = KeyboardLayouts::Layout;
 
 // Keys whose label is fixed, whatever the layout.
-constexpr std::array<std::pair<std::uint32_t, const char16_t*>, 35> named{{
+constexpr std::array<std::pair<std::uint32_t, const char16_t*>, 35> keyNames{{
     {49, u"Space"},   {36, u"\u21A9"},  {48, u"Tab"},     {53, u"Esc"},     {51, u"Backspace"}, {123, u"\u2190"},
     {124, u"\u2192"}, {126, u"\u2191"}, {125, u"\u2193"}, {122, u"F1"},     {120, u"F2"},       {99, u"F3"},
     {118, u"F4"},     {96, u"F5"},      {97, u"F6"},      {98, u"F7"},      {100, u"F8"},       {101, u"F9"},
@@ -25,7 +25,7 @@ constexpr std::array<std::pair<std::uint32_t, const char16_t*>, 35> named{{
 
 QString keyLabel(std::uint32_t keyCode, const KeyboardLayouts& layouts)
 {
-    for (const auto& [code, label] : named) {
+    for (const auto& [code, label] : keyNames) {
         if (code == keyCode)
             return QString::fromUtf16(label);
     }

@@ -38,7 +38,6 @@ namespace {
 using KeyCodes::command;
 using KeyCodes::option;
 using KeyCodes::shift;
-constexpr std::uint32_t chordBits = KeyCodes::chordModifiers;
 
 } // namespace
 
@@ -264,7 +263,7 @@ void PopOutController::close(bool restoringFocus)
 
 bool PopOutController::handleKeyEquivalent(const KeyPress& press)
 {
-    const std::uint32_t modifiers = press.modifiers & chordBits;
+    const std::uint32_t modifiers = press.modifiers & KeyCodes::chordModifiers;
     const QString key = KeyName::shortcutCharacter(press, m_env.layouts);
     if (key.isEmpty())
         return false;

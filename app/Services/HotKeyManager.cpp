@@ -8,19 +8,19 @@ namespace pelk {
 
 namespace {
 
-using Status = HotKeyBackend::Status;
+using BackendStatus = HotKeyBackend::Status;
 
-std::optional<HotKeyProblem> problemOf(Status status)
+std::optional<HotKeyProblem> problemOf(BackendStatus status)
 {
     switch (status) {
-    case Status::ok:
-    case Status::pending:
+    case BackendStatus::ok:
+    case BackendStatus::pending:
         return std::nullopt;
-    case Status::exists:
+    case BackendStatus::exists:
         return HotKeyProblem::taken;
-    case Status::refused:
+    case BackendStatus::refused:
         return HotKeyProblem::refused;
-    case Status::failed:
+    case BackendStatus::failed:
         return HotKeyProblem::failed;
     }
     return HotKeyProblem::failed;
@@ -41,18 +41,18 @@ std::optional<HotKeyProblem> HotKeyManager::apply(std::uint32_t keyCode, std::ui
     m_hotKey.reset();
     HotKeyBackend::Request request{0, m_identity.name, m_identity.description, {keyCode, modifiers}, true};
     std::shared_ptr<GlobalHotKey> exclusive = m_registry.create(m_action);
-    const Status first = m_registry.registerHotKey(exclusive, request).status;
-    if (first == Status::ok || first == Status::pending)
+    const BackendStatus first = m_registry.registerHotKey(exclusive, request).status;
+    if (first == BackendStatus::ok || first == BackendStatus::pending)
         keep(std::move(exclusive));
-    if (first != Status::exists)
+    if (first != BackendStatus::exists)
         return problemOf(first);
     exclusive.reset();
     // Held elsewhere: ask once more without exclusivity, under a fresh
     // identifier. (X has no shared grab and answers the same again.)
     request.exclusive = false;
     std::shared_ptr<GlobalHotKey> shared = m_registry.create(m_action);
-    const Status second = m_registry.registerHotKey(shared, request).status;
-    if (second != Status::ok && second != Status::pending)
+    const BackendStatus second = m_registry.registerHotKey(shared, request).status;
+    if (second != BackendStatus::ok && second != BackendStatus::pending)
         return problemOf(second);
     keep(std::move(shared));
     return HotKeyProblem::shared;
@@ -64,18 +64,18 @@ void HotKeyManager::keep(std::shared_ptr<GlobalHotKey> hotKey)
     // outlives it.
     hotKey->setBindingChanged([this](const HotKeyBackend::Binding& binding) {
         if (const Changed changed = m_changed)
-            changed(problemOf(binding.status), binding.status == Status::ok ? binding.trigger : std::nullopt);
+            changed(problemOf(binding.status), binding.status == BackendStatus::ok ? binding.trigger : std::nullopt);
     });
     m_hotKey = std::move(hotKey);
 }
 
 void HotKeyManager::unregister() { m_hotKey.reset(); }
 
-bool HotKeyManager::isPending() const { return m_hotKey && m_hotKey->binding().status == Status::pending; }
+bool HotKeyManager::isPending() const { return m_hotKey && m_hotKey->binding().status == BackendStatus::pending; }
 
 std::optional<QString> HotKeyManager::trigger() const
 {
-    if (!m_hotKey || m_hotKey->binding().status != Status::ok)
+    if (!m_hotKey || m_hotKey->binding().status != BackendStatus::ok)
         return std::nullopt;
     return m_hotKey->binding().trigger;
 }

@@ -102,7 +102,7 @@ QLabel* text(const QString& content, double points, double scale, QFont::Weight 
     return label;
 }
 
-QLabel* named(QLabel* label, const char* name)
+QLabel* namedLabel(QLabel* label, const char* name)
 {
     label->setObjectName(QString::fromLatin1(name));
     return label;
@@ -263,29 +263,30 @@ void SyncRows::buildOn(QVBoxLayout& layout, QWidget& body, const Facts& facts)
     lines->addLayout(heading);
 
     if (!facts.deviceNames.empty() || facts.pendingDownloads > 0)
-        lines->addWidget(
-            named(SettingsStyle::secondaryLine(details(m_strings, facts).join(QStringLiteral(" · ")), m_scale, &body),
-                  "syncDetails"));
+        lines->addWidget(namedLabel(
+            SettingsStyle::secondaryLine(details(m_strings, facts).join(QStringLiteral(" · ")), m_scale, &body),
+            "syncDetails"));
     if (facts.pendingSince) {
-        QLabel* stuck =
-            named(SettingsStyle::line(m_strings.say("syncDownloadsStuck"), SettingsStyle::orange(), m_scale, &body),
-                  "syncDownloadsStuck");
+        QLabel* stuck = namedLabel(
+            SettingsStyle::line(m_strings.say("syncDownloadsStuck"), SettingsStyle::orange(), m_scale, &body),
+            "syncDownloadsStuck");
         stuck->hide();
         m_stuck = stuck;
         lines->addWidget(stuck);
     }
     if (facts.state.kind == Kind::failed)
         lines->addWidget(
-            named(SettingsStyle::line(facts.state.text, SettingsStyle::orange(), m_scale, &body), "syncFailure"));
+            namedLabel(SettingsStyle::line(facts.state.text, SettingsStyle::orange(), m_scale, &body), "syncFailure"));
     const bool newPassword = facts.passwordChangedElsewhere();
     if (newPassword)
-        lines->addWidget(
-            named(SettingsStyle::line(m_strings.say("syncNeedsNewPassword"), SettingsStyle::orange(), m_scale, &body),
-                  "syncNeedsNewPassword"));
+        lines->addWidget(namedLabel(
+            SettingsStyle::line(m_strings.say("syncNeedsNewPassword"), SettingsStyle::orange(), m_scale, &body),
+            "syncNeedsNewPassword"));
     for (const QString& message : facts.messages)
-        lines->addWidget(named(SettingsStyle::line(message, SettingsStyle::orange(), m_scale, &body), "syncMessage"));
+        lines->addWidget(
+            namedLabel(SettingsStyle::line(message, SettingsStyle::orange(), m_scale, &body), "syncMessage"));
     if (facts.needsSupport)
-        lines->addWidget(named(
+        lines->addWidget(namedLabel(
             SettingsStyle::secondaryLine(m_strings.say("syncSupportHint", Strings::supportAddress()), m_scale, &body),
             "syncSupportHint"));
     layout.addLayout(lines);

@@ -20,8 +20,6 @@
 
 namespace pelk {
 
-using namespace attachment_store;
-
 namespace {
 
 Error cannotWriteCopy(const std::filesystem::path& copy, Error cause)

@@ -23,8 +23,6 @@
 
 namespace pelk {
 
-using namespace attachment_store;
-
 namespace {
 
 constexpr std::size_t pieceBytes = 1048576;
@@ -80,8 +78,8 @@ void VaultAttachmentStore::sweepAbandonedMaterializations(const std::filesystem:
         if (name.rfind(prefix, 0) != 0)
             continue;
         // "pelk-portable-<UUID>" and the like are no process folders.
-        const auto pid = readProcessID(std::string_view(name).substr(prefix.size()));
-        if (pid && processIsGone(*pid))
+        const auto pid = attachment_store::readProcessID(std::string_view(name).substr(prefix.size()));
+        if (pid && attachment_store::processIsGone(*pid))
             (void)FileTree::removeTree(temporaryRoot / name);
     }
 }
@@ -104,8 +102,8 @@ void VaultAttachmentStore::removePartialsOfDeadProcesses()
         if (pieces.size() < 2)
             continue;
         // The writer may still be running, this process included.
-        const auto pid = readProcessID(pieces[0]);
-        if (pid && processIsGone(*pid)) {
+        const auto pid = attachment_store::readProcessID(pieces[0]);
+        if (pid && attachment_store::processIsGone(*pid)) {
             std::error_code removal;
             std::filesystem::remove(m_root / name, removal);
         }
@@ -114,7 +112,9 @@ void VaultAttachmentStore::removePartialsOfDeadProcesses()
 
 std::filesystem::path VaultAttachmentStore::temporaryBlobPath() const
 {
-    return m_root / (std::string(DurableFile::partialPrefix) + processIDText() + "-" + Uuid::random().upper());
+    return m_root
+           / (std::string(DurableFile::partialPrefix) + attachment_store::processIDText() + "-"
+              + Uuid::random().upper());
 }
 
 std::filesystem::path VaultAttachmentStore::blobPath(const Uuid& attachmentID) const
@@ -129,7 +129,7 @@ Result<SecretBytes> VaultAttachmentStore::contentKey(AttachmentWork& work, const
     PELK_TRY_ASSIGN(std::optional<Bytes> wrapped, m_keyring->wrappedKey(attachmentID));
     if (!wrapped)
         return AttachmentStoreError::missingKey(attachmentID);
-    return unwrapKey(*wrapped, work.wrappingKey());
+    return attachment_store::unwrapKey(*wrapped, work.wrappingKey());
 }
 
 // MARK: intake
@@ -159,7 +159,7 @@ Result<KeptAttachment> VaultAttachmentStore::keep(ByteView data, const std::stri
     }));
     PELK_TRY(writer->append(data));
     PELK_TRY(writer->finish());
-    PELK_TRY_ASSIGN(Bytes wrapped, wrapKey(key, work->wrappingKey()));
+    PELK_TRY_ASSIGN(Bytes wrapped, attachment_store::wrapKey(key, work->wrappingKey()));
     return publishStep(PreparedAttachment{KeptAttachment{attachment, std::move(wrapped)}, temporary, work});
 }
 
@@ -225,7 +225,7 @@ Result<PreparedAttachment> VaultAttachmentStore::prepare(const PendingAttachment
     attachment.contentType = pending.contentType;
     // What was actually read: a file that shrank is taken in as it is now.
     attachment.byteSize = writer->byteSize();
-    PELK_TRY_ASSIGN(Bytes wrapped, wrapKey(key, work.wrappingKey()));
+    PELK_TRY_ASSIGN(Bytes wrapped, attachment_store::wrapKey(key, work.wrappingKey()));
     return PreparedAttachment{KeptAttachment{attachment, std::move(wrapped)}, temporary, work.shared_from_this()};
 }
 
@@ -297,7 +297,7 @@ Result<Digest> VaultAttachmentStore::verifiedDigest(const std::filesystem::path&
                                                     ByteView wrapping, std::optional<std::int64_t> expectedSize,
                                                     const BlobReader::CancellationPoll& isCancelled)
 {
-    PELK_TRY_ASSIGN(const SecretBytes key, unwrapKey(wrappedKey, wrapping));
+    PELK_TRY_ASSIGN(const SecretBytes key, attachment_store::unwrapKey(wrappedKey, wrapping));
     const BlobReader::CancellationPoll poll = isCancelled ? isCancelled : [] { return false; };
     PELK_TRY_ASSIGN(BlobReadResult read,
                     BlobReader::read(blob, key, expectedSize, poll, [](ByteView) -> Status { return success(); }));

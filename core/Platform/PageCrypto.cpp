@@ -199,3 +199,6 @@ extern "C" int pelk_page_crypto_aes256_cbc(pelk_page_crypto* state, int encrypt,
         return 0;
     return 1;
 }
+
+// The next source of a unity unit starts without it.
+#undef OPENSSL_SUPPRESS_DEPRECATED

@@ -132,3 +132,6 @@ extern "C" int pelk_pbkdf2_hmac(const char* pass, int passlen, const unsigned ch
         return derive<Sha512>(pass, passlen, salt, saltlen, iter, keylen, out);
     return PKCS5_PBKDF2_HMAC(pass, passlen, salt, saltlen, iter, digest, keylen, out);
 }
+
+// The next source of a unity unit starts without it.
+#undef OPENSSL_SUPPRESS_DEPRECATED

@@ -201,3 +201,6 @@ Result<Bytes> PortableDocument::encoded() const
 }
 
 } // namespace pelk
+
+// The next source of a unity unit starts without it.
+#undef PELK_PRODUCER_VERSION

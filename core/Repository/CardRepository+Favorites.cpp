@@ -19,7 +19,6 @@
 
 namespace pelk {
 
-using namespace CardRepositoryRows;
 namespace Sql = CardRepositorySql;
 
 Result<std::unordered_map<Uuid, std::int64_t>> CardRepository::scanFavorites(Database& db, bool* canonical)
@@ -30,14 +29,15 @@ Result<std::unordered_map<Uuid, std::int64_t>> CardRepository::scanFavorites(Dat
         {"field", Sql::selectFieldFavorites},
     }};
     for (const auto& [table, sql] : sources) {
-        if (Status read = keptQuery(db, sql,
-                                    [&, table = table](Row& row) -> Status {
-                                        PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), table, "id"));
-                                        if (canonical && !isCanonical(row.textView(0), id))
-                                            *canonical = false;
-                                        order[id] = row.int64(1);
-                                        return success();
-                                    });
+        if (Status read = CardRepositoryRows::keptQuery(
+                db, sql,
+                [&, table = table](Row& row) -> Status {
+                    PELK_TRY_ASSIGN(const Uuid id, CardRepositoryRows::parseStoredID(row.textView(0), table, "id"));
+                    if (canonical && !CardRepositoryRows::isCanonical(row.textView(0), id))
+                        *canonical = false;
+                    order[id] = row.int64(1);
+                    return success();
+                });
             !read)
             return std::move(read).error();
     }
@@ -101,9 +101,9 @@ Status CardRepository::writeFavorites(const std::function<Status(Database&, std:
         // What the changed rows hold now; a row gone holds no position.
         readBack = true;
         auto readRows = [&](const char* sql, const char* table, const Uuid& key) -> Status {
-            return keptQuery(db, sql, key.upper(), [&](Row& row) -> Status {
-                PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), table, "id"));
-                readBack = readBack && isCanonical(row.textView(0), id);
+            return CardRepositoryRows::keptQuery(db, sql, key.upper(), [&](Row& row) -> Status {
+                PELK_TRY_ASSIGN(const Uuid id, CardRepositoryRows::parseStoredID(row.textView(0), table, "id"));
+                readBack = readBack && CardRepositoryRows::isCanonical(row.textView(0), id);
                 rows.emplace_back(id, row.optionalInt64(1));
                 return success();
             });

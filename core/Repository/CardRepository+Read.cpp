@@ -21,16 +21,15 @@
 
 namespace pelk {
 
-using namespace CardRepositoryRows;
 namespace Sql = CardRepositorySql;
 
 namespace {
 
 // Aliases that tie on position keep the order of the alias texts, as the
 // ordered statement reads them through the (cardId, alias) key.
-using AliasRows = OwnedRows<std::string, true>;
-using FieldRows = OwnedRows<StashField>;
-using AttachmentRows = OwnedRows<StashAttachment>;
+using AliasRows = CardRepositoryRows::OwnedRows<std::string, true>;
+using FieldRows = CardRepositoryRows::OwnedRows<StashField>;
+using AttachmentRows = CardRepositoryRows::OwnedRows<StashAttachment>;
 
 // The favourite positions met on the card and field rows of a full
 // read, kept per table so the cards' go in before the fields' as the
@@ -46,7 +45,7 @@ struct FavoritesMet {
         if (row.isNull(column))
             return;
         to.emplace_back(id, row.int64(column));
-        if (!isCanonical(idText, id))
+        if (!CardRepositoryRows::isCanonical(idText, id))
             canonical = false;
     }
 
@@ -93,7 +92,8 @@ struct ReadCard {
 // other values by rules of its own, so such a drawer is read through
 // the ordered statements).
 template <class T, bool TieByValue>
-Result<std::vector<T>*> listOf(OwnedRows<T, TieByValue>& rows, const Row& row, int owner, int position, bool tableOrder)
+Result<std::vector<T>*> listOf(CardRepositoryRows::OwnedRows<T, TieByValue>& rows, const Row& row, int owner,
+                               int position, bool tableOrder)
 {
     if (!tableOrder)
         return rows.listFor(row.textView(owner));
@@ -122,8 +122,8 @@ struct TableRows {
 Status readAliases(Database& db, const char* sql, const Arguments& arguments, bool tableOrder, TableRows& into)
 {
     enum { ownerId, alias, position };
-    ColumnIndexes<3> columns(sql, {"ownerId", "alias", "position"});
-    return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
+    CardRepositoryRows::ColumnIndexes<3> columns(sql, {"ownerId", "alias", "position"});
+    return CardRepositoryRows::keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
         PELK_TRY(columns.resolve(row));
         PELK_TRY_ASSIGN(auto* list, listOf(into.aliases, row, columns[ownerId], columns[position], tableOrder));
         if (!list) {
@@ -139,9 +139,10 @@ Status readFields(Database& db, const char* sql, const Arguments& arguments, boo
                   FavoritesMet* favorites)
 {
     enum { cardId, id, name, value, type, isSensitive, isFavorite, sourceAttachmentId, favoritePosition, position };
-    ColumnIndexes<10> columns(sql, {"cardId", "id", "name", "value", "type", "isSensitive", "isFavorite",
-                                    "sourceAttachmentId", "favoritePosition", "position"});
-    return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
+    CardRepositoryRows::ColumnIndexes<10> columns(sql,
+                                                  {"cardId", "id", "name", "value", "type", "isSensitive", "isFavorite",
+                                                   "sourceAttachmentId", "favoritePosition", "position"});
+    return CardRepositoryRows::keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
         PELK_TRY(columns.resolve(row));
         PELK_TRY_ASSIGN(auto* list, listOf(into.fields, row, columns[cardId], columns[position], tableOrder));
         if (!list) {
@@ -149,7 +150,7 @@ Status readFields(Database& db, const char* sql, const Arguments& arguments, boo
             return success();
         }
         const std::string_view idText = row.textView(columns[id]);
-        PELK_TRY_ASSIGN(const Uuid fieldID, parseStoredID(idText, "field", "id"));
+        PELK_TRY_ASSIGN(const Uuid fieldID, CardRepositoryRows::parseStoredID(idText, "field", "id"));
         if (favorites)
             favorites->add(favorites->fields, row, columns[favoritePosition], idText, fieldID);
         const std::string_view typeText = row.textView(columns[type]);
@@ -158,7 +159,7 @@ Status readFields(Database& db, const char* sql, const Arguments& arguments, boo
             return VaultDataError::unknownFieldType(std::string(typeText));
         std::optional<Uuid> source;
         if (const auto sourceText = row.optionalTextView(columns[sourceAttachmentId])) {
-            PELK_TRY_ASSIGN(source, parseStoredID(*sourceText, "field", "sourceAttachmentId"));
+            PELK_TRY_ASSIGN(source, CardRepositoryRows::parseStoredID(*sourceText, "field", "sourceAttachmentId"));
         }
         list->push_back(StashField{
             .id = fieldID,
@@ -176,15 +177,17 @@ Status readFields(Database& db, const char* sql, const Arguments& arguments, boo
 Status readAttachments(Database& db, const char* sql, const Arguments& arguments, bool tableOrder, TableRows& into)
 {
     enum { cardId, id, title, fileName, contentType, byteSize, position };
-    ColumnIndexes<7> columns(sql, {"cardId", "id", "title", "fileName", "contentType", "byteSize", "position"});
-    return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
+    CardRepositoryRows::ColumnIndexes<7> columns(
+        sql, {"cardId", "id", "title", "fileName", "contentType", "byteSize", "position"});
+    return CardRepositoryRows::keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
         PELK_TRY(columns.resolve(row));
         PELK_TRY_ASSIGN(auto* list, listOf(into.attachments, row, columns[cardId], columns[position], tableOrder));
         if (!list) {
             into.unordered = true;
             return success();
         }
-        PELK_TRY_ASSIGN(const Uuid attachmentID, parseStoredID(row.textView(columns[id]), "attachment", "id"));
+        PELK_TRY_ASSIGN(const Uuid attachmentID,
+                        CardRepositoryRows::parseStoredID(row.textView(columns[id]), "attachment", "id"));
         list->push_back(StashAttachment{
             .id = attachmentID,
             .title = std::string(row.textView(columns[title])),
@@ -202,9 +205,9 @@ Status readCardRows(Database& db, const char* sql, const Arguments& arguments, b
                     FavoritesMet* favorites)
 {
     enum { id, title, subtitle, isFavorite, createdAt, deletedAt, favoritePosition, position };
-    ColumnIndexes<8> columns(
+    CardRepositoryRows::ColumnIndexes<8> columns(
         sql, {"id", "title", "subtitle", "isFavorite", "createdAt", "deletedAt", "favoritePosition", "position"});
-    return keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
+    return CardRepositoryRows::keptQueryWith(db, sql, arguments, [&](Row& row) -> Status {
         PELK_TRY(columns.resolve(row));
         std::int64_t at = 0;
         if (tableOrder) {
@@ -216,7 +219,7 @@ Status readCardRows(Database& db, const char* sql, const Arguments& arguments, b
             at = *stored;
         }
         const std::string_view idText = row.textView(columns[id]);
-        PELK_TRY_ASSIGN(const Uuid cardID, parseStoredID(idText, "card", "id"));
+        PELK_TRY_ASSIGN(const Uuid cardID, CardRepositoryRows::parseStoredID(idText, "card", "id"));
         if (favorites)
             favorites->add(favorites->cards, row, columns[favoritePosition], idText, cardID);
         std::optional<Date> deleted;
@@ -317,7 +320,7 @@ Result<std::vector<Stretch>> planStretches(Database& db, std::size_t threads, st
 {
     static constexpr Table tables[] = {Table::aliases, Table::fields, Table::attachments, Table::cards};
     std::array<std::optional<std::pair<std::int64_t, std::int64_t>>, 4> bounds;
-    PELK_TRY(keptQuery(db, Sql::selectRowidBounds, [&](Row& row) {
+    PELK_TRY(CardRepositoryRows::keptQuery(db, Sql::selectRowidBounds, [&](Row& row) {
         for (int t = 0; t < 4; ++t) {
             const auto low = row.storedInteger(2 * t);
             const auto high = row.storedInteger(2 * t + 1);
@@ -556,9 +559,11 @@ Result<std::optional<CardRepository::StoredCard>> CardRepository::storedCard(Dat
     // key finds at once; only a drawer that holds another spelling needs
     // the scan over every card.
     const std::string canonical = cardID.upper();
-    PELK_TRY(keptQuery(db, Sql::selectCardIDTextExactly, canonical, [&](Row& row) { texts.push_back(row.text(0)); }));
+    PELK_TRY(CardRepositoryRows::keptQuery(db, Sql::selectCardIDTextExactly, canonical,
+                                           [&](Row& row) { texts.push_back(row.text(0)); }));
     if (texts.empty())
-        PELK_TRY(keptQuery(db, Sql::selectCardIDText, canonical, [&](Row& row) { texts.push_back(row.text(0)); }));
+        PELK_TRY(CardRepositoryRows::keptQuery(db, Sql::selectCardIDText, canonical,
+                                               [&](Row& row) { texts.push_back(row.text(0)); }));
     for (const auto& text : texts) {
         PELK_TRY(readCards(
             db, [](std::size_t) {},
@@ -584,7 +589,7 @@ Result<std::vector<StashCard>> CardRepository::cards(Database& db)
 Result<std::int64_t> CardRepository::revision(Database& db)
 {
     std::optional<std::string> text;
-    PELK_TRY(keptQuery(db, Sql::selectRevision, [&](Row& row) { text = row.optionalText(0); }));
+    PELK_TRY(CardRepositoryRows::keptQuery(db, Sql::selectRevision, [&](Row& row) { text = row.optionalText(0); }));
     if (!text)
         return VaultDataError::missingRevision();
     const auto value = VaultSchema::parseDecimal(*text);
@@ -702,16 +707,17 @@ Result<std::unordered_map<Uuid, FieldUsage>> CardRepository::loadUsage()
 {
     return m_queue->read([](Database& db) -> Result<std::unordered_map<Uuid, FieldUsage>> {
         std::unordered_map<Uuid, FieldUsage> usage;
-        ColumnIndexes<3> columns(Sql::selectUsage, {"fieldId", "count", "lastUsed"});
-        if (Status read = db.query(Sql::selectUsage,
-                                   [&](Row& row) -> Status {
-                                       PELK_TRY(columns.resolve(row));
-                                       PELK_TRY_ASSIGN(const Uuid id,
-                                                       parseStoredID(row.text(columns[0]), "fieldUsage", "fieldId"));
-                                       usage[id] = FieldUsage{.count = row.int64(columns[1]),
-                                                              .lastUsed = Date::fromMillis(row.int64(columns[2]))};
-                                       return success();
-                                   });
+        CardRepositoryRows::ColumnIndexes<3> columns(Sql::selectUsage, {"fieldId", "count", "lastUsed"});
+        if (Status read = db.query(
+                Sql::selectUsage,
+                [&](Row& row) -> Status {
+                    PELK_TRY(columns.resolve(row));
+                    PELK_TRY_ASSIGN(const Uuid id,
+                                    CardRepositoryRows::parseStoredID(row.text(columns[0]), "fieldUsage", "fieldId"));
+                    usage[id] =
+                        FieldUsage{.count = row.int64(columns[1]), .lastUsed = Date::fromMillis(row.int64(columns[2]))};
+                    return success();
+                });
             !read)
             return std::move(read).error();
         return usage;
@@ -724,7 +730,8 @@ Result<std::vector<Uuid>> CardRepository::loadScratchOrder()
         std::vector<Uuid> ids;
         if (Status read = db.query(Sql::selectScratchOrder, StashCard::scratchID().upper(),
                                    [&](Row& row) -> Status {
-                                       PELK_TRY_ASSIGN(const Uuid id, parseStoredID(row.textView(0), "scratch", "id"));
+                                       PELK_TRY_ASSIGN(const Uuid id, CardRepositoryRows::parseStoredID(
+                                                                          row.textView(0), "scratch", "id"));
                                        ids.push_back(id);
                                        return success();
                                    });
@@ -777,8 +784,8 @@ Result<std::unordered_set<Uuid>> CardRepository::attachmentIDs()
         std::unordered_set<Uuid> ids;
         if (Status read = db.query(Sql::selectAttachmentIDs,
                                    [&](Row& row) -> Status {
-                                       PELK_TRY_ASSIGN(const Uuid id,
-                                                       parseStoredID(row.textView(0), "attachment", "id"));
+                                       PELK_TRY_ASSIGN(const Uuid id, CardRepositoryRows::parseStoredID(
+                                                                          row.textView(0), "attachment", "id"));
                                        ids.insert(id);
                                        return success();
                                    });
@@ -794,8 +801,8 @@ Result<std::unordered_map<Uuid, std::optional<Bytes>>> CardRepository::attachmen
         std::unordered_map<Uuid, std::optional<Bytes>> digests;
         if (Status read = db.query(Sql::selectAttachmentDigests,
                                    [&](Row& row) -> Status {
-                                       PELK_TRY_ASSIGN(const Uuid id,
-                                                       parseStoredID(row.textView(0), "attachment", "id"));
+                                       PELK_TRY_ASSIGN(const Uuid id, CardRepositoryRows::parseStoredID(
+                                                                          row.textView(0), "attachment", "id"));
                                        digests[id] = row.optionalBlob(1);
                                        return success();
                                    });
@@ -811,8 +818,8 @@ Result<std::vector<Uuid>> CardRepository::attachmentsWithoutDigest()
         std::vector<Uuid> ids;
         if (Status read = db.query(Sql::selectAttachmentsWithoutDigest,
                                    [&](Row& row) -> Status {
-                                       PELK_TRY_ASSIGN(const Uuid id,
-                                                       parseStoredID(row.textView(0), "attachment", "id"));
+                                       PELK_TRY_ASSIGN(const Uuid id, CardRepositoryRows::parseStoredID(
+                                                                          row.textView(0), "attachment", "id"));
                                        ids.push_back(id);
                                        return success();
                                    });

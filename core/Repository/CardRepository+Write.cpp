@@ -13,7 +13,6 @@
 
 namespace pelk {
 
-using namespace CardRepositoryRows;
 namespace Sql = CardRepositorySql;
 
 namespace {
@@ -98,20 +97,20 @@ Status CardRepository::insertCards(std::span<const StashCard> cards, const Wrapp
         DatabaseValue cardFavorite;
         if (card.isFavorite)
             cardFavorite = favorite++;
-        PELK_TRY(keptExecute(db, Sql::insertCard, cardID, card.title, card.subtitle, card.isFavorite, position++,
-                             cardFavorite, t, t));
+        PELK_TRY(CardRepositoryRows::keptExecute(db, Sql::insertCard, cardID, card.title, card.subtitle,
+                                                 card.isFavorite, position++, cardFavorite, t, t));
 
         for (std::size_t i = 0; i < card.aliases.size(); ++i)
-            PELK_TRY(keptExecute(db, Sql::insertAlias, cardID, card.aliases[i], i));
+            PELK_TRY(CardRepositoryRows::keptExecute(db, Sql::insertAlias, cardID, card.aliases[i], i));
 
         for (std::size_t i = 0; i < card.fields.size(); ++i) {
             const StashField& field = card.fields[i];
             DatabaseValue fieldFavorite;
             if (field.isFavorite)
                 fieldFavorite = favorite++;
-            PELK_TRY(keptExecute(db, Sql::insertField, field.id.upper(), cardID, field.name, field.value,
-                                 rawValue(field.type), field.isSensitive, field.isFavorite,
-                                 optionalID(field.sourceAttachmentID), i, fieldFavorite, t, t));
+            PELK_TRY(CardRepositoryRows::keptExecute(
+                db, Sql::insertField, field.id.upper(), cardID, field.name, field.value, rawValue(field.type),
+                field.isSensitive, field.isFavorite, optionalID(field.sourceAttachmentID), i, fieldFavorite, t, t));
         }
 
         for (std::size_t i = 0; i < card.attachments.size(); ++i) {
@@ -160,18 +159,19 @@ Result<std::int64_t> CardRepository::write(const StashCard& card, const std::opt
     DatabaseValue cardFavorite;
     if (card.isFavorite)
         cardFavorite = favorite++;
-    PELK_TRY(keptExecute(db, Sql::updateCard, card.title, card.subtitle, card.isFavorite, card.isFavorite, cardFavorite,
-                         now, cardID));
+    PELK_TRY(CardRepositoryRows::keptExecute(db, Sql::updateCard, card.title, card.subtitle, card.isFavorite,
+                                             card.isFavorite, cardFavorite, now, cardID));
     const std::int64_t cardRowsChanged = db.changes();
 
     // Aliases are rewritten only when they changed, so an ordinary edit
     // leaves their rows (and the drawer's revision) alone.
     std::vector<std::string> storedAliases;
-    PELK_TRY(keptQuery(db, Sql::selectAliasesOfCard, cardID, [&](Row& row) { storedAliases.push_back(row.text(0)); }));
+    PELK_TRY(CardRepositoryRows::keptQuery(db, Sql::selectAliasesOfCard, cardID,
+                                           [&](Row& row) { storedAliases.push_back(row.text(0)); }));
     if (!sameAliases(storedAliases, card.aliases)) {
-        PELK_TRY(keptExecute(db, Sql::deleteAliasesOfCard, cardID));
+        PELK_TRY(CardRepositoryRows::keptExecute(db, Sql::deleteAliasesOfCard, cardID));
         for (std::size_t i = 0; i < card.aliases.size(); ++i)
-            PELK_TRY(keptExecute(db, Sql::insertAlias, cardID, card.aliases[i], i));
+            PELK_TRY(CardRepositoryRows::keptExecute(db, Sql::insertAlias, cardID, card.aliases[i], i));
     }
 
     std::vector<Uuid> doomed;
@@ -181,13 +181,13 @@ Result<std::int64_t> CardRepository::write(const StashCard& card, const std::opt
         FieldIDs kept;
         for (const auto& field : card.fields)
             kept.insert(field.id);
-        PELK_TRY(keptQuery(db, Sql::selectFieldIDsOfCard, cardID, [&](Row& row) {
+        PELK_TRY(CardRepositoryRows::keptQuery(db, Sql::selectFieldIDsOfCard, cardID, [&](Row& row) {
             if (auto id = Uuid::parse(row.text(0)); id && !kept.contains(*id))
                 doomed.push_back(*id);
         }));
     }
     for (const Uuid& id : doomed)
-        PELK_TRY(keptExecute(db, Sql::deleteFieldOfCard, cardID, id.upper()));
+        PELK_TRY(CardRepositoryRows::keptExecute(db, Sql::deleteFieldOfCard, cardID, id.upper()));
     if (deleted)
         deleted->insert(deleted->end(), doomed.begin(), doomed.end());
 
@@ -196,9 +196,9 @@ Result<std::int64_t> CardRepository::write(const StashCard& card, const std::opt
         DatabaseValue fieldFavorite;
         if (field.isFavorite)
             fieldFavorite = favorite++;
-        PELK_TRY(keptExecute(db, Sql::upsertField, field.id.upper(), cardID, field.name, field.value,
-                             rawValue(field.type), field.isSensitive, field.isFavorite,
-                             optionalID(field.sourceAttachmentID), i, fieldFavorite, now, now));
+        PELK_TRY(CardRepositoryRows::keptExecute(db, Sql::upsertField, field.id.upper(), cardID, field.name,
+                                                 field.value, rawValue(field.type), field.isSensitive, field.isFavorite,
+                                                 optionalID(field.sourceAttachmentID), i, fieldFavorite, now, now));
         // The upsert leaves a field of another card alone; writing this card
         // cannot go on as if its field had been stored.
         if (db.changes() == 0)

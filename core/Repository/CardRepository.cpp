@@ -14,7 +14,6 @@
 
 namespace pelk {
 
-using namespace CardRepositoryRows;
 namespace Sql = CardRepositorySql;
 
 CardRepository::CardRepository(std::shared_ptr<DatabaseQueue> queue, std::optional<std::filesystem::path> migrationCopy,
@@ -236,9 +235,11 @@ Status CardRepository::recordUse(const Uuid& fieldID, std::optional<Date> at)
 {
     const std::int64_t when = at.value_or(m_clock.now()).toMillis();
     // A copy changes no favourite: the memo of them stays good.
-    return writeFavorites([&](Database& db, std::int64_t,
-                              FavoriteRows&) { return keptExecute(db, Sql::recordUse, fieldID.upper(), when); },
-                          false);
+    return writeFavorites(
+        [&](Database& db, std::int64_t, FavoriteRows&) {
+            return CardRepositoryRows::keptExecute(db, Sql::recordUse, fieldID.upper(), when);
+        },
+        false);
 }
 
 Status CardRepository::recordCardOpened(const Uuid& cardID, std::optional<Date> at)

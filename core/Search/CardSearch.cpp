@@ -34,14 +34,12 @@ AttachmentHit::AttachmentHit(Uuid cardID, std::shared_ptr<const StashAttachment>
 
 namespace CardSearch {
 
-using namespace internal;
-
 namespace {
 
 FieldHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<FieldHit>)
 {
     const std::size_t ci = d.chunkOfField(g);
-    const Chunk& c = *d.chunks[ci];
+    const internal::Chunk& c = *d.chunks[ci];
     const std::uint32_t local = g - d.bases[ci].field;
     const std::uint32_t entry = c.fieldEntries[local];
     const CardRef& card = c.cards[entry];
@@ -52,7 +50,7 @@ FieldHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<FieldHi
 AttachmentHit hitAt(const Index::Data& d, std::uint32_t g, std::type_identity<AttachmentHit>)
 {
     const std::size_t ci = d.chunkOfAttachment(g);
-    const Chunk& c = *d.chunks[ci];
+    const internal::Chunk& c = *d.chunks[ci];
     const std::uint32_t local = g - d.bases[ci].attachment;
     const std::uint32_t entry = c.attachmentEntries[local];
     const CardRef& card = c.cards[entry];
@@ -73,7 +71,7 @@ template <class Hit>
 std::optional<std::size_t> HitList<Hit>::scratchRank() const
     requires std::same_as<Hit, CardRef>
 {
-    if (!m_index || m_index->scratchEntry == Chunk::noEntry)
+    if (!m_index || m_index->scratchEntry == internal::Chunk::noEntry)
         return std::nullopt;
     const std::uint32_t entry = m_index->scratchEntry;
     const auto found = std::find(m_items.begin(), m_items.end(), entry);
@@ -106,14 +104,14 @@ std::uint64_t newUsageVersion()
 Results results(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock,
                 std::uint64_t usageVersion)
 {
-    Scratch& s = scratch();
+    internal::Scratch& s = internal::scratch();
     if (!scoreHits(query, *index.data(), usage, usageVersion, clock, s))
         return {};
     if (s.fieldsCounted && s.fieldCount > rankedAtOnce) {
         auto with = [&](auto& found) {
             using Key = typename std::remove_reference_t<decltype(found)>::KeyType;
-            LargeVector<std::uint32_t> head =
-                rankedHead(found.fields.data(), s.fieldCount, s.fieldCounts.data(), keyRange(s.top), rankedAtOnce);
+            LargeVector<std::uint32_t> head = rankedHead(found.fields.data(), s.fieldCount, s.fieldCounts.data(),
+                                                         internal::keyRange(s.top), rankedAtOnce);
             LargeVector<std::uint32_t> attachments, cards;
             rank(found.attachments.data(), s.attachmentCount, s.top, attachments, s);
             rank(found.cards.data(), s.cardCount, s.top, cards, s);
@@ -127,8 +125,8 @@ Results results(std::string_view query, const Index& index, const UsageMap& usag
         return s.wideKeys ? with(s.wide) : with(s.narrow);
     }
     Results r;
-    rankAll(s, [&](auto&, LargeVector<std::uint32_t> fields, LargeVector<std::uint32_t> attachments,
-                   LargeVector<std::uint32_t> cards) {
+    internal::rankAll(s, [&](auto&, LargeVector<std::uint32_t> fields, LargeVector<std::uint32_t> attachments,
+                             LargeVector<std::uint32_t> cards) {
         r = Results{HitList<FieldHit>(index.data(), std::move(fields)),
                     HitList<AttachmentHit>(index.data(), std::move(attachments)),
                     HitList<CardRef>(index.data(), std::move(cards))};
@@ -144,12 +142,12 @@ Results results(std::string_view query, std::vector<StashCard> cards, const Usag
 ScoredResults scoredResults(std::string_view query, const Index& index, const UsageMap& usage, const Clock& clock,
                             std::uint64_t usageVersion)
 {
-    Scratch& s = scratch();
+    internal::Scratch& s = internal::scratch();
     ScoredResults out;
     if (!scoreHits(query, *index.data(), usage, usageVersion, clock, s))
         return out;
-    rankAll(s, [&](auto& found, LargeVector<std::uint32_t> fields, LargeVector<std::uint32_t> attachments,
-                   LargeVector<std::uint32_t> cards) {
+    internal::rankAll(s, [&](auto& found, LargeVector<std::uint32_t> fields, LargeVector<std::uint32_t> attachments,
+                             LargeVector<std::uint32_t> cards) {
         // Scores by item, read back in rank order.
         auto scores = [&](const auto& hits, std::size_t n) {
             std::unordered_map<std::uint32_t, std::int64_t> score;

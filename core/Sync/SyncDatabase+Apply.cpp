@@ -4,8 +4,6 @@
 
 namespace pelk {
 
-using namespace SyncSql;
-
 Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> registers, const Uuid& localDevice,
                                             const std::optional<Cursor>& cursor, std::optional<std::int64_t> snapshot,
                                             const SyncAttachmentKeys& keys, Date now,
@@ -25,16 +23,16 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
         // Taken before this write changes anything.
         const std::optional<Touched> known = m_projected->take(db);
         PELK_TRY_ASSIGN(const std::int64_t before, CardRepository::revision(db));
-        PELK_TRY(setFlag(db, SyncSchema::applyingKey));
+        PELK_TRY(SyncSql::setFlag(db, SyncSchema::applyingKey));
         SyncApplyResult result;
         Touched touched;
         SyncHLC highest = SyncHLC::zero;
-        const std::int64_t nowMs = millis(now);
+        const std::int64_t nowMs = SyncSql::millis(now);
         // The clock at or below which every value of this device went out in
         // a log the writer had read.
         std::optional<std::int64_t> seenUpTo;
         if (writerSaw && !registers.empty()) {
-            PELK_TRY_ASSIGN(const auto sent, sentClocks(db));
+            PELK_TRY_ASSIGN(const auto sent, SyncSql::sentClocks(db));
             if (sent && sent->device == localDevice) {
                 if (const auto it = sent->upTo.find(*writerSaw); it != sent->upTo.end())
                     seenUpTo = it->second;
@@ -58,7 +56,7 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
         PELK_TRY_ASSIGN(Statement dropHistory, db.prepare("DELETE FROM syncOverwritten WHERE entity = ? AND id = ?"));
 
         for (const SyncRegister& incoming : registers) {
-            if (!isAcceptable(incoming))
+            if (!SyncSql::isAcceptable(incoming))
                 continue;
             highest = std::max(highest, incoming.stamp.hlc);
             const std::string_view entity = rawValue(incoming.key.entity);
@@ -87,7 +85,7 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
             // the writer had read it before writing over it: a plain edit
             // that follows it loses nothing.
             const bool seen = stored && !storedUnsent && stored->stamp.device == localDevice && seenUpTo
-                              && signedClock(stored->stamp.hlc) <= *seenUpTo;
+                              && SyncSql::signedClock(stored->stamp.hlc) <= *seenUpTo;
             const bool ownValue = stored && (storedUnsent || stored->stamp.device == localDevice) && !seen;
             if (ownValue && !SyncSchema::derived().count(incoming.key.name) && incoming.key.name != "createdAt"
                 && stored->value != incoming.value) {
@@ -96,7 +94,7 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
                 ++result.overwritten;
             }
             PELK_TRY(storeRow.execute(entity, incoming.key.id, incoming.key.name, incoming.value.encode(),
-                                      signedClock(incoming.stamp.hlc), incoming.stamp.device.lower()));
+                                      SyncSql::signedClock(incoming.stamp.hlc), incoming.stamp.device.lower()));
             touched.insert(incoming.key);
             const bool* flag = incoming.value.asBool();
             if (incoming.key.isTerminal() && flag && *flag) {
@@ -119,7 +117,7 @@ Result<SyncApplyResult> SyncDatabase::apply(std::span<const SyncRegister> regist
                                 "max(snapshot, excluded.snapshot)",
                                 cursor->device.lower(), cursor->seq, snapshot.value_or(0)));
         }
-        PELK_TRY(deleteMeta(db, SyncSchema::applyingKey));
+        PELK_TRY(SyncSql::deleteMeta(db, SyncSchema::applyingKey));
         PELK_TRY_ASSIGN(const std::int64_t after, CardRepository::revision(db));
         result.changed = after != before;
         if (projected.resumable) {
@@ -150,7 +148,7 @@ Result<std::vector<SyncDatabase::Overwritten>> SyncDatabase::overwritten(Date si
         std::vector<Overwritten> out;
         PELK_TRY(db.query("SELECT entity, id, name, value, byDevice FROM syncOverwritten WHERE overwrittenAt >= ? "
                           "ORDER BY overwrittenAt",
-                          millis(since), [&](Row& row) {
+                          SyncSql::millis(since), [&](Row& row) {
                               auto entity = syncEntity(row.textView(0));
                               auto by = Uuid::parse(row.textView(4));
                               auto value = SyncValue::decode(row.textView(3));
@@ -165,7 +163,7 @@ Result<std::vector<SyncDatabase::Overwritten>> SyncDatabase::overwritten(Date si
 Status SyncDatabase::pruneOverwritten(Date before)
 {
     return write([&](Database& db) {
-        return db.execute("DELETE FROM syncOverwritten WHERE overwrittenAt < ?", millis(before));
+        return db.execute("DELETE FROM syncOverwritten WHERE overwrittenAt < ?", SyncSql::millis(before));
     });
 }
 
@@ -177,25 +175,25 @@ SyncDatabase::replace(const std::vector<std::vector<SyncRegister>>& batches, con
                       const SyncAttachmentKeys& keys, Date now, const std::optional<Notice>& notice,
                       std::optional<std::int64_t> ifRevision)
 {
-    PELK_TRY(refuseUnrealClock(epoch.hlc));
+    PELK_TRY(SyncSql::refuseUnrealClock(epoch.hlc));
     return write([&](Database& db) -> Result<std::optional<SyncApplyResult>> {
         PELK_TRY_ASSIGN(const std::int64_t before, CardRepository::revision(db));
         if (ifRevision && *ifRevision != before)
             return std::optional<SyncApplyResult>();
-        PELK_TRY(setFlag(db, SyncSchema::applyingKey));
+        PELK_TRY(SyncSql::setFlag(db, SyncSchema::applyingKey));
         PELK_TRY(db.execute("DELETE FROM syncRegister"));
         PELK_TRY(db.execute("DELETE FROM syncCursor"));
         PELK_TRY(db.execute("DELETE FROM syncOverwritten"));
         PELK_TRY(db.execute("UPDATE meta SET value = '0' WHERE key = ?", SyncSchema::clockKey));
         PELK_TRY(db.execute("DELETE FROM meta WHERE key IN (?, ?)", SyncSchema::erasedKey, SyncSchema::joinLocalKey));
-        PELK_TRY(setFlag(db, SyncSchema::seededKey));
-        PELK_TRY(setFlag(db, SyncSchema::epochSnapshotKey));
+        PELK_TRY(SyncSql::setFlag(db, SyncSchema::seededKey));
+        PELK_TRY(SyncSql::setFlag(db, SyncSchema::epochSnapshotKey));
         PELK_TRY(setEpoch(db, epoch));
         if (notice) {
             std::string text = epoch.token() + "|";
             if (notice->backupCreated)
-                text += std::to_string(millis(*notice->backupCreated));
-            PELK_TRY(upsertMeta(db, SyncSchema::restoredKey, text));
+                text += std::to_string(SyncSql::millis(*notice->backupCreated));
+            PELK_TRY(SyncSql::upsertMeta(db, SyncSchema::restoredKey, text));
         }
 
         SyncMerge::Registers merged;
@@ -203,7 +201,7 @@ SyncDatabase::replace(const std::vector<std::vector<SyncRegister>>& batches, con
             std::vector<SyncRegister> kept;
             kept.reserve(batch.size());
             for (const SyncRegister& reg : batch) {
-                if (isAcceptable(reg))
+                if (SyncSql::isAcceptable(reg))
                     kept.push_back(reg);
             }
             SyncMerge::merge(kept, merged);
@@ -224,7 +222,7 @@ SyncDatabase::replace(const std::vector<std::vector<SyncRegister>>& batches, con
             if (!key.isTerminal() && erased.count({key.entity, key.id}))
                 continue;
             PELK_TRY(storeRow.execute(rawValue(key.entity), key.id, key.name, reg.value.encode(),
-                                      signedClock(reg.stamp.hlc), reg.stamp.device.lower()));
+                                      SyncSql::signedClock(reg.stamp.hlc), reg.stamp.device.lower()));
             touched.insert(key);
         }
         PELK_TRY(raiseClock(db, highest));
@@ -251,7 +249,7 @@ SyncDatabase::replace(const std::vector<std::vector<SyncRegister>>& batches, con
         PELK_TRY(db.execute("DELETE FROM card WHERE lower(id) NOT IN (SELECT id FROM syncRegister WHERE entity = ?)",
                             "card"));
 
-        PELK_TRY_ASSIGN(Projected projected, project(db, touched, nullptr, keys, millis(now), result));
+        PELK_TRY_ASSIGN(Projected projected, project(db, touched, nullptr, keys, SyncSql::millis(now), result));
         std::set<std::string> cards = std::move(projected.toOrder);
         PELK_TRY(db.query("SELECT id FROM card", [&](Row& row) { cards.insert(row.text(0)); }));
         PELK_TRY(reorder(db, cards));
@@ -259,7 +257,7 @@ SyncDatabase::replace(const std::vector<std::vector<SyncRegister>>& batches, con
             PELK_TRY(db.execute("INSERT INTO syncCursor (device, seq, snapshot) VALUES (?, ?, ?)", device.lower(),
                                 cursor.seq, cursor.snapshot));
         }
-        PELK_TRY(deleteMeta(db, SyncSchema::applyingKey));
+        PELK_TRY(SyncSql::deleteMeta(db, SyncSchema::applyingKey));
         PELK_TRY_ASSIGN(const std::int64_t after, CardRepository::revision(db));
         result.changed = after != before;
         return std::optional<SyncApplyResult>(std::move(result));

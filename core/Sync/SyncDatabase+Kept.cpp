@@ -3,8 +3,6 @@
 
 namespace pelk {
 
-using namespace SyncSql;
-
 // Each kept value names the group it was kept for and is checked against
 // the drawer when read; sync off removes both.
 using SyncSchema::groupFileKey;
@@ -16,7 +14,7 @@ Status SyncDatabase::writeAside(std::string_view key, std::string_view value)
     Status written = write([&](Database& db) -> Status {
         PELK_TRY_ASSIGN(const ReadMemo::Stamp before, ReadMemo::stampOf(db));
         std::optional<Touched> known = m_projected->take(db);
-        PELK_TRY(upsertMeta(db, key, value));
+        PELK_TRY(SyncSql::upsertMeta(db, key, value));
         PELK_TRY_ASSIGN(const ReadMemo::Stamp after, ReadMemo::stampOf(db));
         m_reads->carry(before, after);
         if (known) {
@@ -31,7 +29,7 @@ Status SyncDatabase::writeAside(std::string_view key, std::string_view value)
 
 std::optional<SyncDatabase::ReadMark> SyncDatabase::readMark(const Uuid& group)
 {
-    auto text = read([&](Database& db) { return meta(db, readMarkKey); });
+    auto text = read([&](Database& db) { return SyncSql::meta(db, readMarkKey); });
     if (!text.ok() || !*text)
         return std::nullopt;
     auto json = parseJson(**text);
@@ -60,17 +58,18 @@ std::optional<SyncDatabase::ReadMark> SyncDatabase::readMark(const Uuid& group)
 
 Status SyncDatabase::setReadMark(const ReadMark& mark, const Uuid& group)
 {
-    PELK_TRY(refuseUnrealClock(mark.clock));
+    PELK_TRY(SyncSql::refuseUnrealClock(mark.clock));
     Json cursors = Json::object();
     for (const auto& [device, seq] : mark.cursors)
         cursors[device.lower()] = seq;
-    const Json record = {{"clock", signedClock(mark.clock)}, {"cursors", std::move(cursors)}, {"group", group.upper()}};
+    const Json record = {
+        {"clock", SyncSql::signedClock(mark.clock)}, {"cursors", std::move(cursors)}, {"group", group.upper()}};
     return writeAside(readMarkKey, dumpJson(record));
 }
 
 std::optional<std::string> SyncDatabase::groupFile()
 {
-    auto text = read([&](Database& db) { return meta(db, groupFileKey); });
+    auto text = read([&](Database& db) { return SyncSql::meta(db, groupFileKey); });
     if (!text.ok())
         return std::nullopt;
     return *text;

@@ -135,11 +135,9 @@ Result<std::optional<std::vector<std::string>>> DerivedLists::of(const SyncRegis
 
 } // namespace SyncSql
 
-using namespace SyncSql;
-
 Result<std::optional<std::vector<std::string>>> SyncDatabase::derivedList(Database& db, const SyncRegisterKey& key)
 {
-    DerivedLists lists(db);
+    SyncSql::DerivedLists lists(db);
     return lists.of(key);
 }
 
@@ -148,7 +146,8 @@ namespace {
 // The synced list of a key when one was received or sent; nothing when the
 // row is missing or an unsent placeholder. A stored value that does not
 // decode fails; one that is no list of texts gives `otherwise`.
-Result<std::optional<std::vector<std::string>>> syncedList(StatementCache& statements, const SyncRegisterKey& key,
+Result<std::optional<std::vector<std::string>>> syncedList(SyncSql::StatementCache& statements,
+                                                           const SyncRegisterKey& key,
                                                            std::optional<std::vector<std::string>> otherwise)
 {
     std::optional<std::string> value;
@@ -167,7 +166,8 @@ Result<std::optional<std::vector<std::string>>> syncedList(StatementCache& state
 }
 
 // The list to follow: the synced one, else the one derived from the columns.
-Result<std::vector<std::string>> followed(StatementCache& statements, DerivedLists& lists, const SyncRegisterKey& key)
+Result<std::vector<std::string>> followed(SyncSql::StatementCache& statements, SyncSql::DerivedLists& lists,
+                                          const SyncRegisterKey& key)
 {
     PELK_TRY_ASSIGN(auto synced, syncedList(statements, key, std::nullopt));
     if (synced)
@@ -178,13 +178,13 @@ Result<std::vector<std::string>> followed(StatementCache& statements, DerivedLis
 
 using Rows = std::vector<std::pair<std::string, std::optional<std::int64_t>>>; // stored id, position
 
-Result<std::vector<SyncOrder::Item>> items(StatementCache& statements, const std::string& sql,
+Result<std::vector<SyncOrder::Item>> items(SyncSql::StatementCache& statements, const std::string& sql,
                                            const Arguments& arguments, Rows* rows)
 {
     std::vector<SyncOrder::Item> out;
     PELK_TRY(statements.query(sql, arguments, [&](Row& row) -> Status {
         std::string id = row.text(0);
-        out.push_back({lowered(id), row.int64(1)});
+        out.push_back({SyncSql::lowered(id), row.int64(1)});
         if (rows)
             rows->emplace_back(std::move(id), row.optionalInt64(2));
         return success();
@@ -192,7 +192,7 @@ Result<std::vector<SyncOrder::Item>> items(StatementCache& statements, const std
     return out;
 }
 
-Status assign(StatementCache& statements, std::string_view table, std::string_view column, const Rows& rows,
+Status assign(SyncSql::StatementCache& statements, std::string_view table, std::string_view column, const Rows& rows,
               const std::vector<std::string>& order)
 {
     std::unordered_map<std::string, std::int64_t> number;
@@ -200,7 +200,7 @@ Status assign(StatementCache& statements, std::string_view table, std::string_vi
         number.emplace(order[i], static_cast<std::int64_t>(i));
     const std::string update = "UPDATE " + std::string(table) + " SET " + std::string(column) + " = ? WHERE id = ?";
     for (const auto& [id, position] : rows) {
-        auto it = number.find(lowered(id));
+        auto it = number.find(SyncSql::lowered(id));
         if (it == number.end() || position == it->second)
             continue;
         PELK_TRY(statements.execute(update, it->second, id));
@@ -212,15 +212,15 @@ Status assign(StatementCache& statements, std::string_view table, std::string_vi
 
 Result<std::vector<std::string>> SyncDatabase::list(Database& db, const SyncRegisterKey& key)
 {
-    StatementCache statements(db);
-    DerivedLists lists(db);
+    SyncSql::StatementCache statements(db);
+    SyncSql::DerivedLists lists(db);
     return followed(statements, lists, key);
 }
 
 Status SyncDatabase::reorder(Database& db, const std::set<std::string>& cards, bool orders)
 {
-    StatementCache statements(db);
-    DerivedLists lists(db);
+    SyncSql::StatementCache statements(db);
+    SyncSql::DerivedLists lists(db);
     const SyncRegisterKey cardOrder(SyncEntity::vault, std::string(SyncRegisterKey::vaultID), "cardOrder");
     const SyncRegisterKey favoriteOrder(SyncEntity::vault, std::string(SyncRegisterKey::vaultID), "favoriteOrder");
     if (orders) {
@@ -260,8 +260,8 @@ Status SyncDatabase::reorder(Database& db, const std::set<std::string>& cards, b
         if (all.empty() && attachmentItems.empty())
             continue;
         all.insert(all.end(), attachmentItems.begin(), attachmentItems.end());
-        PELK_TRY_ASSIGN(auto list,
-                        followed(statements, lists, SyncRegisterKey(SyncEntity::card, lowered(card), "itemOrder")));
+        PELK_TRY_ASSIGN(auto list, followed(statements, lists,
+                                            SyncRegisterKey(SyncEntity::card, SyncSql::lowered(card), "itemOrder")));
         const auto order = SyncOrder::resolve(list, all);
         PELK_TRY(assign(statements, "field", "position", fieldRows, order));
         PELK_TRY(assign(statements, "attachment", "position", attachmentRows, order));
@@ -284,7 +284,7 @@ Status SyncDatabase::settleCardOrder(Database& db)
                                                 key.id, key.name));
     if (marked.value_or(0) != 0)
         return success();
-    StatementCache statements(db);
+    SyncSql::StatementCache statements(db);
     PELK_TRY_ASSIGN(auto synced, syncedList(statements, key, std::vector<std::string>()));
     PELK_TRY_ASSIGN(auto current, derivedList(db, key));
     PELK_TRY_ASSIGN(auto cardItems, items(statements, "SELECT lower(id) AS id, createdAt FROM card", {}, nullptr));

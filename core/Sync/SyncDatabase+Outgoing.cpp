@@ -5,8 +5,6 @@
 
 namespace pelk {
 
-using namespace SyncSql;
-
 Result<std::int64_t> SyncDatabase::seed(Date now)
 {
     return write([&](Database& db) -> Result<std::int64_t> {
@@ -36,8 +34,8 @@ Result<std::vector<SyncRegister>> SyncDatabase::unsent(const Uuid& device, const
     PELK_TRY(write([&](Database& db) { return settleCardOrder(db); }));
     std::vector<UnsentRow> rows;
     PELK_TRY(read([&](Database& db) -> Status {
-        DerivedLists lists(db);
-        RowMap cardRows;
+        SyncSql::DerivedLists lists(db);
+        SyncSql::RowMap cardRows;
         bool cardRowsRead = false;
         // The unsent index serves a usual round; a first round, where nearly
         // every register is unsent, reads the table in key order instead of
@@ -69,7 +67,7 @@ Result<std::vector<SyncRegister>> SyncDatabase::unsent(const Uuid& device, const
                             } else {
                                 if (!cardRowsRead && *entity == SyncEntity::card) {
                                     // Many cards' lists in one call: read the card ids once.
-                                    PELK_TRY_ASSIGN(cardRows, rowIDs(db, "card"));
+                                    PELK_TRY_ASSIGN(cardRows, SyncSql::rowIDs(db, "card"));
                                     lists.useCardRows(&cardRows);
                                     cardRowsRead = true;
                                 }
@@ -154,10 +152,10 @@ Status SyncDatabase::markSent(std::span<const SyncRegister> registers, const std
                        "WHERE entity = ?3 AND id = ?4 AND name = ?5"));
         for (const SyncRegister& reg : registers) {
             PELK_TRY(mark.execute(reg.stamp.device.lower(), reg.value.encode(), rawValue(reg.key.entity), reg.key.id,
-                                  reg.key.name, signedClock(reg.stamp.hlc)));
+                                  reg.key.name, SyncSql::signedClock(reg.stamp.hlc)));
         }
         if (log)
-            PELK_TRY(noteSent(db, log->device, log->seq, registers));
+            PELK_TRY(SyncSql::noteSent(db, log->device, log->seq, registers));
         return success();
     });
 }

@@ -7,8 +7,6 @@
 
 namespace pelk {
 
-using namespace SyncSql;
-
 namespace {
 
 constexpr std::int64_t largestAttachment = 4'294'967'296; // 4 GiB
@@ -81,13 +79,13 @@ template <class T> bool isPresent(const Optional<T>& v) { return !std::holds_alt
 // key, by the two spellings rows are written in.
 class RowIndex {
 public:
-    RowIndex(StatementCache& sql, std::string table) : m_sql(sql), m_table(std::move(table)) { }
+    RowIndex(SyncSql::StatementCache& sql, std::string table) : m_sql(sql), m_table(std::move(table)) { }
 
     Status loadAll();
     // Whether every row read by `loadAll` is found by a look-up: its id
     // is spelled all in upper or all in lower case, and no two share one.
     bool isCanonical() const { return m_canonical; }
-    const RowMap& all() const { return m_rows; }
+    const SyncSql::RowMap& all() const { return m_rows; }
     Result<std::optional<std::string>> find(const std::string& id);
     void insert(const std::string& id, std::string stored)
     {
@@ -102,11 +100,11 @@ public:
     }
 
 private:
-    StatementCache& m_sql;
+    SyncSql::StatementCache& m_sql;
     std::string m_table;
     bool m_all = false;
     bool m_canonical = true;
-    RowMap m_rows;
+    SyncSql::RowMap m_rows;
     std::set<std::string> m_absent;
 };
 
@@ -114,7 +112,7 @@ Status RowIndex::loadAll()
 {
     PELK_TRY(m_sql.db().query("SELECT id FROM " + m_table, [&](Row& row) {
         std::string id = row.text(0);
-        std::string lower = lowered(id);
+        std::string lower = SyncSql::lowered(id);
         const bool mixed =
             lower != id && std::any_of(id.begin(), id.end(), [](char c) { return c >= 'a' && c <= 'z'; });
         const bool added = m_rows.emplace(std::move(lower), std::move(id)).second;
@@ -193,7 +191,7 @@ private:
     Status child(SyncEntity entity, const std::string& id);
 
     Database& m_db;
-    StatementCache m_sql; // the statements run per entity
+    SyncSql::StatementCache m_sql; // the statements run per entity
     const SyncDatabase::Touched& m_touched;
     const SyncDatabase::Touched* m_known;
     const SyncAttachmentKeys& m_keys;
@@ -545,7 +543,7 @@ Status Projection::child(SyncEntity entity, const std::string& id)
         ++m_into.waiting;
     // A row left on another card than its register names is searched for
     // again by the next projection.
-    if (v.cardIdText && *v.cardIdText != "\"" + lowered(cardRow ? *cardRow : current.value_or("")) + "\"")
+    if (v.cardIdText && *v.cardIdText != "\"" + SyncSql::lowered(cardRow ? *cardRow : current.value_or("")) + "\"")
         leavePending(entity, id);
     if (isField) {
         if (auto name = v.string("name"))

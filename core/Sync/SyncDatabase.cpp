@@ -7,8 +7,6 @@
 
 namespace pelk {
 
-using namespace SyncSchema;
-
 std::string SyncDatabaseError::description() const
 {
     switch (code) {
@@ -70,8 +68,6 @@ Status refuseUnrealClock(SyncHLC clock)
 }
 
 } // namespace SyncSql
-
-using namespace SyncSql;
 
 SyncDatabase::SyncDatabase(std::shared_ptr<DatabaseQueue> queue, EntryGate enter)
     : m_queue(std::move(queue))
@@ -164,13 +160,13 @@ Status SyncDatabase::store(Database& db, const SyncRegister& reg)
     return db.execute("INSERT OR REPLACE INTO syncRegister (entity, id, name, value, hlc, device, sentValue, sentHlc, "
                       "sentDevice)\nVALUES (?1, ?2, ?3, ?4, ?5, ?6, ?4, ?5, ?6)",
                       rawValue(reg.key.entity), reg.key.id, reg.key.name, reg.value.encode(),
-                      signedClock(reg.stamp.hlc), reg.stamp.device.lower());
+                      SyncSql::signedClock(reg.stamp.hlc), reg.stamp.device.lower());
 }
 
 Status SyncDatabase::raiseClock(Database& db, SyncHLC clock)
 {
     return db.execute("UPDATE meta SET value = CAST(max(CAST(value AS INTEGER), ?) AS TEXT) WHERE key = ?",
-                      signedClock(clock), clockKey);
+                      SyncSql::signedClock(clock), SyncSchema::clockKey);
 }
 
 Result<bool> SyncDatabase::isDeleted(Database& db, const SyncRegisterKey& key)
@@ -210,7 +206,7 @@ std::optional<SyncDatabase::Lineage> parseLineage(std::string_view text)
 
 Result<std::optional<SyncDatabase::Lineage>> readLineage(Database& db)
 {
-    PELK_TRY_ASSIGN(auto text, meta(db, lineageKey));
+    PELK_TRY_ASSIGN(auto text, SyncSql::meta(db, SyncSchema::lineageKey));
     if (!text)
         return std::optional<SyncDatabase::Lineage>();
     return parseLineage(*text);
@@ -222,7 +218,7 @@ Result<bool> SyncDatabase::adopt(const Uuid& group, bool founding, const Discard
 {
     return write([&](Database& db) -> Result<bool> {
         const std::string groupText = group.lower();
-        PELK_TRY_ASSIGN(auto current, meta(db, groupKey));
+        PELK_TRY_ASSIGN(auto current, SyncSql::meta(db, SyncSchema::groupKey));
         if (current && *current == groupText)
             return false;
         if (current)
@@ -246,8 +242,8 @@ Result<bool> SyncDatabase::adopt(const Uuid& group, bool founding, const Discard
         }
         PELK_TRY(SyncSchema::enable(db));
         if (founding)
-            PELK_TRY(setFlag(db, foundingKey));
-        PELK_TRY(upsertMeta(db, groupKey, groupText));
+            PELK_TRY(SyncSql::setFlag(db, SyncSchema::foundingKey));
+        PELK_TRY(SyncSql::upsertMeta(db, SyncSchema::groupKey, groupText));
         if (founding) {
             PELK_TRY(setEpoch(db, std::nullopt));
         } else {
@@ -269,10 +265,10 @@ Result<std::optional<SyncDatabase::Lineage>> SyncDatabase::lineage()
 Result<SyncDatabase::Epoch> SyncDatabase::epoch()
 {
     return read([&](Database& db) -> Result<Epoch> {
-        PELK_TRY_ASSIGN(auto text, meta(db, epochKey));
+        PELK_TRY_ASSIGN(auto text, SyncSql::meta(db, SyncSchema::epochKey));
         if (text)
             return Epoch{*text == "0" ? std::nullopt : SyncStamp::parseToken(*text), true};
-        PELK_TRY_ASSIGN(bool seeded, hasMeta(db, seededKey));
+        PELK_TRY_ASSIGN(bool seeded, SyncSql::hasMeta(db, SyncSchema::seededKey));
         return Epoch{std::nullopt, seeded};
     });
 }
@@ -280,27 +276,27 @@ Result<SyncDatabase::Epoch> SyncDatabase::epoch()
 Status SyncDatabase::setEpoch(Database& db, const std::optional<SyncStamp>& epoch)
 {
     if (epoch)
-        PELK_TRY(refuseUnrealClock(epoch->hlc));
-    PELK_TRY(upsertMeta(db, epochKey, epoch ? epoch->token() : "0"));
+        PELK_TRY(SyncSql::refuseUnrealClock(epoch->hlc));
+    PELK_TRY(SyncSql::upsertMeta(db, SyncSchema::epochKey, epoch ? epoch->token() : "0"));
     return SyncSchema::recordLineage(db);
 }
 
 Status SyncDatabase::setEpoch(const std::optional<SyncStamp>& epoch)
 {
     if (epoch)
-        PELK_TRY(refuseUnrealClock(epoch->hlc));
+        PELK_TRY(SyncSql::refuseUnrealClock(epoch->hlc));
     return write([&](Database& db) { return setEpoch(db, epoch); });
 }
 
 Status SyncDatabase::beginGeneration(const SyncStamp& epoch, const Uuid& group)
 {
-    PELK_TRY(refuseUnrealClock(epoch.hlc));
+    PELK_TRY(SyncSql::refuseUnrealClock(epoch.hlc));
     return write([&](Database& db) -> Status {
         PELK_TRY(SyncSchema::clear(db));
         PELK_TRY(SyncSchema::enable(db));
-        PELK_TRY(db.execute("INSERT INTO meta (key, value) VALUES (?, ?)", groupKey, group.lower()));
+        PELK_TRY(db.execute("INSERT INTO meta (key, value) VALUES (?, ?)", SyncSchema::groupKey, group.lower()));
         PELK_TRY(setEpoch(db, epoch));
-        PELK_TRY(db.execute("INSERT INTO meta (key, value) VALUES (?, '1')", epochSnapshotKey));
+        PELK_TRY(db.execute("INSERT INTO meta (key, value) VALUES (?, '1')", SyncSchema::epochSnapshotKey));
         PELK_TRY(SyncSchema::seed(db, epoch.hlc.rawValue()));
         return raiseClock(db, epoch.hlc);
     });
@@ -308,33 +304,33 @@ Status SyncDatabase::beginGeneration(const SyncStamp& epoch, const Uuid& group)
 
 Result<bool> SyncDatabase::needsEpochSnapshot()
 {
-    return read([&](Database& db) { return hasMeta(db, epochSnapshotKey); });
+    return read([&](Database& db) { return SyncSql::hasMeta(db, SyncSchema::epochSnapshotKey); });
 }
 
 Status SyncDatabase::clearEpochSnapshot()
 {
-    return write([&](Database& db) { return deleteMeta(db, epochSnapshotKey); });
+    return write([&](Database& db) { return SyncSql::deleteMeta(db, SyncSchema::epochSnapshotKey); });
 }
 
 // --- Restore marks and notices ---
 
 Status SyncDatabase::markRestore(Database& db, const SyncStamp& epoch, Date backupCreated)
 {
-    PELK_TRY(refuseUnrealClock(epoch.hlc));
-    PELK_TRY(upsertMeta(db, restoreEpochKey, epoch.token()));
-    return upsertMeta(db, restoreBackupKey, std::to_string(millis(backupCreated)));
+    PELK_TRY(SyncSql::refuseUnrealClock(epoch.hlc));
+    PELK_TRY(SyncSql::upsertMeta(db, SyncSchema::restoreEpochKey, epoch.token()));
+    return SyncSql::upsertMeta(db, SyncSchema::restoreBackupKey, std::to_string(SyncSql::millis(backupCreated)));
 }
 
 Result<std::optional<SyncDatabase::RestoreMark>> SyncDatabase::restoreMark()
 {
     return read([&](Database& db) -> Result<std::optional<RestoreMark>> {
-        PELK_TRY_ASSIGN(auto token, meta(db, restoreEpochKey));
+        PELK_TRY_ASSIGN(auto token, SyncSql::meta(db, SyncSchema::restoreEpochKey));
         if (!token)
             return std::optional<RestoreMark>();
         auto stamp = SyncStamp::parseToken(*token);
         if (!stamp)
             return std::optional<RestoreMark>();
-        PELK_TRY_ASSIGN(auto backup, meta(db, restoreBackupKey));
+        PELK_TRY_ASSIGN(auto backup, SyncSql::meta(db, SyncSchema::restoreBackupKey));
         return std::optional<RestoreMark>(
             RestoreMark{*stamp, backup ? VaultSchema::parseDecimal(*backup) : std::nullopt});
     });
@@ -342,23 +338,24 @@ Result<std::optional<SyncDatabase::RestoreMark>> SyncDatabase::restoreMark()
 
 Status SyncDatabase::moveRestoreMark(const SyncStamp& epoch)
 {
-    PELK_TRY(refuseUnrealClock(epoch.hlc));
+    PELK_TRY(SyncSql::refuseUnrealClock(epoch.hlc));
     return write([&](Database& db) {
-        return db.execute("UPDATE meta SET value = ? WHERE key = ?", epoch.token(), restoreEpochKey);
+        return db.execute("UPDATE meta SET value = ? WHERE key = ?", epoch.token(), SyncSchema::restoreEpochKey);
     });
 }
 
 Status SyncDatabase::clearRestoreMark()
 {
     return write([&](Database& db) {
-        return db.execute("DELETE FROM meta WHERE key IN (?, ?)", restoreEpochKey, restoreBackupKey);
+        return db.execute("DELETE FROM meta WHERE key IN (?, ?)", SyncSchema::restoreEpochKey,
+                          SyncSchema::restoreBackupKey);
     });
 }
 
 Result<std::optional<SyncRestoreNotice>> SyncDatabase::restoredNotice()
 {
     return read([&](Database& db) -> Result<std::optional<SyncRestoreNotice>> {
-        PELK_TRY_ASSIGN(auto text, meta(db, restoredKey));
+        PELK_TRY_ASSIGN(auto text, SyncSql::meta(db, SyncSchema::restoredKey));
         if (!text)
             return std::optional<SyncRestoreNotice>();
         const std::string_view all = *text;
@@ -377,14 +374,14 @@ Result<std::optional<SyncRestoreNotice>> SyncDatabase::restoredNotice()
 
 Status SyncDatabase::clearRestoredNotice()
 {
-    return write([&](Database& db) { return deleteMeta(db, restoredKey); });
+    return write([&](Database& db) { return SyncSql::deleteMeta(db, SyncSchema::restoredKey); });
 }
 
 // --- Unreadable files ---
 
 std::map<std::string, Date> SyncDatabase::unreadableSince(const Uuid& group)
 {
-    auto text = read([&](Database& db) { return meta(db, unreadableKey); });
+    auto text = read([&](Database& db) { return SyncSql::meta(db, SyncSchema::unreadableKey); });
     if (!text.ok() || !*text)
         return {};
     auto json = parseJson(**text);
@@ -411,12 +408,12 @@ Status SyncDatabase::setUnreadableSince(const std::map<std::string, Date>& since
 {
     return write([&](Database& db) -> Status {
         if (since.empty())
-            return deleteMeta(db, unreadableKey);
+            return SyncSql::deleteMeta(db, SyncSchema::unreadableKey);
         Json map = Json::object();
         for (const auto& [name, date] : since)
-            map[name] = millis(date);
+            map[name] = SyncSql::millis(date);
         Json record = {{"group", group.upper()}, {"since", std::move(map)}};
-        return upsertMeta(db, unreadableKey, dumpJson(record));
+        return SyncSql::upsertMeta(db, SyncSchema::unreadableKey, dumpJson(record));
     });
 }
 
@@ -434,13 +431,14 @@ Status SyncDatabase::enable()
 
 Result<bool> SyncDatabase::isSeeded()
 {
-    return read([&](Database& db) { return hasMeta(db, seededKey); });
+    return read([&](Database& db) { return SyncSql::hasMeta(db, SyncSchema::seededKey); });
 }
 
 Result<SyncHLC> SyncDatabase::clock()
 {
     return read([&](Database& db) -> Result<SyncHLC> {
-        PELK_TRY_ASSIGN(auto value, db.scalarInt64("SELECT CAST(value AS INTEGER) FROM meta WHERE key = ?", clockKey));
+        PELK_TRY_ASSIGN(auto value,
+                        db.scalarInt64("SELECT CAST(value AS INTEGER) FROM meta WHERE key = ?", SyncSchema::clockKey));
         return SyncHLC(static_cast<std::uint64_t>(value.value_or(0)));
     });
 }
@@ -465,15 +463,15 @@ Status SyncDatabase::keepJoinValues(Database& db)
                     db.scalarText("SELECT json_group_array(json_array(lower(id), name, value)) FROM (\n"
                                   "    SELECT id, 'name' AS name, json_quote(name) || '' AS value FROM field\n"
                                   "    UNION ALL SELECT id, 'value', json_quote(value) || '' FROM field)"));
-    return upsertMeta(db, joinLocalKey, text.value_or("[]"));
+    return SyncSql::upsertMeta(db, SyncSchema::joinLocalKey, text.value_or("[]"));
 }
 
 Result<std::int64_t> SyncDatabase::keepJoinReplaced(Database& db, Date now)
 {
-    PELK_TRY_ASSIGN(auto text, meta(db, joinLocalKey));
+    PELK_TRY_ASSIGN(auto text, SyncSql::meta(db, SyncSchema::joinLocalKey));
     if (!text)
         return std::int64_t{0};
-    PELK_TRY(deleteMeta(db, joinLocalKey));
+    PELK_TRY(SyncSql::deleteMeta(db, SyncSchema::joinLocalKey));
     std::vector<std::vector<std::string>> triples;
     if (auto json = parseJson(*text); json.ok() && json->is_array()) {
         for (const Json& inner : *json) {
@@ -519,7 +517,7 @@ Result<std::int64_t> SyncDatabase::keepJoinReplaced(Database& db, Date now)
         auto now2 = decode(*value);
         if (!old.ok() || !now2.ok() || *old == *now2)
             continue;
-        PELK_TRY(insert.execute(t[0], t[1], t[2], millis(now), *device));
+        PELK_TRY(insert.execute(t[0], t[1], t[2], SyncSql::millis(now), *device));
         total += db.changes();
     }
     return total;

@@ -12,13 +12,13 @@ namespace pelk {
 
 namespace {
 
-constexpr std::int64_t dayMs = 86400000;
+constexpr std::int64_t dayMillis = 86400000;
 constexpr const char* restoreSightingKey = "restore";
 
 // Milliseconds `clockMs` lies ahead of `nowMs`, without overflow.
 bool moreThanADayAhead(std::int64_t clockMs, std::int64_t nowMs)
 {
-    return clockMs > nowMs && static_cast<std::uint64_t>(clockMs) - static_cast<std::uint64_t>(nowMs) > dayMs;
+    return clockMs > nowMs && static_cast<std::uint64_t>(clockMs) - static_cast<std::uint64_t>(nowMs) > dayMillis;
 }
 
 // Registers stamped more than a day ahead of this device make their file

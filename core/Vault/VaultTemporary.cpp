@@ -33,12 +33,12 @@ std::string recordName(const std::string& workName)
 
 // The record's content when `fd` is a regular file of ours, 1 to 4,095 bytes
 // long, holding a work record; otherwise nothing.
-struct Record {
+struct WorkRecord {
     std::string vault;
     std::string name;
 };
 
-std::optional<Record> readRecord(int fd)
+std::optional<WorkRecord> readWorkRecord(int fd)
 {
     const std::optional<std::string> text = BookkeepingFile::readText(fd);
     if (!text)
@@ -50,17 +50,17 @@ std::optional<Record> readRecord(int fd)
     const auto name = json->find("name");
     if (vault == json->end() || name == json->end() || !vault->is_string() || !name->is_string())
         return std::nullopt;
-    return Record{vault->get<std::string>(), name->get<std::string>()};
+    return WorkRecord{vault->get<std::string>(), name->get<std::string>()};
 }
 
-void sweepEntry(const fs::path& parent, const std::string& entryName, const std::string& vaultPath)
+void sweepWorkEntry(const fs::path& parent, const std::string& entryName, const std::string& vaultPath)
 {
     const fs::path recordPath = parent / entryName;
     // Holding the lock ourselves is the proof that the owner is gone.
     const FileIO::Descriptor fd = BookkeepingFile::openLocked(recordPath);
     if (!fd.valid())
         return;
-    const std::optional<Record> record = readRecord(fd.get());
+    const std::optional<WorkRecord> record = readWorkRecord(fd.get());
     const bool acceptable = record && record->vault == vaultPath && entryName == recordName(record->name)
                             && VaultTemporary::isValidName(record->name);
     if (acceptable) {
@@ -168,7 +168,7 @@ void VaultTemporary::sweep(const fs::path& vault, const std::vector<fs::path>& p
     for (const fs::path& parent : parents) {
         for (const std::string& name : FileTree::listNames(parent).valueOr({})) {
             if (name.starts_with(recordPrefix))
-                sweepEntry(parent, name, vaultPath);
+                sweepWorkEntry(parent, name, vaultPath);
         }
     }
 }

@@ -21,7 +21,6 @@ namespace pelk {
 
 namespace {
 
-constexpr double copyCloseSeconds = 0.42;
 constexpr double dragCloseSeconds = 0.9;
 
 } // namespace

@@ -22,12 +22,6 @@
 
 namespace pelk {
 
-namespace {
-
-constexpr double copyCloseSeconds = 0.42;
-
-} // namespace
-
 // --- Moving the selection
 
 void ListController::select(int index)

@@ -192,6 +192,8 @@ public:
 
 private:
     static constexpr double flashSeconds = PanelActions::flashSeconds;
+    // How long the panel stays after a copy, so the flash is seen.
+    static constexpr double copyCloseSeconds = 0.42;
 
     struct AttachmentContext {
         HUDScreen screen;

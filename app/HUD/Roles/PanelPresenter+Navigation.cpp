@@ -24,8 +24,6 @@ QString trimmedOfSpacesAndTabs(const QString& text)
     return text.mid(first, last - first);
 }
 
-template <class List> bool isEmpty(const List& list) { return !list || list->empty(); }
-
 } // namespace
 
 // --- The lists and the moves between them
@@ -139,7 +137,7 @@ void PanelPresenter::leaveCard()
     if (const SharedCard card = openCard())
         cardRow = HUDRow{HUDRow::Card{card}}.id();
     const std::optional<QString> originRow = origin ? origin->rowID : std::nullopt;
-    if (origin && origin->screen == HUDScreen::allCards && !isEmpty(m_store.cards())) {
+    if (origin && origin->screen == HUDScreen::allCards && !isEmptyList(m_store.cards())) {
         showAllCards(originRow, cardRow);
         return;
     }

@@ -11,12 +11,6 @@
 
 namespace pelk {
 
-namespace {
-
-template <class List> bool isEmpty(const List& list) { return !list || list->empty(); }
-
-} // namespace
-
 // --- Opening, resume, the lock screen
 
 void PanelPresenter::showSearch(bool automatic)
@@ -101,7 +95,7 @@ bool PanelPresenter::resume(HUDScreen screen)
             return false;
         break;
     case HUDScreen::trash:
-        if (isEmpty(m_store.trashed()))
+        if (isEmptyList(m_store.trashed()))
             return false;
         m_state.setRows(HUDRowList(m_store.trashRows()));
         break;

@@ -265,6 +265,9 @@ public:
     HUDRowList searchRows() const override;
 
 private:
+    // A list the store holds, or none yet.
+    template <class List> static bool isEmptyList(const List& list) { return !list || list->empty(); }
+
     struct PreviousApp {
         std::uint64_t window = 0;
         std::optional<std::uint32_t> pid;

@@ -15,14 +15,14 @@ namespace pelk {
 
 namespace {
 
-Status requireObject(const Json& value)
+Status requireJsonObject(const Json& value)
 {
     if (!value.is_object())
         return DecodingError::typeMismatch({}, "an object");
     return success();
 }
 
-Result<FieldType> fieldType(const Json& value, std::string_view key)
+Result<FieldType> codedFieldType(const Json& value, std::string_view key)
 {
     PELK_TRY_ASSIGN(const std::string raw, JsonMember::text(value, key));
     if (const auto type = parseFieldType(raw))
@@ -60,7 +60,7 @@ Result<EditDraft::Content::Row> readRowMembers(const Json& object)
     EditDraft::Content::Row row;
     PELK_TRY_ASSIGN(row.name, JsonMember::required(object, "name", JsonMember::text));
     PELK_TRY_ASSIGN(row.value, JsonMember::required(object, "value", JsonMember::text));
-    PELK_TRY_ASSIGN(row.type, JsonMember::required(object, "type", fieldType));
+    PELK_TRY_ASSIGN(row.type, JsonMember::required(object, "type", codedFieldType));
     PELK_TRY_ASSIGN(row.isSensitive, JsonMember::required(object, "isSensitive", JsonMember::boolean));
     PELK_TRY_ASSIGN(row.isFavorite, JsonMember::required(object, "isFavorite", JsonMember::boolean));
     return row;
@@ -82,7 +82,7 @@ Json DraftField::json() const
 
 Result<DraftField> DraftField::fromJson(const Json& object)
 {
-    PELK_TRY(requireObject(object));
+    PELK_TRY(requireJsonObject(object));
     DraftField field;
     PELK_TRY_ASSIGN(field.id, JsonMember::required(object, "id", JsonMember::uuid));
     PELK_TRY_ASSIGN(EditDraft::Content::Row row, readRowMembers(object));
@@ -105,7 +105,7 @@ Json EditDraft::Content::Row::json() const
 
 Result<EditDraft::Content::Row> EditDraft::Content::Row::fromJson(const Json& object)
 {
-    PELK_TRY(requireObject(object));
+    PELK_TRY(requireJsonObject(object));
     return readRowMembers(object);
 }
 
@@ -136,7 +136,7 @@ Json EditDraft::Content::json() const
 
 Result<EditDraft::Content> EditDraft::Content::fromJson(const Json& object)
 {
-    PELK_TRY(requireObject(object));
+    PELK_TRY(requireJsonObject(object));
     Content content;
     PELK_TRY_ASSIGN(content.title, JsonMember::required(object, "title", JsonMember::text));
     PELK_TRY_ASSIGN(content.keywords, JsonMember::required(object, "keywords", JsonMember::text));

@@ -10,7 +10,7 @@ namespace pelk {
 
 namespace {
 
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString desktopPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 constexpr int readTimeoutMs = 500;
 
@@ -56,7 +56,8 @@ std::optional<bool> reducedMotionFrom(const QVariant& value)
 
 QDBusPendingCall ask(const QDBusConnection& bus, const QString& service, const char* method, Setting setting)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, portalPath, settingsInterface, QLatin1String(method));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, desktopPortalPath, settingsInterface, QLatin1String(method));
     call << QLatin1String(setting.nameSpace) << QLatin1String(setting.key);
     return bus.asyncCall(call, readTimeoutMs);
 }
@@ -89,7 +90,7 @@ PortalAppearance::PortalAppearance(const QDBusConnection& bus, const QString& se
     // it is not, and the subscription would fail.
     qRegisterMetaType<QDBusVariant>();
     // Subscribed before reading, so that no change falls between the two.
-    m_bus.connect(m_service, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+    m_bus.connect(m_service, desktopPortalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                   SLOT(settingChanged(QString, QString, QDBusVariant)));
     readAll();
 }

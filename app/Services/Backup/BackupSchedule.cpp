@@ -8,7 +8,7 @@
 namespace pelk::BackupSchedule {
 
 namespace {
-constexpr double day = 86400;
+constexpr double secondsPerDay = 86400;
 }
 
 BackupDecision decide(const BackupState& state, Date now, const BackupPolicy& policy)
@@ -46,7 +46,7 @@ BackupDecision decide(const BackupState& state, Date now, const BackupPolicy& po
     }
     const double remaining =
         std::max(roundStart.secondsSince1970 + VerificationPace::cycle - now.secondsSince1970, 0.0);
-    const double runs = std::trunc(remaining / day * policy.verificationRunsPerDay);
+    const double runs = std::trunc(remaining / secondsPerDay * policy.verificationRunsPerDay);
     return BackupDecision::verify(std::max(static_cast<int>(runs), 1));
 }
 

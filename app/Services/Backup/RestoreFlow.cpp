@@ -30,7 +30,7 @@ namespace pelk {
 
 namespace {
 
-QString pathText(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+QString decodedPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
 QString formatted(Date date, const char* format)
 {
@@ -226,7 +226,7 @@ void RestoreFlow::run(const Context& context, bool allComputers, Commit commit, 
                 shown.askPassword(here.strings.say("importTitle"), here.strings.say("importMessage"), false);
             if (!password)
                 return flow->finish(false);
-            auto sheet = shown.makeSheet(here.strings.say("importProgressTitle"), pathText(file.filename()), true);
+            auto sheet = shown.makeSheet(here.strings.say("importProgressTitle"), decodedPath(file.filename()), true);
             sheet->showAfter(ProgressWait::showDelay);
             here.session.prepareRestore(
                 here.main, file, *password, sheet->cancelledTest(), BackupDialogs::Sheet::reporter(sheet),
@@ -482,7 +482,7 @@ void RestoreFlow::take(const Running& flow, const std::shared_ptr<StagedRestore>
         const auto& report = *committed;
         QString message = context.strings.say("importDoneMessage", Strings::Count{report.cardCount});
         if (report.replaced) {
-            const QString name = pathText(report.replaced->filename());
+            const QString name = decodedPath(report.replaced->filename());
             message += u' ';
             if (report.replacedPreserved)
                 message += context.strings.say("importDoneMessage.2", name);

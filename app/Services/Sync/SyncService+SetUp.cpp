@@ -24,7 +24,7 @@ namespace pelk {
 namespace {
 
 // A directory listing; empty when it cannot be read.
-std::vector<std::string> namesIn(const std::filesystem::path& folder)
+std::vector<std::string> listedNames(const std::filesystem::path& folder)
 {
     auto listed = SyncEngine::list(folder);
     return listed ? *listed : std::vector<std::string>();
@@ -117,11 +117,11 @@ std::optional<Date> SyncService::restoredSince(const std::optional<SyncDatabase:
         return std::nullopt;
     std::filesystem::path groupFolder = SyncEngine::groupFolder(chosen, group);
     std::optional<SyncStamp> newest;
-    for (const std::string& name : namesIn(groupFolder)) {
+    for (const std::string& name : listedNames(groupFolder)) {
         auto device = Uuid::parse(name);
         if (!device)
             continue;
-        for (const std::string& file : namesIn(groupFolder / name)) {
+        for (const std::string& file : listedNames(groupFolder / name)) {
             if (auto clock = SyncFile::restoreClock(file)) {
                 SyncStamp stamp{*clock, *device};
                 if (!newest || *newest < stamp)

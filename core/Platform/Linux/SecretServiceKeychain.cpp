@@ -279,3 +279,6 @@ Status SecretServiceKeychain::add(const std::string& service, const std::string&
 }
 
 } // namespace pelk
+
+// The next source of a unity unit starts without it.
+#undef SECRET_API_SUBJECT_TO_CHANGE

@@ -17,7 +17,7 @@ using namespace pelk;
 
 namespace {
 
-const QString appearance = QStringLiteral("org.freedesktop.appearance");
+const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString interface = QStringLiteral("org.gnome.desktop.interface");
 
 struct Value {
@@ -29,7 +29,7 @@ struct Value {
 
 Value colorScheme(uint scheme)
 {
-    return {appearance, QStringLiteral("color-scheme"), QStringLiteral("u"), QString::number(scheme)};
+    return {appearanceNamespace, QStringLiteral("color-scheme"), QStringLiteral("u"), QString::number(scheme)};
 }
 
 Value enableAnimations(bool on)
@@ -102,7 +102,7 @@ TEST_F(PortalAppearanceTest, ReadsTheDesktopsAnswersAtStart)
          true},
         {"settings it does not know", {}, {}, false, false},
         {"a colour scheme of the wrong type",
-         {{appearance, QStringLiteral("color-scheme"), QStringLiteral("s"), QStringLiteral("1")}},
+         {{appearanceNamespace, QStringLiteral("color-scheme"), QStringLiteral("s"), QStringLiteral("1")}},
          {},
          false,
          false},
