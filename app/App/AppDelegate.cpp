@@ -251,21 +251,11 @@ void AppDelegate::launch()
     (void)::mkdir(m_app.paths().drawer.c_str(), 0700);
     m_keychain = std::make_unique<SecretServiceKeychain>();
     m_activities = std::make_unique<AttachmentActivities>(queue, clock, m_app.strings());
-    m_dragStarter = std::make_unique<DragOutStarter>();
-    m_dragOut = std::make_unique<DragOutContext>(queue, *m_activities, *m_dragStarter);
     m_sampleArtist = std::make_unique<QtSampleArtist>();
     m_sessionEvents =
         std::make_unique<LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     m_store =
         std::make_unique<Store>(clock, m_app.strings(), queue, m_activities.get(), AttachmentThumbnails::factory());
-    // The cache is the open drawer's, remade at every unlock and gone while
-    // locked, so each drag asks the store afresh.
-    m_dragOut->setThumbnails([store = m_store.get()](const StashAttachment& attachment, QSize points) {
-        const auto cache = std::dynamic_pointer_cast<AttachmentThumbnails>(store->thumbnails());
-        if (!cache)
-            return QImage();
-        return cache->cachedImage(attachment.id, QSizeF(points)).value_or(QImage());
-    });
     m_store->setSeeding(SampleCards::seeding(*m_sampleArtist, clock));
     m_sessionClipboard = std::make_unique<SessionClipboard>(m_app.clipboard());
     // The drawer's admission table, shared with the backup jobs.
@@ -276,18 +266,29 @@ void AppDelegate::launch()
     m_session = std::make_unique<VaultSession>(std::move(drawer), clock, m_app.strings(), *m_store, *m_sessionClipboard,
                                                *m_sessionEvents, m_activities.get());
 
+    // The drawer opens on a thread of its own while the rest of the launch
+    // is built; the unlock below waits for it. With the app lock asking
+    // first it stays shut until the lock is passed.
     m_passwordCheck = std::make_unique<PamPasswordCheck>();
+    const bool opensNow = AppLock::opensAtLaunch(preferences, PasswordAuthenticator::availabilityOf(*m_passwordCheck));
+    if (opensNow)
+        m_session->beginUnlock();
+
+    m_dragStarter = std::make_unique<DragOutStarter>();
+    m_dragOut = std::make_unique<DragOutContext>(queue, *m_activities, *m_dragStarter);
+    // The cache is the open drawer's, remade at every unlock and gone while
+    // locked, so each drag asks the store afresh.
+    m_dragOut->setThumbnails([store = m_store.get()](const StashAttachment& attachment, QSize points) {
+        const auto cache = std::dynamic_pointer_cast<AttachmentThumbnails>(store->thumbnails());
+        if (!cache)
+            return QImage();
+        return cache->cachedImage(attachment.id, QSizeF(points)).value_or(QImage());
+    });
     m_passwordPrompt = std::make_unique<PasswordDialog>(m_app.strings());
     // The dialog lays itself out afresh at each request, at its own scale.
     DesignContext::attach(m_passwordPrompt.get())->setScale(preferences.uiScale());
     m_authenticator = std::make_unique<PasswordAuthenticator>(*m_passwordCheck, *m_passwordPrompt, queue,
                                                               *m_sessionEvents, userName());
-    // The drawer opens on a thread of its own while the rest of the launch
-    // is built; the unlock below waits for it. With the app lock asking
-    // first it stays shut until the lock is passed.
-    const bool opensNow = AppLock::opensAtLaunch(preferences, m_authenticator->availability());
-    if (opensNow)
-        m_session->beginUnlock();
 
     const LaunchOrigin origin =
         LaunchOrigin::current(LaunchOrigin::gather(QCoreApplication::arguments(), QDBusConnection::systemBus()), clock,
