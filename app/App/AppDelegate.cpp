@@ -14,6 +14,7 @@
 #include "app/App/Application.h"
 #include "app/App/DockPresence.h"
 #include "app/App/KeymapWindow.h"
+#include "app/App/LaunchKeychain.h"
 #include "app/App/SettingsWindow.h"
 #include "app/Platform/Shortcut.h"
 #include "app/Platform/SystemShortcuts.h"
@@ -36,6 +37,7 @@
 #include "app/Model/SampleCards.h"
 #include "app/Model/Store.h"
 #include "app/Model/VaultSession.h"
+#include "app/Scratchpad/ScratchpadFile.h"
 #include "app/Platform/DesktopAppearance.h"
 #include "app/Platform/LaunchOrigin.h"
 #include "app/Platform/Linux/AutostartLoginItemService.h"
@@ -249,7 +251,7 @@ void AppDelegate::launch()
 
     // The drawer keeps to its owner from the start, whatever the umask.
     (void)::mkdir(m_app.paths().drawer.c_str(), 0700);
-    m_keychain = std::make_unique<SecretServiceKeychain>();
+    m_keychain = std::make_unique<LaunchKeychain>(std::make_unique<SecretServiceKeychain>());
     m_activities = std::make_unique<AttachmentActivities>(queue, clock, m_app.strings());
     m_sampleArtist = std::make_unique<QtSampleArtist>();
     m_sessionEvents =
@@ -343,6 +345,12 @@ void AppDelegate::launch()
     const bool byHand = origin == LaunchOrigin::byHand;
     if (!opensNow)
         return finishLaunching(connections, byHand);
+    // What the backups and the scratchpad read from the keyring once the
+    // drawer is open is read while it opens.
+    const std::string account(KeyManager::defaultAccount);
+    const std::string service(KeyManager::defaultService);
+    m_keychain->readAhead(
+        {{service, BackupAssembly::writerAccount(account)}, {service, ScratchpadFile::keyAccount(account)}});
     // The rest waits for the drawer: a recovery offered goes first.
     QPointer<AppDelegate> self = this;
     unlockAtLaunch([self, connections, byHand](bool open) {
@@ -510,6 +518,7 @@ void AppDelegate::finishLaunching(const SourceConnections::Registry& connections
                 self->m_hud->showSearch(prepared);
         });
     }
+    m_keychain->forget();
     if (!sendReadyNotice())
         logLine("could not tell the service manager that start-up is over");
 }
@@ -520,6 +529,8 @@ void AppDelegate::unlockAtLaunch(std::function<void(bool)> then)
     if (opened)
         return then(true);
     logFailure("the drawer did not open", opened.error());
+    // The recovery may change the keyring: what comes after reads it anew.
+    m_keychain->forget();
     auto recovered = [then = std::move(then), &queue = m_app.mainQueue()](bool open) {
         if (!open)
             queue.post([] { QCoreApplication::exit(0); });
