@@ -1,6 +1,7 @@
 #include "app/App/LaunchKeychain.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace pelk {
 
@@ -17,16 +18,20 @@ void LaunchKeychain::readAhead(std::vector<Item> items)
     std::lock_guard guard(m_mutex);
     if (m_pending.valid())
         return;
-    m_pendingItems = items;
-    m_pending = std::async(std::launch::async, [keychain = m_keychain.get(), items = std::move(items)] {
-        Answers answers;
-        for (const auto& [service, account] : items) {
-            // A failure is not kept: the find that asks meets it again.
-            if (auto found = keychain->find(service, account))
-                answers.emplace(Item(service, account), std::move(*found));
-        }
-        return answers;
-    });
+    try {
+        m_pending = std::async(std::launch::async, [keychain = m_keychain.get(), items] {
+            Answers answers;
+            for (const auto& [service, account] : items) {
+                // A failure is not kept: the find that asks meets it again.
+                if (auto found = keychain->find(service, account))
+                    answers.emplace(Item(service, account), std::move(*found));
+            }
+            return answers;
+        });
+        m_pendingItems = std::move(items);
+    } catch (const std::system_error&) {
+        // No thread to be had: every find asks the keyring.
+    }
 }
 
 void LaunchKeychain::settle()

@@ -17,6 +17,7 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <system_error>
 #include <thread>
 
 int main(int argc, char* argv[])
@@ -31,7 +32,11 @@ int main(int argc, char* argv[])
 
     // The keyring's connection is made while Qt starts: the drawer's key
     // is the first thing the launch reads from it.
-    std::thread(&pelk::SecretServiceKeychain::connectAhead).detach();
+    try {
+        std::thread(&pelk::SecretServiceKeychain::connectAhead).detach();
+    } catch (const std::system_error&) {
+        // Without a thread the first read makes the connection.
+    }
 
     // Read by Qt when the application is made, so set before.
     const auto platform = pelk::QtPlatformChoice::decide(pelk::SessionEnvironment::current(), pelk::xDisplayAnswers);

@@ -15,6 +15,7 @@
 #include <QThreadPool>
 
 #include <future>
+#include <system_error>
 
 namespace pelk {
 
@@ -121,8 +122,12 @@ void VaultSession::beginUnlock()
         return;
     // The thread has its own copy of what opens the drawer; the clock
     // outlives the session, which waits for the thread before it goes.
-    m_pending = std::make_unique<PendingOpening>(
-        std::async(std::launch::async, [drawer = m_drawer, &clock = m_clock] { return open(drawer, clock, true); }));
+    try {
+        m_pending = std::make_unique<PendingOpening>(std::async(
+            std::launch::async, [drawer = m_drawer, &clock = m_clock] { return open(drawer, clock, true); }));
+    } catch (const std::system_error&) {
+        // No thread to be had: the unlock opens the drawer itself.
+    }
 }
 
 Status VaultSession::unlock(bool reportRollback)
