@@ -255,7 +255,7 @@ public:
     std::shared_ptr<Vault> makeVault() const;
 
 private:
-    // What an unlock opens before the store loads (VaultSession+Opening.cpp).
+    // What an unlock opens before the store loads.
     struct Opening;
     class PendingOpening;
     // Opens the drawer as far as the store's load, on any thread; with
