@@ -14,6 +14,7 @@
 #include "app/App/Application.h"
 #include "app/App/DockPresence.h"
 #include "app/App/KeymapWindow.h"
+#include "app/App/LaunchKeychain.h"
 #include "app/App/SettingsWindow.h"
 #include "app/Platform/Shortcut.h"
 #include "app/Platform/SystemShortcuts.h"
@@ -36,6 +37,7 @@
 #include "app/Model/SampleCards.h"
 #include "app/Model/Store.h"
 #include "app/Model/VaultSession.h"
+#include "app/Scratchpad/ScratchpadFile.h"
 #include "app/Platform/DesktopAppearance.h"
 #include "app/Platform/LaunchOrigin.h"
 #include "app/Platform/Linux/AutostartLoginItemService.h"
@@ -247,6 +249,49 @@ void AppDelegate::launch()
     Preferences& preferences = m_app.preferences();
     const Clock& clock = SystemClock::shared();
 
+    // The drawer keeps to its owner from the start, whatever the umask.
+    (void)::mkdir(m_app.paths().drawer.c_str(), 0700);
+    m_keychain = std::make_unique<LaunchKeychain>(std::make_unique<SecretServiceKeychain>());
+    m_activities = std::make_unique<AttachmentActivities>(queue, clock, m_app.strings());
+    m_sampleArtist = std::make_unique<QtSampleArtist>();
+    m_sessionEvents =
+        std::make_unique<LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    m_store =
+        std::make_unique<Store>(clock, m_app.strings(), queue, m_activities.get(), AttachmentThumbnails::factory());
+    m_store->setSeeding(SampleCards::seeding(*m_sampleArtist, clock));
+    m_sessionClipboard = std::make_unique<SessionClipboard>(m_app.clipboard());
+    // The drawer's admission table, shared with the backup jobs.
+    const SourceConnections::Registry connections;
+    VaultSession::Drawer drawer{m_app.paths().drawer, KeyManager(*m_keychain),
+                                VaultSchema::Plan::current(systemClockHandle()), connections,
+                                m_app.paths().temporaryRoot};
+    m_session = std::make_unique<VaultSession>(std::move(drawer), clock, m_app.strings(), *m_store, *m_sessionClipboard,
+                                               *m_sessionEvents, m_activities.get());
+
+    // The drawer opens on a thread of its own while the rest of the launch
+    // is built; the unlock below waits for it. With the app lock asking
+    // first it stays shut until the lock is passed.
+    m_passwordCheck = std::make_unique<PamPasswordCheck>();
+    const bool opensNow = AppLock::opensAtLaunch(preferences, PasswordAuthenticator::availabilityOf(*m_passwordCheck));
+    if (opensNow)
+        m_session->beginUnlock();
+
+    m_dragStarter = std::make_unique<DragOutStarter>();
+    m_dragOut = std::make_unique<DragOutContext>(queue, *m_activities, *m_dragStarter);
+    // The cache is the open drawer's, remade at every unlock and gone while
+    // locked, so each drag asks the store afresh.
+    m_dragOut->setThumbnails([store = m_store.get()](const StashAttachment& attachment, QSize points) {
+        const auto cache = std::dynamic_pointer_cast<AttachmentThumbnails>(store->thumbnails());
+        if (!cache)
+            return QImage();
+        return cache->cachedImage(attachment.id, QSizeF(points)).value_or(QImage());
+    });
+    m_passwordPrompt = std::make_unique<PasswordDialog>(m_app.strings());
+    // The dialog lays itself out afresh at each request, at its own scale.
+    DesignContext::attach(m_passwordPrompt.get())->setScale(preferences.uiScale());
+    m_authenticator = std::make_unique<PasswordAuthenticator>(*m_passwordCheck, *m_passwordPrompt, queue,
+                                                              *m_sessionEvents, userName());
+
     const LaunchOrigin origin =
         LaunchOrigin::current(LaunchOrigin::gather(QCoreApplication::arguments(), QDBusConnection::systemBus()), clock,
                               LaunchOrigin::systemLog);
@@ -280,35 +325,6 @@ void AppDelegate::launch()
     connect(&preferences, &Preferences::hotKeyCodeChanged, this, &AppDelegate::closeShortcutReminder);
     connect(&preferences, &Preferences::hotKeyModifiersChanged, this, &AppDelegate::closeShortcutReminder);
 
-    // The drawer keeps to its owner from the start, whatever the umask.
-    (void)::mkdir(m_app.paths().drawer.c_str(), 0700);
-    m_keychain = std::make_unique<SecretServiceKeychain>();
-    m_activities = std::make_unique<AttachmentActivities>(queue, clock, m_app.strings());
-    m_dragStarter = std::make_unique<DragOutStarter>();
-    m_dragOut = std::make_unique<DragOutContext>(queue, *m_activities, *m_dragStarter);
-    m_sampleArtist = std::make_unique<QtSampleArtist>();
-    m_sessionEvents =
-        std::make_unique<LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
-    m_store =
-        std::make_unique<Store>(clock, m_app.strings(), queue, m_activities.get(), AttachmentThumbnails::factory());
-    // The cache is the open drawer's, remade at every unlock and gone while
-    // locked, so each drag asks the store afresh.
-    m_dragOut->setThumbnails([store = m_store.get()](const StashAttachment& attachment, QSize points) {
-        const auto cache = std::dynamic_pointer_cast<AttachmentThumbnails>(store->thumbnails());
-        if (!cache)
-            return QImage();
-        return cache->cachedImage(attachment.id, QSizeF(points)).value_or(QImage());
-    });
-    m_store->setSeeding(SampleCards::seeding(*m_sampleArtist, clock));
-    m_sessionClipboard = std::make_unique<SessionClipboard>(m_app.clipboard());
-    // The drawer's admission table, shared with the backup jobs.
-    const SourceConnections::Registry connections;
-    VaultSession::Drawer drawer{m_app.paths().drawer, KeyManager(*m_keychain),
-                                VaultSchema::Plan::current(systemClockHandle()), connections,
-                                m_app.paths().temporaryRoot};
-    m_session = std::make_unique<VaultSession>(std::move(drawer), clock, m_app.strings(), *m_store, *m_sessionClipboard,
-                                               *m_sessionEvents, m_activities.get());
-
     m_onboarding = std::make_unique<Onboarding>(preferences, *m_loginItem);
     m_onboarding->setDrawerSource([store = m_store.get()] { return Onboarding::drawerOf(*store); });
     m_session->setOnRestored([onboarding = QPointer<Onboarding>(m_onboarding.get())] {
@@ -323,18 +339,18 @@ void AppDelegate::launch()
     m_progressWait = std::make_unique<ProgressWait>(m_app.securityScopes());
     m_session->setMakeProgress(BackupFlows::commitSheet(queue, m_app.strings(), [this] { m_dockPresence->refresh(); }));
 
-    m_passwordCheck = std::make_unique<PamPasswordCheck>();
-    m_passwordPrompt = std::make_unique<PasswordDialog>(m_app.strings());
-    // The dialog lays itself out afresh at each request, at its own scale.
-    DesignContext::attach(m_passwordPrompt.get())->setScale(preferences.uiScale());
-    m_authenticator = std::make_unique<PasswordAuthenticator>(*m_passwordCheck, *m_passwordPrompt, queue,
-                                                              *m_sessionEvents, userName());
     m_quitSession = std::make_unique<DelegateQuitSession>(*m_session, *m_store);
     m_quitFlow = std::make_unique<QuitFlow>(m_quitSession.get(), m_app.strings(), m_platform.ask);
 
     const bool byHand = origin == LaunchOrigin::byHand;
-    if (!AppLock::opensAtLaunch(preferences, m_authenticator->availability()))
+    if (!opensNow)
         return finishLaunching(connections, byHand);
+    // What the backups and the scratchpad read from the keyring once the
+    // drawer is open is read while it opens.
+    const std::string account(KeyManager::defaultAccount);
+    const std::string service(KeyManager::defaultService);
+    m_keychain->readAhead(
+        {{service, BackupAssembly::writerAccount(account)}, {service, ScratchpadFile::keyAccount(account)}});
     // The rest waits for the drawer: a recovery offered goes first.
     QPointer<AppDelegate> self = this;
     unlockAtLaunch([self, connections, byHand](bool open) {
@@ -502,6 +518,7 @@ void AppDelegate::finishLaunching(const SourceConnections::Registry& connections
                 self->m_hud->showSearch(prepared);
         });
     }
+    m_keychain->forget();
     if (!sendReadyNotice())
         logLine("could not tell the service manager that start-up is over");
 }
@@ -512,6 +529,8 @@ void AppDelegate::unlockAtLaunch(std::function<void(bool)> then)
     if (opened)
         return then(true);
     logFailure("the drawer did not open", opened.error());
+    // The recovery may change the keyring: what comes after reads it anew.
+    m_keychain->forget();
     auto recovered = [then = std::move(then), &queue = m_app.mainQueue()](bool open) {
         if (!open)
             queue.post([] { QCoreApplication::exit(0); });

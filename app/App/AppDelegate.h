@@ -35,7 +35,7 @@ class DragOutContext;
 class DragOutStarter;
 class Error;
 class KeymapWindowController;
-class Keychain;
+class LaunchKeychain;
 class LoginItem;
 class LoginItemService;
 class Onboarding;
@@ -137,7 +137,7 @@ private:
     Application& m_app;
     Platform m_platform;
     // In dependency order: construction and teardown follow it.
-    std::unique_ptr<Keychain> m_keychain;
+    std::unique_ptr<LaunchKeychain> m_keychain;
     std::unique_ptr<AttachmentActivities> m_activities;
     std::unique_ptr<DragOutStarter> m_dragStarter;
     std::unique_ptr<DragOutContext> m_dragOut;

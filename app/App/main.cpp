@@ -9,12 +9,16 @@
 #include "app/Platform/GuardedApplication.h"
 #include "app/Platform/SessionPlatform.h"
 
+#include "core/Platform/Linux/SecretServiceKeychain.h"
 #include "core/Platform/Log.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QSessionManager>
 #include <QTimer>
+
+#include <system_error>
+#include <thread>
 
 int main(int argc, char* argv[])
 {
@@ -25,6 +29,14 @@ int main(int argc, char* argv[])
         return pelk::FolderAlert::show(argc, argv, paths, prepared.error());
     if (pelk::Status capturing = pelk::CrashCapture::install(paths.data); !capturing)
         pelk::logLine("crash reports are off — " + capturing.error().description());
+
+    // The keyring's connection is made while Qt starts: the drawer's key
+    // is the first thing the launch reads from it.
+    try {
+        std::thread(&pelk::SecretServiceKeychain::connectAhead).detach();
+    } catch (const std::system_error&) {
+        // Without a thread the first read makes the connection.
+    }
 
     // Read by Qt when the application is made, so set before.
     const auto platform = pelk::QtPlatformChoice::decide(pelk::SessionEnvironment::current(), pelk::xDisplayAnswers);

@@ -14,6 +14,9 @@
 
 #include <QThreadPool>
 
+#include <future>
+#include <system_error>
+
 namespace pelk {
 
 VaultSession::VaultSession(Drawer drawer, const Clock& clock, const Strings& strings, Store& store,
@@ -51,50 +54,117 @@ std::shared_ptr<Vault> VaultSession::makeVault() const
     return std::make_shared<Vault>(m_drawer.directory, m_drawer.keys, m_drawer.schema, m_drawer.connections, m_clock);
 }
 
+struct VaultSession::Opening {
+    std::shared_ptr<Vault> vault;
+    // What the vault's restore journal came to, as the opening left it.
+    std::optional<RestoreResolution> resolution;
+    std::shared_ptr<OpenedVault> opened;
+    std::optional<VaultDrafts> drafts;
+    std::shared_ptr<CardRepository> repository;
+    std::shared_ptr<ConnectionUse> use;
+    std::shared_ptr<AttachmentStore> attachments;
+    // The error to report; a vault that opened is closed again.
+    std::optional<Error> failure;
+};
+
+class VaultSession::PendingOpening {
+public:
+    explicit PendingOpening(std::future<Opening> opening) : m_opening(std::move(opening)) { }
+    Opening take() { return m_opening.get(); }
+
+private:
+    std::future<Opening> m_opening;
+};
+
+VaultSession::Opening VaultSession::open(const Drawer& drawer, const Clock& clock, bool readAhead)
+{
+    Opening opening;
+    opening.vault = std::make_shared<Vault>(drawer.directory, drawer.keys, drawer.schema, drawer.connections, clock);
+    auto vaultOpening = opening.vault->open();
+    opening.resolution = opening.vault->restoreResolution();
+    if (!vaultOpening) {
+        opening.failure = std::move(vaultOpening).error();
+        return opening;
+    }
+    opening.opened = std::make_shared<OpenedVault>(std::move(*vaultOpening));
+    const auto fail = [&opening](const Error& error) {
+        opening.failure = failOpening(*opening.vault, *opening.opened, error, opening.resolution);
+        return std::move(opening);
+    };
+
+    auto drafts = opening.opened->draftStore();
+    if (!drafts)
+        return fail(drafts.error());
+    auto repository = CardRepository::create(opening.opened->queue(), drawer.schema,
+                                             VaultMigration::Options{.now = clock.now(), .checkpoint = {}}, clock);
+    if (!repository)
+        return fail(repository.error());
+    auto use = ConnectionUse::make();
+    auto wrapping = opening.opened->attachmentKey();
+    if (!wrapping)
+        return fail(wrapping.error());
+    auto keyring = std::make_shared<GuardedKeyring>(*repository, use);
+    opening.attachments = VaultAttachmentStore::make(drawer.directory, drawer.connections, std::move(*wrapping),
+                                                     keyring, drawer.temporaryRoot);
+    // A read that fails here fails again in the store's own read, which
+    // reports it.
+    if (readAhead)
+        (void)(*repository)->readAhead();
+    opening.drafts.emplace(std::move(*drafts));
+    opening.repository = std::move(*repository);
+    opening.use = std::move(use);
+    return opening;
+}
+
+void VaultSession::beginUnlock()
+{
+    if (m_isUnlocked || m_pending)
+        return;
+    // The thread has its own copy of what opens the drawer; the clock
+    // outlives the session, which waits for the thread before it goes.
+    try {
+        m_pending = std::make_unique<PendingOpening>(std::async(
+            std::launch::async, [drawer = m_drawer, &clock = m_clock] { return open(drawer, clock, true); }));
+    } catch (const std::system_error&) {
+        // No thread to be had: the unlock opens the drawer itself.
+    }
+}
+
 Status VaultSession::unlock(bool reportRollback)
 {
     if (m_isUnlocked)
         return success();
-
-    auto vault = makeVault();
     m_lastRestoreResolution.reset();
-    auto opening = vault->open();
-    m_lastRestoreResolution = vault->restoreResolution();
-    if (!opening)
-        return std::move(opening).error();
-    auto opened = std::make_shared<OpenedVault>(std::move(*opening));
+    if (m_pending) {
+        Opening opening = m_pending->take();
+        m_pending.reset();
+        return finishUnlock(std::move(opening), reportRollback);
+    }
+    return finishUnlock(open(m_drawer, m_clock, false), reportRollback);
+}
 
-    auto drafts = opened->draftStore();
-    if (!drafts)
-        return failOpening(*vault, *opened, drafts.error());
-    auto repository = CardRepository::create(opened->queue(), m_drawer.schema,
-                                             VaultMigration::Options{.now = m_clock.now(), .checkpoint = {}}, m_clock);
-    if (!repository)
-        return failOpening(*vault, *opened, repository.error());
-    auto use = ConnectionUse::make();
-    auto wrapping = opened->attachmentKey();
-    if (!wrapping)
-        return failOpening(*vault, *opened, wrapping.error());
-    auto keyring = std::make_shared<GuardedKeyring>(*repository, use);
-    auto attachments = VaultAttachmentStore::make(m_drawer.directory, m_drawer.connections, std::move(*wrapping),
-                                                  keyring, m_drawer.temporaryRoot);
+Status VaultSession::finishUnlock(Opening opening, bool reportRollback)
+{
+    m_lastRestoreResolution = opening.resolution;
+    if (opening.failure)
+        return std::move(*opening.failure);
     // The gate is the new one from here, even when the load fails: nothing
     // of the last generation may enter it.
-    m_connectionUse = use;
-    if (auto loaded = m_store.load(*repository, attachments); !loaded) {
+    m_connectionUse = opening.use;
+    if (auto loaded = m_store.load(opening.repository, opening.attachments); !loaded) {
         m_store.close();
-        return failOpening(*vault, *opened, loaded.error());
+        return failOpening(*opening.vault, *opening.opened, loaded.error(), m_lastRestoreResolution);
     }
 
-    (*repository)->confirmOpening();
-    vault->confirmSchemaOpening();
-    m_lastRestoreResolution = vault->restoreResolution();
+    opening.repository->confirmOpening();
+    opening.vault->confirmSchemaOpening();
+    m_lastRestoreResolution = opening.vault->restoreResolution();
 
-    m_vault = vault;
-    m_opened = opened;
+    m_vault = opening.vault;
+    m_opened = opening.opened;
     ++m_generation;
     m_cancellation = std::make_shared<SessionCancellation>();
-    m_drafts.emplace(std::move(*drafts));
+    m_drafts = std::move(opening.drafts);
     m_isUnlocked = true;
 
     if (const auto& resolution = m_lastRestoreResolution) {
@@ -107,17 +177,35 @@ Status VaultSession::unlock(bool reportRollback)
         stashMessage(m_strings.say("draftStashFailed"));
         m_stashFailed = false;
     }
-    if (auto cleanup = opened->cleanupTask([flag = m_cancellation] { return flag->isCancelled(); }))
+    if (auto cleanup = m_opened->cleanupTask([flag = m_cancellation] { return flag->isCancelled(); }))
         QThreadPool::globalInstance()->start(std::move(cleanup));
     installSessionValidity();
     return success();
 }
 
-Error VaultSession::failOpening(Vault& vault, OpenedVault& opened, const Error& error)
+void VaultSession::abandonOpening()
+{
+    if (!m_pending)
+        return;
+    Opening opening = m_pending->take();
+    m_pending.reset();
+    if (opening.failure)
+        return;
+    // Nothing was loaded from it: it closes as an opening the process quit
+    // before confirming, and the next opening resolves the drawer again.
+    opening.attachments->close();
+    m_teardown.async([use = std::move(opening.use), opened = std::move(opening.opened)] {
+        use->close();
+        (void)opened->shut();
+    });
+}
+
+Error VaultSession::failOpening(Vault& vault, OpenedVault& opened, const Error& error,
+                                std::optional<RestoreResolution>& resolution)
 {
     (void)opened.shut();
     auto reported = vault.rollbackSchemaOpening(error);
-    m_lastRestoreResolution = vault.restoreResolution();
+    resolution = vault.restoreResolution();
     if (!reported)
         return std::move(reported).error();
     return reported->error;
@@ -136,6 +224,7 @@ void VaultSession::installSessionValidity()
 
 void VaultSession::lock(LockReason reason)
 {
+    abandonOpening();
     dismissSensitiveAlerts();
     cancelRestorePreparation();
     if (!m_isUnlocked) {

@@ -94,6 +94,14 @@ public:
     // Nothing when unlocked. On failure the session stays locked, the store
     // closed and the generation unchanged.
     Status unlock(bool reportRollback) override;
+    // Begins the next `unlock` on a thread of its own, so that the launch
+    // goes on meanwhile: the drawer opened (its key from the keyring, the
+    // database keyed), its drafts, the card repository, the attachment store
+    // and the cards read ahead for the store. The `unlock` that follows
+    // waits for it and finishes it on this thread, with the outcome and the
+    // steps an `unlock` alone has; a `lock` first waits for it and closes
+    // what it opened. Nothing while unlocked or while one is under way.
+    void beginUnlock();
     // Never fails; the main thread never waits for a borrower.
     void lock(LockReason reason) override;
     void purgePlaintext() override;
@@ -247,8 +255,20 @@ public:
     std::shared_ptr<Vault> makeVault() const;
 
 private:
-    // Undoes a failed opening; the error to report.
-    Error failOpening(Vault& vault, OpenedVault& opened, const Error& error);
+    // What an unlock opens before the store loads.
+    struct Opening;
+    class PendingOpening;
+    // Opens the drawer as far as the store's load, on any thread; with
+    // `readAhead`, the repository reads the cards for the store too.
+    static Opening open(const Drawer& drawer, const Clock& clock, bool readAhead);
+    // The rest of an unlock, on the main thread, over what `open` made.
+    Status finishUnlock(Opening opening, bool reportRollback);
+    // Waits for a begun opening and closes what it opened.
+    void abandonOpening();
+    // Undoes a failed opening; the error to report, and the restore
+    // resolution the vault was left with.
+    static Error failOpening(Vault& vault, OpenedVault& opened, const Error& error,
+                             std::optional<RestoreResolution>& resolution);
     void dismissSensitiveAlerts();
     void installSessionValidity();
     // The one restore preparation of the drawer: its flag, or
@@ -301,6 +321,8 @@ private:
     MakePortableExportJob m_makeExportJob;
     MakeDelayedProgress m_makeProgress;
     QMetaObject::Connection m_watching;
+    // The opening `beginUnlock` started, until `unlock` or `lock` takes it.
+    std::unique_ptr<PendingOpening> m_pending;
 
     // Last: it runs the queued teardowns before the vaults they hold go.
     SerialQueue m_teardown{"pelk.session.teardown"};

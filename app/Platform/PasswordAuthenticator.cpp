@@ -23,9 +23,11 @@ PasswordAuthenticator::~PasswordAuthenticator()
         m_prompt.dismiss();
 }
 
-AuthenticationAvailability PasswordAuthenticator::availability()
+AuthenticationAvailability PasswordAuthenticator::availability() { return availabilityOf(m_check); }
+
+AuthenticationAvailability PasswordAuthenticator::availabilityOf(const PasswordCheck& check)
 {
-    const Status ready = m_check.canCheck();
+    const Status ready = check.canCheck();
     return authenticationAvailability(ready.ok(), ready.ok() ? nullptr : &ready.error());
 }
 

@@ -41,6 +41,8 @@ public:
     ~PasswordAuthenticator() override;
 
     AuthenticationAvailability availability() override;
+    // What `availability` answers over `check`, before any prompt is made.
+    static AuthenticationAvailability availabilityOf(const PasswordCheck& check);
     void authenticate(const QString& reason, Completion completion) override;
     void cancel() override;
 

@@ -21,12 +21,14 @@ constexpr std::string_view keySuffix = ".scratchpad";
 
 } // namespace
 
+std::string ScratchpadFile::keyAccount(const std::string& keysAccount) { return keysAccount + std::string(keySuffix); }
+
 ScratchpadFile ScratchpadFile::live(Keychain& keychain, const std::filesystem::path& drawer,
                                     const std::string& keysAccount)
 {
     // One holder, shared by both callbacks.
-    auto keys = std::make_shared<KeyManager>(keychain, std::string(KeyManager::defaultService),
-                                             keysAccount + std::string(keySuffix));
+    auto keys =
+        std::make_shared<KeyManager>(keychain, std::string(KeyManager::defaultService), keyAccount(keysAccount));
     ScratchpadFile file;
     file.url = location(drawer);
     file.readKey = [keys] { return keys->rootKey(); };

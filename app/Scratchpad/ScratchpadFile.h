@@ -67,6 +67,8 @@ struct ScratchpadFile {
     // of the default service. Touches neither disk nor keychain; `keychain`
     // must outlive the value.
     static ScratchpadFile live(Keychain& keychain, const std::filesystem::path& drawer, const std::string& keysAccount);
+    // The keychain account of that key.
+    static std::string keyAccount(const std::string& keysAccount);
     static std::filesystem::path location(const std::filesystem::path& drawer);
     // "<name> unreadable yyyy-MM-dd HHmmss" beside `file`.
     static std::filesystem::path setAsideLocation(const std::filesystem::path& file, const QDateTime& when);

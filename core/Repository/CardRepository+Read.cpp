@@ -685,7 +685,7 @@ Result<CardRepository::CardSet> CardRepository::loadCardsAndTrash()
     return m_queue->read([](Database& db) { return readCardSet(db, true, true); });
 }
 
-Result<CardRepository::DrawerLoad> CardRepository::loadCardsTrashAndFavorites()
+Result<CardRepository::DrawerLoad> CardRepository::readCardsTrashAndFavorites(std::optional<std::int64_t>* at)
 {
     return m_queue->read([&](Database& db) -> Result<DrawerLoad> {
         FavoritesMet favorites;
@@ -699,8 +699,40 @@ Result<CardRepository::DrawerLoad> CardRepository::loadCardsTrashAndFavorites()
             m_favorites->order = load.favoriteOrder;
             m_favorites->revision = *now;
         }
+        if (at && now)
+            *at = *now;
         return load;
     });
+}
+
+Result<CardRepository::DrawerLoad> CardRepository::loadCardsTrashAndFavorites()
+{
+    std::optional<std::pair<std::int64_t, DrawerLoad>> kept;
+    {
+        std::lock_guard guard(m_readAhead->lock);
+        kept.swap(m_readAhead->kept);
+    }
+    // Every change of a card or field row moves the revision, so what was
+    // read at the revision the drawer still holds is what a read would give.
+    if (kept) {
+        const Result<std::int64_t> now = revision();
+        if (now && *now == kept->first)
+            return std::move(kept->second);
+    }
+    return readCardsTrashAndFavorites(nullptr);
+}
+
+Status CardRepository::readAhead()
+{
+    std::optional<std::int64_t> at;
+    PELK_TRY_ASSIGN(DrawerLoad load, readCardsTrashAndFavorites(&at));
+    std::lock_guard guard(m_readAhead->lock);
+    // A drawer without its revision could not tell a later change.
+    if (at)
+        m_readAhead->kept.emplace(*at, std::move(load));
+    else
+        m_readAhead->kept.reset();
+    return success();
 }
 
 Result<std::unordered_map<Uuid, FieldUsage>> CardRepository::loadUsage()

@@ -20,6 +20,7 @@ CardRepository::CardRepository(std::shared_ptr<DatabaseQueue> queue, std::option
                                Date migrationDate, const Clock& clock)
     : m_queue(std::move(queue))
     , m_favorites(std::make_unique<FavoriteMemo>())
+    , m_readAhead(std::make_unique<ReadAhead>())
     , m_migrationCopy(std::move(migrationCopy))
     , m_migrationDate(migrationDate)
     , m_clock(clock)

@@ -121,6 +121,13 @@ public:
         std::unordered_map<Uuid, std::int64_t> favoriteOrder;
     };
     [[nodiscard]] Result<DrawerLoad> loadCardsTrashAndFavorites();
+    // Reads what `loadCardsTrashAndFavorites` answers now and keeps it with
+    // the drawer's revision, so that an opening can read the cards on a
+    // thread of its own before the store asks for them. The next call of
+    // `loadCardsTrashAndFavorites` takes what was kept while the drawer is
+    // still at that revision and reads again otherwise; either way it is
+    // kept no longer. Any thread; a failure keeps nothing.
+    [[nodiscard]] Status readAhead();
     [[nodiscard]] Result<std::unordered_map<Uuid, FieldUsage>> loadUsage();
     // Card and field identifiers to their place among the favourites.
     [[nodiscard]] Result<std::unordered_map<Uuid, std::int64_t>> loadFavoriteOrder();
@@ -285,8 +292,20 @@ private:
     CardRepository(std::shared_ptr<DatabaseQueue> queue, std::optional<std::filesystem::path> migrationCopy,
                    Date migrationDate, const Clock& clock);
 
+    // One read of the card and field rows as `loadCardsTrashAndFavorites`
+    // answers it; `at` learns the revision it was read at (none when the
+    // drawer has none).
+    Result<DrawerLoad> readCardsTrashAndFavorites(std::optional<std::int64_t>* at);
+
+    // What `readAhead` kept and the revision it was read at.
+    struct ReadAhead {
+        std::mutex lock;
+        std::optional<std::pair<std::int64_t, DrawerLoad>> kept;
+    };
+
     std::shared_ptr<DatabaseQueue> m_queue;
     std::unique_ptr<FavoriteMemo> m_favorites;
+    std::unique_ptr<ReadAhead> m_readAhead;
     std::optional<std::filesystem::path> m_migrationCopy;
     Date m_migrationDate;
     const Clock& m_clock; // outlives the repository

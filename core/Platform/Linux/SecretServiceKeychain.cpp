@@ -195,6 +195,16 @@ SecretServiceKeychain SecretServiceKeychain::atPath(std::string collectionPath)
     return keychain;
 }
 
+void SecretServiceKeychain::connectAhead()
+{
+    // libsecret keeps the service it made, with its session, for every
+    // later call of the process.
+    GError* error = nullptr;
+    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
+    if (error)
+        g_error_free(error);
+}
+
 Result<std::optional<KeychainItem>> SecretServiceKeychain::find(const std::string& service, const std::string& account)
 {
     PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));

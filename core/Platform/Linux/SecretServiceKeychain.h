@@ -22,6 +22,11 @@ public:
     // A collection named by its D-Bus object path (keyrings other than the
     // default one, which some daemons cannot alias).
     static SecretServiceKeychain atPath(std::string collectionPath);
+    // Connects to the Secret Service and opens the session its secrets
+    // travel in, which every call after it shares, so that the first read
+    // does not wait for them. Reads no item; any thread. A failure is met
+    // again, and reported, by the call that follows.
+    static void connectAhead();
 
     Result<std::optional<KeychainItem>> find(const std::string& service, const std::string& account) override;
     Status update(const std::string& service, const std::string& account, const KeychainItem& item) override;

@@ -63,10 +63,12 @@ private:
 // that writes to the journal. Texts are English.
 class VaultSessionFixture : public LanguageFixture {
 protected:
-    std::unique_ptr<VaultSession> makeSession()
+    std::unique_ptr<VaultSession> makeSession() { return sessionOver(dir / "pelk", keychain); }
+    // A session over another drawer folder, with the fixture's store.
+    std::unique_ptr<VaultSession> sessionOver(const std::filesystem::path& folder, Keychain& keys)
     {
-        VaultSession::Drawer drawer{.directory = dir / "pelk",
-                                    .keys = KeyManager(keychain),
+        VaultSession::Drawer drawer{.directory = folder,
+                                    .keys = KeyManager(keys),
                                     .schema = VaultSchema::Plan::current(sharedClock(clock)),
                                     .connections = connections,
                                     .temporaryRoot = dir / "tmp"};

@@ -6,6 +6,8 @@
 #include "tests/app/Model/VaultSessionFixture.h"
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,6 +211,154 @@ TEST_F(VaultSessionTest, AnOpeningThatFailsTouchesNothing)
     EXPECT_EQ(session->generation(), 0);
 
     keychain.setLocked(false);
+    ASSERT_OK(session->unlock(true));
+}
+
+TEST_F(VaultSessionTest, AnUnlockBegunAheadOpensWhatAnUnlockOpens)
+{
+    ASSERT_OK(session->unlock(true));
+    std::vector<StashCard> cards;
+    for (int i = 0; i < 30; ++i)
+        cards.push_back(
+            StashCard{.id = Uuid::random(), .title = "Card " + std::to_string(i), .createdAt = clock.now()});
+    ASSERT_OK(store.repository()->insert(cards, {}));
+    ASSERT_OK(store.repository()->setFavorite(true, cards[7].id));
+    ASSERT_OK(store.repository()->trash(cards[3].id));
+    auto oldGate = session->connectionUse();
+    session->lock(LockReason::appLock);
+    session->waitUntilReleased();
+
+    session->beginUnlock();
+    session->beginUnlock(); // one opening at a time
+    EXPECT_FALSE(session->isUnlocked()) << "locked until the unlock finishes it";
+    ASSERT_OK(session->unlock(true));
+    EXPECT_TRUE(session->isUnlocked());
+    EXPECT_EQ(session->generation(), 3);
+    EXPECT_TRUE(session->drafts().has_value());
+    ASSERT_TRUE(store.attachments());
+    EXPECT_NE(session->connectionUse(), oldGate);
+    EXPECT_TRUE(session->connectionUse()->enter());
+    EXPECT_EQ(store.liveCards()->size(), 29U);
+    ASSERT_EQ(store.trashed()->size(), 1U);
+    EXPECT_EQ(store.trashed()->front()->card.id, cards[3].id);
+    ASSERT_TRUE(store.card(cards[7].id));
+    EXPECT_TRUE(store.card(cards[7].id)->isFavorite);
+
+    // Begun while unlocked, nothing happens.
+    session->beginUnlock();
+    ASSERT_OK(session->unlock(true));
+    EXPECT_EQ(session->generation(), 3);
+}
+
+// Every way an opening fails at launch ends a begun unlock as it ends the
+// unlock alone: the same error, the session locked, the store closed, the
+// generation unchanged, nothing of the drawer held; the drawer opens once
+// the cause is gone.
+TEST_F(VaultSessionTest, AnUnlockBegunAheadFailsAsAnUnlockFails)
+{
+    struct Case {
+        const char* name;
+        // Breaks the drawer; the returned step mends it again.
+        std::function<std::function<void()>(const std::filesystem::path& folder, MemoryKeychain& keys)> breakIt;
+    };
+    const auto makeDrawer = [this](const std::filesystem::path& folder, MemoryKeychain& keys) {
+        auto maker = sessionOver(folder, keys);
+        ASSERT_OK(maker->unlock(true));
+        maker->lock(LockReason::termination);
+        maker->waitUntilReleased();
+    };
+    const Case cases[] = {
+        {"the keyring locked",
+         [&](const std::filesystem::path& folder, MemoryKeychain& keys) -> std::function<void()> {
+             makeDrawer(folder, keys);
+             keys.setLocked(true);
+             return [&keys] { keys.setLocked(false); };
+         }},
+        {"the key missing for a drawer there",
+         [&](const std::filesystem::path& folder, MemoryKeychain& keys) -> std::function<void()> {
+             MemoryKeychain original;
+             makeDrawer(folder, original);
+             return [&keys, original = original.item(std::string(KeyManager::defaultService),
+                                                     std::string(KeyManager::defaultAccount))] {
+                 keys.put(std::string(KeyManager::defaultService), std::string(KeyManager::defaultAccount), *original);
+             };
+         }},
+        {"the database damaged",
+         [&](const std::filesystem::path& folder, MemoryKeychain& keys) -> std::function<void()> {
+             makeDrawer(folder, keys);
+             const auto database = folder / Vault::databaseName;
+             const auto saved = dir / "saved.sqlite";
+             std::filesystem::copy_file(database, saved, std::filesystem::copy_options::overwrite_existing);
+             writeFile(database, std::string(8192, 'x'));
+             return [database, saved] {
+                 std::filesystem::copy_file(saved, database, std::filesystem::copy_options::overwrite_existing);
+             };
+         }},
+        {"the store's load failing",
+         [&](const std::filesystem::path&, MemoryKeychain&) -> std::function<void()> {
+             store.setSeeding([](CardRepository&, AttachmentStore&) -> Result<Store::Seeded> {
+                 return GenericError("seeding failed");
+             });
+             return [this] { store.setSeeding({}); };
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = dir / ("drawer" + std::to_string(++n));
+        MemoryKeychain keys;
+        const auto mend = c.breakIt(folder, keys);
+        auto tried = sessionOver(folder, keys);
+        const auto oldGate = tried->connectionUse();
+
+        tried->beginUnlock();
+        const Status begun = tried->unlock(true);
+        ASSERT_FALSE(begun.ok());
+        EXPECT_FALSE(tried->isUnlocked());
+        EXPECT_FALSE(store.isOpen());
+        EXPECT_EQ(tried->generation(), 0);
+        EXPECT_FALSE(tried->cancellation()->isCancelled());
+        tried->waitUntilReleased();
+        EXPECT_EQ(connections.forFolder(folder)->count(), 0) << "nothing of the drawer is held";
+
+        const Status alone = tried->unlock(true);
+        ASSERT_FALSE(alone.ok());
+        EXPECT_EQ(begun.error().description(), alone.error().description());
+        EXPECT_EQ(tried->connectionUse() != oldGate, begun.error().description() == "seeding failed")
+            << "only a failed load puts the new gate in place";
+
+        mend();
+        tried->beginUnlock();
+        ASSERT_OK(tried->unlock(true));
+        EXPECT_EQ(tried->generation(), 1);
+        tried->lock(LockReason::termination);
+    }
+}
+
+// A lock or the session's end while an opening runs waits for it and lets
+// go of everything it opened; the drawer opens again afterwards.
+TEST_F(VaultSessionTest, ALockTakesABegunOpeningAndClosesIt)
+{
+    const auto folder = dir / "pelk";
+    ASSERT_OK(session->unlock(true));
+    session->lock(LockReason::appLock);
+    session->waitUntilReleased();
+
+    session->beginUnlock();
+    session->lock(LockReason::appLock);
+    EXPECT_FALSE(session->isUnlocked());
+    EXPECT_EQ(session->generation(), 2);
+    EXPECT_FALSE(store.isOpen());
+    session->waitUntilReleased();
+    EXPECT_EQ(connections.forFolder(folder)->count(), 0);
+    ASSERT_OK(session->unlock(true));
+    EXPECT_EQ(session->generation(), 3);
+    session->lock(LockReason::appLock);
+
+    session->beginUnlock();
+    session.reset();
+    EXPECT_EQ(connections.forFolder(folder)->count(), 0);
+    session = makeSession();
     ASSERT_OK(session->unlock(true));
 }
 

@@ -1,6 +1,7 @@
 #include "tests/core/Repository/RepositoryTestSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -371,6 +372,71 @@ TEST_F(DrawerLoadTest, OwnersSpelledTwoWaysShareOneList)
     for (const auto& f : withFields->fields)
         EXPECT_TRUE(hasField(f.id));
     EXPECT_EQ(after->cards.live.size(), before->size());
+}
+
+// What a read ahead kept stands for the drawer only at the revision it was
+// read at: after any change to a card, a field, an alias, an attachment, the
+// trash or the favourites the load reads again and shows the change, and
+// the kept read is gone once a load took it or passed it by.
+TEST_F(DrawerLoadTest, AReadAheadIsTakenOnlyWhileTheDrawerHoldsWhatItRead)
+{
+    struct Change {
+        const char* name;
+        std::function<void(DrawerLoadTest&, const std::vector<StashCard>&)> make;
+    };
+    const Change changes[] = {
+        {"a card added", [](DrawerLoadTest& t, const auto&) { ASSERT_OK(t.repo->insert(t.card("Added"))); }},
+        {"a title changed",
+         [](DrawerLoadTest& t, const auto& cards) {
+             StashCard c = cards[5];
+             c.title = "Renamed";
+             ASSERT_OK(t.repo->update(c));
+         }},
+        {"a field's value written behind the repository",
+         [](DrawerLoadTest& t, const auto&) { t.exec("UPDATE field SET value = 'changed' WHERE rowid = 2"); }},
+        {"an alias removed", [](DrawerLoadTest& t, const auto&) { t.exec("DELETE FROM cardAlias WHERE rowid = 1"); }},
+        {"an attachment renamed",
+         [](DrawerLoadTest& t, const auto&) { t.exec("UPDATE attachment SET title = 'renamed'"); }},
+        {"a card trashed", [](DrawerLoadTest& t, const auto& cards) { ASSERT_OK(t.repo->trash(cards[2].id)); }},
+        {"a favourite set",
+         [](DrawerLoadTest& t, const auto& cards) { ASSERT_OK(t.repo->setFavorite(true, cards[5].id)); }},
+    };
+    int drawer = 0;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        freshDrawer("ahead" + std::to_string(++drawer) + ".sqlite");
+        generate(40);
+        auto cards = repo->loadCards();
+        ASSERT_OK(cards);
+        ASSERT_OK(repo->readAhead());
+        change.make(*this, *cards);
+        const CardRepository::DrawerLoad expected = reference();
+        for (int load = 0; load < 2; ++load) {
+            auto loaded = repo->loadCardsTrashAndFavorites();
+            ASSERT_OK(loaded);
+            EXPECT_EQ(loaded->cards.live, expected.cards.live);
+            EXPECT_EQ(loaded->cards.trashed, expected.cards.trashed);
+            EXPECT_EQ(loaded->favoriteOrder, expected.favoriteOrder);
+        }
+    }
+
+    // At the same revision the kept read is what the load hands over: a
+    // change whose revision is put back (no writer does this) shows only
+    // in the load after it.
+    freshDrawer("ahead-kept.sqlite");
+    generate(20);
+    const CardRepository::DrawerLoad before = reference();
+    ASSERT_OK(repo->readAhead());
+    const std::int64_t at = revision();
+    exec("UPDATE card SET title = 'behind' WHERE rowid = 1");
+    exec("UPDATE meta SET value = ? WHERE key = 'revision'", std::to_string(at));
+    auto kept = repo->loadCardsTrashAndFavorites();
+    ASSERT_OK(kept);
+    EXPECT_EQ(kept->cards.live, before.cards.live);
+    auto again = repo->loadCardsTrashAndFavorites();
+    ASSERT_OK(again);
+    EXPECT_EQ(again->cards.live, reference().cards.live);
+    EXPECT_NE(again->cards.live, before.cards.live);
 }
 
 namespace {
