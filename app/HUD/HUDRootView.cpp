@@ -305,6 +305,8 @@ void HUDRootView::relayout()
     // window spans the screen's width, and every pixel of it repainted is
     // cleared, painted and handed to the window system on each save.
     const QRect before = drawnBounds();
+    const QRectF bodyBefore = m_bodyRect;
+    const QRect onboardingBefore = m_onboarding ? m_onboarding->geometry() : QRect();
     const double scale = m_state.uiScale();
     const double bodyWidth = bodyPoints * scale;
     const double x = std::round((width() - bodyWidth) / 2);
@@ -343,7 +345,39 @@ void HUDRootView::relayout()
         m_reported = height;
         m_actions.panel.setPanelContentHeight(height);
     }
-    update(QRegion(before) | drawnBounds());
+    QRegion dirty = QRegion(before) | drawnBounds();
+    const int kept = unchangedTop(bodyBefore, onboardingBefore, y - bodyHeight);
+    if (kept > 0)
+        dirty -= QRect(0, 0, width(), kept);
+    update(dirty);
+}
+
+int HUDRootView::unchangedTop(QRectF bodyBefore, QRect onboardingBefore, double screenTop) const
+{
+    // A body that kept its place and width leaves the band and its
+    // shoulders as they were, since nothing of the body or its shadow
+    // reaches above its top. A screen that only grew or shrank under an
+    // unchanged lessons' row leaves that row, and the body's surface and
+    // shadow beside it, as they were too: the outline changes only at its
+    // rounded bottom and the shadow's sides are the same all along them,
+    // down to the pieces of its bottom corners (`PanelBodyShadow`).
+    // Painting them again would repaint every widget standing there.
+    const QRectF after = m_bodyRect;
+    if (bodyBefore.isEmpty() || after.isEmpty() || bodyBefore.left() != after.left()
+        || bodyBefore.width() != after.width() || bodyBefore.top() != after.top())
+        return 0;
+    double kept = after.top();
+    const QRect onboarding = m_onboarding ? m_onboarding->geometry() : QRect();
+    if (onboarding == onboardingBefore) {
+        // What the bottom corners and their shadow reach up to, with
+        // pixels of antialiasing to spare; a body shorter than its corner
+        // pieces has its shadow made for its size, and keeps only the band.
+        const double scale = m_state.uiScale();
+        const double bottoms =
+            std::min(bodyBefore.bottom(), after.bottom()) - 22 * scale - 2 * shadowReach(currentPalette()) - 8;
+        kept = std::max(kept, std::min(screenTop, bottoms));
+    }
+    return int(std::floor(kept));
 }
 
 QRegion HUDRootView::drawnShape() const

@@ -368,4 +368,68 @@ TEST(HUDRootViewWidgetTest, ALayoutRepaintsWhatWasAndIsDrawnAndLeavesTheRestOfTh
     EXPECT_FALSE(painted.region.intersects(QRect(1400, 0, 200, 600)));
 }
 
+// A screen that grows or shrinks repaints the body and its shadow but not
+// what stands above the screen (the band with its shoulders, and the
+// lessons' row while the body is taller than its bottom corners), which
+// stays as it was: each repaint of the panel is cleared, painted and handed
+// to the window system.
+TEST(HUDRootViewWidgetTest, AScreenThatChangesHeightRepaintsNothingAboveIt)
+{
+    MemoryDefaults defaults;
+    const std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
+    Strings settingsTexts{AppLanguage::english};
+    Preferences preferences(defaults, *layouts, settingsTexts, {QStringLiteral("en-US")});
+    preferences.setOnboardingStep(OnboardingStep::welcome);
+
+    for (bool lessons : {false, true}) {
+        SCOPED_TRACE(lessons);
+        ManualOnboarding onboarding(preferences);
+        onboarding.visible = lessons;
+        RootFixture f;
+        HUDRootView view(f.state, f.actions, f.factory,
+                         f.services.context({.onboarding = &onboarding, .appearance = &f.appearance}));
+        view.resize(1600, 1000);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        const double reach = HUDRootView::shadowReach(view.currentPalette());
+        QWidget* screen = view.screenBody();
+        const int screenTop = screen->y();
+        ASSERT_EQ(screenTop > 36, lessons);
+
+        for (int height : {480, 40, 300}) {
+            SCOPED_TRACE(height);
+            const QRectF before = view.bodyRect();
+            PaintedRegion root;
+            PaintedRegion band;
+            PaintedRegion row;
+            view.installEventFilter(&root);
+            view.band()->installEventFilter(&band);
+            view.onboardingRow()->installEventFilter(&row);
+            screen->setFixedHeight(height);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            view.removeEventFilter(&root);
+            view.band()->removeEventFilter(&band);
+            view.onboardingRow()->removeEventFilter(&row);
+            const QRectF after = view.bodyRect();
+            ASSERT_EQ(after.bottom(), screenTop + height);
+
+            EXPECT_TRUE(band.region.isEmpty());
+            // A short body's shadow is made for its size, beside the row too.
+            const bool tall = height >= 300 && before.height() >= 300;
+            EXPECT_FALSE(root.region.intersects(QRect(0, 0, view.width(), tall ? screenTop : 36)));
+            EXPECT_EQ(row.region.isEmpty(), tall || !lessons);
+            // Both bottoms with their shadows are painted: the old one cleared.
+            for (const QRectF& body : {before, after}) {
+                const QRect bottom =
+                    QRectF(body.left() - reach, body.bottom() - 22, body.width() + 2 * reach, 22 + reach)
+                        .toAlignedRect()
+                        .intersected(view.rect());
+                EXPECT_TRUE((QRegion(bottom) - root.region).isEmpty());
+            }
+        }
+    }
+}
+
 } // namespace hudRootViewWidgetTest
