@@ -5,6 +5,7 @@
 // (SearchListView+Rows.cpp).
 
 #include "app/HUD/HUDContext.h"
+#include "app/HUD/PointerFollow.h"
 #include "app/HUD/SearchListLogic.h"
 #include "app/HUD/State/RowOffsets.h"
 
@@ -94,21 +95,6 @@ private:
     std::size_t m_made = 0;
     std::size_t m_shown = 0;
     std::size_t m_moves = 0;
-};
-
-// Gives the row under a resting pointer its hover once the rows of a list
-// were taken or given: one query of the pointer for the list, once its new
-// layout is in place.
-class PointerFollow {
-public:
-    explicit PointerFollow(QWidget& list) : m_list(list) { }
-    void request();
-
-private:
-    static void follow(QWidget& list);
-
-    QWidget& m_list;
-    bool m_pending = false;
 };
 
 // The plate a lifted row is drawn on, as a widget of its own so that it
