@@ -9,6 +9,8 @@
 #include "app/HUD/RetireWidget.h"
 #include "app/HUD/State/HUDActions.h"
 #include "app/HUD/State/HUDState.h"
+#include "app/Model/Store.h"
+#include "app/Services/AttachmentActivities.h"
 #include "app/Platform/DesktopAppearance.h"
 #include "app/Services/AppLock.h"
 
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <cmath>
 
 namespace pelk {
@@ -191,8 +194,16 @@ HUDRootView::~HUDRootView() = default;
 
 void HUDRootView::retire(QWidget* widget)
 {
-    if (widget)
+    if (widget) {
         widget->removeEventFilter(this);
+        // A screen left goes on the next turn; until then it would rebuild
+        // its rows for every change the new screen's opening makes (the new
+        // rows, selection and footer come right after the screen changes).
+        for (const QObject* sender : std::initializer_list<const QObject*>{
+                 &m_state, &m_context.store, &m_context.activities, DesignContext::of(this)})
+            if (sender)
+                QObject::disconnect(sender, nullptr, widget, nullptr);
+    }
     retireWidget(widget);
 }
 

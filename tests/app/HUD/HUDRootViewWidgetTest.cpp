@@ -7,6 +7,7 @@
 #include "app/HUD/OnboardingRow.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/Model/Preferences.h"
+#include "app/Model/Store.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "tests/doubles/app/ViewServices.h"
 #include "tests/app/support/WidgetTesting.h"
@@ -334,6 +335,34 @@ TEST(HUDRootViewWidgetTest, AScreenMayBeLeftFromInsideItsOwnClick)
     EXPECT_NE(f.view->screenBody(), body.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(body.isNull());
+}
+
+// The screen left stays until the next turn; what the new screen's opening
+// changes right after (its rows, selection, footer) is not for it, and a
+// list that built its rows again for them would do it for nothing.
+TEST(HUDRootViewWidgetTest, AScreenLeftNoLongerFollowsTheStateOrTheStore)
+{
+    RootFixture f;
+    int heard = 0;
+    f.factory.add(HUDScreen::trash, [&f, &heard](const HUDScreenFactory::Request& request) {
+        auto* screen = new BlankScreen(100, request.parent);
+        for (auto signal : {&HUDState::rowsChanged, &HUDState::selectedIndexChanged, &HUDState::footerMessageChanged})
+            QObject::connect(&f.state, signal, screen, [&heard] { ++heard; });
+        QObject::connect(&request.context.store, &Store::liveCardsChanged, screen, [&heard] { ++heard; });
+        return screen;
+    });
+    f.state.setScreen(HUDScreen::trash);
+    f.state.setRows(HUDRowList(HUDRows{HUDRow{HUDRow::TrashLink{3}}}));
+    EXPECT_EQ(heard, 1);
+    const QPointer<QWidget> left = f.view->screenBody();
+
+    f.state.setScreen(HUDScreen::search);
+    f.state.setRows(HUDRowList(HUDRows{HUDRow{HUDRow::TrashLink{4}}}));
+    f.state.setSelectedIndex(0);
+    f.state.setFooterMessage(QStringLiteral("Saved"));
+    Q_EMIT f.services.store.liveCardsChanged();
+    EXPECT_FALSE(left.isNull());
+    EXPECT_EQ(heard, 1);
 }
 
 TEST(HUDRootViewWidgetTest, ALayoutRepaintsWhatWasAndIsDrawnAndLeavesTheRestOfTheWidthAlone)
