@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -130,6 +131,8 @@ public:
     void setShape(const SearchListLogic::Shape& shape) { m_shape = shape; }
     // The state's marks changed: the built rows are filled again.
     void refill();
+    // The selection moved: the built rows among these are filled again.
+    void refill(std::initializer_list<int> indices);
 
     double top() const;
     double bottomInset() const { return m_shape.contentBottomInset; }

@@ -79,6 +79,28 @@ void SearchListRows::refill()
     build();
 }
 
+void SearchListRows::refill(std::initializer_list<int> indices)
+{
+    const double before = m_offsets.total();
+    bool resized = false;
+    for (int i : indices) {
+        QWidget* built = i >= 0 ? view(std::size_t(i)) : nullptr;
+        if (!built)
+            continue;
+        m_maker.fill(*built, std::size_t(i), false);
+        const int h = heightOf(*built, rowWidth());
+        if (h != m_offsets.height(std::size_t(i))) {
+            m_offsets.setHeight(std::size_t(i), h);
+            resized = true;
+        }
+    }
+    if (!resized)
+        return;
+    place();
+    if (m_offsets.total() != before && onHeightChanged)
+        onHeightChanged();
+}
+
 double SearchListRows::top() const { return RowLook::of(this).scaled(6); }
 
 std::optional<QRectF> SearchListRows::rowRect(std::int64_t index) const

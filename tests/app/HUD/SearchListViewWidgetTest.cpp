@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -267,6 +269,42 @@ TEST(SearchListViewWidgetTest, ANewListShowsNoRowAgainAndTheRowUnderThePointerHo
         EXPECT_EQ(hovering, 1);
     }
     EXPECT_EQ(f.view->shownRowViews(), shown);
+}
+
+// A moved selection fills again only the rows it left and reached; however
+// the list changed in between (new rows, marks, a new query), exactly one
+// row is drawn selected: the state's.
+TEST(SearchListViewWidgetTest, OnlyTheSelectedRowIsDrawnSelectedAfterEachChange)
+{
+    ListFixture f(withLinks(manyFields(6)));
+    auto check = [&f] {
+        for (std::size_t i = 0; i < f.state.rows().size(); ++i) {
+            if (auto* row = qobject_cast<FieldRowView*>(f.view->rowView(i))) {
+                EXPECT_EQ(row->inputs().isSelected, int(i) == f.state.selectedIndex()) << "row " << i;
+            }
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"down", [&f] { f.state.setSelectedIndex(4); }},
+        {"up", [&f] { f.state.setSelectedIndex(2); }},
+        {"new rows", [&f] { f.state.setRows(HUDRowList(withLinks(manyFields(5)))); }},
+        {"after new rows", [&f] { f.state.setSelectedIndex(5); }},
+        {"a link", [&f] { f.state.setSelectedIndex(6); }},
+        {"back from the link", [&f] { f.state.setSelectedIndex(3); }},
+        {"a query", [&f] { f.state.setQuery(QStringLiteral("name")); }},
+        {"after the query", [&f] { f.state.setSelectedIndex(1); }},
+        {"a field revealed", [&f] { f.state.reveal(Uuid::random(), 30); }},
+        {"after the mark", [&f] { f.state.setSelectedIndex(2); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        f.fit();
+        check();
+    }
 }
 
 TEST(SearchListViewWidgetTest, AnActionClickSelectsBeforeReplayingItsChord)
