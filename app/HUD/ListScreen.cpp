@@ -131,16 +131,15 @@ public:
         m_remeasure = false;
         m_measuredWidth = w;
         const double before = m_offsets.total();
+        std::vector<QWidget*> fresh;
         for (std::size_t i = lower; i < upper; ++i) {
             auto found = m_built.find(i);
             if (found == m_built.end()) {
                 QWidget* made = takePrevious(i);
-                if (made) {
+                if (!made && (made = make(i)))
+                    fresh.push_back(made);
+                if (made)
                     fill(*made, i);
-                } else if ((made = make(i))) {
-                    fill(*made, i);
-                    made->show();
-                }
                 found = m_built.emplace(i, made).first;
             } else if (!remeasure && m_offsets.isMeasured(i)) {
                 continue;
@@ -151,6 +150,10 @@ public:
                 m_estimate = h;
         }
         place();
+        // Shown once placed: a view shown first is sized to its own hint
+        // on the way, a layout of its texts for nothing.
+        for (QWidget* made : fresh)
+            made->show();
         if (m_offsets.total() != before) {
             updateGeometry();
             if (onHeightChanged)

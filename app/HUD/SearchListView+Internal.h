@@ -59,8 +59,12 @@ public:
 
     void setReorder(Reorder reorder) { m_reorder = std::move(reorder); }
 
-    // A view for the row at `index`, taken from the pool when one waits.
+    // A view for the row at `index`, taken from the pool when one waits;
+    // a new one is shown by `reveal` once it is placed.
     QWidget* take(std::size_t index, QWidget* parent);
+    // Shows a view taken that is not shown yet. Placed first, it is not
+    // sized to its own hint on the way (a layout of its texts for nothing).
+    void reveal(QWidget& view);
     // Keeps the view, out of sight, for another row of its kind.
     void give(QWidget* view);
     // Whether a view was taken or given since the last call.

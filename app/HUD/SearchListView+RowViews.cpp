@@ -65,14 +65,18 @@ QWidget* RowViewMaker::take(std::size_t index, QWidget* parent)
     m_indices[view] = index;
     ++m_moves;
     fill(*view, index, true);
+    return view;
+}
+
+void RowViewMaker::reveal(QWidget& view)
+{
     // Only a new view (or one that changed lists) is shown: every show of a
     // child under the pointer has Qt ask the X server where the pointer is,
     // a round trip per row. A pooled view waits shown, out of sight.
-    if (view->isHidden()) {
-        view->show();
+    if (view.isHidden()) {
+        view.show();
         ++m_shown;
     }
-    return view;
 }
 
 void RowViewMaker::give(QWidget* view)

@@ -156,6 +156,8 @@ void SearchListRows::build()
     for (std::size_t i = std::max(lower, eagerEnd); i < upper; ++i)
         ensure(i);
     place();
+    for (auto& [index, view] : m_built)
+        m_maker.reveal(*view);
     if (m_maker.takeMoves())
         m_follow.request();
     if (m_offsets.total() != before && onHeightChanged)
@@ -283,6 +285,8 @@ void SearchListPinned::reset(const SearchListLogic::Shape& shape)
     for (std::size_t i = shape.scrollEnd; i < m_state.rows().size(); ++i)
         m_views.push_back(m_maker.take(i, this));
     place();
+    for (QWidget* view : m_views)
+        m_maker.reveal(*view);
     if (m_maker.takeMoves())
         m_follow.request();
     updateGeometry();

@@ -27,6 +27,7 @@
 
 #include <QCursor>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -305,6 +306,33 @@ TEST(SearchListViewWidgetTest, OnlyTheSelectedRowIsDrawnSelectedAfterEachChange)
         f.fit();
         check();
     }
+}
+
+// A row view made for a new list is placed before it is shown: shown first,
+// Qt would size it to its own hint on the way, laying its texts out for a
+// size it never keeps.
+TEST(SearchListViewWidgetTest, ANewRowViewIsShownAtItsPlace)
+{
+    ListFixture f(withLinks(manyFields(3)));
+    struct Sizes final : QObject {
+        std::vector<std::pair<QWidget*, QSize>> seen;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize)
+                if (auto* widget = qobject_cast<HoverRow*>(watched))
+                    seen.emplace_back(widget, static_cast<QResizeEvent*>(event)->size());
+            return false;
+        }
+    } sizes;
+    qApp->installEventFilter(&sizes);
+    const std::size_t made = f.view->madeRowViews();
+    f.state.setRows(HUDRowList(everyKindOfRow()));
+    f.fit();
+    qApp->removeEventFilter(&sizes);
+    ASSERT_GT(f.view->madeRowViews(), made);
+    ASSERT_FALSE(sizes.seen.empty());
+    for (const auto& [widget, size] : sizes.seen)
+        EXPECT_EQ(size, widget->size()) << widget->metaObject()->className();
 }
 
 TEST(SearchListViewWidgetTest, AnActionClickSelectsBeforeReplayingItsChord)
