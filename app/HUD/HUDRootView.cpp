@@ -174,7 +174,14 @@ HUDRootView::HUDRootView(HUDState& state, HUDActions actions, const HUDScreenFac
             [this] { setDark(isDark(m_theme, m_context.appearance.prefersDark())); });
     applyPalette();
 
-    connect(&state, &HUDState::notchWidthChanged, this, &HUDRootView::applyPalette);
+    // The panel's frame sets the notch at every opening, mostly to what it
+    // was: the palette is handed down again only for a new width, since
+    // that sets the controls' palette on every widget of the panel and has
+    // every list fill its rows again.
+    connect(&state, &HUDState::notchWidthChanged, this, [this] {
+        if (m_state.notchWidth() != m_notchWidth)
+            applyPalette();
+    });
     connect(&state, &HUDState::screenChanged, this, [this] {
         showScreen();
         relayout();
@@ -228,8 +235,9 @@ bool HUDRootView::takesPointer() const { return m_state.isPanelRevealed(); }
 void HUDRootView::applyPalette()
 {
     DesignContext* design = DesignContext::attach(this);
+    m_notchWidth = m_state.notchWidth();
     design->setDark(m_dark);
-    design->setPalette(palette(m_dark, m_state.notchWidth()));
+    design->setPalette(palette(m_dark, m_notchWidth));
     update();
 }
 

@@ -104,6 +104,8 @@ private:
     HUDContext m_context;
     AppTheme m_theme = AppTheme::system;
     bool m_dark = false;
+    // The notch the palette was last made for.
+    double m_notchWidth = 0;
     QString m_identity;
     int m_generation = 0;
     QWidget* m_tree = nullptr;

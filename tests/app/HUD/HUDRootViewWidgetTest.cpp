@@ -1,6 +1,7 @@
 #include "app/HUD/HUDRootView.h"
 
 #include "app/Design/Widgets/Colors.h"
+#include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/BandView.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/LockScreenView.h"
@@ -164,6 +165,27 @@ TEST(HUDRootViewWidgetTest, ANotchMakesTheBarOpaqueBlack)
     const QRectF body = f.view->bodyRect();
     EXPECT_TRUE(sameColour(image.pixelColor(QPoint(int(body.left() - 2), 2)), Qt::black, 1));
     EXPECT_TRUE(sameColour(image.pixelColor(QPoint(int(body.center().x()), 3)), Qt::black, 1));
+}
+
+// Every opening of the panel sets the notch again, mostly to what it was;
+// only a new width hands a new palette down (every list fills its rows
+// again for one).
+TEST(HUDRootViewWidgetTest, TheSameNotchAgainLeavesThePaletteAlone)
+{
+    RootFixture f(false, 0);
+    int changes = 0;
+    QObject::connect(DesignContext::of(f.view.get()), &DesignContext::changed, [&changes] { ++changes; });
+    f.state.setNotchWidth(0);
+    f.state.setNotchWidth(0);
+    EXPECT_EQ(changes, 0);
+    f.state.setNotchWidth(180);
+    EXPECT_EQ(changes, 1);
+    f.state.setNotchWidth(180);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(f.view->currentPalette().barOpacity, 1);
+    f.state.setNotchWidth(0);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(f.view->currentPalette().barOpacity, HUDRootView::palette(false, 0).barOpacity);
 }
 
 TEST(HUDRootViewWidgetTest, IdleShowsTheSearchScreenAndAnUnknownScreenAnEmptyBody)
