@@ -108,11 +108,15 @@ CardRowModel CardRowView::model() const { return CardRowModel::make(m_strings, R
 
 double CardRowView::titleHeight(const CardRowModel& m) const
 {
+    if (m_titleHeight && m_titleHeight->text == m.title.text && m_titleHeight->style == m.title.style
+        && m_titleHeight->width == m.labelWidth)
+        return m_titleHeight->height;
     const QFontMetricsF metrics(RowPainting::font(m.title.style));
     const double one = metrics.height();
     const double wrapped =
         metrics.boundingRect(QRectF(0, 0, m.labelWidth, 1e6), Qt::TextWordWrap, m.title.text).height();
-    return std::min(wrapped, 2 * one);
+    m_titleHeight = TitleHeight{m.title.text, m.title.style, m.labelWidth, std::min(wrapped, 2 * one)};
+    return m_titleHeight->height;
 }
 
 double CardRowView::detailHeight(const CardRowModel& m) const { return RowPainting::lineHeight(m.detail.style); }

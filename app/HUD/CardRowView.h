@@ -60,6 +60,16 @@ private:
     Callbacks m_callbacks;
     SelectableText* m_titleText;
     bool m_pressed = false;
+    // The title's wrapped height for the last title, style and width
+    // measured: a row is measured, placed and painted for each fill, and
+    // each measure would lay the title out again.
+    struct TitleHeight {
+        QString text;
+        TextStyle style;
+        double width = 0;
+        double height = 0;
+    };
+    mutable std::optional<TitleHeight> m_titleHeight;
 };
 
 } // namespace pelk

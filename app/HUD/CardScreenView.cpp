@@ -117,9 +117,17 @@ private:
 // Lifted, it draws the lifted plate behind its row and casts the shadow.
 class CardEntry : public QWidget {
 public:
-    CardEntry(QWidget* row, QWidget* parent) : QWidget(parent), m_row(row) { m_row->setParent(this); }
+    // `kind` is the row kind it was made for, `scratch` whether on the
+    // scratch card (whose rows are dragged into a new order).
+    CardEntry(QWidget* row, std::size_t kind, bool scratch, QWidget* parent)
+        : QWidget(parent), m_row(row), m_kind(kind), m_scratch(scratch)
+    {
+        m_row->setParent(this);
+    }
 
     QWidget* row() const { return m_row; }
+    std::size_t kind() const { return m_kind; }
+    bool scratch() const { return m_scratch; }
     const std::vector<OverwrittenNote*>& notes() const { return m_notes; }
 
     void setNotes(std::vector<OverwrittenNote*> notes)
@@ -178,6 +186,8 @@ private:
     }
 
     QWidget* m_row;
+    std::size_t m_kind;
+    bool m_scratch;
     std::vector<OverwrittenNote*> m_notes;
     bool m_lifted = false;
 };
@@ -282,7 +292,7 @@ QWidget* CardScreenView::makeRow(std::size_t index, QWidget* parent)
     const int i = int(index);
     if (kind == HUDRowList::kindOf<HUDRow::Field>()) {
         auto* field = new FieldRowView(m_context.strings, m_context.selectionGroup);
-        auto* entry = new CardEntry(field, parent);
+        auto* entry = new CardEntry(field, kind, m_shown.isScratch, parent);
         if (m_shown.isScratch) {
             field->setReorderable(true);
             RowDragFilter::Callbacks drag;
@@ -295,9 +305,23 @@ QWidget* CardScreenView::makeRow(std::size_t index, QWidget* parent)
         return entry;
     }
     if (kind == HUDRowList::kindOf<HUDRow::Attachment>()) {
-        return new CardEntry(new AttachmentRowView(AttachmentRowView::environmentOf(m_context)), parent);
+        return new CardEntry(new AttachmentRowView(AttachmentRowView::environmentOf(m_context)), kind,
+                             m_shown.isScratch, parent);
     }
     return nullptr;
+}
+
+bool CardScreenView::reusesRow(QWidget& view, std::size_t index) const
+{
+    // A field or attachment entry takes the same kind of row at its index
+    // (a scratch row's drag knows its index), filled again. A card opened or
+    // saved is made while the state still holds the rows of the screen
+    // before, and its own rows come right after: they fill the same views
+    // instead of making every row twice.
+    if (m_shown.soleImage)
+        return false;
+    const auto* entry = dynamic_cast<const CardEntry*>(&view);
+    return entry && entry->kind() == m_state.rows().kindAt(index) && entry->scratch() == m_shown.isScratch;
 }
 
 void CardScreenView::fillSoleImage(QWidget& view)

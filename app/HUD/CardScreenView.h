@@ -44,6 +44,7 @@ public:
 
 protected:
     QWidget* makeRow(std::size_t index, QWidget* parent) override;
+    bool reusesRow(QWidget& view, std::size_t index) const override;
     void fillRow(QWidget& view, std::size_t index) override;
     QString footerLeading() const override;
     QString footerTrailing() const override;

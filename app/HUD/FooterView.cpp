@@ -221,14 +221,23 @@ QSize FooterView::sizeHint() const
     return QSize(int(std::ceil(520 * scale)), heightForWidth(int(std::ceil(520 * scale))));
 }
 
-int FooterView::heightForWidth(int width) const
+const FooterLayout& FooterView::measured(int width) const
 {
-    return int(std::ceil(layout(m_strings, m_content, width, DesignContext::scaleFor(this), bool(m_perform)).height));
+    const double scale = DesignContext::scaleFor(this);
+    const bool canPerform = bool(m_perform);
+    const AppLanguage language = m_strings.language();
+    if (!m_measured || m_measured->width != width || m_measured->scale != scale || m_measured->canPerform != canPerform
+        || m_measured->language != language || m_measured->content != m_content)
+        m_measured = Measured{m_content,  width,    scale,
+                              canPerform, language, layout(m_strings, m_content, width, scale, canPerform)};
+    return m_measured->layout;
 }
+
+int FooterView::heightForWidth(int width) const { return int(std::ceil(measured(width).height)); }
 
 void FooterView::relayout()
 {
-    m_layout = layout(m_strings, m_content, width(), DesignContext::scaleFor(this), bool(m_perform));
+    m_layout = measured(width());
     m_hovered.reset();
     m_hoveredLeading.reset();
     m_button->setVisible(m_layout.actionRect.has_value());

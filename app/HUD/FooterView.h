@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Design/AppLanguage.h"
 #include "app/Design/Widgets/ViewCallback.h"
 #include "app/HUD/HintLine.h"
 
@@ -31,6 +32,8 @@ struct FooterContent {
     QString trailing;
     std::optional<QString> message;
     std::optional<QString> actionTitle;
+
+    friend bool operator==(const FooterContent&, const FooterContent&) = default;
 };
 
 // Where everything of a footer of a given width stands.
@@ -94,6 +97,10 @@ protected:
 
 private:
     void relayout();
+    // `layout` of the current content at `width`, kept for the last width
+    // asked: a panel's layout asks a footer's height several times for
+    // each change, and each answer would typeset every key hint again.
+    const FooterLayout& measured(int width) const;
     // The clickable clause under `point`, as (line, clause): 0 the leading
     // line, 1 the trailing one.
     std::optional<std::pair<int, std::size_t>> clauseAt(QPointF point) const;
@@ -105,6 +112,15 @@ private:
     PerformShortcut m_perform;
     HUDTooltip* m_tooltip = nullptr; // none: no help tooltips
     FooterLayout m_layout;
+    struct Measured {
+        FooterContent content;
+        int width = 0;
+        double scale = 0;
+        bool canPerform = false;
+        AppLanguage language = AppLanguage::english;
+        FooterLayout layout;
+    };
+    mutable std::optional<Measured> m_measured;
     std::optional<std::pair<int, std::size_t>> m_hovered;
     std::optional<std::size_t> m_hoveredLeading;
     std::optional<std::pair<int, std::size_t>> m_pressed;

@@ -9,6 +9,8 @@
 #include "app/HUD/RetireWidget.h"
 #include "app/HUD/State/HUDActions.h"
 #include "app/HUD/State/HUDState.h"
+#include "app/Model/Store.h"
+#include "app/Services/AttachmentActivities.h"
 #include "app/Platform/DesktopAppearance.h"
 #include "app/Services/AppLock.h"
 
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <cmath>
 
 namespace pelk {
@@ -171,7 +174,14 @@ HUDRootView::HUDRootView(HUDState& state, HUDActions actions, const HUDScreenFac
             [this] { setDark(isDark(m_theme, m_context.appearance.prefersDark())); });
     applyPalette();
 
-    connect(&state, &HUDState::notchWidthChanged, this, &HUDRootView::applyPalette);
+    // The panel's frame sets the notch at every opening, mostly to what it
+    // was: the palette is handed down again only for a new width, since
+    // that sets the controls' palette on every widget of the panel and has
+    // every list fill its rows again.
+    connect(&state, &HUDState::notchWidthChanged, this, [this] {
+        if (m_state.notchWidth() != m_notchWidth)
+            applyPalette();
+    });
     connect(&state, &HUDState::screenChanged, this, [this] {
         showScreen();
         relayout();
@@ -191,8 +201,16 @@ HUDRootView::~HUDRootView() = default;
 
 void HUDRootView::retire(QWidget* widget)
 {
-    if (widget)
+    if (widget) {
         widget->removeEventFilter(this);
+        // A screen left goes on the next turn; until then it would rebuild
+        // its rows for every change the new screen's opening makes (the new
+        // rows, selection and footer come right after the screen changes).
+        for (const QObject* sender : std::initializer_list<const QObject*>{
+                 &m_state, &m_context.store, &m_context.activities, DesignContext::of(this)})
+            if (sender)
+                QObject::disconnect(sender, nullptr, widget, nullptr);
+    }
     retireWidget(widget);
 }
 
@@ -217,8 +235,9 @@ bool HUDRootView::takesPointer() const { return m_state.isPanelRevealed(); }
 void HUDRootView::applyPalette()
 {
     DesignContext* design = DesignContext::attach(this);
+    m_notchWidth = m_state.notchWidth();
     design->setDark(m_dark);
-    design->setPalette(palette(m_dark, m_state.notchWidth()));
+    design->setPalette(palette(m_dark, m_notchWidth));
     update();
 }
 
@@ -305,6 +324,8 @@ void HUDRootView::relayout()
     // window spans the screen's width, and every pixel of it repainted is
     // cleared, painted and handed to the window system on each save.
     const QRect before = drawnBounds();
+    const QRectF bodyBefore = m_bodyRect;
+    const QRect onboardingBefore = m_onboarding ? m_onboarding->geometry() : QRect();
     const double scale = m_state.uiScale();
     const double bodyWidth = bodyPoints * scale;
     const double x = std::round((width() - bodyWidth) / 2);
@@ -343,7 +364,39 @@ void HUDRootView::relayout()
         m_reported = height;
         m_actions.panel.setPanelContentHeight(height);
     }
-    update(QRegion(before) | drawnBounds());
+    QRegion dirty = QRegion(before) | drawnBounds();
+    const int kept = unchangedTop(bodyBefore, onboardingBefore, y - bodyHeight);
+    if (kept > 0)
+        dirty -= QRect(0, 0, width(), kept);
+    update(dirty);
+}
+
+int HUDRootView::unchangedTop(QRectF bodyBefore, QRect onboardingBefore, double screenTop) const
+{
+    // A body that kept its place and width leaves the band and its
+    // shoulders as they were, since nothing of the body or its shadow
+    // reaches above its top. A screen that only grew or shrank under an
+    // unchanged lessons' row leaves that row, and the body's surface and
+    // shadow beside it, as they were too: the outline changes only at its
+    // rounded bottom and the shadow's sides are the same all along them,
+    // down to the pieces of its bottom corners (`PanelBodyShadow`).
+    // Painting them again would repaint every widget standing there.
+    const QRectF after = m_bodyRect;
+    if (bodyBefore.isEmpty() || after.isEmpty() || bodyBefore.left() != after.left()
+        || bodyBefore.width() != after.width() || bodyBefore.top() != after.top())
+        return 0;
+    double kept = after.top();
+    const QRect onboarding = m_onboarding ? m_onboarding->geometry() : QRect();
+    if (onboarding == onboardingBefore) {
+        // What the bottom corners and their shadow reach up to, with
+        // pixels of antialiasing to spare; a body shorter than its corner
+        // pieces has its shadow made for its size, and keeps only the band.
+        const double scale = m_state.uiScale();
+        const double bottoms =
+            std::min(bodyBefore.bottom(), after.bottom()) - 22 * scale - 2 * shadowReach(currentPalette()) - 8;
+        kept = std::max(kept, std::min(screenTop, bottoms));
+    }
+    return int(std::floor(kept));
 }
 
 QRegion HUDRootView::drawnShape() const

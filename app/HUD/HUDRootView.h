@@ -88,6 +88,10 @@ private:
     void build();
     void showScreen();
     void relayout();
+    // The rows from the view's top that a layout which moved the body from
+    // `bodyBefore` (and the lessons' row from `onboardingBefore`) left
+    // looking as they did, down to at most `screenTop`; 0 for none.
+    int unchangedTop(QRectF bodyBefore, QRect onboardingBefore, double screenTop) const;
     // What paintEvent draws on: the body with its shadow and the band's
     // shoulders. The rest of the panel's width is left clear.
     QRect drawnBounds() const;
@@ -100,6 +104,8 @@ private:
     HUDContext m_context;
     AppTheme m_theme = AppTheme::system;
     bool m_dark = false;
+    // The notch the palette was last made for.
+    double m_notchWidth = 0;
     QString m_identity;
     int m_generation = 0;
     QWidget* m_tree = nullptr;

@@ -1,7 +1,9 @@
 #include "app/HUD/ListScreen.h"
 
 #include "app/HUD/FooterView.h"
+#include "app/HUD/HoverRow.h"
 #include "app/HUD/PanelBody.h"
+#include "app/HUD/PointerFollow.h"
 #include "app/HUD/RowLook.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/HUD/State/RowOffsets.h"
@@ -36,6 +38,8 @@ public:
     explicit ListScreenRows(bool lazy) : m_lazy(lazy) { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
 
     std::function<QWidget*(std::size_t)> make;
+    // Whether a view of the list before may show the row now at its index.
+    std::function<bool(QWidget&, std::size_t)> reuses;
     std::function<void(QWidget&, std::size_t)> fill;
     std::function<double(std::size_t)> offset;
     std::function<std::optional<std::size_t>()> lifted;
@@ -52,19 +56,18 @@ public:
         return std::max(0, w - int(std::round(2 * look.scaled(6))));
     }
 
-    // A new list of `count` entries: every view made before goes.
+    // A new list of `count` entries: every view made before goes, but for
+    // those the screen takes again for the row now at their index.
     void reset(std::size_t count)
     {
         const RowLook look = RowLook::of(this);
-        for (auto& [index, view] : m_built)
-            if (view) {
-                // The old views may be the ones whose event led here.
-                view->hide();
-                view->deleteLater();
-            }
+        m_previous = std::move(m_built);
         m_built.clear();
         m_offsets.reset(count, m_estimate > 0 ? m_estimate : look.scaled(36));
         build();
+        for (auto& [index, view] : m_previous)
+            retire(view);
+        m_previous.clear();
     }
 
     QWidget* view(std::size_t index) const
@@ -117,10 +120,7 @@ public:
         const std::optional<std::size_t> keep = lifted ? lifted() : std::nullopt;
         for (auto it = m_built.begin(); it != m_built.end();) {
             if ((it->first < lower || it->first >= upper) && it->first != keep) {
-                if (it->second) {
-                    it->second->hide();
-                    it->second->deleteLater();
-                }
+                retire(it->second);
                 it = m_built.erase(it);
             } else {
                 ++it;
@@ -131,14 +131,15 @@ public:
         m_remeasure = false;
         m_measuredWidth = w;
         const double before = m_offsets.total();
+        std::vector<QWidget*> fresh;
         for (std::size_t i = lower; i < upper; ++i) {
             auto found = m_built.find(i);
             if (found == m_built.end()) {
-                QWidget* made = make(i);
-                if (made) {
+                QWidget* made = takePrevious(i);
+                if (!made && (made = make(i)))
+                    fresh.push_back(made);
+                if (made)
                     fill(*made, i);
-                    made->show();
-                }
                 found = m_built.emplace(i, made).first;
             } else if (!remeasure && m_offsets.isMeasured(i)) {
                 continue;
@@ -149,6 +150,10 @@ public:
                 m_estimate = h;
         }
         place();
+        // Shown once placed: a view shown first is sized to its own hint
+        // on the way, a layout of its texts for nothing.
+        for (QWidget* made : fresh)
+            made->show();
         if (m_offsets.total() != before) {
             updateGeometry();
             if (onHeightChanged)
@@ -202,9 +207,42 @@ protected:
     }
 
 private:
+    static void retire(QWidget* view)
+    {
+        // The old views may be the ones whose event led here.
+        if (view) {
+            view->hide();
+            view->deleteLater();
+        }
+    }
+
+    // The view of the list before at `index`, when the screen takes it for
+    // the row there now. It is kept shown where it stands (every show or
+    // hide under the pointer has Qt ask the X server where it is) and starts
+    // as a new view would: no hover, no selected text; the row under a
+    // resting pointer gets its hover from one posted `PointerFollow`.
+    QWidget* takePrevious(std::size_t index)
+    {
+        const auto found = m_previous.find(index);
+        if (found == m_previous.end() || !found->second || !reuses || !reuses(*found->second, index))
+            return nullptr;
+        QWidget* view = found->second;
+        m_previous.erase(found);
+        if (auto* row = qobject_cast<HoverRow*>(view))
+            row->setHovering(false);
+        for (HoverRow* row : view->findChildren<HoverRow*>())
+            row->setHovering(false);
+        for (SelectableText* text : view->findChildren<SelectableText*>())
+            text->clearSelection();
+        m_follow.request();
+        return view;
+    }
+
     bool m_lazy;
     RowOffsets m_offsets;
     std::unordered_map<std::size_t, QWidget*> m_built;
+    std::unordered_map<std::size_t, QWidget*> m_previous;
+    PointerFollow m_follow{*this};
     double m_estimate = 0;
     bool m_remeasure = false;
     int m_measuredWidth = -1;
@@ -217,6 +255,7 @@ ListScreen::ListScreen(HUDState& state, ListActions& actions, const HUDContext& 
     m_body = new PanelBody(m_context.queue, state.maxBodyHeight(), lazy, {}, this);
     m_rows = new ListScreenRows(lazy);
     m_rows->make = [this](std::size_t index) { return makeRow(index, m_rows); };
+    m_rows->reuses = [this](QWidget& view, std::size_t index) { return reusesRow(view, index); };
     m_rows->fill = [this](QWidget& view, std::size_t index) { fillRow(view, index); };
     m_rows->offset = [this](std::size_t index) { return rowOffset(index); };
     m_rows->lifted = [this] { return liftedRow(); };

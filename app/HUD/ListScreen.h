@@ -49,6 +49,10 @@ protected:
     // A new view for the row at `index`, or null when the screen does not
     // draw rows of its kind.
     virtual QWidget* makeRow(std::size_t index, QWidget* parent) = 0;
+    // Whether the view made for the row that stood at `index` before the
+    // rows changed may show the row there now, filled again, in place of a
+    // new one. None does unless a screen says so.
+    virtual bool reusesRow(QWidget& /*view*/, std::size_t /*index*/) const { return false; }
     // Gives the view the row's current marks.
     virtual void fillRow(QWidget& view, std::size_t index) = 0;
     virtual QString footerLeading() const = 0;

@@ -114,6 +114,8 @@ QFont OnboardingTourButton::titleFont() const
 QSize OnboardingTourButton::sizeHint() const
 {
     const double scale = DesignContext::scaleFor(this);
+    if (m_sizeHint && m_sizeHint->first == scale)
+        return m_sizeHint->second;
     const QFontMetricsF metrics(titleFont());
     QSizeF label(metrics.horizontalAdvance(m_button.title), metrics.height());
     if (!m_button.key.isEmpty()) {
@@ -124,7 +126,8 @@ QSize OnboardingTourButton::sizeHint() const
     if (m_button.style != Button::Style::quiet)
         label = panelPlateMetrics(PanelButtonStyle{m_button.style == Button::Style::prominent, false}, scale)
                     .plateSize(label);
-    return QSize(int(std::ceil(label.width())), int(std::ceil(label.height())));
+    m_sizeHint = std::make_pair(scale, QSize(int(std::ceil(label.width())), int(std::ceil(label.height()))));
+    return m_sizeHint->second;
 }
 
 void OnboardingTourButton::paintEvent(QPaintEvent*)

@@ -9,6 +9,8 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace pelk {
@@ -55,6 +57,10 @@ private:
 
     OnboardingRowModel::Button m_button;
     HoverTracker* m_hover;
+    // The size at the interface scale last asked: the row lays itself out
+    // several times for each change, and each measure would typeset the
+    // title and the chord again.
+    mutable std::optional<std::pair<double, QSize>> m_sizeHint;
 };
 
 // The guided tour above the panel's screen: where the user is in it, one

@@ -5,6 +5,7 @@
 // (SearchListView+Rows.cpp).
 
 #include "app/HUD/HUDContext.h"
+#include "app/HUD/PointerFollow.h"
 #include "app/HUD/SearchListLogic.h"
 #include "app/HUD/State/RowOffsets.h"
 
@@ -17,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -57,8 +59,12 @@ public:
 
     void setReorder(Reorder reorder) { m_reorder = std::move(reorder); }
 
-    // A view for the row at `index`, taken from the pool when one waits.
+    // A view for the row at `index`, taken from the pool when one waits;
+    // a new one is shown by `reveal` once it is placed.
     QWidget* take(std::size_t index, QWidget* parent);
+    // Shows a view taken that is not shown yet. Placed first, it is not
+    // sized to its own hint on the way (a layout of its texts for nothing).
+    void reveal(QWidget& view);
     // Keeps the view, out of sight, for another row of its kind.
     void give(QWidget* view);
     // Whether a view was taken or given since the last call.
@@ -96,21 +102,6 @@ private:
     std::size_t m_moves = 0;
 };
 
-// Gives the row under a resting pointer its hover once the rows of a list
-// were taken or given: one query of the pointer for the list, once its new
-// layout is in place.
-class PointerFollow {
-public:
-    explicit PointerFollow(QWidget& list) : m_list(list) { }
-    void request();
-
-private:
-    static void follow(QWidget& list);
-
-    QWidget& m_list;
-    bool m_pending = false;
-};
-
 // The plate a lifted row is drawn on, as a widget of its own so that it
 // covers the rows the lifted one passes over.
 class LiftedPlate : public QWidget {
@@ -144,6 +135,8 @@ public:
     void setShape(const SearchListLogic::Shape& shape) { m_shape = shape; }
     // The state's marks changed: the built rows are filled again.
     void refill();
+    // The selection moved: the built rows among these are filled again.
+    void refill(std::initializer_list<int> indices);
 
     double top() const;
     double bottomInset() const { return m_shape.contentBottomInset; }

@@ -20,9 +20,6 @@
 #include "core/Model/StashCard.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <QMouseEvent>
-#include <QWindow>
 
 #include <variant>
 
@@ -68,14 +65,18 @@ QWidget* RowViewMaker::take(std::size_t index, QWidget* parent)
     m_indices[view] = index;
     ++m_moves;
     fill(*view, index, true);
+    return view;
+}
+
+void RowViewMaker::reveal(QWidget& view)
+{
     // Only a new view (or one that changed lists) is shown: every show of a
     // child under the pointer has Qt ask the X server where the pointer is,
     // a round trip per row. A pooled view waits shown, out of sight.
-    if (view->isHidden()) {
-        view->show();
+    if (view.isHidden()) {
+        view.show();
         ++m_shown;
     }
-    return view;
 }
 
 void RowViewMaker::give(QWidget* view)
@@ -99,48 +100,6 @@ bool RowViewMaker::takeMoves()
     const bool moved = m_moves > 0;
     m_moves = 0;
     return moved;
-}
-
-void PointerFollow::request()
-{
-    // After the panel has laid out the list's new height: rows move then.
-    if (m_pending)
-        return;
-    m_pending = true;
-    QMetaObject::invokeMethod(
-        &m_list,
-        [this] {
-            m_pending = false;
-            follow(m_list);
-        },
-        Qt::QueuedConnection);
-}
-
-void PointerFollow::follow(QWidget& list)
-{
-    // Qt marks the hover of a row it shows; one moved into place under a
-    // resting pointer is told by one move at the pointer, sent through the
-    // window as the server would (enter and leave follow), after the rows
-    // are placed. Nothing is asked while the pointer is elsewhere or a
-    // button is held.
-    QWidget* window = list.window();
-    QWindow* handle = window ? window->windowHandle() : nullptr;
-    if (!handle || !window->underMouse() || QGuiApplication::mouseButtons() != Qt::NoButton || QWidget::mouseGrabber())
-        return;
-    const QPoint global = QCursor::pos();
-    const QPoint local = window->mapFromGlobal(global);
-    if (!window->rect().contains(local))
-        return;
-    QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(local), QPointF(global), Qt::NoButton, Qt::NoButton,
-                     QGuiApplication::keyboardModifiers());
-    QCoreApplication::sendEvent(handle, &move);
-    // A view that was under the pointer before and is again had its hover
-    // cleared for its new row, and Qt sends it no new enter.
-    for (QWidget* under = window->childAt(local); under && under != &list; under = under->parentWidget())
-        if (auto* row = qobject_cast<HoverRow*>(under); row && row->parentWidget() == &list) {
-            row->setHovering(true);
-            break;
-        }
 }
 
 void RowViewMaker::fill(QWidget& view, std::size_t index, bool fresh)

@@ -79,6 +79,28 @@ void SearchListRows::refill()
     build();
 }
 
+void SearchListRows::refill(std::initializer_list<int> indices)
+{
+    const double before = m_offsets.total();
+    bool resized = false;
+    for (int i : indices) {
+        QWidget* built = i >= 0 ? view(std::size_t(i)) : nullptr;
+        if (!built)
+            continue;
+        m_maker.fill(*built, std::size_t(i), false);
+        const int h = heightOf(*built, rowWidth());
+        if (h != m_offsets.height(std::size_t(i))) {
+            m_offsets.setHeight(std::size_t(i), h);
+            resized = true;
+        }
+    }
+    if (!resized)
+        return;
+    place();
+    if (m_offsets.total() != before && onHeightChanged)
+        onHeightChanged();
+}
+
 double SearchListRows::top() const { return RowLook::of(this).scaled(6); }
 
 std::optional<QRectF> SearchListRows::rowRect(std::int64_t index) const
@@ -134,6 +156,8 @@ void SearchListRows::build()
     for (std::size_t i = std::max(lower, eagerEnd); i < upper; ++i)
         ensure(i);
     place();
+    for (auto& [index, view] : m_built)
+        m_maker.reveal(*view);
     if (m_maker.takeMoves())
         m_follow.request();
     if (m_offsets.total() != before && onHeightChanged)
@@ -261,6 +285,8 @@ void SearchListPinned::reset(const SearchListLogic::Shape& shape)
     for (std::size_t i = shape.scrollEnd; i < m_state.rows().size(); ++i)
         m_views.push_back(m_maker.take(i, this));
     place();
+    for (QWidget* view : m_views)
+        m_maker.reveal(*view);
     if (m_maker.takeMoves())
         m_follow.request();
     updateGeometry();

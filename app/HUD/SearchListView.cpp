@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pelk {
 
@@ -50,10 +51,16 @@ SearchListView::SearchListView(HUDState& state, ListActions& actions, PanelActio
     m_footer->setPerformShortcut(m_context.performShortcut);
 
     connect(&state, &HUDState::rowsChanged, this, &SearchListView::rowsChanged);
-    for (auto signal :
-         {&HUDState::selectedIndexChanged, &HUDState::revealedFieldIDsChanged, &HUDState::fieldDeleteArmedChanged,
-          &HUDState::attachmentDeleteArmedChanged, &HUDState::queryChanged})
+    connect(&state, &HUDState::selectedIndexChanged, this, &SearchListView::selectionChanged);
+    for (auto signal : {&HUDState::revealedFieldIDsChanged, &HUDState::fieldDeleteArmedChanged,
+                        &HUDState::attachmentDeleteArmedChanged})
         connect(&state, signal, this, &SearchListView::marksChanged);
+    // The rows name their cards after the query; rows just made for it
+    // already do.
+    connect(&state, &HUDState::queryChanged, this, [this] {
+        if (m_state.query() != m_filledQuery)
+            marksChanged();
+    });
     // The rows' selectable texts take their colours from the palette.
     if (DesignContext* design = DesignContext::of(this))
         connect(design, &DesignContext::changed, this, &SearchListView::marksChanged);
@@ -89,6 +96,8 @@ void SearchListView::rowsChanged()
     SearchListLogic::Shape first = SearchListLogic::shape(RowLook::of(this), m_state.rows(), movableSections(),
                                                           m_state.selectedIndex(), m_state.maxBodyHeight(), 0);
     m_pinned->reset(first);
+    m_selected = m_state.selectedIndex();
+    m_filledQuery = m_state.query();
     m_shape = currentShape();
     m_body->setLazy(m_shape.isLazy);
     m_body->setMaxHeight(m_shape.bodyMaxHeight);
@@ -101,9 +110,24 @@ void SearchListView::rowsChanged()
 
 void SearchListView::marksChanged()
 {
+    m_selected = m_state.selectedIndex();
+    m_filledQuery = m_state.query();
     m_shape = currentShape();
     m_rows->setShape(m_shape);
     m_rows->refill();
+    m_pinned->refill();
+    request();
+    refreshFooter();
+}
+
+void SearchListView::selectionChanged()
+{
+    // Only the rows the selection left and reached change.
+    const int now = m_state.selectedIndex();
+    const int before = std::exchange(m_selected, now);
+    m_shape = currentShape();
+    m_rows->setShape(m_shape);
+    m_rows->refill({before, now});
     m_pinned->refill();
     request();
     refreshFooter();

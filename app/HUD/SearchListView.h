@@ -74,6 +74,7 @@ private:
     SearchListLogic::Shape currentShape() const;
     void rowsChanged();
     void marksChanged();
+    void selectionChanged();
     void request();
     void refreshFooter();
     void relayout();
@@ -96,6 +97,9 @@ private:
     SearchListPinned* m_pinned = nullptr;
     FooterView* m_footer = nullptr;
     std::optional<ReorderWalk::Drag> m_drag;
+    // The selection and the query the rows were last filled with.
+    int m_selected = -1;
+    QString m_filledQuery;
 };
 
 } // namespace pelk

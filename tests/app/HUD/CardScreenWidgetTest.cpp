@@ -25,7 +25,9 @@
 #include "tests/doubles/app/RecordingPanelActions.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -238,6 +240,62 @@ TEST(CardScreenWidgetTest, OnlyTheScratchCardReordersAndAPressBesideTheHandleIsN
     s.actions.selectedRowValue = s.state.selectedRow();
     EXPECT_EQ(view->trailingHint(), s.strings.say("revealHint", QStringLiteral("10")));
     test::saveScreenshot(test::grab(*view), QStringLiteral("card-screen"));
+}
+
+// The card's own rows come right after its screen is made over the rows of
+// the screen before (a save comes back from the editor so): a view of the
+// same kind at the same index is filled again instead of made anew, and
+// starts as a new one would, without hover. Rows of another kind, and the
+// rows of the scratch card, whose drags know their index, get new views.
+TEST(CardScreenWidgetTest, NewRowsFillTheViewsOfTheirKindStandingAtTheirIndex)
+{
+    StashCard card;
+    card.title = "Bank";
+    card.fields = {makeField("User", "me"), makeField("PIN", "1234", FieldType::text, true), makeField("Note", "n")};
+    card.attachments = {makeAttachment("scan.pdf", "com.adobe.pdf")};
+    CardScreen s(card);
+    CardScreenView* view = s.show();
+    std::vector<QPointer<QWidget>> before;
+    for (std::size_t i = 0; i < 4; ++i)
+        before.emplace_back(view->rowView(i));
+    auto* user = qobject_cast<FieldRowView*>(view->row(0));
+    auto* pin = qobject_cast<FieldRowView*>(view->row(1));
+    ASSERT_TRUE(user && pin);
+    user->setHovering(true);
+    // The pointer rests on the second row.
+    QCursor::setPos(pin->mapToGlobal(pin->rect().center()));
+    QTest::mouseMove(pin, pin->rect().center());
+    QCoreApplication::processEvents();
+
+    StashCard saved = card;
+    saved.fields[0].value = "you";
+    saved.fields.push_back(makeField("Extra", "x"));
+    s.actions.openCardValue = std::make_shared<const StashCard>(saved);
+    s.state.setRows(HUDRowList(rowsOf(saved)));
+    s.fit();
+    QCoreApplication::sendPostedEvents();
+
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(view->rowView(i), before[i].data()) << i;
+    EXPECT_EQ(view->row(0), user);
+    EXPECT_EQ(user->inputs().field.value, "you");
+    EXPECT_FALSE(user->isHovering());
+    EXPECT_TRUE(pin->isHovering());
+    // The attachment's entry gave way to a field's; the attachment moved on.
+    EXPECT_TRUE(qobject_cast<FieldRowView*>(view->row(3)));
+    EXPECT_TRUE(qobject_cast<AttachmentRowView*>(view->row(4)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(before[3].isNull());
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_GT(view->rowView(i)->height(), 0) << i;
+
+    const StashCard scratch = scratchCard(5);
+    s.actions.openCardValue = std::make_shared<const StashCard>(scratch);
+    s.state.setOpenCardID(scratch.id);
+    s.state.setRows(HUDRowList(rowsOf(scratch)));
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NE(view->rowView(i), before[i].data()) << i;
+    EXPECT_TRUE(qobject_cast<FieldRowView*>(view->row(0))->inputs().hasReorder);
 }
 
 TEST(CardScreenWidgetTest, AnIntakeShowsItsLineOverTheFooterAndShortensTheBody)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace footerViewWidgetTest {
 
 using namespace pelk;
@@ -105,6 +107,47 @@ TEST(FooterViewWidgetTest, AMessageHidesTheHintsAndTheAction)
     EXPECT_FALSE(neither.actionRect);
     EXPECT_EQ(neither.trailingText, QStringLiteral("esc"));
     EXPECT_DOUBLE_EQ(neither.trailingOrigin.x() + neither.trailingLine.width, 520 - 18);
+}
+
+// The footer keeps its last measure; every input of it measures it again:
+// a footer changed one input at a time draws as one made for the last step,
+// and chords become clickable as soon as they can be performed.
+TEST(FooterViewWidgetTest, AFooterChangedStepByStepDrawsAndActsAsANewOne)
+{
+    FooterFixture f;
+    struct Step {
+        const char* name;
+        std::optional<QString> message;
+        int width;
+    };
+    const Step steps[] = {
+        {"hints", {}, 520},
+        {"narrow", {}, 200},
+        {"a message", QStringLiteral("Saved"), 200},
+        {"wide", QStringLiteral("Saved"), 520},
+        {"hints again", {}, 520},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        f.footer.setContent(threeClauses, QStringLiteral("esc"), step.message);
+        f.footer.resize(step.width, f.footer.heightForWidth(step.width));
+        FooterFixture fresh(step.width);
+        fresh.footer.setContent(threeClauses, QStringLiteral("esc"), step.message);
+        fresh.footer.resize(step.width, fresh.footer.heightForWidth(step.width));
+        EXPECT_EQ(grab(f.footer), grab(fresh.footer));
+    }
+
+    const PerformShortcut perform = [&f](const ShortcutChord& chord) { f.performed.push_back(chord); };
+    f.footer.setPerformShortcut({});
+    f.footer.setContent(QStringLiteral("↩ copy"), QStringLiteral("esc"));
+    f.footer.setPerformShortcut(perform);
+    ASSERT_TRUE(showForPointer(f.footer));
+    const FooterLayout layout =
+        FooterView::layout(f.strings, f.footer.content(), f.footer.width(), DesignContext::scaleFor(&f.footer), true);
+    QTest::mouseClick(&f.footer, Qt::LeftButton, {},
+                      (layout.trailingLine.clauses[0].rect.center() + layout.trailingOrigin).toPoint());
+    ASSERT_EQ(f.performed.size(), 1U);
+    EXPECT_EQ(f.performed[0], ShortcutChord::parse(u"esc"));
 }
 
 TEST(FooterViewWidgetTest, ClickingAClauseThatStartsWithAChordPerformsIt)

@@ -1,12 +1,14 @@
 #include "app/HUD/HUDRootView.h"
 
 #include "app/Design/Widgets/Colors.h"
+#include "app/Design/Widgets/DesignContext.h"
 #include "app/HUD/BandView.h"
 #include "app/HUD/HUDScreenFactory.h"
 #include "app/HUD/LockScreenView.h"
 #include "app/HUD/OnboardingRow.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/Model/Preferences.h"
+#include "app/Model/Store.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "tests/doubles/app/ViewServices.h"
 #include "tests/app/support/WidgetTesting.h"
@@ -163,6 +165,27 @@ TEST(HUDRootViewWidgetTest, ANotchMakesTheBarOpaqueBlack)
     const QRectF body = f.view->bodyRect();
     EXPECT_TRUE(sameColour(image.pixelColor(QPoint(int(body.left() - 2), 2)), Qt::black, 1));
     EXPECT_TRUE(sameColour(image.pixelColor(QPoint(int(body.center().x()), 3)), Qt::black, 1));
+}
+
+// Every opening of the panel sets the notch again, mostly to what it was;
+// only a new width hands a new palette down (every list fills its rows
+// again for one).
+TEST(HUDRootViewWidgetTest, TheSameNotchAgainLeavesThePaletteAlone)
+{
+    RootFixture f(false, 0);
+    int changes = 0;
+    QObject::connect(DesignContext::of(f.view.get()), &DesignContext::changed, [&changes] { ++changes; });
+    f.state.setNotchWidth(0);
+    f.state.setNotchWidth(0);
+    EXPECT_EQ(changes, 0);
+    f.state.setNotchWidth(180);
+    EXPECT_EQ(changes, 1);
+    f.state.setNotchWidth(180);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(f.view->currentPalette().barOpacity, 1);
+    f.state.setNotchWidth(0);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(f.view->currentPalette().barOpacity, HUDRootView::palette(false, 0).barOpacity);
 }
 
 TEST(HUDRootViewWidgetTest, IdleShowsTheSearchScreenAndAnUnknownScreenAnEmptyBody)
@@ -336,6 +359,34 @@ TEST(HUDRootViewWidgetTest, AScreenMayBeLeftFromInsideItsOwnClick)
     EXPECT_TRUE(body.isNull());
 }
 
+// The screen left stays until the next turn; what the new screen's opening
+// changes right after (its rows, selection, footer) is not for it, and a
+// list that built its rows again for them would do it for nothing.
+TEST(HUDRootViewWidgetTest, AScreenLeftNoLongerFollowsTheStateOrTheStore)
+{
+    RootFixture f;
+    int heard = 0;
+    f.factory.add(HUDScreen::trash, [&f, &heard](const HUDScreenFactory::Request& request) {
+        auto* screen = new BlankScreen(100, request.parent);
+        for (auto signal : {&HUDState::rowsChanged, &HUDState::selectedIndexChanged, &HUDState::footerMessageChanged})
+            QObject::connect(&f.state, signal, screen, [&heard] { ++heard; });
+        QObject::connect(&request.context.store, &Store::liveCardsChanged, screen, [&heard] { ++heard; });
+        return screen;
+    });
+    f.state.setScreen(HUDScreen::trash);
+    f.state.setRows(HUDRowList(HUDRows{HUDRow{HUDRow::TrashLink{3}}}));
+    EXPECT_EQ(heard, 1);
+    const QPointer<QWidget> left = f.view->screenBody();
+
+    f.state.setScreen(HUDScreen::search);
+    f.state.setRows(HUDRowList(HUDRows{HUDRow{HUDRow::TrashLink{4}}}));
+    f.state.setSelectedIndex(0);
+    f.state.setFooterMessage(QStringLiteral("Saved"));
+    Q_EMIT f.services.store.liveCardsChanged();
+    EXPECT_FALSE(left.isNull());
+    EXPECT_EQ(heard, 1);
+}
+
 TEST(HUDRootViewWidgetTest, ALayoutRepaintsWhatWasAndIsDrawnAndLeavesTheRestOfTheWidthAlone)
 {
     RootFixture f;
@@ -366,6 +417,70 @@ TEST(HUDRootViewWidgetTest, ALayoutRepaintsWhatWasAndIsDrawnAndLeavesTheRestOfTh
     // corner, where the new screen stands for a moment before it is placed).
     EXPECT_FALSE(painted.region.intersects(QRect(0, 150, 200, 450)));
     EXPECT_FALSE(painted.region.intersects(QRect(1400, 0, 200, 600)));
+}
+
+// A screen that grows or shrinks repaints the body and its shadow but not
+// what stands above the screen (the band with its shoulders, and the
+// lessons' row while the body is taller than its bottom corners), which
+// stays as it was: each repaint of the panel is cleared, painted and handed
+// to the window system.
+TEST(HUDRootViewWidgetTest, AScreenThatChangesHeightRepaintsNothingAboveIt)
+{
+    MemoryDefaults defaults;
+    const std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
+    Strings settingsTexts{AppLanguage::english};
+    Preferences preferences(defaults, *layouts, settingsTexts, {QStringLiteral("en-US")});
+    preferences.setOnboardingStep(OnboardingStep::welcome);
+
+    for (bool lessons : {false, true}) {
+        SCOPED_TRACE(lessons);
+        ManualOnboarding onboarding(preferences);
+        onboarding.visible = lessons;
+        RootFixture f;
+        HUDRootView view(f.state, f.actions, f.factory,
+                         f.services.context({.onboarding = &onboarding, .appearance = &f.appearance}));
+        view.resize(1600, 1000);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        const double reach = HUDRootView::shadowReach(view.currentPalette());
+        QWidget* screen = view.screenBody();
+        const int screenTop = screen->y();
+        ASSERT_EQ(screenTop > 36, lessons);
+
+        for (int height : {480, 40, 300}) {
+            SCOPED_TRACE(height);
+            const QRectF before = view.bodyRect();
+            PaintedRegion root;
+            PaintedRegion band;
+            PaintedRegion row;
+            view.installEventFilter(&root);
+            view.band()->installEventFilter(&band);
+            view.onboardingRow()->installEventFilter(&row);
+            screen->setFixedHeight(height);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            view.removeEventFilter(&root);
+            view.band()->removeEventFilter(&band);
+            view.onboardingRow()->removeEventFilter(&row);
+            const QRectF after = view.bodyRect();
+            ASSERT_EQ(after.bottom(), screenTop + height);
+
+            EXPECT_TRUE(band.region.isEmpty());
+            // A short body's shadow is made for its size, beside the row too.
+            const bool tall = height >= 300 && before.height() >= 300;
+            EXPECT_FALSE(root.region.intersects(QRect(0, 0, view.width(), tall ? screenTop : 36)));
+            EXPECT_EQ(row.region.isEmpty(), tall || !lessons);
+            // Both bottoms with their shadows are painted: the old one cleared.
+            for (const QRectF& body : {before, after}) {
+                const QRect bottom =
+                    QRectF(body.left() - reach, body.bottom() - 22, body.width() + 2 * reach, 22 + reach)
+                        .toAlignedRect()
+                        .intersected(view.rect());
+                EXPECT_TRUE((QRegion(bottom) - root.region).isEmpty());
+            }
+        }
+    }
 }
 
 } // namespace hudRootViewWidgetTest

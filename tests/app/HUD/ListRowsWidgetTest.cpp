@@ -107,6 +107,39 @@ TEST(ListRowsWidgetTest, TheChevronStaysWhenTheHiddenHandleShows)
     EXPECT_EQ(ink(before), ink(after));
 }
 
+// The row keeps its title's measure; a new title or label width measures it
+// again, and the row is as tall as one made for what it shows now.
+TEST(ListRowsWidgetTest, ACardRowRefilledIsAsTallAsANewOne)
+{
+    CardFixture row({});
+    const struct {
+        const char* name;
+        std::string title;
+        double labelWidth;
+    } steps[] = {
+        {"short", "Passport", 110},
+        {"wrapping", "Passport of the kingdom with the long official name", 110},
+        {"wider", "Passport of the kingdom with the long official name", 400},
+        {"short again", "Passport", 400},
+        {"wrapping, narrow", "Passport of the kingdom with the long official name", 110},
+    };
+    std::vector<int> heights;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        auto changed = std::make_shared<StashCard>(*card(true));
+        changed->title = step.title;
+        CardRowInputs in;
+        in.labelWidth = step.labelWidth;
+        row.row->setContent(changed, in, {});
+        CardFixture fresh(in);
+        fresh.row->setContent(changed, in, {});
+        EXPECT_EQ(row.row->sizeHint(), fresh.row->sizeHint());
+        heights.push_back(row.row->sizeHint().height());
+    }
+    EXPECT_GT(heights[1], heights[0]);
+    EXPECT_LT(heights[2], heights[1]);
+}
+
 TEST(ListRowsWidgetTest, ClicksOnCardRows)
 {
     CardFixture fixture({});

@@ -104,6 +104,22 @@ TEST(OnboardingRowWidgetTest, ButtonsMoveThroughTheTour)
     EXPECT_EQ(f.onboarding.calls.back(), "sensitiveVisible(false)");
 }
 
+// A button keeps its measure for the interface size it was measured at;
+// another size measures it again.
+TEST(OnboardingRowWidgetTest, AButtonIsMeasuredAgainAtAnotherSize)
+{
+    RowFixture f(OnboardingStep::backup);
+    OnboardingTourButton* skip = f.button(OnboardingRowModel::Button::Action::skipTour);
+    ASSERT_NE(skip, nullptr);
+    const QSize small = skip->sizeHint();
+    DesignContext::attach(f.row.get())->setScale(2);
+    const QSize large = skip->sizeHint();
+    EXPECT_GT(large.width(), small.width() * 3 / 2);
+    EXPECT_GT(large.height(), small.height() * 3 / 2);
+    DesignContext::attach(f.row.get())->setScale(1);
+    EXPECT_EQ(skip->sizeHint(), small);
+}
+
 // The first step names every way to open the panel: the top edge only
 // where it is on and can open the panel here (a native Wayland client's
 // cannot).

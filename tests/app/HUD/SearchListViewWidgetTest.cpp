@@ -27,10 +27,13 @@
 
 #include <QCursor>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <cmath>
 #include <string>
@@ -267,6 +270,69 @@ TEST(SearchListViewWidgetTest, ANewListShowsNoRowAgainAndTheRowUnderThePointerHo
         EXPECT_EQ(hovering, 1);
     }
     EXPECT_EQ(f.view->shownRowViews(), shown);
+}
+
+// A moved selection fills again only the rows it left and reached; however
+// the list changed in between (new rows, marks, a new query), exactly one
+// row is drawn selected: the state's.
+TEST(SearchListViewWidgetTest, OnlyTheSelectedRowIsDrawnSelectedAfterEachChange)
+{
+    ListFixture f(withLinks(manyFields(6)));
+    auto check = [&f] {
+        for (std::size_t i = 0; i < f.state.rows().size(); ++i) {
+            if (auto* row = qobject_cast<FieldRowView*>(f.view->rowView(i))) {
+                EXPECT_EQ(row->inputs().isSelected, int(i) == f.state.selectedIndex()) << "row " << i;
+            }
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"down", [&f] { f.state.setSelectedIndex(4); }},
+        {"up", [&f] { f.state.setSelectedIndex(2); }},
+        {"new rows", [&f] { f.state.setRows(HUDRowList(withLinks(manyFields(5)))); }},
+        {"after new rows", [&f] { f.state.setSelectedIndex(5); }},
+        {"a link", [&f] { f.state.setSelectedIndex(6); }},
+        {"back from the link", [&f] { f.state.setSelectedIndex(3); }},
+        {"a query", [&f] { f.state.setQuery(QStringLiteral("name")); }},
+        {"after the query", [&f] { f.state.setSelectedIndex(1); }},
+        {"a field revealed", [&f] { f.state.reveal(Uuid::random(), 30); }},
+        {"after the mark", [&f] { f.state.setSelectedIndex(2); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        f.fit();
+        check();
+    }
+}
+
+// A row view made for a new list is placed before it is shown: shown first,
+// Qt would size it to its own hint on the way, laying its texts out for a
+// size it never keeps.
+TEST(SearchListViewWidgetTest, ANewRowViewIsShownAtItsPlace)
+{
+    ListFixture f(withLinks(manyFields(3)));
+    struct Sizes final : QObject {
+        std::vector<std::pair<QWidget*, QSize>> seen;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize)
+                if (auto* widget = qobject_cast<HoverRow*>(watched))
+                    seen.emplace_back(widget, static_cast<QResizeEvent*>(event)->size());
+            return false;
+        }
+    } sizes;
+    qApp->installEventFilter(&sizes);
+    const std::size_t made = f.view->madeRowViews();
+    f.state.setRows(HUDRowList(everyKindOfRow()));
+    f.fit();
+    qApp->removeEventFilter(&sizes);
+    ASSERT_GT(f.view->madeRowViews(), made);
+    ASSERT_FALSE(sizes.seen.empty());
+    for (const auto& [widget, size] : sizes.seen)
+        EXPECT_EQ(size, widget->size()) << widget->metaObject()->className();
 }
 
 TEST(SearchListViewWidgetTest, AnActionClickSelectsBeforeReplayingItsChord)
