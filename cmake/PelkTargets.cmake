@@ -132,7 +132,7 @@ function(pelk_add_library name)
   pelk_warnings(${name})
 endfunction()
 
-set(PELK_UNITY_TESTS 8 CACHE STRING "Test files compiled together in one unit (1: each on its own)")
+set(PELK_UNITY_TESTS 16 CACHE STRING "Test files compiled together in one unit (1: each on its own)")
 
 # pelk_add_test(NAME SOURCES ... DEPS ... [MAIN lib] [PCH kind]
 # [ENVIRONMENT ...]): a test program, its tests discovered by CTest one by
@@ -165,7 +165,7 @@ function(pelk_add_test name)
   if(ARG_PCH)
     pelk_precompiled(${name} ${ARG_PCH})
   endif()
-  # Compiled eight files to a unit: most of a test file's compile went to
+  # Compiled sixteen files to a unit: most of a test file's compile went to
   # instantiating the same GoogleTest, Qt and standard templates as its
   # neighbours. Each test file keeps its code in a namespace named after
   # it, so the files of one unit cannot see each other's names. GCC takes a
