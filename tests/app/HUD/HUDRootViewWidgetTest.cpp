@@ -40,6 +40,15 @@ public:
     BlankScreen(int height, QWidget* parent) : QWidget(parent) { setFixedHeight(height); }
 };
 
+// Preferences of a user the lessons still welcome.
+struct WelcomePreferences {
+    MemoryDefaults defaults;
+    std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
+    Strings settingsTexts{AppLanguage::english};
+    Preferences preferences{defaults, *layouts, settingsTexts, {QStringLiteral("en-US")}};
+    WelcomePreferences() { preferences.setOnboardingStep(OnboardingStep::welcome); }
+};
+
 struct RootFixture {
     explicit RootFixture(bool dark = false, double notch = 0, double scale = 1.0)
         : appearance(dark)
@@ -277,11 +286,8 @@ TEST(HUDRootViewWidgetTest, TakesNoPointerUntilRevealed)
 
 TEST(HUDRootViewWidgetTest, TheOnboardingRowStandsAboveTheScreenAndCountsInTheHeight)
 {
-    MemoryDefaults defaults;
-    const std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Strings settingsTexts{AppLanguage::english};
-    Preferences preferences(defaults, *layouts, settingsTexts, {QStringLiteral("en-US")});
-    preferences.setOnboardingStep(OnboardingStep::welcome);
+    WelcomePreferences welcome;
+    Preferences& preferences = welcome.preferences;
     ManualOnboarding onboarding(preferences);
 
     RootFixture f;
@@ -426,11 +432,8 @@ TEST(HUDRootViewWidgetTest, ALayoutRepaintsWhatWasAndIsDrawnAndLeavesTheRestOfTh
 // to the window system.
 TEST(HUDRootViewWidgetTest, AScreenThatChangesHeightRepaintsNothingAboveIt)
 {
-    MemoryDefaults defaults;
-    const std::unique_ptr<KeyboardLayouts> layouts = KeyboardLayouts::compiled({});
-    Strings settingsTexts{AppLanguage::english};
-    Preferences preferences(defaults, *layouts, settingsTexts, {QStringLiteral("en-US")});
-    preferences.setOnboardingStep(OnboardingStep::welcome);
+    WelcomePreferences welcome;
+    Preferences& preferences = welcome.preferences;
 
     for (bool lessons : {false, true}) {
         SCOPED_TRACE(lessons);
