@@ -539,6 +539,11 @@ TEST_F(BackupServiceTest, ARestoreAskedForWhileABackupRunsWaitsForItAndThenResto
 
     a->hold(false);
     finishWaits();
+    // The restore goes on through the pools and the main queue (its own
+    // backup first, then the staging) at whatever pace the machine allows.
+    ASSERT_TRUE(drainUntil(mainQueue, [this] {
+        return !dialogs.alerts.empty() && dialogs.alerts.back().title == strings.say("importDoneTitle");
+    })) << "the restore never ended";
     settle();
     EXPECT_TRUE(sheet->dismissed);
     EXPECT_EQ(dialogs.opens.size(), 1u);
@@ -620,7 +625,7 @@ TEST_F(BackupServiceTest, AnOffsiteFolderOnTheDrawersDiskCanBeSwappedOrAcceptedA
     ASSERT_TRUE(checksEnded());
     EXPECT_TRUE(panels.empty());
     ASSERT_EQ(dialogs.titles(), (QStringList{strings.say("offsiteSameVolume"), strings.say("offsiteRejectedTitle")}))
-        << dialogs.titles().join(" | ").toStdString() << " / " << dialogs.alerts.back().message.toStdString();
+        << dialogs.titles().join(" | ").toStdString() << " / ";
     EXPECT_FALSE(dialogs.alerts[1].message.isEmpty());
     EXPECT_FALSE(fs::exists(same / "pelk Backups")) << "the swapped folder's check left nothing";
     EXPECT_FALSE(offsite.record());
