@@ -164,6 +164,11 @@ function(pelk_add_test name)
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-restrict>)
   if(ARG_PCH)
     pelk_precompiled(${name} ${ARG_PCH})
+    # A test program lists no header of its own, so the file moc's output is
+    # gathered in stays empty; GCC would still load the whole precompiled
+    # header (a quarter of a gigabyte for the app's tests) to compile it.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   # Compiled sixteen files to a unit: most of a test file's compile went to
   # instantiating the same GoogleTest, Qt and standard templates as its

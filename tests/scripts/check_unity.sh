@@ -152,6 +152,9 @@ UNIT_DIR=core/CMakeFiles/a.dir unit "$work/apart" Reader.cpp
 UNIT_DIR=core/CMakeFiles/b.dir unit "$work/apart" Lister.cpp
 UNIT_DIR=tests/CMakeFiles/CoreSyncTests.dir unit "$work/apart" Reader.cpp Lister.cpp
 expect separate_units "$work/apart" pass "2 units, no source sees"
+# The test doubles' libraries are compiled as the others are, and checked.
+UNIT_DIR=tests/CMakeFiles/pelk_test_support.dir unit "$work/doubles" Reader.cpp Lister.cpp
+expect doubles_unit "$work/doubles" fail "\`namesIn\` is also defined by .*in the same unit \(tests/CMakeFiles/pelk_test_support.dir/Unity/unity_0_cxx.cxx\)"
 
 # A unit CMake wrote for an earlier grouping stays in the folder; where
 # ninja's build file is there, only the units it compiles count.
