@@ -14,9 +14,23 @@ CMAKE_FLAGS ?=
 setup:
 	@scripts/setup
 
+# Every build folder is compiled by Debian's clang 16, which scripts/setup
+# installs: the same sources cost it well under half the CPU GCC takes (0.43
+# over a sample of units: it reads a precompiled header as it needs it, where
+# GCC loads the whole quarter of a gigabyte for each unit of the app's tests),
+# and the builds are most of what CI costs on two cores. PELK_CXX=g++
+# PELK_CC=gcc builds with GCC. A folder configured with another compiler is
+# made anew.
+PELK_CXX ?= clang++-16
+PELK_CC ?= clang-16
 configure: setup
+	@if [ -f $(BUILD_DIR)/CMakeCache.txt ] && \
+	  ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$(PELK_CXX)$$" $(BUILD_DIR)/CMakeCache.txt; then \
+	  rm -rf $(BUILD_DIR); \
+	fi
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
-	  cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS); \
+	  cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) \
+	    -DCMAKE_C_COMPILER=$(PELK_CC) -DCMAKE_CXX_COMPILER=$(PELK_CXX); \
 	fi
 
 # Everything, the benchmarks too.
@@ -56,8 +70,8 @@ deb: configure
 	cd $(BUILD_DIR) && cpack -G DEB
 
 # The whole suite again under AddressSanitizer and UBSan, in a build folder of
-# its own; benchmarks and fuzzers are left out. Debian's clang 16 builds it in
-# about half the time GCC takes (SANITIZE_CXX=c++ SANITIZE_CC=cc for GCC).
+# its own; benchmarks and fuzzers are left out. Compiled by clang 16 as the
+# plain build is (SANITIZE_CXX=g++ SANITIZE_CC=gcc for GCC).
 # The options are applied on every run, so a folder configured otherwise is
 # brought in line (one made with another compiler is made anew). Fatal
 # signals are left to pelk's own crash capture, which the crash tests check.
