@@ -118,10 +118,8 @@ int derive(const char* pass, int passlen, const unsigned char* salt, int saltlen
     return 1;
 }
 
-} // namespace
-
-extern "C" int pelk_pbkdf2_hmac(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
-                                const evp_md_st* digest, int keylen, unsigned char* out)
+int computePbkdf2(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
+                  const evp_md_st* digest, int keylen, unsigned char* out)
 {
     const bool usual = digest != nullptr && iter >= 1 && keylen >= 1 && passlen >= 0 && saltlen >= 0
                        && (pass != nullptr || passlen == 0) && (salt != nullptr || saltlen == 0) && out != nullptr;
@@ -131,6 +129,16 @@ extern "C" int pelk_pbkdf2_hmac(const char* pass, int passlen, const unsigned ch
     if (usual && type == NID_sha512)
         return derive<Sha512>(pass, passlen, salt, saltlen, iter, keylen, out);
     return PKCS5_PBKDF2_HMAC(pass, passlen, salt, saltlen, iter, digest, keylen, out);
+}
+
+} // namespace
+
+extern "C" int pelk_pbkdf2_hmac(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
+                                const evp_md_st* digest, int keylen, unsigned char* out)
+{
+    if (pelk_pbkdf2_memo != nullptr)
+        return pelk_pbkdf2_memo(pass, passlen, salt, saltlen, iter, digest, keylen, out, computePbkdf2);
+    return computePbkdf2(pass, passlen, salt, saltlen, iter, digest, keylen, out);
 }
 
 // The next source of a unity unit starts without it.

@@ -74,5 +74,48 @@ TEST(Pbkdf2Test, UnusualParametersGetOpenSslsAnswer)
               PKCS5_PBKDF2_HMAC(pass.c_str(), 10, salt, sizeof salt, 0, EVP_sha256(), 32, theirs));
 }
 
+// Test programs answer a stretching derivation they made before from memory
+// (tests/doubles/DerivationMemo.cpp): asked again, and asked with each input
+// changed in turn, the answer must still be OpenSSL's, or every drawer test
+// would pass on a wrong key.
+TEST(Pbkdf2Test, RepeatedDerivationsKeepOpenSslsAnswer)
+{
+    const std::vector<unsigned char> pass = pattern(32, 3);
+    const struct {
+        const char* name;
+        std::size_t passBytes;
+        std::size_t saltBytes;
+        unsigned char saltSeed;
+        int rounds;
+        int keyBytes;
+        const EVP_MD* digest;
+    } cases[] = {
+        {"first", 32, 16, 11, 10'000, 32, EVP_sha512()},
+        {"again", 32, 16, 11, 10'000, 32, EVP_sha512()},
+        {"shorter passphrase", 31, 16, 11, 10'000, 32, EVP_sha512()},
+        {"other salt", 32, 16, 12, 10'000, 32, EVP_sha512()},
+        {"shorter salt", 32, 15, 11, 10'000, 32, EVP_sha512()},
+        {"one round more", 32, 16, 11, 10'001, 32, EVP_sha512()},
+        {"longer key", 32, 16, 11, 10'000, 64, EVP_sha512()},
+        {"other digest", 32, 16, 11, 10'000, 32, EVP_sha256()},
+        {"first once more", 32, 16, 11, 10'000, 32, EVP_sha512()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> saltBytes = pattern(c.saltBytes, c.saltSeed);
+        std::vector<unsigned char> ours(static_cast<std::size_t>(c.keyBytes), 0xAA);
+        std::vector<unsigned char> theirs(static_cast<std::size_t>(c.keyBytes), 0x55);
+        ASSERT_EQ(pelk_pbkdf2_hmac(reinterpret_cast<const char*>(pass.data()), static_cast<int>(c.passBytes),
+                                   saltBytes.data(), static_cast<int>(saltBytes.size()), c.rounds, c.digest, c.keyBytes,
+                                   ours.data()),
+                  1);
+        ASSERT_EQ(PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(pass.data()), static_cast<int>(c.passBytes),
+                                    saltBytes.data(), static_cast<int>(saltBytes.size()), c.rounds, c.digest,
+                                    c.keyBytes, theirs.data()),
+                  1);
+        EXPECT_EQ(ours, theirs);
+    }
+}
+
 } // namespace
 } // namespace pelk::test::pbkdf2Test
