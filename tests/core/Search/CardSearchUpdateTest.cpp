@@ -159,16 +159,27 @@ void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int rounds
 
 } // namespace
 
-TEST(CardSearchUpdateTest, UpdatedIndexFindsWhatAFreshOneFinds)
+struct UpdateCase {
+    std::size_t cardsPerChunk;
+    int rounds;
+    unsigned seed;
+};
+
+// One test a case: under the sanitizers the four together took minutes in
+// one process, near the suite's limit for a test on a loaded machine.
+class UpdatedIndexTest : public testing::TestWithParam<UpdateCase> { };
+
+TEST_P(UpdatedIndexTest, FindsWhatAFreshOneFinds)
 {
-    const struct {
-        std::size_t cardsPerChunk;
-        int rounds;
-    } cases[] = {{Index::defaultCardsPerChunk, 60}, {64, 150}, {9, 300}, {1, 60}};
-    unsigned seed = 11;
-    for (const auto& c : cases)
-        expectUpdatesFindWhatAFreshIndexFinds(c.cardsPerChunk, c.rounds, seed++);
+    expectUpdatesFindWhatAFreshIndexFinds(GetParam().cardsPerChunk, GetParam().rounds, GetParam().seed);
 }
+
+INSTANTIATE_TEST_SUITE_P(CardSearchUpdateTest, UpdatedIndexTest,
+                         testing::Values(UpdateCase{Index::defaultCardsPerChunk, 60, 11}, UpdateCase{64, 150, 12},
+                                         UpdateCase{9, 300, 13}, UpdateCase{1, 60, 14}),
+                         [](const testing::TestParamInfo<UpdateCase>& param) {
+                             return "ChunksOf" + std::to_string(param.param.cardsPerChunk);
+                         });
 
 // A save replaces one card: the updated index makes again only the chunk
 // that held it, however long the list.
