@@ -62,6 +62,34 @@ TEST_F(HUDControllerEditingTest, SavingMergesWithChangesMadeElsewhere)
                           {"User", "bob"}, {"PIN", "9999"}, {"Added", "elsewhere"}}));
 }
 
+// The editor follows its draft until it is retired; a draft that ended
+// while the editor was still the screen would have it take every field
+// down on the frame of the save, just before it goes whole.
+TEST_F(HUDControllerEditingTest, TheDraftEndsOnlyOnceTheSavedCardIsTheScreen)
+{
+    for (const bool isNew : {false, true}) {
+        SCOPED_TRACE(isNew ? "a new card" : "a stored card");
+        if (isNew) {
+            hud->edit().beginBlankCard();
+            state().updateDraft([](EditDraft& d) { d.title = "Fresh"; });
+        } else {
+            edit(addCard("Bank", {field("PIN", "1234")}));
+            setValue(0, "9999");
+        }
+        ASSERT_EQ(state().screen(), HUDScreen::edit);
+        std::vector<HUDScreen> screensWhenTheDraftEnded;
+        const QMetaObject::Connection watch = QObject::connect(&state(), &HUDState::draftChanged, [&] {
+            if (!state().draft())
+                screensWhenTheDraftEnded.push_back(state().screen());
+        });
+
+        hud->edit().commitEdit();
+        QObject::disconnect(watch);
+        EXPECT_FALSE(draft());
+        EXPECT_EQ(screensWhenTheDraftEnded, std::vector<HUDScreen>{HUDScreen::card});
+    }
+}
+
 TEST_F(HUDControllerEditingTest, ACardDeletedElsewhereLeavesANewCardDraftThatSavesAsCreated)
 {
     const SharedCard card = addCard("Gone", {field("Code", "42")});
