@@ -252,6 +252,14 @@ void EditController::commitEdit()
                   false, flashSeconds);
     if (!draft.pendingAttachments.empty())
         attachWaitingFiles(draft.pendingAttachments, card.id, false);
+    // The search's index follows the cards on its first use after a change,
+    // which was the next search keystroke: its frame waited on the index. A
+    // moment after the save's frame it is brought up to date instead.
+    if (m_indexCatchUp.isCancelled())
+        m_indexCatchUp = m_desktop.queue.postAfter(MainQueue::Seconds(indexCatchUpSeconds), [this] {
+            m_indexCatchUp.cancel();
+            (void)m_store.searchIndex();
+        });
 }
 
 void EditController::cancelEdit()
