@@ -235,7 +235,6 @@ void EditController::commitEdit()
     if (draft.scratchFieldID)
         (void)m_store.removeField(*draft.scratchFieldID, StashCard::scratchID());
     m_drops.scratchpadTextLanded(draft.scratchpadHandOvers);
-    m_state.setDraft(std::nullopt);
     if (draft.capturedFrom && sameTrimmed(*draft.capturedFrom, m_state.capture().toStdString())) {
         m_state.setCapture(QString());
         m_state.setCapturePending({});
@@ -244,11 +243,23 @@ void EditController::commitEdit()
         m_state.setCardCameFrom(std::nullopt);
     const SharedCard saved = m_store.card(card.id);
     m_host.open(saved ? *saved : card);
+    // Only once the card screen has replaced the editor: the editor takes
+    // its fields down when the draft ends, work for nothing on the frame of
+    // the save, where it is about to go whole.
+    m_state.setDraft(std::nullopt);
     const QString title = QString::fromStdString(card.title);
     m_panel.flash(draft.isNew() ? m_desktop.strings.say("created", title) : m_desktop.strings.say("saved", title),
                   false, flashSeconds);
     if (!draft.pendingAttachments.empty())
         attachWaitingFiles(draft.pendingAttachments, card.id, false);
+    // The search's index follows the cards on its first use after a change,
+    // which was the next search keystroke: its frame waited on the index. A
+    // moment after the save's frame it is brought up to date instead.
+    if (m_indexCatchUp.isCancelled())
+        m_indexCatchUp = m_desktop.queue.postAfter(MainQueue::Seconds(indexCatchUpSeconds), [this] {
+            m_indexCatchUp.cancel();
+            (void)m_store.searchIndex();
+        });
 }
 
 void EditController::cancelEdit()

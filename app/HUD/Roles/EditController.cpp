@@ -23,7 +23,7 @@ EditController::EditController(Store& store, AppLock& lock, HUDOnboarding& onboa
     installDraftStash();
 }
 
-EditController::~EditController() = default;
+EditController::~EditController() { m_indexCatchUp.cancel(); }
 
 bool EditController::editFocusIsAttachment() const
 {

@@ -86,6 +86,9 @@ public:
     };
 
     static constexpr double flashSeconds = PanelActions::flashSeconds;
+    // How long after a save the search's index is brought up to date: past
+    // the save's frame.
+    static constexpr double indexCatchUpSeconds = 0.1;
 
     EditController(Store& store, AppLock& lock, HUDOnboarding& onboarding, HUDState& state, Desktop desktop,
                    PanelActions& panel, WatchActions& watch, DropController& drops, Panel& host,
@@ -187,6 +190,8 @@ private:
     Panel& m_host;
 
     std::unordered_set<Uuid> m_emptyCardsAwaitingDraft;
+    // Brings the search's index up to the saved card after the save's frame.
+    MainQueue::Pending m_indexCatchUp;
     std::unique_ptr<ModelCaptureSession> m_modelCapture;
 };
 

@@ -24,6 +24,26 @@ QString trimmedOfSpacesAndTabs(const QString& text)
     return text.mid(first, last - first);
 }
 
+// The screens whose views show the state's rows and follow them.
+bool screenShowsList(HUDScreen screen)
+{
+    switch (screen) {
+    case HUDScreen::edit:
+    case HUDScreen::capture:
+    case HUDScreen::drop:
+    case HUDScreen::locked:
+        return false;
+    case HUDScreen::idle:
+    case HUDScreen::search:
+    case HUDScreen::card:
+    case HUDScreen::allCards:
+    case HUDScreen::trash:
+    case HUDScreen::templates:
+        break;
+    }
+    return true;
+}
+
 } // namespace
 
 // --- The lists and the moves between them
@@ -77,9 +97,18 @@ void PanelPresenter::open(const StashCard& card)
     m_store.recordOpened(card.id);
     rememberWhereThisCameFrom();
     m_state.setOpenCardID(card.id);
+    // From a screen without a list (the editor a save leaves) the card's rows
+    // come first and the card screen is made from them: made before them, it
+    // fills its rows with those the state held, then again with these, on
+    // the frame of the save. A list screen would fill its own rows with the
+    // card's for nothing: there the rows follow the screen.
+    const bool rowsFirst = !screenShowsList(m_state.screen());
+    if (rowsFirst)
+        m_state.setRows(HUDRowList(m_store.rows(card)));
     m_state.setScreen(HUDScreen::card);
     m_state.disarm();
-    m_state.setRows(HUDRowList(m_store.rows(card)));
+    if (!rowsFirst)
+        m_state.setRows(HUDRowList(m_store.rows(card)));
     const HUDRowList& rows = m_state.rows();
     int first = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -20,7 +20,7 @@ void PanelPresenter::showSearch(bool automatic)
     m_host.openedOnPurpose();
     m_host.stopHoverWatch();
     configureForOpening();
-    present(true);
+    showPanel(true, true);
     if (m_lock.isLocked()) {
         m_host.beginUnlock();
         return;
@@ -125,7 +125,9 @@ void PanelPresenter::configureForSearch()
     updateRecentFiles(std::nullopt);
 }
 
-void PanelPresenter::present(bool takeFocus)
+void PanelPresenter::present(bool takeFocus) { showPanel(takeFocus, false); }
+
+void PanelPresenter::showPanel(bool takeFocus, bool listIsFresh)
 {
     // Shown for the warm-up, the panel may hold the keyboard already (a
     // desktop may focus a window it maps); hidden, it cannot, whatever a
@@ -148,7 +150,10 @@ void PanelPresenter::present(bool takeFocus)
     ++m_dismissGeneration;
     updateFrame();
     m_desktop.window.orderFront();
-    refreshDefaultList();
+    // An opening has just made the list: made again, every row of the
+    // panel's first frame would be filled twice.
+    if (!listIsFresh)
+        refreshDefaultList();
     updateRecentFiles(std::nullopt);
     m_host.updatePointerWatch();
     if (takeFocus)
@@ -242,7 +247,7 @@ void PanelPresenter::openAtTopEdge(const ScreenInfo& screen)
     m_activeScreen = screen;
     m_host.panelOpened(false, false);
     configureForOpening();
-    present(true);
+    showPanel(true, true);
     if (!m_lock.isLocked())
         announceIntakeFailures();
 }

@@ -275,6 +275,9 @@ private:
 
     bool resume(HUDScreen screen);
     void configureForSearch();
+    // Shows the panel; the default list is made again unless `listIsFresh`
+    // (the opening that shows it has just made its rows).
+    void showPanel(bool takeFocus, bool listIsFresh);
     void focusQueryFieldIfNeeded();
     // The content's offset while slid out.
     double hiddenOffset() const;

@@ -54,18 +54,19 @@ HUDState::~HUDState()
         timer.cancel();
 }
 
-template <class T, class V> void HUDState::publish(T& member, V&& value, void (HUDState::*changed)())
+template <class T, class V> bool HUDState::publish(T& member, V&& value, void (HUDState::*changed)())
 {
+    if (member == value)
+        return false;
     member = std::forward<V>(value);
     Q_EMIT(this->*changed)();
+    return true;
 }
 
 template <class T, class V>
 void HUDState::publishWithHook(T& member, V&& value, void (HUDState::*changed)(), const std::function<void()>& hook)
 {
-    const bool differs = !(member == value);
-    publish(member, std::forward<V>(value), changed);
-    if (differs && hook)
+    if (publish(member, std::forward<V>(value), changed) && hook)
         hook();
 }
 
@@ -235,7 +236,9 @@ void HUDState::concealAll()
 
 void HUDState::setPendingDrop(std::optional<PendingDrop> drop)
 {
-    publish(m_pendingDrop, std::move(drop), &HUDState::pendingDropChanged);
+    // A drop has no equality to tell: every write is announced.
+    m_pendingDrop = std::move(drop);
+    Q_EMIT pendingDropChanged();
 }
 
 void HUDState::setFileDragOverDraft(bool over)

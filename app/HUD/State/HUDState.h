@@ -46,10 +46,13 @@ using SharedRowList = std::shared_ptr<const HUDRowList>;
 // are built for. The controller owns it and writes it; the views read it
 // and follow its signals.
 //
-// Every published property has a signal, emitted after each write once the
-// value is stored, equal value or not (records such as the draft have no
-// equality to tell). The two hooks are plain callbacks for the controller,
-// called after a write only when the value really changed.
+// Every published property has a signal, emitted after a write that changed
+// it, once the value is stored: a write of the value it holds announces
+// nothing, since each listener (a list filling its rows, the footer laying
+// itself out) would redo its work for no change. The draft, which is changed
+// in place, and a pending drop are announced after every write; a row list is a change when it is
+// another list. The two hooks are plain callbacks for the controller, called
+// after a write that changed the value.
 //
 // Beside storage it keeps the rules every screen shares: the selection
 // (clamping, skipping section headers, wrapping, jumping between sections),
@@ -246,8 +249,9 @@ Q_SIGNALS:
     void languageChanged();
 
 private:
-    // Stores, signals, then calls `hook` when the value changed.
-    template <class T, class V> void publish(T& member, V&& value, void (HUDState::*changed)());
+    // Stores and signals when the value differs; answers whether it did.
+    template <class T, class V> bool publish(T& member, V&& value, void (HUDState::*changed)());
+    // Publishes, then calls `hook` when the value changed.
     template <class T, class V>
     void publishWithHook(T& member, V&& value, void (HUDState::*changed)(), const std::function<void()>& hook);
     // The draft was written: signal, then take back an armed discard that

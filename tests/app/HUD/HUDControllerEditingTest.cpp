@@ -4,6 +4,8 @@
 
 #include "core/Model/VaultTextLimits.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace hudControllerEditingTest {
@@ -60,6 +62,73 @@ TEST_F(HUDControllerEditingTest, SavingMergesWithChangesMadeElsewhere)
         values.emplace_back(f.name, f.value);
     EXPECT_EQ(values, (std::vector<std::pair<std::string, std::string>>{
                           {"User", "bob"}, {"PIN", "9999"}, {"Added", "elsewhere"}}));
+}
+
+// The editor follows its draft until it is retired; a draft that ended
+// while the editor was still the screen would have it take every field
+// down on the frame of the save, just before it goes whole.
+TEST_F(HUDControllerEditingTest, TheDraftEndsOnlyOnceTheSavedCardIsTheScreen)
+{
+    for (const bool isNew : {false, true}) {
+        SCOPED_TRACE(isNew ? "a new card" : "a stored card");
+        if (isNew) {
+            hud->edit().beginBlankCard();
+            state().updateDraft([](EditDraft& d) { d.title = "Fresh"; });
+        } else {
+            edit(addCard("Bank", {field("PIN", "1234")}));
+            setValue(0, "9999");
+        }
+        ASSERT_EQ(state().screen(), HUDScreen::edit);
+        std::vector<HUDScreen> screensWhenTheDraftEnded;
+        const QMetaObject::Connection watch = QObject::connect(&state(), &HUDState::draftChanged, [&] {
+            if (!state().draft())
+                screensWhenTheDraftEnded.push_back(state().screen());
+        });
+
+        hud->edit().commitEdit();
+        QObject::disconnect(watch);
+        EXPECT_FALSE(draft());
+        EXPECT_EQ(screensWhenTheDraftEnded, std::vector<HUDScreen>{HUDScreen::card});
+    }
+}
+
+// The card screen is made when the screen changes: made while the state
+// still held the rows of the card as it was before the edit, it filled its
+// rows with them and again with the saved card's right after.
+TEST_F(HUDControllerEditingTest, TheCardScreenASaveShowsIsMadeFromTheSavedCardsRows)
+{
+    edit(addCard("Bank", {field("PIN", "1234")}));
+    setValue(0, "9999");
+    std::vector<std::string> valuesWhenTheCardScreenCame;
+    const QMetaObject::Connection watch = QObject::connect(&state(), &HUDState::screenChanged, [&] {
+        if (state().screen() != HUDScreen::card)
+            return;
+        for (const HUDRow& row : state().rows().toVector())
+            if (const auto* shown = row.as<HUDRow::Field>())
+                valuesWhenTheCardScreenCame.push_back(shown->field.value);
+    });
+    QSignalSpy lists(&state(), &HUDState::rowsChanged);
+
+    hud->edit().commitEdit();
+    QObject::disconnect(watch);
+    EXPECT_EQ(valuesWhenTheCardScreenCame, std::vector<std::string>{"9999"});
+    EXPECT_EQ(lists.count(), 1);
+}
+
+// The search's index follows the cards on its first use after a change:
+// left to the next search keystroke, its update held that frame up. It is
+// brought up to the saved card a moment after the save; the index it
+// replaced is then let go.
+TEST_F(HUDControllerEditingTest, TheSearchIndexCatchesUpWithASaveAfterItsFrame)
+{
+    edit(addCard("Bank", {field("PIN", "1234")}));
+    const std::weak_ptr<const CardSearch::Index::Data> before = store.searchIndex().data();
+    setValue(0, "9999");
+
+    hud->edit().commitEdit();
+    EXPECT_FALSE(before.expired()) << "not on the save's own frame";
+    mainQueue.advance(EditController::indexCatchUpSeconds);
+    EXPECT_TRUE(before.expired());
 }
 
 TEST_F(HUDControllerEditingTest, ACardDeletedElsewhereLeavesANewCardDraftThatSavesAsCreated)

@@ -21,6 +21,8 @@
 #include "tests/doubles/app/RecordingLockSession.h"
 #include "tests/doubles/app/ScriptedAuthenticator.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -191,6 +193,33 @@ TEST_F(HUDControllerTest, ResumeAfterAClose)
         close();
         advance(100);
     }
+}
+
+// Each list made is every row of the panel's first frame filled: an opening
+// makes its list once, a resumed one included.
+TEST_F(HUDControllerTest, AnOpeningMakesItsListOnce)
+{
+    ASSERT_TRUE(addCard("Bank"));
+    HUDController& controller = make();
+    for (const bool resumed : {false, true}) {
+        SCOPED_TRACE(resumed ? "resumed on the list" : "a fresh list");
+        QSignalSpy lists(&controller.state(), &HUDState::rowsChanged);
+        pressHotKey(Shortcut{space, option});
+        window.finishSlide();
+        mainQueue.runUntilIdle();
+        EXPECT_TRUE(controller.isShown());
+        EXPECT_EQ(controller.state().screen(), HUDScreen::search);
+        EXPECT_EQ(lists.count(), 1);
+        EXPECT_FALSE(controller.state().rows().empty());
+        close();
+        if (!resumed)
+            advance(100);
+    }
+    // A panel shown again without an opening still brings its list up to date.
+    openAndSettle();
+    QSignalSpy lists(&controller.state(), &HUDState::rowsChanged);
+    controller.presenter().present(true);
+    EXPECT_EQ(lists.count(), 1);
 }
 
 TEST_F(HUDControllerTest, InputScreensResumeOnlyWithSomethingInThem)

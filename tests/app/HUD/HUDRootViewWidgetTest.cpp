@@ -18,13 +18,17 @@
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/RecordingHUDActions.h"
 
+#include <QEventLoop>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace hudRootViewWidgetTest {
 
@@ -232,6 +236,7 @@ TEST(HUDRootViewWidgetTest, TheTreeIsMadeAfreshOnlyForANewSizeOrLanguage)
     f.state.setUiScale(1.15);
     EXPECT_EQ(f.view->generation(), before + 1);
     EXPECT_NE(f.view->band(), band.data());
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(band.isNull());
     f.state.setLanguage(AppLanguage::japanese);
@@ -361,6 +366,7 @@ TEST(HUDRootViewWidgetTest, AScreenMayBeLeftFromInsideItsOwnClick)
     const QPointer<QWidget> body = f.view->screenBody();
     QTest::mouseClick(body.data(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_NE(f.view->screenBody(), body.data());
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(body.isNull());
 }
@@ -391,6 +397,57 @@ TEST(HUDRootViewWidgetTest, AScreenLeftNoLongerFollowsTheStateOrTheStore)
     Q_EMIT f.services.store.liveCardsChanged();
     EXPECT_FALSE(left.isNull());
     EXPECT_EQ(heard, 1);
+}
+
+// Notes the window's update requests, where Qt paints and hands the frame on.
+class FrameWatch final : public QObject {
+public:
+    explicit FrameWatch(std::function<void()> onFrame) : m_onFrame(std::move(onFrame)) { }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            m_onFrame();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onFrame;
+};
+
+// A screen changed from inside an event, as a key changes it, inside the
+// running loop: the screen left goes only after the frame that shows the
+// next. Its teardown (a screen of rows) held that frame up while its
+// deferred delete, at the normal priority, came before the update request.
+TEST(HUDRootViewWidgetTest, AScreenLeftIsDeletedAfterTheFrameThatReplacesIt)
+{
+    RootFixture f;
+    f.factory.add(HUDScreen::trash,
+                  [](const HUDScreenFactory::Request& request) { return new BlankScreen(100, request.parent); });
+    f.view->resize(800, 600);
+    f.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    QCoreApplication::processEvents();
+
+    int frames = 0;
+    std::optional<int> framesWhenDeleted;
+    FrameWatch watch([&frames] { ++frames; });
+    f.view->installEventFilter(&watch);
+    const QPointer<QWidget> left = f.view->screenBody();
+    ASSERT_TRUE(left);
+    QObject::connect(left.data(), &QObject::destroyed, [&] { framesWhenDeleted = frames; });
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&f] { f.state.setScreen(HUDScreen::trash); });
+    QObject::connect(left.data(), &QObject::destroyed, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    // Only a stop for a screen never deleted.
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    f.view->removeEventFilter(&watch);
+
+    EXPECT_TRUE(left.isNull());
+    ASSERT_TRUE(framesWhenDeleted);
+    EXPECT_GE(*framesWhenDeleted, 1) << "deleted after the first frame of the new screen";
 }
 
 TEST(HUDRootViewWidgetTest, ALayoutRepaintsWhatWasAndIsDrawnAndLeavesTheRestOfTheWidthAlone)

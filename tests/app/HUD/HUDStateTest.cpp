@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace hudStateTest {
 
@@ -76,7 +78,7 @@ TEST_F(HUDStateTest, TheCardContextHookRunsOncePerRealChange)
 
     state.setScreen(HUDScreen::idle); // the value it has
     EXPECT_EQ(contextChanges, 0);
-    EXPECT_EQ(screenSignals.count(), 1) << "observers hear every write";
+    EXPECT_EQ(screenSignals.count(), 0) << "a write of the value held is no change";
     state.setScreen(HUDScreen::search);
     state.setScreen(HUDScreen::card);
     EXPECT_EQ(contextChanges, 2);
@@ -100,6 +102,66 @@ TEST_F(HUDStateTest, TheCardContextHookRunsOncePerRealChange)
     state.setSelectedIndex(3);
     state.setCapture(QStringLiteral("x"));
     EXPECT_EQ(contextChanges, 2);
+}
+
+// Each listener redoes its work on a signal (a list fills its rows, the
+// footer lays itself out): a write of the value a property holds announces
+// nothing, a write of another value announces it once.
+TEST_F(HUDStateTest, OnlyAChangedValueIsAnnounced)
+{
+    const Uuid id = Uuid::random();
+    const auto rows = std::make_shared<const HUDRowList>(HUDRows{HUDRow{HUDRow::TrashLink{1}}});
+    struct Case {
+        const char* name;
+        void (HUDState::*signal)();
+        std::function<void(HUDState&)> write; // to a value other than the first
+    };
+    const std::vector<Case> cases = {
+        {"screen", &HUDState::screenChanged, [](HUDState& s) { s.setScreen(HUDScreen::card); }},
+        {"query", &HUDState::queryChanged, [](HUDState& s) { s.setQuery(QStringLiteral("bank")); }},
+        {"rows", &HUDState::rowsChanged, [rows](HUDState& s) { s.setRows(rows); }},
+        {"selection", &HUDState::selectedIndexChanged, [](HUDState& s) { s.setSelectedIndex(2); }},
+        {"open card", &HUDState::openCardIDChanged, [id](HUDState& s) { s.setOpenCardID(id); }},
+        {"footer", &HUDState::footerMessageChanged, [](HUDState& s) { s.setFooterMessage(QStringLiteral("Saved")); }},
+        {"armed footer", &HUDState::armedFooterChanged, [](HUDState& s) { s.setArmedFooter(armedText); }},
+        {"purge", &HUDState::purgeArmedChanged, [id](HUDState& s) { s.setPurgeArmed(id); }},
+        {"empty trash", &HUDState::emptyTrashArmedChanged, [](HUDState& s) { s.setEmptyTrashArmed(true); }},
+        {"attachment", &HUDState::attachmentDeleteArmedChanged, [id](HUDState& s) { s.setAttachmentDeleteArmed(id); }},
+        {"field", &HUDState::fieldDeleteArmedChanged, [id](HUDState& s) { s.setFieldDeleteArmed(id); }},
+        {"capture", &HUDState::captureChanged, [](HUDState& s) { s.setCapture(QStringLiteral("note")); }},
+        {"capture files", &HUDState::capturePendingChanged, [](HUDState& s) { s.setCapturePending({file("/a")}); }},
+        {"model", &HUDState::isModelReadingChanged, [](HUDState& s) { s.setModelReading(true); }},
+        {"drag", &HUDState::fileDragOverDraftChanged, [](HUDState& s) { s.setFileDragOverDraft(true); }},
+        {"notch", &HUDState::notchWidthChanged, [](HUDState& s) { s.setNotchWidth(180); }},
+        {"hint", &HUDState::shortcutHintChanged, [](HUDState& s) { s.setShortcutHint(QStringLiteral("Alt+J")); }},
+        {"revealed", &HUDState::isPanelRevealedChanged, [](HUDState& s) { s.setPanelRevealed(true); }},
+        {"height", &HUDState::maxBodyHeightChanged, [](HUDState& s) { s.setMaxBodyHeight(300); }},
+        {"scale", &HUDState::uiScaleChanged, [](HUDState& s) { s.setUiScale(1.3); }},
+        {"language", &HUDState::languageChanged, [](HUDState& s) { s.setLanguage(AppLanguage::english); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy heard(&state, c.signal);
+        c.write(state);
+        EXPECT_EQ(heard.count(), 1) << "a new value";
+        c.write(state);
+        c.write(state);
+        EXPECT_EQ(heard.count(), 1) << "the value held, written again";
+    }
+
+    // Nothing shown in clear: concealing all changes nothing.
+    QSignalSpy revealed(&state, &HUDState::revealedFieldIDsChanged);
+    state.concealAll();
+    EXPECT_EQ(revealed.count(), 0);
+    state.reveal(id, 10);
+    state.concealAll();
+    EXPECT_EQ(revealed.count(), 2);
+
+    // The draft changes in place: every write of it is announced.
+    QSignalSpy drafts(&state, &HUDState::draftChanged);
+    state.setDraft(draftOf("Bank"));
+    state.updateDraft([](EditDraft&) {});
+    EXPECT_EQ(drafts.count(), 2);
 }
 
 TEST_F(HUDStateTest, SignalsFireAfterTheValueIsStored)
