@@ -416,6 +416,18 @@ private:
     std::function<void()> m_onFrame;
 };
 
+// Shows the root view `width` wide and exposed, with a blank trash screen
+// of 100 pixels to change to.
+void showWithABlankTrashScreen(RootFixture& f, int width)
+{
+    f.factory.add(HUDScreen::trash,
+                  [](const HUDScreenFactory::Request& request) { return new BlankScreen(100, request.parent); });
+    f.view->resize(width, 600);
+    f.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    QCoreApplication::processEvents();
+}
+
 // A screen changed from inside an event, as a key changes it, inside the
 // running loop: the screen left goes only after the frame that shows the
 // next. Its teardown (a screen of rows) held that frame up while its
@@ -423,12 +435,7 @@ private:
 TEST(HUDRootViewWidgetTest, AScreenLeftIsDeletedAfterTheFrameThatReplacesIt)
 {
     RootFixture f;
-    f.factory.add(HUDScreen::trash,
-                  [](const HUDScreenFactory::Request& request) { return new BlankScreen(100, request.parent); });
-    f.view->resize(800, 600);
-    f.view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(showWithABlankTrashScreen(f, 800));
 
     int frames = 0;
     std::optional<int> framesWhenDeleted;
@@ -453,13 +460,8 @@ TEST(HUDRootViewWidgetTest, AScreenLeftIsDeletedAfterTheFrameThatReplacesIt)
 TEST(HUDRootViewWidgetTest, ALayoutRepaintsWhatWasAndIsDrawnAndLeavesTheRestOfTheWidthAlone)
 {
     RootFixture f;
-    f.factory.add(HUDScreen::trash,
-                  [](const HUDScreenFactory::Request& request) { return new BlankScreen(100, request.parent); });
     // As wide as the panel's window, which spans the screen.
-    f.view->resize(1600, 600);
-    f.view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(showWithABlankTrashScreen(f, 1600));
     const QRectF tall = f.view->bodyRect();
     const double reach = HUDRootView::shadowReach(f.view->currentPalette());
 
