@@ -66,8 +66,6 @@ namespace {
 
 // Per card: nine card registers and eight fields of five registers each,
 // with the shapes the change capture gives them.
-constexpr int registersPerCard = 50;
-
 struct Corpus {
     std::mt19937_64 random{42};
     std::vector<Uuid> devices = {Uuid::random(), Uuid::random(), Uuid::random()};

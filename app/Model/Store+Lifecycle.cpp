@@ -34,6 +34,7 @@ Status Store::load(std::shared_ptr<CardRepository> repository, std::shared_ptr<A
     // the log's own.
     if (!m_reconciliation.isClean())
         std::fprintf(stderr, "pelk: attachments — %s\n", m_reconciliation.summary().c_str());
+    buildSearchIndexAhead();
     return success();
 }
 

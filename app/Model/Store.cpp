@@ -102,6 +102,7 @@ void Store::takeLiveCards(CardList cards, bool samePlaces)
     // An empty list (a closed drawer) keeps no earlier card in memory.
     if (m_liveCards->empty()) {
         m_searchIndex.reset();
+        letIndexAheadGo();
         m_defaultEntries.reset();
     }
     m_cardsWithoutScratch.reset();
@@ -210,19 +211,6 @@ bool Store::holdsNothing() const
         return false;
     const SharedCard scratchCard = scratch();
     return !scratchCard || (scratchCard->fields.empty() && scratchCard->attachments.empty());
-}
-
-const CardSearch::Index& Store::searchIndex() const
-{
-    // The index shares the published list (its cards are immutable) and
-    // follows each new list by the cards that changed, so a change costs
-    // the next search about what changed, not the whole drawer.
-    if (!m_searchIndex)
-        m_searchIndex.emplace(m_liveCards);
-    else if (!m_searchIndexCurrent)
-        m_searchIndex = m_searchIndex->updatedTo(m_liveCards);
-    m_searchIndexCurrent = true;
-    return *m_searchIndex;
 }
 
 } // namespace pelk

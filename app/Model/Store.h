@@ -174,6 +174,11 @@ public:
     // The search index over the live cards, built on first use after each
     // change of the list. The reference lasts until the list changes.
     const CardSearch::Index& searchIndex() const;
+    // Builds the index of the live cards on a worker thread, so the first
+    // search after an unlock does not wait on a whole drawer's index: the
+    // first use takes it then, brought up to the list as it stands. A use
+    // before the worker has begun builds its own.
+    void buildSearchIndexAhead();
     const CardSearch::UsageMap& usage() const { return m_usage; }
     const std::unordered_map<Uuid, Date>& opened() const { return m_opened; }
     const std::unordered_map<Uuid, std::int64_t>& favoriteOrder() const { return m_favoriteOrder; }
@@ -394,6 +399,12 @@ private:
     // brought up to the present one by the next search.
     mutable std::optional<CardSearch::Index> m_searchIndex;
     mutable bool m_searchIndexCurrent = false;
+    // An index being built on a worker, shared with it; see
+    // `buildSearchIndexAhead`.
+    struct IndexAhead;
+    mutable std::shared_ptr<IndexAhead> m_indexAhead;
+    // Leaves an index being built to its worker, which drops it.
+    void letIndexAheadGo();
     mutable CardList m_cardsWithoutScratch;
     // Where each live card stands and where the scratch card does, made on
     // the first lookup after the list changed shape: a scan of every card a

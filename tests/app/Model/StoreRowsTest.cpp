@@ -3,6 +3,10 @@
 // each change of the live cards.
 #include "tests/app/Model/StoreFixture.h"
 
+#include <QThreadPool>
+
+#include <future>
+
 namespace storeRowsTest {
 
 using namespace pelk;
@@ -132,6 +136,52 @@ TEST_F(StoreRowsTest, SearchFollowsEditsTrashAndMoves)
     EXPECT_EQ(cardIDs(QStringLiteral("club")), (std::vector<QString>{id(c), id(b)}));
     ASSERT_TRUE(store.restore(a.id));
     EXPECT_EQ(cardIDs(QStringLiteral("alpha")), std::vector<QString>{id(a)});
+}
+
+// An unlock builds the search's index on a worker. Whether the first search
+// comes after that build or while it is still queued behind other jobs, and
+// whatever changed in between (an edit, or the drawer closed), it finds what
+// the drawer holds then and nothing it held before.
+TEST_F(StoreRowsTest, TheIndexBuiltAtAnUnlockFollowsWhatChangedBeforeItsFirstUse)
+{
+    struct Case {
+        const char* name;
+        bool queued;
+        bool closed;
+    };
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    for (const Case& c : {Case{"edited after the build", false, false}, Case{"edited while it waits", true, false},
+                          Case{"closed while it waits", true, true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(open());
+        const StashCard held = card("Harbour pass", {field("Code", "basalt")});
+        ASSERT_NO_FATAL_FAILURE(insert(held));
+        // One worker, kept busy until the end: the build stays queued.
+        std::promise<void> release;
+        if (c.queued) {
+            pool.setMaxThreadCount(1);
+            pool.start([gate = release.get_future().share()] { gate.wait(); });
+        }
+        ASSERT_NO_FATAL_FAILURE(reopen());
+        if (!c.queued)
+            pool.waitForDone();
+        if (c.closed) {
+            store.close();
+            EXPECT_EQ(store.searchIndex().size(), 0u);
+        } else {
+            StashCard edited = *store.card(held.id);
+            edited.fields[0].value = "granite";
+            ASSERT_TRUE(store.save(edited));
+            EXPECT_TRUE(store.rows(QStringLiteral("basalt")).empty());
+            EXPECT_FALSE(store.rows(QStringLiteral("granite")).empty());
+            store.close();
+        }
+        lock();
+        release.set_value();
+        pool.waitForDone();
+        pool.setMaxThreadCount(threads);
+    }
 }
 
 // The default list is kept between openings of the panel and made again only
