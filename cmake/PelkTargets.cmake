@@ -135,10 +135,9 @@ endfunction()
 set(PELK_UNITY_TESTS 16 CACHE STRING "Test files compiled together in one unit (1: each on its own)")
 
 # pelk_add_test(NAME SOURCES ... DEPS ... [MAIN lib] [PCH kind]
-# [ENVIRONMENT ...]): a test program, its tests discovered by CTest one by
-# one, each run in a process of its own. MAIN names a library that brings
-# its own main() (the app tests' Qt mains); ENVIRONMENT adds to the pinned
-# locale and time zone.
+# [ENVIRONMENT ...]): a test program, its tests run by CTest a suite to a
+# process. MAIN names a library that brings its own main() (the app tests'
+# Qt mains); ENVIRONMENT adds to the pinned locale and time zone.
 function(pelk_add_test name)
   cmake_parse_arguments(ARG "" "MAIN;PCH" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_MAIN)
@@ -180,9 +179,22 @@ function(pelk_add_test name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELK_UNITY_TESTS})
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC;${ARG_ENVIRONMENT}")
+  # One CTest test per suite (cmake/ListTestSuites.cmake), listed once the
+  # program is linked. The environment crosses the command line with | for
+  # its list's semicolons.
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set(environment LC_ALL=C.UTF-8 TZ=UTC ${ARG_ENVIRONMENT})
+  string(REPLACE ";" "|" environment "${environment}")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D OUT=${suites}
+      -D WRAPPER=${PROJECT_SOURCE_DIR}/scripts/run-test-suite -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
+      -D ENVIRONMENT=${environment} -P ${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake
+    BYPRODUCTS ${suites}
+    VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include} "if(EXISTS [==[${suites}]==])\n  include([==[${suites}]==])\nelse()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 function(pelk_add_bench name)
