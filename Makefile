@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 # The compiler cache's settings come with the build folder's launcher
 # (cmake/ccache-launcher.in), so every way of building shares the cache.
 
-.PHONY: setup configure build test-build run test test-sanitize bench clean install deb format
+.PHONY: setup configure build test-build run test sanitize-build test-sanitize bench clean install deb format
 
 setup:
 	@scripts/setup
@@ -79,8 +79,9 @@ deb: configure
 # pelk's crash record and relaunch checks do not hold yet.
 SANITIZE_CXX ?= clang++-16
 SANITIZE_CC ?= clang-16
-test-sanitize: BUILD_DIR = build-asan
-test-sanitize: setup
+sanitize-build test-sanitize: BUILD_DIR = build-asan
+# The sanitizer build alone (CI builds it beside the plain suite).
+sanitize-build: setup
 	@if [ -f $(BUILD_DIR)/CMakeCache.txt ] && \
 	  ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$(SANITIZE_CXX)$$" $(BUILD_DIR)/CMakeCache.txt; then \
 	  rm -rf $(BUILD_DIR); \
@@ -89,6 +90,8 @@ test-sanitize: setup
 	  -DCMAKE_C_COMPILER=$(SANITIZE_CC) -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) \
 	  -DPELK_ASAN=ON -DPELK_BUILD_BENCH=OFF -DPELK_FUZZ=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test-sanitize: sanitize-build
 	ASAN_SYMBOLIZER_PATH=$${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-16/bin/llvm-symbolizer} \
 	  UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} \
 	  ASAN_OPTIONS=$${ASAN_OPTIONS:-handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0} \
