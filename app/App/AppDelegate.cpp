@@ -307,6 +307,9 @@ void AppDelegate::launch()
                 return;
             self->rebuildStatusMenu();
             self->m_keymapWindow->retitle();
+            // The reminder bubble's sentence is in the language it was
+            // shown in: stale now, as after a new chord.
+            self->closeShortcutReminder();
         });
     });
     m_settingsWindow->follow(preferences);
