@@ -119,9 +119,13 @@ TEST_F(VaultSessionStashTest, UnreadableItemsAreSetAsideAndDeclinedOnesStay)
     auto files = draftFiles();
     ASSERT_EQ(files.size(), 4u);
     {
+        // The seal's last byte flipped: a fixed value would leave one seal
+        // in 256 as it was.
         std::fstream damaged(files[0], std::ios::in | std::ios::out | std::ios::binary);
+        damaged.seekg(-1, std::ios::end);
+        const char last = static_cast<char>(damaged.get());
         damaged.seekp(-1, std::ios::end);
-        damaged.put('\x55');
+        damaged.put(static_cast<char>(~last));
     }
 
     std::vector<std::string> offered;
