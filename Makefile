@@ -80,7 +80,7 @@ deb: configure
 SANITIZE_CXX ?= clang++-16
 SANITIZE_CC ?= clang-16
 sanitize-build test-sanitize: BUILD_DIR = build-asan
-# The sanitizer build alone (CI builds it beside the plain suite).
+# The sanitizer build alone, without running its suite.
 sanitize-build: setup
 	@if [ -f $(BUILD_DIR)/CMakeCache.txt ] && \
 	  ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$(SANITIZE_CXX)$$" $(BUILD_DIR)/CMakeCache.txt; then \
