@@ -3,8 +3,8 @@
 #include "core/Platform/WorkerPool.h"
 
 #include <functional>
-#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -30,16 +30,32 @@ public:
         using R = std::invoke_result_t<F&>;
         if (isCurrent())
             return f();
-        std::packaged_task<R()> task(std::forward<F>(f));
-        auto future = task.get_future();
-        async([&task] { task(); });
-        return future.get();
+        // Only the call and where its result goes are made per caller; the
+        // hand-over and the wait are compiled once, in runAndWait (a
+        // packaged_task here cost every unit with many callers seconds).
+        if constexpr (std::is_void_v<R>) {
+            runAndWait([](void* body) { (*static_cast<F*>(body))(); }, &f);
+        } else if constexpr (std::is_reference_v<R>) {
+            std::remove_reference_t<R>* result = nullptr;
+            auto call = [&f, &result] { result = &f(); };
+            runAndWait([](void* body) { (*static_cast<decltype(call)*>(body))(); }, &call);
+            return static_cast<R>(*result);
+        } else {
+            std::optional<R> result;
+            auto call = [&f, &result] { result.emplace(f()); };
+            runAndWait([](void* body) { (*static_cast<decltype(call)*>(body))(); }, &call);
+            return std::move(*result);
+        }
     }
 
     bool isCurrent() const;
     const std::string& label() const { return m_label; }
 
 private:
+    // Runs `call(body)` on the queue and waits for it; an exception it throws
+    // is thrown again here.
+    void runAndWait(void (*call)(void*), void* body);
+
     std::string m_label;
     // One thread keeps the order; the pool drains and joins on destruction.
     WorkerPool m_pool;

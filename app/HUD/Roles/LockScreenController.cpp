@@ -62,7 +62,7 @@ void LockScreenController::beginUnlock()
                 // for Enter: it takes the keyboard back. Not while a window
                 // still asks (this answer may be a second request's refusal).
                 if (!self->m_lock.isAuthenticating() && self->m_lock.isLocked())
-                    self->m_host.claimKeyboardFocus();
+                    self->m_host.reclaimKeyboardFromPrompt();
                 return;
             }
             self->m_lessons.unlocked();

@@ -33,6 +33,10 @@ public:
         virtual void configureForOpening() = 0;
         virtual void showLocked() = 0;
         virtual void claimKeyboardFocus() = 0;
+        // Takes the keyboard back from a password window that has just
+        // closed, and keeps it through the desktop's own hand-over, which
+        // may come after.
+        virtual void reclaimKeyboardFromPrompt() = 0;
         // Flashes the texts queued for the footer while the panel was shut.
         virtual void announceIntakeFailures() = 0;
     };

@@ -114,14 +114,25 @@ void PanelPresenter::keyboardGained()
         m_hadKeyboard = true;
 }
 
+bool PanelPresenter::isHandingOverFromPrompt() const
+{
+    return m_promptHandOverUntil && m_desktop.queue.now() < *m_promptHandOverUntil
+           && m_state.screen() == HUDScreen::locked;
+}
+
 void PanelPresenter::focusLost(bool whateverTheKey)
 {
     QPointer<PanelPresenter> self = this;
     m_desktop.queue.post([self, whateverTheKey] {
         if (!self || !self->canAutoDismiss() || !(whateverTheKey || self->m_hadKeyboard))
             return;
-        if (whateverTheKey || !self->m_desktop.window.isKey())
-            self->dismiss(false, false);
+        if (!whateverTheKey && self->m_desktop.window.isKey())
+            return;
+        if (!whateverTheKey && self->isHandingOverFromPrompt()) {
+            self->claimKeyboardFocus();
+            return;
+        }
+        self->dismiss(false, false);
     });
 }
 

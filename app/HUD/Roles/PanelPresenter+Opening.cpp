@@ -146,6 +146,7 @@ void PanelPresenter::showPanel(bool takeFocus, bool listIsFresh)
             m_activeScreen = screenUnderPointer();
         m_isShown = true;
         m_hadKeyboard = mapped && m_desktop.window.isKey();
+        m_promptHandOverUntil.reset();
     }
     ++m_dismissGeneration;
     updateFrame();
@@ -177,6 +178,15 @@ void PanelPresenter::claimKeyboardFocus()
         self->m_desktop.window.orderFront();
         self->focusQueryFieldIfNeeded();
     });
+}
+
+void PanelPresenter::reclaimKeyboardFromPrompt()
+{
+    // The closed window's keyboard goes, as the desktop sees fit, to the
+    // window that had it before the panel: at once or a moment after this
+    // claim, which it then undoes.
+    m_promptHandOverUntil = m_desktop.queue.now() + MainQueue::Seconds(promptHandOverSeconds);
+    claimKeyboardFocus();
 }
 
 void PanelPresenter::focusQueryFieldIfNeeded()

@@ -143,6 +143,10 @@ public:
     };
 
     static constexpr double slideInSeconds = 0.18;
+    // How long after a password window closed a loss of the keyboard is
+    // taken for the desktop's hand-over (a loaded machine's openbox takes a
+    // few hundred milliseconds).
+    static constexpr double promptHandOverSeconds = 1.0;
     static constexpr double slideOutSeconds = 0.14;
     static constexpr double closeFallbackSeconds = 0.64;
     static constexpr double resumeSeconds = 90;
@@ -186,6 +190,7 @@ public:
     // Intake failures queued for the footer while the panel was shut.
     const std::vector<QString>& deferredIntakeFailures() const { return m_deferredIntakeFailures; }
     double windowHeight() const;
+    bool isHandingOverFromPrompt() const;
     bool canAutoDismiss() const;
     KeymapSection keymapSection() const;
 
@@ -233,6 +238,7 @@ public:
     bool isShown() const override { return m_isShown; }
     void showSearch(bool automatic) override;
     void claimKeyboardFocus() override;
+    void reclaimKeyboardFromPrompt() override;
     void open(const StashCard& card) override;
 
     // TopEdgeWatch::Panel (+Opening, +Frame)
@@ -308,6 +314,10 @@ private:
     // reported before then is an old one (the last closing's, delivered late
     // on a loaded machine) or another window's, and closes nothing.
     bool m_hadKeyboard = false;
+    // Until then a loss of the keyboard on the lock screen is the desktop
+    // handing it on from the password window that closed, which it does in
+    // its own time: the panel takes it back instead of closing.
+    std::optional<MainQueue::Seconds> m_promptHandOverUntil;
     std::optional<ScreenInfo> m_activeScreen;
     std::optional<HUDScreen> m_closedOn;
     std::optional<Date> m_closedAt;

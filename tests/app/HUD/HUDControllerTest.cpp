@@ -310,6 +310,22 @@ TEST_F(HUDControllerTest, TheLockScreenLeavesTheKeyboardToThePasswordWindowAndTa
     EXPECT_EQ(controller.state().screen(), HUDScreen::locked);
     EXPECT_TRUE(window.key);
     EXPECT_TRUE(window.visible);
+    controller.presenter().keyboardGained();
+
+    // The desktop hands the closed window's keyboard on after the claim:
+    // the panel takes it back rather than closing.
+    window.key = false;
+    controller.presenter().focusLost(false);
+    mainQueue.runUntilIdle();
+    ASSERT_TRUE(controller.isShown());
+    EXPECT_TRUE(window.key);
+
+    // Later, a loss is the user's, and closes the panel as ever.
+    advance(2);
+    window.key = false;
+    controller.presenter().focusLost(false);
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(controller.isShown());
 }
 
 // A drawer that would not open: the lock screen's recovery closes the panel

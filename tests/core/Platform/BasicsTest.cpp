@@ -153,6 +153,26 @@ TEST(SerialQueueTest, RunsInOrderAndInlineFromItsOwnThread)
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+TEST(SerialQueueTest, SyncHandsBackWhatTheJobReturnsOfAnyKind)
+{
+    SerialQueue q("results");
+    // Move-only, without a default, by reference, and nothing at all.
+    auto owned = q.sync([] { return std::make_unique<int>(3); });
+    ASSERT_TRUE(owned);
+    EXPECT_EQ(*owned, 3);
+    struct NoDefault {
+        explicit NoDefault(int v) : value(v) { }
+        int value;
+    };
+    EXPECT_EQ(q.sync([] { return NoDefault(4); }).value, 4);
+    int shared = 5;
+    int& same = q.sync([&shared]() -> int& { return shared; });
+    EXPECT_EQ(&same, &shared);
+    bool ran = false;
+    q.sync([&ran] { ran = true; });
+    EXPECT_TRUE(ran);
+}
+
 TEST(SerialQueueTest, AThrowingJobDoesNotEndTheProcess)
 {
     SerialQueue q("throws");
