@@ -18,9 +18,11 @@
 #include "tests/doubles/app/MemoryDefaults.h"
 #include "tests/doubles/app/RecordingHUDActions.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -491,6 +493,11 @@ TEST(HUDRootViewWidgetTest, ALayoutRepaintsWhatWasAndIsDrawnAndLeavesTheRestOfTh
 // to the window system.
 TEST(HUDRootViewWidgetTest, AScreenThatChangesHeightRepaintsNothingAboveIt)
 {
+    // The search field's caret stands in the band: a blink falling inside
+    // a change that a loaded machine draws out would repaint it.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlash = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
     WelcomePreferences welcome;
     Preferences& preferences = welcome.preferences;
 
