@@ -34,7 +34,8 @@ public:
         // hand-over and the wait are compiled once, in runAndWait (a
         // packaged_task here cost every unit with many callers seconds).
         if constexpr (std::is_void_v<R>) {
-            runAndWait([](void* body) { (*static_cast<F*>(body))(); }, &f);
+            auto call = [&f] { f(); };
+            runAndWait([](void* body) { (*static_cast<decltype(call)*>(body))(); }, &call);
         } else if constexpr (std::is_reference_v<R>) {
             std::remove_reference_t<R>* result = nullptr;
             auto call = [&f, &result] { result = &f(); };

@@ -171,6 +171,12 @@ TEST(SerialQueueTest, SyncHandsBackWhatTheJobReturnsOfAnyKind)
     bool ran = false;
     q.sync([&ran] { ran = true; });
     EXPECT_TRUE(ran);
+    // A job handed over by name, const or not.
+    int calls = 0;
+    const auto count = [&calls] { ++calls; };
+    q.sync(count);
+    auto twice = [&calls] { return ++calls; };
+    EXPECT_EQ(q.sync(twice), 2);
 }
 
 TEST(SerialQueueTest, AThrowingJobDoesNotEndTheProcess)
