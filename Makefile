@@ -76,7 +76,8 @@ deb: configure
 # brought in line (one made with another compiler is made anew). Fatal
 # signals are left to pelk's own crash capture, which the crash tests check.
 # The end-to-end scripts run in the plain suite only: under the sanitizers
-# pelk's crash record and relaunch checks do not hold yet.
+# pelk's crash record and relaunch checks do not hold yet. So this folder
+# leaves out pelk itself and the programs only the scripts start.
 SANITIZE_CXX ?= clang++-16
 SANITIZE_CC ?= clang-16
 sanitize-build test-sanitize: BUILD_DIR = build-asan
@@ -88,7 +89,7 @@ sanitize-build: setup
 	fi
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) \
 	  -DCMAKE_C_COMPILER=$(SANITIZE_CC) -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) \
-	  -DPELK_ASAN=ON -DPELK_BUILD_BENCH=OFF -DPELK_FUZZ=OFF
+	  -DPELK_ASAN=ON -DPELK_BUILD_BENCH=OFF -DPELK_FUZZ=OFF -DPELK_BUILD_E2E=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test-sanitize: sanitize-build

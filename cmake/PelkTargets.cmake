@@ -208,12 +208,34 @@ function(pelk_add_bench name)
   endif()
 endfunction()
 
+# pelk_moc_launcher(VAR): a launcher for moc that leaves out the compiler's
+# implicit include folders (cmake/moc-launcher.in); written once per build
+# folder.
+function(pelk_moc_launcher var)
+  set(launcher ${PROJECT_BINARY_DIR}/moc-launcher)
+  get_property(written GLOBAL PROPERTY PELK_MOC_LAUNCHER_WRITTEN)
+  if(NOT written)
+    get_target_property(PELK_MOC_EXECUTABLE Qt6::moc LOCATION)
+    set(patterns "")
+    foreach(folder ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+      list(APPEND patterns "\"-I${folder}\"")
+    endforeach()
+    list(JOIN patterns "|" PELK_MOC_SKIPPED_PATTERNS)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/moc-launcher.in ${launcher} @ONLY
+      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set_property(GLOBAL PROPERTY PELK_MOC_LAUNCHER_WRITTEN TRUE)
+  endif()
+  set(${var} ${launcher} PARENT_SCOPE)
+endfunction()
+
 # pelk_app_target(TARGET): what every Qt target of ours shares. Qt's
 # `signals`/`slots`/`emit` keywords are off (Q_SIGNALS, Q_EMIT instead); moc
 # runs automatically, and its generated code is compiled without our
 # warnings, which it was not written to.
 function(pelk_app_target target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  pelk_moc_launcher(launcher)
+  set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${launcher})
   target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
   pelk_warnings(${target})
   get_target_property(autogen_dir ${target} AUTOGEN_BUILD_DIR)
