@@ -252,6 +252,19 @@ void AppDelegate::launch()
     // The drawer keeps to its owner from the start, whatever the umask.
     (void)::mkdir(m_app.paths().drawer.c_str(), 0700);
     m_keychain = std::make_unique<LaunchKeychain>(std::make_unique<SecretServiceKeychain>());
+    // The drawer's admission table, shared with the backup jobs.
+    const SourceConnections::Registry connections;
+    VaultSession::Drawer drawer{m_app.paths().drawer, KeyManager(*m_keychain),
+                                VaultSchema::Plan::current(systemClockHandle()), connections,
+                                m_app.paths().temporaryRoot};
+    // The drawer opens on a thread of its own, begun before anything else
+    // of the launch (the session's collaborators, the system bus) and
+    // taken up by the session; the unlock below waits for it. With the app
+    // lock asking first it stays shut until the lock is passed.
+    m_passwordCheck = std::make_unique<PamPasswordCheck>();
+    const bool opensNow = AppLock::opensAtLaunch(preferences, PasswordAuthenticator::availabilityOf(*m_passwordCheck));
+    auto opening = opensNow ? VaultSession::beginOpening(drawer, clock) : nullptr;
+
     m_activities = std::make_unique<AttachmentActivities>(queue, clock, m_app.strings());
     m_sampleArtist = std::make_unique<QtSampleArtist>();
     m_sessionEvents =
@@ -260,21 +273,9 @@ void AppDelegate::launch()
         std::make_unique<Store>(clock, m_app.strings(), queue, m_activities.get(), AttachmentThumbnails::factory());
     m_store->setSeeding(SampleCards::seeding(*m_sampleArtist, clock));
     m_sessionClipboard = std::make_unique<SessionClipboard>(m_app.clipboard());
-    // The drawer's admission table, shared with the backup jobs.
-    const SourceConnections::Registry connections;
-    VaultSession::Drawer drawer{m_app.paths().drawer, KeyManager(*m_keychain),
-                                VaultSchema::Plan::current(systemClockHandle()), connections,
-                                m_app.paths().temporaryRoot};
     m_session = std::make_unique<VaultSession>(std::move(drawer), clock, m_app.strings(), *m_store, *m_sessionClipboard,
                                                *m_sessionEvents, m_activities.get());
-
-    // The drawer opens on a thread of its own while the rest of the launch
-    // is built; the unlock below waits for it. With the app lock asking
-    // first it stays shut until the lock is passed.
-    m_passwordCheck = std::make_unique<PamPasswordCheck>();
-    const bool opensNow = AppLock::opensAtLaunch(preferences, PasswordAuthenticator::availabilityOf(*m_passwordCheck));
-    if (opensNow)
-        m_session->beginUnlock();
+    m_session->takeOpening(std::move(opening));
 
     m_dragStarter = std::make_unique<DragOutStarter>();
     m_dragOut = std::make_unique<DragOutContext>(queue, *m_activities, *m_dragStarter);
@@ -347,37 +348,98 @@ void AppDelegate::launch()
 
     const bool byHand = origin == LaunchOrigin::byHand;
     if (!opensNow)
-        return finishLaunching(connections, byHand);
+        return finishLaunching(connections, byHand, nullptr);
     // What the backups and the scratchpad read from the keyring once the
     // drawer is open is read while it opens.
     const std::string account(KeyManager::defaultAccount);
     const std::string service(KeyManager::defaultService);
     m_keychain->readAhead(
         {{service, BackupAssembly::writerAccount(account)}, {service, ScratchpadFile::keyAccount(account)}});
-    // The rest waits for the drawer: a recovery offered goes first.
+    // The main thread would only wait for the drawer: it makes the panel
+    // and what it needs meanwhile. The rest waits for the drawer.
+    auto parts = std::make_shared<std::unique_ptr<LaunchParts>>(makeLaunchParts(true));
     QPointer<AppDelegate> self = this;
-    unlockAtLaunch([self, connections, byHand](bool open) {
-        if (self && open)
-            self->finishLaunching(connections, byHand);
-    });
+    unlockAtLaunch(
+        [self, parts] {
+            // A recovery offered goes first, with nothing of the launch
+            // behind it: what was made goes, and is made again after it.
+            parts->reset();
+            if (self)
+                self->m_session->setOnWalkAway({});
+        },
+        [self, connections, byHand, parts](bool open) {
+            if (self && open)
+                self->finishLaunching(connections, byHand, std::move(*parts));
+        });
 }
 
-void AppDelegate::finishLaunching(const SourceConnections::Registry& connections, bool byHand)
+struct AppDelegate::LaunchParts {
+    // In the order made: the panel goes first.
+    std::unique_ptr<AppLock> lock;
+    std::unique_ptr<PreviewBridge> preview;
+    std::unique_ptr<RecentFileIndex> recentIndex;
+    std::unique_ptr<RecentFiles> recentFiles;
+    std::unique_ptr<HUDAssembly> hud;
+};
+
+std::unique_ptr<AppDelegate::LaunchParts> AppDelegate::makeLaunchParts(bool whileOpening)
 {
     MainQueue& queue = m_app.mainQueue();
     Preferences& preferences = m_app.preferences();
     const Clock& clock = SystemClock::shared();
 
-    m_lock = std::make_unique<AppLock>(
+    auto parts = std::make_unique<LaunchParts>();
+    parts->lock = std::make_unique<AppLock>(
         *m_session, preferences, m_app.strings(), *m_authenticator, queue,
         [&strings = m_app.strings()](const Error& error) {
             return AppLock::Recovery{Recovery::sentence(strings, error), Recovery::isRecoverable(error)};
-        });
-    m_preview = std::make_unique<PreviewBridge>(
+        },
+        whileOpening ? AppLock::Start::opening : AppLock::Start::session);
+    parts->preview = std::make_unique<PreviewBridge>(
         [&strings = m_app.strings()] { return std::make_unique<PreviewWindow>(strings); });
-    m_recentIndex = std::make_unique<RecentFolderScanIndex>(queue, RecentlyUsedList::standardLocation());
-    m_recentFiles =
-        std::make_unique<RecentFiles>(preferences, *m_recentFolders, *m_recentIndex, queue, clock, m_app.paths());
+    parts->recentIndex = std::make_unique<RecentFolderScanIndex>(queue, RecentlyUsedList::standardLocation());
+    parts->recentFiles =
+        std::make_unique<RecentFiles>(preferences, *m_recentFolders, *parts->recentIndex, queue, clock, m_app.paths());
+
+    // The hooks below reach the backups and sync, made later, only when used.
+    parts->hud = std::make_unique<HUDAssembly>(
+        m_app, HUDAssembly::Services{*m_store, *parts->lock, *m_session, *m_sessionEvents, *m_onboarding,
+                                     *parts->preview, *m_activities, *m_dragOut, *parts->recentFiles, *m_loginItem,
+                                     [this] { return m_syncAssembly && m_syncAssembly->service().isEnabled(); }});
+    HUDController& controller = parts->hud->controller();
+    controller.setOnOpenSettings([this] { perform(StatusAction::openSettings); });
+    controller.setOnOpenBackupSettings([this] { perform(StatusAction::openBackupSettings); });
+    controller.setOnOpenKeymap([this](KeymapSection section) { openKeymap(section); });
+    controller.setOnRecoverDrawer([this](std::function<void(bool)> then) {
+        if (!m_backupService)
+            return then(false);
+        m_backupService->recoverDrawer(std::move(then));
+    });
+    controller.setOnOpenScratchpad([this] {
+        if (m_scratchpad)
+            m_scratchpad->show();
+    });
+    // The panel's key tables answer Ctrl+, and Ctrl+/ themselves; quitting
+    // is the main menu's, which the panel has no other way to reach.
+    installShortcuts(parts->hud->panel(), true);
+    return parts;
+}
+
+void AppDelegate::finishLaunching(const SourceConnections::Registry& connections, bool byHand,
+                                  std::unique_ptr<LaunchParts> parts)
+{
+    MainQueue& queue = m_app.mainQueue();
+    Preferences& preferences = m_app.preferences();
+    const Clock& clock = SystemClock::shared();
+
+    if (parts)
+        parts->lock->openingLanded();
+    else
+        parts = makeLaunchParts(false);
+    m_lock = std::move(parts->lock);
+    m_preview = std::move(parts->preview);
+    m_recentIndex = std::move(parts->recentIndex);
+    m_recentFiles = std::move(parts->recentFiles);
 
     // After the drawer was offered for unlocking.
     m_backup = std::make_unique<BackupAssembly::Automatic>(
@@ -437,24 +499,8 @@ void AppDelegate::finishLaunching(const SourceConnections::Registry& connections
 
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
 
-    auto hud = std::make_unique<HUDAssembly>(
-        m_app, HUDAssembly::Services{*m_store, *m_lock, *m_session, *m_sessionEvents, *m_onboarding, *m_preview,
-                                     *m_activities, *m_dragOut, *m_recentFiles, *m_loginItem,
-                                     [this] { return m_syncAssembly && m_syncAssembly->service().isEnabled(); }});
-    HUDController& controller = hud->controller();
-    DropController& drops = controller.drops();
-    controller.setOnOpenSettings([this] { perform(StatusAction::openSettings); });
-    controller.setOnOpenBackupSettings([this] { perform(StatusAction::openBackupSettings); });
-    controller.setOnOpenKeymap([this](KeymapSection section) { openKeymap(section); });
-    controller.setOnRecoverDrawer([this](std::function<void(bool)> then) {
-        if (!m_backupService)
-            return then(false);
-        m_backupService->recoverDrawer(std::move(then));
-    });
-    controller.setOnOpenScratchpad([this] {
-        if (m_scratchpad)
-            m_scratchpad->show();
-    });
+    std::unique_ptr<HUDAssembly> hud = std::move(parts->hud);
+    DropController& drops = hud->controller().drops();
     m_scratchpads = std::make_unique<ScratchpadAssembly>(
         m_app,
         ScratchpadAssembly::Services{
@@ -470,9 +516,6 @@ void AppDelegate::finishLaunching(const SourceConnections::Registry& connections
     drops.setOnScratchpadTextLanded(
         [scratchpads = m_scratchpads.get()](const std::vector<Uuid>& handOvers) { scratchpads->landed(handOvers); });
     m_quitFlow->setScratchpad(m_scratchpad);
-    // The panel's key tables answer Ctrl+, and Ctrl+/ themselves; quitting
-    // is the main menu's, which the panel has no other way to reach.
-    installShortcuts(hud->panel(), true);
     m_hud = std::move(hud);
     m_session->setOnRestored([onboarding = QPointer<Onboarding>(m_onboarding.get()), this] {
         if (m_automatic)
@@ -526,12 +569,13 @@ void AppDelegate::finishLaunching(const SourceConnections::Registry& connections
         logLine("could not tell the service manager that start-up is over");
 }
 
-void AppDelegate::unlockAtLaunch(std::function<void(bool)> then)
+void AppDelegate::unlockAtLaunch(const std::function<void()>& failed, std::function<void(bool)> then)
 {
     const Status opened = m_session->unlock(true);
     if (opened)
         return then(true);
     logFailure("the drawer did not open", opened.error());
+    failed();
     // The recovery may change the keyring: what comes after reads it anew.
     m_keychain->forget();
     auto recovered = [then = std::move(then), &queue = m_app.mainQueue()](bool open) {

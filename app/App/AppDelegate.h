@@ -126,11 +126,19 @@ private:
     void installShortcuts(QWidget& window, bool quitOnly = false);
     void scheduleBlink();
     void blink();
-    // Opens the drawer, offering recovery when it will not open; `then`
-    // gets whether it opened (the application quits otherwise).
-    void unlockAtLaunch(std::function<void(bool)> then);
-    // What the launch does once the drawer was offered for unlocking.
-    void finishLaunching(const SourceConnections::Registry& connections, bool byHand);
+    // The launch's parts that need no open drawer (the app lock, the
+    // preview, the recent files, the panel), made while the drawer opens.
+    struct LaunchParts;
+    // With `whileOpening`, the lock waits for the launch's opening to land.
+    std::unique_ptr<LaunchParts> makeLaunchParts(bool whileOpening);
+    // Opens the drawer, offering recovery when it will not open (after
+    // `failed`); `then` gets whether it opened (the application quits
+    // otherwise).
+    void unlockAtLaunch(const std::function<void()>& failed, std::function<void(bool)> then);
+    // What the launch does once the drawer was offered for unlocking, over
+    // the parts made while it opened (none: made now).
+    void finishLaunching(const SourceConnections::Registry& connections, bool byHand,
+                         std::unique_ptr<LaunchParts> parts);
     void closeHUD(bool preservePendingDrop);
     std::unique_ptr<QWidget> settingsPage(SettingsTab tab);
 

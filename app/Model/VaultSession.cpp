@@ -120,14 +120,31 @@ void VaultSession::beginUnlock()
 {
     if (m_isUnlocked || m_pending)
         return;
+    m_pending = beginOpening(m_drawer, m_clock);
+}
+
+std::shared_ptr<VaultSession::PendingOpening> VaultSession::beginOpening(const Drawer& drawer, const Clock& clock)
+{
     // The thread has its own copy of what opens the drawer; the clock
     // outlives the session, which waits for the thread before it goes.
     try {
-        m_pending = std::make_unique<PendingOpening>(std::async(
-            std::launch::async, [drawer = m_drawer, &clock = m_clock] { return open(drawer, clock, true); }));
+        return std::make_shared<PendingOpening>(
+            std::async(std::launch::async, [drawer, &clock] { return open(drawer, clock, true); }));
     } catch (const std::system_error&) {
         // No thread to be had: the unlock opens the drawer itself.
+        return nullptr;
     }
+}
+
+void VaultSession::takeOpening(std::shared_ptr<PendingOpening> opening)
+{
+    if (!opening)
+        return;
+    // One opening at a time, and none over an open drawer: the late one
+    // is closed as a lock closes one.
+    if (m_isUnlocked || m_pending)
+        return abandon(std::move(*opening));
+    m_pending = std::move(opening);
 }
 
 Status VaultSession::unlock(bool reportRollback)
@@ -187,8 +204,13 @@ void VaultSession::abandonOpening()
 {
     if (!m_pending)
         return;
-    Opening opening = m_pending->take();
-    m_pending.reset();
+    auto pending = std::move(m_pending);
+    abandon(std::move(*pending));
+}
+
+void VaultSession::abandon(PendingOpening&& pending)
+{
+    Opening opening = pending.take();
     if (opening.failure)
         return;
     // Nothing was loaded from it: it closes as an opening the process quit

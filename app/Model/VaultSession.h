@@ -102,6 +102,15 @@ public:
     // steps an `unlock` alone has; a `lock` first waits for it and closes
     // what it opened. Nothing while unlocked or while one is under way.
     void beginUnlock();
+    // What `beginUnlock` runs, begun before the session is made, so that
+    // the launch starts the opening before it builds the session's
+    // collaborators; the session made over the same drawer takes it up
+    // (`takeOpening`). None when no thread can be had.
+    class PendingOpening;
+    [[nodiscard]] static std::shared_ptr<PendingOpening> beginOpening(const Drawer& drawer, const Clock& clock);
+    // Takes up an opening begun over this drawer as `beginUnlock`'s; none
+    // changes nothing. Only while locked with none under way.
+    void takeOpening(std::shared_ptr<PendingOpening> opening);
     // Never fails; the main thread never waits for a borrower.
     void lock(LockReason reason) override;
     void purgePlaintext() override;
@@ -257,7 +266,6 @@ public:
 private:
     // What an unlock opens before the store loads.
     struct Opening;
-    class PendingOpening;
     // Opens the drawer as far as the store's load, on any thread; with
     // `readAhead`, the repository reads the cards for the store too.
     static Opening open(const Drawer& drawer, const Clock& clock, bool readAhead);
@@ -265,6 +273,7 @@ private:
     Status finishUnlock(Opening opening, bool reportRollback);
     // Waits for a begun opening and closes what it opened.
     void abandonOpening();
+    void abandon(PendingOpening&& pending);
     // Undoes a failed opening; the error to report, and the restore
     // resolution the vault was left with.
     static Error failOpening(Vault& vault, OpenedVault& opened, const Error& error,
@@ -322,7 +331,7 @@ private:
     MakeDelayedProgress m_makeProgress;
     QMetaObject::Connection m_watching;
     // The opening `beginUnlock` started, until `unlock` or `lock` takes it.
-    std::unique_ptr<PendingOpening> m_pending;
+    std::shared_ptr<PendingOpening> m_pending;
 
     // Last: it runs the queued teardowns before the vaults they hold go.
     SerialQueue m_teardown{"pelk.session.teardown"};

@@ -18,7 +18,7 @@ AppLock::Recovery describedOnly(const Error& error) { return {QString::fromStdSt
 } // namespace
 
 AppLock::AppLock(LockSession& session, Preferences& preferences, const Strings& strings, Authenticator& authenticator,
-                 MainQueue& mainQueue, RecoveryRules recovery, QObject* parent)
+                 MainQueue& mainQueue, RecoveryRules recovery, Start start, QObject* parent)
     : QObject(parent)
     , m_session(session)
     , m_preferences(preferences)
@@ -27,8 +27,13 @@ AppLock::AppLock(LockSession& session, Preferences& preferences, const Strings& 
     , m_mainQueue(mainQueue)
     , m_recovery(recovery ? std::move(recovery) : RecoveryRules(describedOnly))
 {
-    m_isLocked = !m_session.isUnlocked();
-    m_preferences.defaults().setBool(leftLockedKey(), m_isLocked);
+    if (start == Start::opening) {
+        m_isLocked = true;
+        m_awaitingOpening = true;
+    } else {
+        m_isLocked = !m_session.isUnlocked();
+        m_preferences.defaults().setBool(leftLockedKey(), m_isLocked);
+    }
     QPointer<AppLock> self(this);
     m_session.setOnWalkAway([self] {
         if (self)
@@ -86,6 +91,16 @@ bool AppLock::isAnswer(const Error& error)
 }
 
 void AppLock::announce(ShutCause cause) { Q_EMIT shutting(cause); }
+
+void AppLock::openingLanded()
+{
+    if (!m_awaitingOpening)
+        return;
+    m_awaitingOpening = false;
+    const bool locked = !m_session.isUnlocked();
+    m_preferences.defaults().setBool(leftLockedKey(), locked);
+    setLocked(locked);
+}
 
 void AppLock::lock(ShutCause cause)
 {
@@ -274,6 +289,7 @@ void AppLock::setLocked(bool locked)
 {
     if (m_isLocked == locked)
         return;
+    m_awaitingOpening = false;
     m_isLocked = locked;
     m_preferences.defaults().setBool(leftLockedKey(), locked);
     Q_EMIT isLockedChanged(locked);

@@ -30,7 +30,8 @@ class Strings;
 // lock closes the drawer by hand, after the idle time or when the user walks
 // away, and opens it again only after the device owner has authenticated.
 // Whether the lock was engaged is kept under "appLock.leftLocked" in the
-// settings' store, which the next launch reads.
+// settings' store, which the next launch reads. A lock made while the launch
+// opens the drawer records nothing until the opening has landed.
 //
 // Authentication answers that arrive after a lock are dropped: every lock
 // advances `generation`, and an answer counts only under the generation it
@@ -54,11 +55,22 @@ public:
     // How long a restore commit waits for borrowed database access to end.
     static constexpr double restoreDrainTimeout = 10;
 
+    // How the drawer stands when the lock is made.
+    enum class Start {
+        // As the session is now, recorded at once.
+        session,
+        // Being opened by the launch (`VaultSession::beginUnlock`): locked,
+        // and the record left as the last run left it, until
+        // `openingLanded`. The launch builds what waits on the lock
+        // meanwhile.
+        opening,
+    };
+
     // Every collaborator must outlive the lock. The session's walk-away
     // handler becomes the lock's. Without `recovery`, a drawer that will not
     // open shows the error's own description, not recoverable.
     AppLock(LockSession& session, Preferences& preferences, const Strings& strings, Authenticator& authenticator,
-            MainQueue& mainQueue, RecoveryRules recovery = {}, QObject* parent = nullptr);
+            MainQueue& mainQueue, RecoveryRules recovery = {}, Start start = Start::session, QObject* parent = nullptr);
     ~AppLock() override;
 
     bool isLocked() const { return m_isLocked; }
@@ -96,6 +108,13 @@ public:
     // Announces `cause` on `shutting` without locking: the callers that lock
     // by hand do this instead when there is no login password.
     void announce(ShutCause cause);
+    // The launch's opening ended, the drawer open or not: the lock takes the
+    // session's state and records it, as if made now. A change is announced
+    // on `isLockedChanged`, with none of an unlock's own steps (no dialog, no
+    // idle time begun: a lock made over an open drawer begins none either).
+    // Nothing once the lock has recorded a state, nor for a lock made from
+    // the session's state.
+    void openingLanded();
 
     AuthenticationAvailability authenticationAvailability() const { return m_authenticator.availability(); }
 
@@ -136,6 +155,8 @@ private:
     MainQueue::Pending m_idleTimer;
     bool m_isRestoring = false;
     bool m_lockRequestedDuringRestore = false;
+    // Made while the launch opens the drawer; nothing recorded yet.
+    bool m_awaitingOpening = false;
     std::uint64_t m_generation = 0;
 };
 

@@ -230,7 +230,10 @@ void HUDController::wire()
         if (press.button == PointerButton::left && panel.clickMayClose(press))
             panel.outsideClick(press.position);
     });
-    panel.warmUpPanel();
+    // On the next turn: the launch makes the panel before it waits for the
+    // drawer, and the window the warm-up maps must not stand through that
+    // wait, ahead of the panel the launch shows.
+    nextTurn([](HUDController& hud) { hud.m_presenter->warmUpPanel(); });
 
     // Every distinct query, the current one at once.
     auto delivered = std::make_shared<std::optional<QString>>();

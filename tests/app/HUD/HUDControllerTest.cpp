@@ -76,11 +76,12 @@ protected:
         StoreFixture::TearDown();
     }
 
-    HUDController& make(bool unlocked = true, AppLock::RecoveryRules recovery = {})
+    HUDController& make(bool unlocked = true, AppLock::RecoveryRules recovery = {},
+                        AppLock::Start start = AppLock::Start::session)
     {
         session.unlocked = unlocked;
-        appLock =
-            std::make_unique<AppLock>(session, preferences, strings, authenticator, mainQueue, std::move(recovery));
+        appLock = std::make_unique<AppLock>(session, preferences, strings, authenticator, mainQueue,
+                                            std::move(recovery), start);
         HUDController::Environment environment =
             PanelDesktop::environment(strings, mainQueue, clock, preferences, nullptr, {.hotKeys = &registry});
         environment.log = [this](std::string_view line) { logs.emplace_back(line); };
@@ -172,6 +173,35 @@ TEST_F(HUDControllerTest, ALockChangeActsOnTheNextTurnUnlessUndone)
     close();
     session.unlocked = true;
     EXPECT_EQ(controller.state().screen(), HUDScreen::idle);
+}
+
+// The launch makes the panel while the drawer opens: once the opening has
+// landed, the hot key shows what the drawer's outcome calls for, the cards
+// when it opened and the lock screen asking when it did not.
+TEST_F(HUDControllerTest, APanelMadeWhileTheDrawerOpensShowsTheOutcomeOnceItLanded)
+{
+    ASSERT_TRUE(addCard("Bank"));
+    for (const bool opened : {true, false}) {
+        SCOPED_TRACE(opened ? "opened" : "did not open");
+        HUDController& controller = make(false, {}, AppLock::Start::opening);
+        EXPECT_EQ(controller.state().screen(), HUDScreen::idle);
+        session.unlocked = opened;
+        appLock->openingLanded();
+        mainQueue.runUntilIdle();
+        EXPECT_FALSE(controller.isShown());
+        pressHotKey(Shortcut{space, option});
+        window.finishSlide();
+        mainQueue.runUntilIdle();
+        EXPECT_TRUE(controller.isShown());
+        EXPECT_EQ(controller.state().screen(), opened ? HUDScreen::search : HUDScreen::locked);
+        if (opened)
+            EXPECT_FALSE(controller.state().rows().empty());
+        EXPECT_EQ(authenticator.requests.size(), opened ? 0U : 1U);
+        close();
+        mainQueue.runUntilIdle();
+        hud.reset();
+        authenticator.requests.clear();
+    }
 }
 
 // --- Opening and resume

@@ -67,12 +67,16 @@ protected:
     // A session over another drawer folder, with the fixture's store.
     std::unique_ptr<VaultSession> sessionOver(const std::filesystem::path& folder, Keychain& keys)
     {
-        VaultSession::Drawer drawer{.directory = folder,
-                                    .keys = KeyManager(keys),
-                                    .schema = VaultSchema::Plan::current(sharedClock(clock)),
-                                    .connections = connections,
-                                    .temporaryRoot = dir / "tmp"};
-        return std::make_unique<VaultSession>(std::move(drawer), clock, strings, store, clipboard, events, &activities);
+        return std::make_unique<VaultSession>(drawerAt(folder, keys), clock, strings, store, clipboard, events,
+                                              &activities);
+    }
+    VaultSession::Drawer drawerAt(const std::filesystem::path& folder, Keychain& keys)
+    {
+        return {.directory = folder,
+                .keys = KeyManager(keys),
+                .schema = VaultSchema::Plan::current(sharedClock(clock)),
+                .connections = connections,
+                .temporaryRoot = dir / "tmp"};
     }
 
     TempDir dir;

@@ -250,6 +250,47 @@ TEST_F(VaultSessionTest, AnUnlockBegunAheadOpensWhatAnUnlockOpens)
     EXPECT_EQ(session->generation(), 3);
 }
 
+// The launch begins the opening before the session is made: taken up, it
+// is the session's begun unlock. One offered while another runs or over an
+// open drawer is closed unused.
+TEST_F(VaultSessionTest, AnOpeningBegunBeforeItsSessionIsTakenUpAsItsOwn)
+{
+    const auto folder = dir / "pelk";
+    const auto held = [&] {
+        session->waitUntilReleased();
+        return connections.forFolder(folder)->count();
+    };
+    ASSERT_OK(session->unlock(true));
+    StashCard card{.id = Uuid::random(), .title = "Kept", .createdAt = clock.now()};
+    ASSERT_OK(store.repository()->insert({card}, {}));
+    session->lock(LockReason::appLock);
+    EXPECT_EQ(held(), 0);
+
+    auto opening = VaultSession::beginOpening(drawerAt(folder, keychain), clock);
+    ASSERT_TRUE(opening);
+    session->takeOpening(opening);
+    session->takeOpening(VaultSession::beginOpening(drawerAt(folder, keychain), clock));
+    session->takeOpening(nullptr);
+    EXPECT_FALSE(session->isUnlocked());
+    ASSERT_OK(session->unlock(true));
+    EXPECT_EQ(session->generation(), 3);
+    ASSERT_TRUE(store.card(card.id));
+    EXPECT_EQ(store.card(card.id)->title, "Kept");
+
+    session->takeOpening(VaultSession::beginOpening(drawerAt(folder, keychain), clock));
+    EXPECT_TRUE(session->isUnlocked());
+    EXPECT_EQ(session->generation(), 3);
+    session->lock(LockReason::appLock);
+    EXPECT_EQ(held(), 0);
+
+    session->takeOpening(VaultSession::beginOpening(drawerAt(folder, keychain), clock));
+    session.reset();
+    EXPECT_EQ(connections.forFolder(folder)->count(), 0);
+    session = makeSession();
+    ASSERT_OK(session->unlock(true));
+    EXPECT_TRUE(store.card(card.id));
+}
+
 // Every way an opening fails at launch ends a begun unlock as it ends the
 // unlock alone: the same error, the session locked, the store closed, the
 // generation unchanged, nothing of the drawer held; the drawer opens once

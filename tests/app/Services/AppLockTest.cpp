@@ -36,10 +36,11 @@ class AppLockTest : public ::testing::Test {
 protected:
     void TearDown() override { lock.reset(); }
 
-    AppLock& make(bool unlocked, AppLock::RecoveryRules recovery = {})
+    AppLock& make(bool unlocked, AppLock::RecoveryRules recovery = {}, AppLock::Start start = AppLock::Start::session)
     {
         session.unlocked = unlocked;
-        lock = std::make_unique<AppLock>(session, preferences, strings, authenticator, queue, std::move(recovery));
+        lock =
+            std::make_unique<AppLock>(session, preferences, strings, authenticator, queue, std::move(recovery), start);
         QObject::connect(lock.get(), &AppLock::shutting, [this](Cause cause) { shut.push_back(cause); });
         QObject::connect(lock.get(), &AppLock::isLockedChanged, [this](bool) { ++lockedChanges; });
         return *lock;
@@ -118,6 +119,89 @@ TEST_F(AppLockTest, MirrorsTheSessionFromTheStartAndRecordsIt)
         EXPECT_EQ(storedLeftLocked(), !unlocked);
         EXPECT_TRUE(session.onWalkAway);
     }
+}
+
+// Made while the launch opens the drawer, the lock shows locked and keeps
+// the last run's record until the opening lands; then it takes the
+// session's state as a lock made then would, without an unlock's steps.
+TEST_F(AppLockTest, MadeDuringTheLaunchsOpeningItTakesTheOutcomeWhenItLands)
+{
+    const struct {
+        const char* name;
+        std::optional<bool> lastRun;
+        bool opened;
+    } cases[] = {
+        {"opened, first run", std::nullopt, true},
+        {"opened, left open last time", false, true},
+        {"failed, left open last time", false, false},
+        {"failed, left locked last time", true, false},
+    };
+    preferences.setAppLockEnabled(true);
+    preferences.setAutoLockSeconds(300);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.lastRun)
+            defaults.setBool(leftLocked, *c.lastRun);
+        else
+            defaults.remove(leftLocked);
+        lockedChanges = 0;
+        session.calls.clear();
+        AppLock& appLock = make(false, {}, AppLock::Start::opening);
+        EXPECT_TRUE(appLock.isLocked());
+        EXPECT_EQ(storedLeftLocked(), c.lastRun) << "nothing recorded while it opens";
+        EXPECT_TRUE(session.onWalkAway);
+
+        session.unlocked = c.opened;
+        appLock.openingLanded();
+        EXPECT_EQ(appLock.isLocked(), !c.opened);
+        EXPECT_EQ(storedLeftLocked(), !c.opened);
+        EXPECT_EQ(lockedChanges, c.opened ? 1 : 0);
+        EXPECT_TRUE(session.calls.empty()) << "the session is only read";
+        EXPECT_TRUE(authenticator.requests.empty());
+        EXPECT_EQ(queue.waiting(), 0u) << "no idle time begun, as for a lock made over an open drawer";
+
+        // Once landed, the session's later state is not read again.
+        session.unlocked = !c.opened;
+        appLock.openingLanded();
+        EXPECT_EQ(appLock.isLocked(), !c.opened);
+        EXPECT_EQ(storedLeftLocked(), !c.opened);
+        lock.reset();
+    }
+
+    // Made from the session's state, the lock has nothing to wait for.
+    AppLock& appLock = make(true);
+    session.unlocked = false;
+    appLock.openingLanded();
+    EXPECT_FALSE(appLock.isLocked());
+    EXPECT_EQ(storedLeftLocked(), false);
+}
+
+// What the lock does before the opening lands records as it always does;
+// the landing after it changes nothing it decided.
+TEST_F(AppLockTest, AnUnlockOrALockBeforeTheOpeningLandsRecordsAsUsual)
+{
+    defaults.remove(leftLocked);
+    AppLock& unlocked = make(false, {}, AppLock::Start::opening);
+    unlock();
+    authenticator.reply(success());
+    EXPECT_EQ(told, std::vector<bool>{true});
+    EXPECT_FALSE(unlocked.isLocked());
+    EXPECT_EQ(storedLeftLocked(), false);
+    session.unlocked = false;
+    unlocked.openingLanded();
+    EXPECT_FALSE(unlocked.isLocked());
+    EXPECT_EQ(storedLeftLocked(), false);
+
+    defaults.remove(leftLocked);
+    shut.clear();
+    AppLock& locked = make(false, {}, AppLock::Start::opening);
+    locked.lock(Cause::byHand);
+    EXPECT_EQ(shut, std::vector<Cause>{Cause::byHand});
+    EXPECT_TRUE(locked.isLocked());
+    EXPECT_EQ(storedLeftLocked(), std::nullopt) << "locked already: nothing changed to record";
+    locked.openingLanded();
+    EXPECT_TRUE(locked.isLocked());
+    EXPECT_EQ(storedLeftLocked(), true);
 }
 
 TEST_F(AppLockTest, UnlockOnAnOpenDrawerAsksNothing)
