@@ -15,6 +15,7 @@
 #include "app/HUD/State/HUDState.h"
 #include "app/HUD/State/ListActions.h"
 #include "app/HUD/State/PanelActions.h"
+#include "app/HUD/WidgetHeight.h"
 #include "app/Model/Store.h"
 #include "app/Services/AttachmentThumbnails.h"
 
@@ -27,15 +28,6 @@
 #include <cmath>
 
 namespace pelk {
-
-namespace {
-
-int heightOf(const QWidget& widget, int width)
-{
-    return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
-}
-
-} // namespace
 
 // One note under a field: the replaced text, Restore and Dismiss.
 class OverwrittenNote : public QWidget {
@@ -154,7 +146,7 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        int height = heightOf(*m_row, width);
+        int height = heightAtWidth(*m_row, width);
         for (const OverwrittenNote* note : m_notes)
             height += note->heightForWidth(width);
         return height;
@@ -176,7 +168,7 @@ private:
     void place()
     {
         const int w = width();
-        int y = heightOf(*m_row, w);
+        int y = heightAtWidth(*m_row, w);
         m_row->setGeometry(0, 0, w, y);
         for (OverwrittenNote* note : m_notes) {
             const int h = note->heightForWidth(w);

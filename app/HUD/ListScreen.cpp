@@ -7,6 +7,7 @@
 #include "app/HUD/RowLook.h"
 #include "app/HUD/State/HUDState.h"
 #include "app/HUD/State/RowOffsets.h"
+#include "app/HUD/WidgetHeight.h"
 
 #include <QScrollBar>
 #include <unordered_map>
@@ -19,15 +20,6 @@
 #include <cmath>
 
 namespace pelk {
-
-namespace {
-
-int heightOf(const QWidget& row, int width)
-{
-    return row.hasHeightForWidth() ? row.heightForWidth(width) : row.sizeHint().height();
-}
-
-} // namespace
 
 // The stack of row views inside the panel body. A lazy stack makes only
 // the rows within a screen of the visible part and lets the others stand at
@@ -82,7 +74,7 @@ public:
         for (std::size_t index : indices)
             if (QWidget* made = view(index)) {
                 fill(*made, index);
-                const double h = heightOf(*made, rowWidth());
+                const double h = heightAtWidth(*made, rowWidth());
                 if (h != m_offsets.height(index)) {
                     m_offsets.setHeight(index, h);
                     updateGeometry();
@@ -144,7 +136,7 @@ public:
             } else if (!remeasure && m_offsets.isMeasured(i)) {
                 continue;
             }
-            const double h = found->second ? heightOf(*found->second, w) : 0;
+            const double h = found->second ? heightAtWidth(*found->second, w) : 0;
             m_offsets.setHeight(i, h);
             if (h > 0)
                 m_estimate = h;

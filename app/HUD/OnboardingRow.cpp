@@ -42,7 +42,7 @@ QColor faded(Rgba colour, double opacity)
 
 // The tour's small tracked label is set in capitals by its font: its words
 // are the settings' section titles too, written there as titles.
-QFont labelFont(double scale)
+QFont tourLabelFont(double scale)
 {
     QFont font = Design::font(9 * scale, QFont::DemiBold);
     font.setCapitalization(QFont::AllUppercase);
@@ -51,7 +51,7 @@ QFont labelFont(double scale)
 }
 QFont progressFont(double scale) { return Design::font(9 * scale, QFont::Normal, Design::FontDesign::monospaced); }
 QFont copiedFont(double scale) { return Design::font(11 * scale, QFont::Medium); }
-QFont titleFont(double scale) { return Design::font(14 * scale, QFont::DemiBold); }
+QFont tourTitleFont(double scale) { return Design::font(14 * scale, QFont::DemiBold); }
 QFont instructionFont(double scale) { return Design::font(11.5 * scale, QFont::Normal); }
 QFont noteFont(double scale) { return Design::font(10 * scale, QFont::Normal); }
 
@@ -302,7 +302,7 @@ OnboardingRow::Layout OnboardingRow::layout(double width) const
     auto buttonSize = [&](std::size_t i) { return QSizeF(m_buttons.at(i)->sizeHint()); };
 
     // Header.
-    const QFontMetricsF labelMetrics(labelFont(s));
+    const QFontMetricsF labelMetrics(tourLabelFont(s));
     double headerHeight = labelMetrics.height();
     QSizeF skipSize;
     if (m_model.skip) {
@@ -338,7 +338,7 @@ OnboardingRow::Layout OnboardingRow::layout(double width) const
         out.copied = QRectF(textX, ty, textWidth, lineHeight(copiedFont(s)));
         ty += out.copied.height() + 4 * s;
     }
-    out.title = QRectF(textX, ty, textWidth, lineHeight(titleFont(s)));
+    out.title = QRectF(textX, ty, textWidth, lineHeight(tourTitleFont(s)));
     ty += out.title.height();
     if (m_model.instruction) {
         ty += 4 * s;
@@ -460,7 +460,7 @@ void OnboardingRow::paintEvent(QPaintEvent*)
     painter.drawPixmap(plateRect.topLeft(), m_plate);
 
     painter.setPen(toQColor(palette.muted));
-    painter.setFont(labelFont(s));
+    painter.setFont(tourLabelFont(s));
     painter.drawText(out.label, Qt::AlignLeft | Qt::AlignVCenter, m_model.label);
     if (m_model.showsProgress) {
         painter.setFont(progressFont(s));
@@ -488,7 +488,7 @@ void OnboardingRow::paintEvent(QPaintEvent*)
         painter.drawText(out.copied.adjusted(side + 4 * s, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                          m_context.strings.say("onboardingCopied"));
     }
-    painter.setFont(titleFont(s));
+    painter.setFont(tourTitleFont(s));
     painter.setPen(toQColor(palette.value));
     painter.drawText(out.title, Qt::AlignLeft | Qt::AlignVCenter, m_model.title);
     if (m_model.instruction) {

@@ -14,7 +14,7 @@ namespace pelk {
 
 namespace {
 
-bool isLineBreak(char32_t u)
+bool isLineBreakCharacter(char32_t u)
 {
     return u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
@@ -54,7 +54,7 @@ QString QueryFieldView::oneLine(const QString& text)
 {
     bool any = false;
     for (QChar c : text)
-        if (isLineBreak(c.unicode())) {
+        if (isLineBreakCharacter(c.unicode())) {
             any = true;
             break;
         }
@@ -67,7 +67,7 @@ QString QueryFieldView::oneLine(const QString& text)
     for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
         const QString character = text.mid(start, end - start);
         start = end;
-        if (!character.isEmpty() && isLineBreak(character.at(0).unicode())) {
+        if (!character.isEmpty() && isLineBreakCharacter(character.at(0).unicode())) {
             if (!piece.isEmpty())
                 pieces.append(piece);
             piece.clear();

@@ -6,6 +6,7 @@
 #include "app/HUD/RowLook.h"
 #include "app/HUD/RowPainting.h"
 #include "app/HUD/State/HUDState.h"
+#include "app/HUD/WidgetHeight.h"
 #include "app/Model/Store.h"
 
 #include <QPainter>
@@ -16,15 +17,6 @@
 #include <cmath>
 
 namespace pelk {
-
-namespace {
-
-int heightOf(const QWidget& row, int width)
-{
-    return row.hasHeightForWidth() ? row.heightForWidth(width) : row.sizeHint().height();
-}
-
-} // namespace
 
 // --- The lifted plate
 
@@ -88,7 +80,7 @@ void SearchListRows::refill(std::initializer_list<int> indices)
         if (!built)
             continue;
         m_maker.fill(*built, std::size_t(i), false);
-        const int h = heightOf(*built, rowWidth());
+        const int h = heightAtWidth(*built, rowWidth());
         if (h != m_offsets.height(std::size_t(i))) {
             m_offsets.setHeight(std::size_t(i), h);
             resized = true;
@@ -146,7 +138,7 @@ void SearchListRows::build()
             found = m_built.emplace(i, m_maker.take(i, this)).first;
         else if (!remeasure && m_offsets.isMeasured(i))
             return;
-        const int h = heightOf(*found->second, w);
+        const int h = heightAtWidth(*found->second, w);
         m_offsets.setHeight(i, h);
         if (m_state.rows().kindAt(i) == HUDRowList::kindOf<HUDRow::Field>())
             m_estimate = h;
@@ -314,7 +306,7 @@ int SearchListPinned::blockHeight(int width) const
     const int w = std::max(0, width - int(std::round(2 * look.scaled(6))));
     double height = m_shape.pinnedBottomInset;
     for (QWidget* view : m_views)
-        height += heightOf(*view, w);
+        height += heightAtWidth(*view, w);
     return int(std::ceil(height));
 }
 
@@ -345,7 +337,7 @@ void SearchListPinned::place()
     const int w = std::max(0, width() - 2 * x);
     int y = 0;
     for (QWidget* view : m_views) {
-        const int h = heightOf(*view, w);
+        const int h = heightAtWidth(*view, w);
         view->setGeometry(x, y, w, h);
         y += h;
     }

@@ -19,7 +19,7 @@ struct CodePoint {
     std::size_t length;
 };
 
-CodePoint decode(std::string_view text, std::size_t at)
+CodePoint codePointAt(std::string_view text, std::size_t at)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char first = byte(at);
@@ -42,7 +42,7 @@ std::string_view trimmed(std::string_view text) { return Unicode::trimmingSpaces
 bool holdsLineBreak(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
-        const CodePoint point = decode(text, at);
+        const CodePoint point = codePointAt(text, at);
         if (Unicode::isLineBreak(point.value))
             return true;
         at += point.length;
@@ -259,7 +259,7 @@ CaptureParser::Parsed CaptureParser::parse(const Strings& strings, std::string_v
 
     std::size_t lineStart = 0;
     for (std::size_t at = 0; at < text.size();) {
-        const CodePoint point = decode(text, at);
+        const CodePoint point = codePointAt(text, at);
         if (!Unicode::isLineBreak(point.value)) {
             at += point.length;
             continue;

@@ -48,13 +48,13 @@ void HotKeyRegistry::installHandlers()
 HotKeyBackend::Binding HotKeyRegistry::registerHotKey(const std::shared_ptr<GlobalHotKey>& hotKey,
                                                       HotKeyBackend::Request request)
 {
-    using Status = HotKeyBackend::Status;
+    using BindingStatus = HotKeyBackend::Status;
     installHandlers();
     request.identifier = hotKey->identifier();
     const HotKeyBackend::Binding binding = m_backend.registerHotKey(request);
     m_lastStatus = binding.status;
     hotKey->m_binding = binding;
-    if (binding.status == Status::ok || binding.status == Status::pending) {
+    if (binding.status == BindingStatus::ok || binding.status == BindingStatus::pending) {
         hotKey->m_registered = true;
         (*m_entries)[hotKey->identifier()] = hotKey;
     }

@@ -19,7 +19,7 @@ namespace pelk::SettingsForm {
 
 namespace {
 
-int px(double points, double scale) { return static_cast<int>(std::lround(points * scale)); }
+int scaledPixels(double points, double scale) { return static_cast<int>(std::lround(points * scale)); }
 
 } // namespace
 
@@ -58,10 +58,11 @@ QVBoxLayout* section(QVBoxLayout& form, double scale, const QString& header, QWi
     }
     auto* group = new Group(scale, parent);
     auto* rows = new QVBoxLayout(group);
-    rows->setContentsMargins(px(12, scale), px(10, scale), px(12, scale), px(10, scale));
-    rows->setSpacing(px(8, scale));
+    rows->setContentsMargins(scaledPixels(12, scale), scaledPixels(10, scale), scaledPixels(12, scale),
+                             scaledPixels(10, scale));
+    rows->setSpacing(scaledPixels(8, scale));
     form.addWidget(group);
-    form.addSpacing(px(14, scale));
+    form.addSpacing(scaledPixels(14, scale));
     return rows;
 }
 
@@ -69,7 +70,7 @@ QWidget* labelled(const QString& title, QWidget* content, double scale, QWidget*
 {
     auto* row = new QWidget(parent);
     // The content goes under its title when both do not fit on one line.
-    auto* layout = new FlowRow(px(6, scale), Qt::AlignJustify, row);
+    auto* layout = new FlowRow(scaledPixels(6, scale), Qt::AlignJustify, row);
     auto* label = new QLabel(title, row);
     label->setObjectName(QStringLiteral("rowTitle"));
     layout->addWidget(label);

@@ -21,7 +21,7 @@ namespace pelk {
 
 namespace {
 
-using Kind = SyncService::State::Kind;
+using SyncStateKind = SyncService::State::Kind;
 
 // The service behind the rows, read afresh at each evaluation.
 class ServiceSource final : public SyncRowsSource {
@@ -154,19 +154,19 @@ QString SyncRows::when(Date date, Date now) { return AutomaticBackupRows::when(d
 QString SyncRows::state(const Strings& strings, const Facts& facts, Date now)
 {
     switch (facts.state.kind) {
-    case Kind::off:
+    case SyncStateKind::off:
         return strings.say("syncStateOff");
-    case Kind::idle:
+    case SyncStateKind::idle:
         // The synced time is that of the last round that sent: after one
         // that held this computer's changes back it would claim too much.
         if (facts.heldBack)
             return strings.say("syncStateHeldBack");
         return strings.syncStateDone(facts.lastSyncedAt ? std::optional(when(*facts.lastSyncedAt, now)) : std::nullopt);
-    case Kind::syncing:
+    case SyncStateKind::syncing:
         return strings.say("syncStateSyncing");
-    case Kind::disconnected:
+    case SyncStateKind::disconnected:
         return strings.say("syncStateDisconnected");
-    case Kind::failed:
+    case SyncStateKind::failed:
         break;
     }
     return strings.say("syncStateFailed");
@@ -274,7 +274,7 @@ void SyncRows::buildOn(QVBoxLayout& layout, QWidget& body, const Facts& facts)
         m_stuck = stuck;
         lines->addWidget(stuck);
     }
-    if (facts.state.kind == Kind::failed)
+    if (facts.state.kind == SyncStateKind::failed)
         lines->addWidget(
             namedLabel(SettingsStyle::line(facts.state.text, SettingsStyle::orange(), m_scale, &body), "syncFailure"));
     const bool newPassword = facts.passwordChangedElsewhere();
@@ -302,7 +302,7 @@ void SyncRows::buildOn(QVBoxLayout& layout, QWidget& body, const Facts& facts)
         connect(button("syncAdoptButton"), &QPushButton::clicked, this,
                 [this] { post(&SyncRowsSource::adoptPasswordInteractively); });
     QPushButton* now_ = button("syncNowButton");
-    now_->setEnabled(facts.state.kind != Kind::syncing);
+    now_->setEnabled(facts.state.kind != SyncStateKind::syncing);
     // In the click's own turn, unlike the others.
     connect(now_, &QPushButton::clicked, this, [sync = m_sync] { sync->syncNow(); });
     connect(button("syncTurnOffButton"), &QPushButton::clicked, this,

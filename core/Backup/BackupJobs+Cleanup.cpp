@@ -21,8 +21,6 @@ using CloudScan = std::pair<ScannedSnapshot, std::optional<VerificationLedger::S
 using CloudRead = BackupCloudFiles::Read<CloudScan>;
 using DownloadRead = BackupCloudFiles::Read<bool>;
 
-constexpr std::size_t refsLimit = 64 * 1024 * 1024;
-
 // One snapshot read through; the ledger gets its record on every way out
 // unless the caller cancelled.
 Result<ScannedSnapshot> scanSnapshot(const ProcessScratch& scratch, const std::filesystem::path& url,
@@ -45,8 +43,9 @@ Result<ScannedSnapshot> scanSnapshot(const ProcessScratch& scratch, const std::f
                             VaultArchive::readSnapshot(
                                 url, *chosen, directory,
                                 isCancelled ? isCancelled : VaultArchive::IsCancelled(VaultArchive::neverCancelled)));
-            PELK_TRY_ASSIGN(const Bytes text, FileIO::readRegularFile(directory / SnapshotRefs::fileName, refsLimit,
-                                                                      FileIO::Links::refuse));
+            PELK_TRY_ASSIGN(const Bytes text,
+                            FileIO::readRegularFile(directory / SnapshotRefs::fileName, SnapshotRefs::largestFileBytes,
+                                                    FileIO::Links::refuse));
             PELK_TRY_ASSIGN(SnapshotRefs refs, SnapshotRefs::decode(asText(text)));
             return ScannedSnapshot{.url = url, .manifest = std::move(restored.manifest), .refs = std::move(refs)};
         };

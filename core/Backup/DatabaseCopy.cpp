@@ -26,13 +26,13 @@ fs::path sibling(const fs::path& database, std::string_view suffix)
 
 // Copies the source snapshot into the destination; closes both connections
 // whatever happens and says whether the source closed.
-struct BackupOutcome {
+struct CopyOutcome {
     Status status;
     bool sourceClosed = false;
 };
 
-BackupOutcome runBackup(const fs::path& sourcePath, const fs::path& destination, const SecretBytes& passphrase,
-                        std::int32_t pagesPerStep, DatabaseCopyProgress& progress)
+CopyOutcome runBackup(const fs::path& sourcePath, const fs::path& destination, const SecretBytes& passphrase,
+                      std::int32_t pagesPerStep, DatabaseCopyProgress& progress)
 {
     DatabaseConfiguration sourceConfiguration;
     sourceConfiguration.passphrase = passphrase;
@@ -125,7 +125,7 @@ Result<DatabaseCopy> copyDatabase(const SourceConnections::Registry& connections
     removeDatabase(destination);
 
     DatabaseCopyProgress progress(isCancelled);
-    BackupOutcome backup = runBackup(vault / DrawerFiles::database, destination, passphrase, pagesPerStep, progress);
+    CopyOutcome backup = runBackup(vault / DrawerFiles::database, destination, passphrase, pagesPerStep, progress);
     // A source connection that would not close still reads the drawer: its
     // admission stays counted so a restore does not swap the drawer away.
     if (backup.sourceClosed)

@@ -4,6 +4,7 @@
 #include "core/Platform/Error.h"
 #include "core/Platform/Uuid.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -17,6 +18,8 @@ namespace pelk {
 // why there is none. Every attachment is named in exactly one list.
 struct SnapshotRefs {
     static constexpr std::string_view fileName = "refs.json";
+    // The largest such file a reader takes in.
+    static constexpr std::size_t largestFileBytes = 64 * 1024 * 1024;
 
     struct Blob {
         Uuid id;

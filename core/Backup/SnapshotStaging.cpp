@@ -32,8 +32,6 @@ namespace pelk::SnapshotStaging {
 
 namespace {
 
-constexpr std::size_t refsLimit = 64 * 1024 * 1024;
-
 // A clone where the file system offers one, else an in-kernel copy. The
 // source opens without blocking and only as a regular file.
 Status copyFile(const std::filesystem::path& from, const std::filesystem::path& to)
@@ -89,7 +87,8 @@ Result<std::shared_ptr<StagedRestore>> stage(const Vault& vault, const std::file
     PELK_TRY_ASSIGN(VaultArchive::Restored restored, unpack(snapshot, directory));
 
     const std::filesystem::path refsURL = directory / SnapshotRefs::fileName;
-    PELK_TRY_ASSIGN(const Bytes refsText, FileIO::readRegularFile(refsURL, refsLimit, FileIO::Links::refuse));
+    PELK_TRY_ASSIGN(const Bytes refsText,
+                    FileIO::readRegularFile(refsURL, SnapshotRefs::largestFileBytes, FileIO::Links::refuse));
     PELK_TRY_ASSIGN(const SnapshotRefs refs, SnapshotRefs::decode(asText(refsText)));
     if (::unlink(refsURL.c_str()) != 0)
         return posixError("unlink", refsURL.string());

@@ -89,7 +89,7 @@ Result<VerificationLedger::Status> decodeStatus(const Json& value, BackupJson::U
     return s;
 }
 
-constexpr std::array<std::string_view, 6> rootKeys = {
+constexpr std::array<std::string_view, 6> ledgerRootKeys = {
     "blobs", "snapshots", "cycleStartedAt", "lastCycleStartedAt", "lastFullCycleAt", "lastBackup"};
 constexpr std::array<std::string_view, 5> blobKeys = {"digest", "size", "modified", "verifiedAt", "state"};
 constexpr std::array<std::string_view, 5> snapshotKeys = {"size", "modified", "verifiedAt", "readable", "failure"};
@@ -142,7 +142,7 @@ private:
                 m_statusObject = true;
                 return status;
             }
-            return isOneOf(key, rootKeys) ? asValue : skipped;
+            return isOneOf(key, ledgerRootKeys) ? asValue : skipped;
         case blobMap:
         case snapshotMap:
             if (!object)
@@ -172,7 +172,7 @@ private:
     {
         switch (parent) {
         case root:
-            keep(m_root, key, rootKeys, std::move(value));
+            keep(m_root, key, ledgerRootKeys, std::move(value));
             break;
         case blobMap:
             m_blobs.add(key, decodeBlob(value));

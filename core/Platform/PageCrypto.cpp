@@ -1,6 +1,3 @@
-// The digest's own block functions are OpenSSL's low-level interface, which
-// OpenSSL 3 marks deprecated but keeps (as core/Platform/Pbkdf2.cpp uses it).
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include "core/Platform/PageCrypto.h"
 
 #include <openssl/crypto.h>
@@ -18,6 +15,11 @@ namespace {
 // same, except while a rekey or an export writes under a second.
 constexpr std::size_t slotCount = 2;
 
+// The digest's own block functions are OpenSSL's low-level interface, which
+// OpenSSL 3 marks deprecated but keeps (as core/Platform/Pbkdf2.cpp uses it).
+// Silenced here alone, whatever source of the unit included OpenSSL first.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 class KeyedHmac {
 public:
     static constexpr std::size_t maxKeyBytes = SHA512_CBLOCK;
@@ -76,6 +78,7 @@ private:
     std::size_t m_keyBytes = 0;
     bool m_valid = false;
 };
+#pragma GCC diagnostic pop
 
 // A key expanded once per direction; each page only sets its IV.
 class KeyedAes {
@@ -199,6 +202,3 @@ extern "C" int pelk_page_crypto_aes256_cbc(pelk_page_crypto* state, int encrypt,
         return 0;
     return 1;
 }
-
-// The next source of a unity unit starts without it.
-#undef OPENSSL_SUPPRESS_DEPRECATED

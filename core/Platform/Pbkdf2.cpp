@@ -1,6 +1,3 @@
-// The digests' own block functions are OpenSSL's low-level interface, which
-// OpenSSL 3 marks deprecated but keeps.
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include "core/Platform/Pbkdf2.h"
 
 #include <openssl/crypto.h>
@@ -15,6 +12,11 @@
 
 namespace {
 
+// The digests' own block functions are OpenSSL's low-level interface, which
+// OpenSSL 3 marks deprecated but keeps. Silenced here alone, whatever source
+// of the unit included OpenSSL first.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 struct Sha256 {
     using Context = SHA256_CTX;
     static constexpr std::size_t blockBytes = SHA256_CBLOCK;
@@ -34,6 +36,7 @@ struct Sha512 {
     static void final(unsigned char* out, Context* c) { SHA512_Final(out, c); }
     static void digest(const unsigned char* data, std::size_t size, unsigned char* out) { SHA512(data, size, out); }
 };
+#pragma GCC diagnostic pop
 
 template <typename Hash> class Pbkdf2 {
 public:
@@ -140,6 +143,3 @@ extern "C" int pelk_pbkdf2_hmac(const char* pass, int passlen, const unsigned ch
         return pelk_pbkdf2_memo(pass, passlen, salt, saltlen, iter, digest, keylen, out, computePbkdf2);
     return computePbkdf2(pass, passlen, salt, saltlen, iter, digest, keylen, out);
 }
-
-// The next source of a unity unit starts without it.
-#undef OPENSSL_SUPPRESS_DEPRECATED

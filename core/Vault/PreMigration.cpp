@@ -23,18 +23,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexOrHyphen(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-'; }
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexOrHyphen(char c) { return isDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-'; }
 
 bool isOwnRegularFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::getuid(); }
 
-struct Record {
+struct PreMigrationRecord {
     std::string name;
     double created = 0;
     bool succeeded = false;
 };
 
-std::optional<Record> decodeRecord(std::string_view text)
+std::optional<PreMigrationRecord> decodeRecord(std::string_view text)
 {
     auto parsed = parseJson(text);
     if (!parsed || !parsed->is_object())
@@ -46,7 +46,7 @@ std::optional<Record> decodeRecord(std::string_view text)
     if (name == j.end() || !name->is_string() || created == j.end() || !created->is_number() || succeeded == j.end()
         || !succeeded->is_boolean())
         return std::nullopt;
-    return Record{name->get<std::string>(), created->get<double>(), succeeded->get<bool>()};
+    return PreMigrationRecord{name->get<std::string>(), created->get<double>(), succeeded->get<bool>()};
 }
 
 // Reads a record under an exclusive lock of its own file, so two sweeps never
@@ -64,11 +64,11 @@ public:
     LockedRecord(const LockedRecord&) = delete;
     LockedRecord& operator=(const LockedRecord&) = delete;
 
-    const std::optional<Record>& record() const { return m_record; }
+    const std::optional<PreMigrationRecord>& record() const { return m_record; }
 
 private:
     FileIO::Descriptor m_fd;
-    std::optional<Record> m_record;
+    std::optional<PreMigrationRecord> m_record;
 };
 
 } // namespace
@@ -82,7 +82,7 @@ bool isMigrationCopyName(std::string_view name)
     std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
     auto digits = [&rest]() {
         std::size_t n = 0;
-        while (n < rest.size() && isDigit(rest[n]))
+        while (n < rest.size() && isDecimalDigit(rest[n]))
             ++n;
         rest.remove_prefix(n);
         return n > 0;

@@ -22,7 +22,7 @@ namespace {
 // refused before it is read into memory.
 constexpr std::size_t maximumJournalBytes = 1 << 20;
 
-const char* const prefix = ".vuzi-vozerer-intent-";
+const char* const intentFilePrefix = ".vuzi-vozerer-intent-";
 
 Error corrupt(const std::filesystem::path& path)
 {
@@ -107,8 +107,8 @@ Result<std::filesystem::path> RestoreIntent::location(const std::filesystem::pat
 
     const std::string standardized = SourceConnections::standardizedPath(drawer);
     PELK_TRY_ASSIGN(const Digest digest, Crypto::sha256(asBytes(standardized)));
-    const std::string name =
-        std::string(prefix) + hexEncode(ByteView(digest.data(), 12)) + std::string(BookkeepingFile::extension);
+    const std::string name = std::string(intentFilePrefix) + hexEncode(ByteView(digest.data(), 12))
+                             + std::string(BookkeepingFile::extension);
     return parent / name;
 }
 

@@ -18,7 +18,7 @@ namespace pelk {
 namespace {
 
 // Base lengths, in points before the interface scale.
-constexpr double margin = 20;
+constexpr double dialogMargin = 20;
 constexpr double markSize = 40;
 constexpr double columnWidth = 280;
 constexpr double gap = 14;
@@ -91,7 +91,7 @@ void PasswordDialog::restyle()
     const double f = DesignContext::scaleFor(this);
     const Palette& palette = DesignContext::paletteFor(this);
 
-    const int edge = int(margin * f);
+    const int edge = int(dialogMargin * f);
     m_row->setContentsMargins(edge, edge, edge, edge);
     m_row->setSpacing(int(gap * f));
     m_column->setSpacing(int(lineGap * f));

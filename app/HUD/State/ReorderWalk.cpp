@@ -8,7 +8,7 @@ namespace pelk::ReorderWalk {
 namespace {
 
 // The shift of a passed row, given where the drag starts and lands.
-double shift(int row, int dragged, int landing, double draggedHeight)
+double passedRowShift(int row, int dragged, int landing, double draggedHeight)
 {
     if (dragged < landing && dragged < row && row <= landing)
         return -draggedHeight;
@@ -43,7 +43,7 @@ double offset(int row, const std::optional<Drag>& drag, Range range, const Heigh
     if (row == drag->index)
         return drag->distance;
     const int landing = target(drag->index, drag->distance, range, heights);
-    return shift(row, drag->index, landing, heights(drag->index).value_or(0));
+    return passedRowShift(row, drag->index, landing, heights(drag->index).value_or(0));
 }
 
 int evenTarget(int from, double distance, double rowHeight, int count)
@@ -62,7 +62,7 @@ double evenOffset(int row, const std::optional<Drag>& drag, double rowHeight, in
         return 0;
     if (row == drag->index)
         return drag->distance;
-    return shift(row, drag->index, evenTarget(drag->index, drag->distance, rowHeight, count), rowHeight);
+    return passedRowShift(row, drag->index, evenTarget(drag->index, drag->distance, rowHeight, count), rowHeight);
 }
 
 } // namespace pelk::ReorderWalk

@@ -12,10 +12,10 @@ namespace pelk::LogindSession {
 namespace {
 
 constexpr int timeoutMs = 1000;
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString dbusPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 // The first value of the answer to `call`; none on any failure.
-std::optional<QVariant> ask(const QDBusConnection& bus, const QDBusMessage& call)
+std::optional<QVariant> firstAnswerValue(const QDBusConnection& bus, const QDBusMessage& call)
 {
     if (!bus.isConnected())
         return std::nullopt;
@@ -41,15 +41,15 @@ std::optional<QDBusObjectPath> managerAnswer(const QDBusConnection& bus, const c
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(managerPath),
                                                        QLatin1String(managerInterface), QLatin1String(method));
     call << id;
-    return objectPath(ask(bus, call));
+    return objectPath(firstAnswerValue(bus, call));
 }
 
 std::optional<QVariant> get(const QDBusConnection& bus, const QString& path, const char* interface, const char* name)
 {
     QDBusMessage call =
-        QDBusMessage::createMethodCall(QLatin1String(service), path, propertiesInterface, QStringLiteral("Get"));
+        QDBusMessage::createMethodCall(QLatin1String(service), path, dbusPropertiesInterface, QStringLiteral("Get"));
     call << QLatin1String(interface) << QLatin1String(name);
-    const auto value = ask(bus, call);
+    const auto value = firstAnswerValue(bus, call);
     if (!value || value->metaType() != QMetaType::fromType<QDBusVariant>())
         return std::nullopt;
     return value->value<QDBusVariant>().variant();

@@ -3,8 +3,7 @@
 #include "core/Platform/Linux/SecretServiceErrors.h"
 
 // Opening a collection by its object path lives in the part of libsecret
-// marked unstable; it has not changed since libsecret 0.7.
-#define SECRET_API_SUBJECT_TO_CHANGE
+// marked unstable (core/CMakeLists.txt asks for it).
 #include <libsecret/secret.h>
 
 #include <memory>
@@ -289,6 +288,3 @@ Status SecretServiceKeychain::add(const std::string& service, const std::string&
 }
 
 } // namespace pelk
-
-// The next source of a unity unit starts without it.
-#undef SECRET_API_SUBJECT_TO_CHANGE
