@@ -1,6 +1,7 @@
 #include "app/Platform/Linux/X11PointerMonitor.h"
 
 #include "app/Platform/Linux/X11WindowShape.h"
+#include "app/Platform/Linux/XcbProperties.h"
 
 #include "tests/doubles/app/XClient.h"
 #include "tests/doubles/app/XClients.h"
@@ -12,6 +13,10 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace pelk::pointerMonitorX11Test {
 namespace {
@@ -102,6 +107,11 @@ TEST(X11PointerMonitorTest, ButtonsAndADragAnywhere)
     // click goes through to what lies below.
     X11WindowShape shape;
     shape.setInputShape(own.windowHandle()->winId(), QRegion(0, 0, 100, 20));
+    // The shape goes out on Qt's connection and the clicks on another, and
+    // the server need not take them in the order they were sent: a round
+    // trip makes sure it has the shape first.
+    xcb_connection_t* qt = XcbProperties::qtConnection();
+    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
     device.movePointer(QPoint(350, 310));
     device.pressButton(1);
     ASSERT_TRUE(QTest::qWaitFor([&presses] { return presses.size() >= 3; }, 10000));
@@ -111,7 +121,7 @@ TEST(X11PointerMonitorTest, ButtonsAndADragAnywhere)
     device.releaseButton(2);
     device.releaseButton(1);
     EXPECT_TRUE(presses[2][0].value<PointerPress>().overOwnWindow);
-    EXPECT_FALSE(presses[3][0].value<PointerPress>().overOwnWindow);
+    EXPECT_EQ(presses[3][0].value<PointerPress>(), (PointerPress{PointerButton::other, QPoint(350, 350), false}));
 }
 
 TEST(X11PointerMonitorTest, ANewDragSelectionOwnerCountsWithItsTypes)
