@@ -62,6 +62,7 @@
 #include "app/Services/Updater.h"
 
 #include "core/Attachments/VaultAttachmentStore.h"
+#include "core/Platform/DerivationAhead.h"
 #include "core/Platform/Linux/SecretServiceKeychain.h"
 #include "core/Platform/Log.h"
 #include "core/Vault/KeyManager.h"
@@ -264,6 +265,9 @@ void AppDelegate::launch()
     m_passwordCheck = std::make_unique<PamPasswordCheck>();
     const bool opensNow = AppLock::opensAtLaunch(preferences, PasswordAuthenticator::availabilityOf(*m_passwordCheck));
     auto opening = opensNow ? VaultSession::beginOpening(drawer, clock) : nullptr;
+    // No page key is kept for a drawer the app lock keeps shut.
+    if (!opensNow)
+        DerivationAhead::drop();
 
     m_activities = std::make_unique<AttachmentActivities>(queue, clock, m_app.strings());
     m_sampleArtist = std::make_unique<QtSampleArtist>();

@@ -9,8 +9,10 @@
 #include "app/Platform/GuardedApplication.h"
 #include "app/Platform/SessionPlatform.h"
 
+#include "core/Platform/DerivationAhead.h"
 #include "core/Platform/Linux/SecretServiceKeychain.h"
 #include "core/Platform/Log.h"
+#include "core/Vault/Vault.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -30,12 +32,21 @@ int main(int argc, char* argv[])
     if (pelk::Status capturing = pelk::CrashCapture::install(paths.data); !capturing)
         pelk::logLine("crash reports are off — " + capturing.error().description());
 
-    // The keyring's connection is made while Qt starts: the drawer's key
-    // is the first thing the launch reads from it.
+    // The keyring's connection is made while Qt starts, and the drawer's
+    // page key derived (a tenth of a second of PBKDF2) from the key it
+    // holds: the drawer's first connection takes it. Nothing is written, so
+    // a second pelk that leaves at the single-instance claim below has
+    // changed nothing; an app lock that keeps the drawer shut drops it.
+    const pelk::DerivationAhead::Ticket derivation = pelk::DerivationAhead::reserve();
     try {
-        std::thread(&pelk::SecretServiceKeychain::connectAhead).detach();
+        std::thread([drawer = paths.drawer, derivation] {
+            pelk::SecretServiceKeychain::connectAhead();
+            pelk::SecretServiceKeychain keychain;
+            pelk::Vault::deriveDatabaseKeyAhead(drawer, pelk::KeyManager(keychain), derivation);
+        }).detach();
     } catch (const std::system_error&) {
-        // Without a thread the first read makes the connection.
+        // Without a thread the first read makes the connection and the
+        // drawer's connection derives its key.
     }
 
     // Read by Qt when the application is made, so set before.

@@ -10,6 +10,7 @@
 #include "app/Platform/SessionEvents.h"
 
 #include "core/Attachments/VaultAttachmentStore.h"
+#include "core/Platform/DerivationAhead.h"
 #include "core/Repository/CardRepository.h"
 
 #include <QThreadPool>
@@ -81,6 +82,9 @@ VaultSession::Opening VaultSession::open(const Drawer& drawer, const Clock& cloc
     Opening opening;
     opening.vault = std::make_shared<Vault>(drawer.directory, drawer.keys, drawer.schema, drawer.connections, clock);
     auto vaultOpening = opening.vault->open();
+    // The drawer's connection has its page key by now: one derived ahead
+    // for it and not taken (a drawer changed meanwhile) is of no more use.
+    DerivationAhead::drop();
     opening.resolution = opening.vault->restoreResolution();
     if (!vaultOpening) {
         opening.failure = std::move(vaultOpening).error();

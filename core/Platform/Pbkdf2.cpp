@@ -1,5 +1,7 @@
 #include "core/Platform/Pbkdf2.h"
 
+#include "core/Platform/DerivationAhead.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
@@ -121,8 +123,10 @@ int derive(const char* pass, int passlen, const unsigned char* salt, int saltlen
     return 1;
 }
 
-int computePbkdf2(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
-                  const evp_md_st* digest, int keylen, unsigned char* out)
+} // namespace
+
+int pelk::computePbkdf2(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
+                        const evp_md_st* digest, int keylen, unsigned char* out)
 {
     const bool usual = digest != nullptr && iter >= 1 && keylen >= 1 && passlen >= 0 && saltlen >= 0
                        && (pass != nullptr || passlen == 0) && (salt != nullptr || saltlen == 0) && out != nullptr;
@@ -134,12 +138,17 @@ int computePbkdf2(const char* pass, int passlen, const unsigned char* salt, int 
     return PKCS5_PBKDF2_HMAC(pass, passlen, salt, saltlen, iter, digest, keylen, out);
 }
 
-} // namespace
-
 extern "C" int pelk_pbkdf2_hmac(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
                                 const evp_md_st* digest, int keylen, unsigned char* out)
 {
+    const int type = digest != nullptr ? EVP_MD_get_type(digest) : NID_undef;
+    if ((type == NID_sha256 || type == NID_sha512)
+        && pelk::DerivationAhead::take(pass, passlen, salt, saltlen, iter,
+                                       type == NID_sha256 ? pelk::DerivationAhead::Digest::sha256
+                                                          : pelk::DerivationAhead::Digest::sha512,
+                                       keylen, out))
+        return 1;
     if (pelk_pbkdf2_memo != nullptr)
-        return pelk_pbkdf2_memo(pass, passlen, salt, saltlen, iter, digest, keylen, out, computePbkdf2);
-    return computePbkdf2(pass, passlen, salt, saltlen, iter, digest, keylen, out);
+        return pelk_pbkdf2_memo(pass, passlen, salt, saltlen, iter, digest, keylen, out, pelk::computePbkdf2);
+    return pelk::computePbkdf2(pass, passlen, salt, saltlen, iter, digest, keylen, out);
 }

@@ -14,13 +14,21 @@ struct evp_md_st;
 extern "C" int pelk_pbkdf2_hmac(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
                                 const evp_md_st* digest, int keylen, unsigned char* out);
 
+namespace pelk {
+// The same derivation, always computed: neither a test program's memo nor a
+// derivation made ahead (core/Platform/DerivationAhead.h) answers it.
+int computePbkdf2(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
+                  const evp_md_st* digest, int keylen, unsigned char* out);
+} // namespace pelk
+
 // The test programs' seam: where a program defines pelk_pbkdf2_memo, every
 // derivation goes through it, with `derive` computing one as above; the test
 // programs' memo answers a derivation it made before in the same process
 // (tests/doubles/DerivationMemo.cpp): a test's drawer is keyed again on
 // every connection to it, from the same passphrase and salt. The declaration is
 // weak and nothing shipped defines it: the application and the benchmarks
-// always compute, and never keep a derived key.
+// keep no derived key (one derived ahead, DerivationAhead.h, is handed over
+// once, before the memo is asked).
 using pelk_pbkdf2_fn = int (*)(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
                                const evp_md_st* digest, int keylen, unsigned char* out);
 extern "C" [[gnu::weak]] int pelk_pbkdf2_memo(const char* pass, int passlen, const unsigned char* salt, int saltlen,

@@ -4,7 +4,9 @@
 #include "core/Database/DatabaseQueue.h"
 #include "core/Platform/PrivateFolders.h"
 #include "core/Platform/Crypto.h"
+#include "core/Platform/DerivationAhead.h"
 #include "core/Platform/DurableFile.h"
+#include "core/Platform/FileIO.h"
 #include "core/Platform/FileTree.h"
 #include "core/Platform/SystemError.h"
 #include "core/Vault/PreMigration.h"
@@ -220,6 +222,36 @@ Result<SecretBytes> Vault::obtainRootKey(const fs::path& databaseURL) const
 Result<SecretBytes> Vault::databasePassphrase(const SecretBytes& root)
 {
     return KeyManager::derive(VaultKeyPurpose::database, root);
+}
+
+void Vault::deriveDatabaseKeyAhead(const fs::path& directory, const KeyManager& keys, std::uint64_t ticket)
+{
+    // SQLCipher 4's own key derivation, which the drawer keeps (it is keyed
+    // with a passphrase and sets no cipher pragma): PBKDF2-HMAC-SHA512 of
+    // 256,000 rounds over the salt the file begins with, for a 32-byte key.
+    constexpr std::size_t saltBytes = 16;
+    constexpr int rounds = 256'000;
+    constexpr int keyBytes = 32;
+    Result<std::optional<SecretBytes>> root = keys.rootKey();
+    if (!root || !root->has_value())
+        return;
+    Result<SecretBytes> passphrase = databasePassphrase(**root);
+    if (!passphrase)
+        return;
+    Result<FileIO::RegularFile> file = FileIO::openRegularFile(directory / databaseName, FileIO::Links::refuse);
+    if (!file)
+        return;
+    Bytes salt(saltBytes);
+    Result<std::size_t> read = FileIO::readUpTo(file->fd.get(), salt.data(), salt.size(), directory / databaseName);
+    // A plain SQLite file (before its migration) has no salt.
+    static constexpr std::string_view plainHeader{"SQLite format 3\0", saltBytes};
+    if (!read || *read != saltBytes || std::equal(salt.begin(), salt.end(), plainHeader.begin()))
+        return;
+    DerivationAhead::derive(ticket, DerivationAhead::Request{.passphrase = std::move(*passphrase),
+                                                             .salt = std::move(salt),
+                                                             .rounds = rounds,
+                                                             .digest = DerivationAhead::Digest::sha512,
+                                                             .keyBytes = keyBytes});
 }
 
 Result<std::shared_ptr<DatabaseQueue>> Vault::openDatabase(const fs::path& url, const SecretBytes& root)

@@ -2,6 +2,7 @@
 #include "core/Database/DatabaseError.h"
 #include "core/Database/DatabaseQueue.h"
 #include "core/Platform/Crypto.h"
+#include "core/Platform/DerivationAhead.h"
 #include "core/Platform/DurableFile.h"
 #include "core/Platform/SystemError.h"
 #include "core/Platform/Uuid.h"
@@ -137,6 +138,36 @@ TEST(VaultTest, ReopeningReusesTheKeyAndLeavesTheMarkerAlone)
     ::stat((d.folder / "opened").c_str(), &after);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the marker is written only once";
     (void)queue->shut();
+}
+
+// The page key derived ahead of the launch is the one the drawer's first
+// connection asks for; without a key or a database nothing is derived, and
+// nothing is written either way.
+TEST(VaultTest, ThePageKeyDerivedAheadIsTheOneTheOpeningTakes)
+{
+    Drawer d;
+    {
+        const DerivationAhead::Ticket ticket = DerivationAhead::reserve();
+        Vault::deriveDatabaseKeyAhead(d.folder, KeyManager(d.keychain), ticket);
+        EXPECT_FALSE(DerivationAhead::offered(ticket)) << "no key yet";
+        EXPECT_FALSE(fs::exists(d.folder));
+    }
+    openAndShut(d);
+    {
+        MemoryKeychain empty;
+        const DerivationAhead::Ticket ticket = DerivationAhead::reserve();
+        Vault::deriveDatabaseKeyAhead(d.folder, KeyManager(empty), ticket);
+        EXPECT_FALSE(DerivationAhead::offered(ticket)) << "no key in this keychain";
+        EXPECT_FALSE(empty.item(service, account).has_value());
+    }
+    const DerivationAhead::Ticket ticket = DerivationAhead::reserve();
+    Vault::deriveDatabaseKeyAhead(d.folder, KeyManager(d.keychain), ticket);
+    ASSERT_TRUE(DerivationAhead::offered(ticket));
+    auto vault = d.vault();
+    auto opened = vault->open();
+    ASSERT_OK(opened);
+    EXPECT_TRUE(DerivationAhead::taken(ticket));
+    (void)opened->shut();
 }
 
 TEST(VaultTest, KeyInKeychainWithoutDatabaseIsReusedForTheNewDrawer)
