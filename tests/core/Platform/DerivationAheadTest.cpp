@@ -22,25 +22,20 @@ struct Ask {
     int keyBytes;
 };
 
-Key derive(const Ask& a)
+using Derivation = int (*)(const char*, int, const unsigned char*, int, int, const EVP_MD*, int, unsigned char*);
+
+Key run(Derivation derivation, const Ask& a)
 {
     Key out(static_cast<std::size_t>(a.keyBytes));
-    EXPECT_EQ(pelk_pbkdf2_hmac(reinterpret_cast<const char*>(a.pass.data()), static_cast<int>(a.pass.size()),
-                               a.salt.data(), static_cast<int>(a.salt.size()), a.rounds, a.digest, a.keyBytes,
-                               out.data()),
+    EXPECT_EQ(derivation(reinterpret_cast<const char*>(a.pass.data()), static_cast<int>(a.pass.size()), a.salt.data(),
+                         static_cast<int>(a.salt.size()), a.rounds, a.digest, a.keyBytes, out.data()),
               1);
     return out;
 }
 
-Key reference(const Ask& a)
-{
-    Key out(static_cast<std::size_t>(a.keyBytes));
-    EXPECT_EQ(PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(a.pass.data()), static_cast<int>(a.pass.size()),
-                                a.salt.data(), static_cast<int>(a.salt.size()), a.rounds, a.digest, a.keyBytes,
-                                out.data()),
-              1);
-    return out;
-}
+// Through pelk's derivation, which an offer may answer, and OpenSSL's own.
+Key derive(const Ask& a) { return run(pelk_pbkdf2_hmac, a); }
+Key reference(const Ask& a) { return run(PKCS5_PBKDF2_HMAC, a); }
 
 const Ask offeredAsk{Bytes(32, 0x11), Bytes(16, 0x22), 1000, EVP_sha512(), 32};
 
