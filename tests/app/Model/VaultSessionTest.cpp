@@ -269,7 +269,13 @@ TEST_F(VaultSessionTest, AnOpeningBegunBeforeItsSessionIsTakenUpAsItsOwn)
     auto opening = VaultSession::beginOpening(drawerAt(folder, keychain), clock);
     ASSERT_TRUE(opening);
     session->takeOpening(opening);
-    session->takeOpening(VaultSession::beginOpening(drawerAt(folder, keychain), clock));
+    // The late one opens another drawer: two openings of one folder at once
+    // would race for its opening lock, and either could be refused.
+    const auto other = dir / "other";
+    MemoryKeychain otherKeys;
+    session->takeOpening(VaultSession::beginOpening(drawerAt(other, otherKeys), clock));
+    session->waitUntilReleased();
+    EXPECT_EQ(connections.forFolder(other)->count(), 0) << "the late opening is closed";
     session->takeOpening(nullptr);
     EXPECT_FALSE(session->isUnlocked());
     ASSERT_OK(session->unlock(true));
