@@ -123,10 +123,8 @@ int derive(const char* pass, int passlen, const unsigned char* salt, int saltlen
     return 1;
 }
 
-} // namespace
-
-int pelk::computePbkdf2(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
-                        const evp_md_st* digest, int keylen, unsigned char* out)
+int deriveByDigest(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
+                   const evp_md_st* digest, int keylen, unsigned char* out)
 {
     const bool usual = digest != nullptr && iter >= 1 && keylen >= 1 && passlen >= 0 && saltlen >= 0
                        && (pass != nullptr || passlen == 0) && (salt != nullptr || saltlen == 0) && out != nullptr;
@@ -136,6 +134,16 @@ int pelk::computePbkdf2(const char* pass, int passlen, const unsigned char* salt
     if (usual && type == NID_sha512)
         return derive<Sha512>(pass, passlen, salt, saltlen, iter, keylen, out);
     return PKCS5_PBKDF2_HMAC(pass, passlen, salt, saltlen, iter, digest, keylen, out);
+}
+
+} // namespace
+
+// Outside the anonymous namespace only this forwarder: in a unity unit the
+// body of a function of pelk would find pelk's own digest types first.
+int pelk::computePbkdf2(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
+                        const evp_md_st* digest, int keylen, unsigned char* out)
+{
+    return deriveByDigest(pass, passlen, salt, saltlen, iter, digest, keylen, out);
 }
 
 extern "C" int pelk_pbkdf2_hmac(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
