@@ -11,6 +11,7 @@
 
 #include "core/Platform/DerivationAhead.h"
 #include "core/Platform/Linux/SecretServiceKeychain.h"
+#include "core/Platform/Linux/StartupHeap.h"
 #include "core/Platform/Log.h"
 #include "core/Vault/Vault.h"
 
@@ -24,6 +25,10 @@
 
 int main(int argc, char* argv[])
 {
+    // Before any thread starts, which would keep an arena of its own: the
+    // launch's read of the drawer then takes the heap grown ahead.
+    pelk::StartupHeap::prepare();
+
     // The folders first, then the crash capture, so that a crash anywhere
     // after this point leaves a record for the next launch.
     pelk::AppPaths paths = pelk::AppPaths::standard();

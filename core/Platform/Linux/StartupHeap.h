@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pelk {
+
+// The heap a fresh process fills at launch, grown ahead in one step and
+// advised for transparent huge pages.
+//
+// A launch reads the whole drawer into memory (some 25 MB at 10,000
+// cards), and a fresh process meets every page of it for the first time:
+// a fault each, and, for the reading threads' own arenas, which glibc grows
+// a few pages at a time, an mprotect each. Where faults are dear (under a
+// hypervisor's shadow page tables one costs some 14 µs) they were two
+// thirds of the read. With one arena for every thread, whose top is grown
+// by `bytes` at once and advised for huge pages, the same read meets a few
+// dozen faults instead of seven thousand. Memory is taken only as it is
+// touched, in 2 MB steps.
+//
+// Call once, first thing in `main`, before any thread is started: threads
+// started earlier keep arenas of their own.
+namespace StartupHeap {
+
+// The advised part of the heap, [begin, end); empty when the process's
+// allocator keeps no heap at the program break (as under the sanitizers)
+// or the break could not move. The allocator works either way.
+struct Advised {
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+
+    bool empty() const { return end <= begin; }
+};
+
+Advised prepare(std::size_t bytes = std::size_t{32} << 20);
+
+} // namespace StartupHeap
+
+} // namespace pelk
