@@ -27,6 +27,10 @@ struct Sha256 {
     static void update(Context* c, const unsigned char* data, std::size_t size) { SHA256_Update(c, data, size); }
     static void final(unsigned char* out, Context* c) { SHA256_Final(out, c); }
     static void digest(const unsigned char* data, std::size_t size, unsigned char* out) { SHA256(data, size, out); }
+    static void transform(Context* c, const unsigned char* block) { SHA256_Transform(c, block); }
+    using Word = SHA_LONG;
+    static Word* state(Context* c) { return c->h; }
+    static constexpr std::size_t lengthBytes = 8;
 };
 
 struct Sha512 {
@@ -37,10 +41,17 @@ struct Sha512 {
     static void update(Context* c, const unsigned char* data, std::size_t size) { SHA512_Update(c, data, size); }
     static void final(unsigned char* out, Context* c) { SHA512_Final(out, c); }
     static void digest(const unsigned char* data, std::size_t size, unsigned char* out) { SHA512(data, size, out); }
+    static void transform(Context* c, const unsigned char* block) { SHA512_Transform(c, block); }
+    using Word = SHA_LONG64;
+    static Word* state(Context* c) { return c->h; }
+    static constexpr std::size_t lengthBytes = 16;
 };
 #pragma GCC diagnostic pop
 
 template <typename Hash> class Pbkdf2 {
+    static_assert(Hash::digestBytes + 1 + Hash::lengthBytes <= Hash::blockBytes,
+                  "a digest and its padding fill a block");
+
 public:
     Pbkdf2(const char* pass, std::size_t passBytes)
     {
@@ -60,6 +71,12 @@ public:
         Hash::update(&m_outer, pad.data(), pad.size());
         OPENSSL_cleanse(key.data(), key.size());
         OPENSSL_cleanse(pad.data(), pad.size());
+        // A round's message, inner and outer, is one digest after a block
+        // of key pad: its padding and length in bits stand still.
+        m_block[Hash::digestBytes] = 0x80;
+        const std::uint64_t bits = 8 * (Hash::blockBytes + Hash::digestBytes);
+        for (std::size_t i = 0; i < 8; ++i)
+            m_block[Hash::blockBytes - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
     }
 
     ~Pbkdf2()
@@ -70,6 +87,7 @@ public:
         OPENSSL_cleanse(m_innerDigest.data(), m_innerDigest.size());
         OPENSSL_cleanse(m_u.data(), m_u.size());
         OPENSSL_cleanse(m_t.data(), m_t.size());
+        OPENSSL_cleanse(m_block.data(), m_block.size());
     }
 
     Pbkdf2(const Pbkdf2&) = delete;
@@ -84,7 +102,7 @@ public:
             hmac(salt, saltBytes, index, sizeof index);
             m_t = m_u;
             for (int round = 1; round < rounds; ++round) {
-                hmac(m_u.data(), m_u.size(), nullptr, 0);
+                hmacOfDigest();
                 for (std::size_t i = 0; i < m_t.size(); ++i)
                     m_t[i] ^= m_u[i];
             }
@@ -110,8 +128,35 @@ private:
         Hash::final(m_u.data(), &m_scratch);
     }
 
+    // m_u = HMAC(m_u), a block function call for each half: the rounds'
+    // whole cost, where the digests' update and final added a sixth.
+    void hmacOfDigest()
+    {
+        std::memcpy(m_block.data(), m_u.data(), m_u.size());
+        half(m_inner);
+        half(m_outer);
+        std::memcpy(m_u.data(), m_block.data(), m_u.size());
+    }
+
+    // The digest of the message in m_block from `keyed`, written over the
+    // message.
+    void half(typename Hash::Context& keyed)
+    {
+        using Word = typename Hash::Word;
+        std::memcpy(Hash::state(&m_scratch), Hash::state(&keyed), Hash::digestBytes);
+        Hash::transform(&m_scratch, m_block.data());
+        const Word* state = Hash::state(&m_scratch);
+        unsigned char* out = m_block.data();
+        for (std::size_t w = 0; w < Hash::digestBytes / sizeof(Word); ++w) {
+            const Word word = state[w];
+            for (std::size_t b = 0; b < sizeof(Word); ++b)
+                *out++ = static_cast<unsigned char>(word >> (8 * (sizeof(Word) - 1 - b)));
+        }
+    }
+
     typename Hash::Context m_inner{}, m_outer{}, m_scratch{};
     std::array<unsigned char, Hash::digestBytes> m_innerDigest{}, m_u{}, m_t{};
+    std::array<unsigned char, Hash::blockBytes> m_block{};
 };
 
 template <typename Hash>
