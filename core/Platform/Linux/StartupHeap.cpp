@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdlib>
 
 namespace pelk::StartupHeap {
@@ -12,8 +11,10 @@ namespace pelk::StartupHeap {
 namespace {
 
 constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
-// Under glibc's mmap threshold (128 KiB), so taken from the heap.
+// Under glibc's mmap threshold (128 KiB), so taken from the heap; as many
+// as a top the allocator let grow to 64 MB would need.
 constexpr std::size_t probeBytes = std::size_t{64} << 10;
+constexpr std::size_t mostProbes = 1024;
 
 std::uintptr_t programBreak() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
 
@@ -27,20 +28,30 @@ Advised prepare(std::size_t bytes)
     mallopt(M_TOP_PAD, static_cast<int>(bytes));
 
     // The heap's next growth takes the pad with it: blocks are taken until
-    // the break moves (the top holds under the trim threshold, so a few).
+    // the break moves, whatever the top and the free lists held, each
+    // holding the one before it.
     const std::uintptr_t start = programBreak();
-    std::array<void*, 8> probes{};
-    std::size_t taken = 0;
-    while (taken < probes.size() && programBreak() == start)
-        probes[taken++] = std::malloc(probeBytes);
+    void* taken = nullptr;
+    for (std::size_t i = 0; i < mostProbes && programBreak() == start; ++i) {
+        void* probe = std::malloc(probeBytes);
+        if (!probe)
+            break;
+        *static_cast<void**>(probe) = taken;
+        taken = probe;
+    }
+    const bool grew = programBreak() != start;
+    while (taken) {
+        void* before = *static_cast<void**>(taken);
+        std::free(taken);
+        taken = before;
+    }
+    // Freed, the blocks join the top, which is trimmed back to the pad: the
+    // break stands lower than it did a moment ago.
     const std::uintptr_t end = programBreak();
-    for (std::size_t i = 0; i < taken; ++i)
-        std::free(probes[i]);
-    // Freed, the blocks join the top; trimming keeps the pad.
 
     const std::uintptr_t from = (start + hugePage - 1) & ~(hugePage - 1);
     const std::uintptr_t to = end & ~(hugePage - 1);
-    if (end <= start || to <= from)
+    if (!grew || end <= start || to <= from)
         return {};
     if (madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) != 0)
         return {};

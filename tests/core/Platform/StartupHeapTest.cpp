@@ -56,6 +56,13 @@ const Span* mappingOf(const std::vector<Span>& spans, std::uintptr_t at)
     return nullptr;
 }
 
+std::string hex(std::uintptr_t value)
+{
+    std::ostringstream text;
+    text << std::hex << value;
+    return text.str();
+}
+
 [[noreturn]] void fail(const std::string& why)
 {
     std::fprintf(stderr, "%s\n", why.c_str());
@@ -93,9 +100,9 @@ void prepareAndCheck()
     }
 #else
     constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
-    if (advised.empty() || advised.begin % hugePage != 0 || advised.end % hugePage != 0 ||
-        advised.end - advised.begin < pad - 2 * hugePage)
-        fail("the advised part is not the pad in whole huge pages");
+    if (advised.empty() || advised.begin % hugePage != 0 || advised.end % hugePage != 0
+        || advised.end - advised.begin < pad - 2 * hugePage)
+        fail("the advised part is not the pad in whole huge pages: " + hex(advised.begin) + "-" + hex(advised.end));
     for (const std::uintptr_t at : {advised.begin, advised.end - 1}) {
         const Span* span = mappingOf(spans, at);
         if (!span || span->flags.find(" hg") == std::string::npos)
@@ -107,10 +114,7 @@ void prepareAndCheck()
     for (const std::uintptr_t at : addresses) {
         const Span* span = mappingOf(spans, at);
         if (!span || !span->isHeap || at >= advised.end) {
-            std::ostringstream why;
-            why << "a thread's block at " << std::hex << at << " lies outside the heap grown ahead, up to "
-                << advised.end;
-            fail(why.str());
+            fail("a thread's block at " + hex(at) + " lies outside the heap grown ahead, up to " + hex(advised.end));
         }
     }
 #endif
