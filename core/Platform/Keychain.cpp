@@ -34,4 +34,12 @@ std::string keyringFailureText(KeychainStatus status, const std::string& cause)
     return cause.empty() ? text : text + ": " + cause;
 }
 
+Result<std::optional<SecretBytes>> Keychain::peekValue(const std::string& service, const std::string& account)
+{
+    PELK_TRY_ASSIGN(std::optional<KeychainItem> item, find(service, account));
+    if (!item)
+        return std::optional<SecretBytes>();
+    return std::optional<SecretBytes>(std::move(item->value));
+}
+
 } // namespace pelk

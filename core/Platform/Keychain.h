@@ -71,6 +71,13 @@ public:
     // question down or it could not be shown; a service that is gone or
     // does not answer fails as it does for any other call.
     [[nodiscard]] virtual Status createCollection() = 0;
+    // The item's value alone, read with as few calls as the keyring allows,
+    // for a guess that is checked before anything relies on it (a key
+    // derived ahead of the drawer's opening): it may read an item `find`
+    // would not (another collection's, or one marked as deleted). By
+    // default `find`'s value.
+    [[nodiscard]] virtual Result<std::optional<SecretBytes>> peekValue(const std::string& service,
+                                                                       const std::string& account);
 };
 
 } // namespace pelk

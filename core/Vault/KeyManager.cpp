@@ -117,6 +117,16 @@ Result<std::optional<SecretBytes>> KeyManager::rootKey() const
     return data;
 }
 
+std::optional<SecretBytes> KeyManager::rootKeyGuess() const
+{
+    if (!requireEntitlement())
+        return std::nullopt;
+    Result<std::optional<SecretBytes>> value = m_keychain->peekValue(m_service, m_account);
+    if (!value || !value->has_value() || (*value)->size() != keySize)
+        return std::nullopt;
+    return std::move(*value);
+}
+
 Status KeyManager::store(const SecretBytes& key) const
 {
     if (key.size() != keySize)

@@ -58,6 +58,9 @@ public:
     // The 32-byte key held by the item, or none; any other length is
     // malformedKey.
     [[nodiscard]] Result<std::optional<SecretBytes>> rootKey() const;
+    // The root key as the keychain's quickest read gives it, for a guess
+    // checked before use (`Keychain::peekValue`); none where it is not a key.
+    [[nodiscard]] std::optional<SecretBytes> rootKeyGuess() const;
     // Stores a 32-byte key; a key of another length is malformedKey and
     // nothing is written.
     [[nodiscard]] Status store(const SecretBytes& key) const;

@@ -232,10 +232,11 @@ void Vault::deriveDatabaseKeyAhead(const fs::path& directory, const KeyManager& 
     constexpr std::size_t saltBytes = 16;
     constexpr int rounds = 256'000;
     constexpr int keyBytes = 32;
-    Result<std::optional<SecretBytes>> root = keys.rootKey();
-    if (!root || !root->has_value())
+    // A wrong guess costs a derivation no opening takes, never a wrong key.
+    std::optional<SecretBytes> root = keys.rootKeyGuess();
+    if (!root)
         return;
-    Result<SecretBytes> passphrase = databasePassphrase(**root);
+    Result<SecretBytes> passphrase = databasePassphrase(*root);
     if (!passphrase)
         return;
     Result<FileIO::RegularFile> file = FileIO::openRegularFile(directory / databaseName, FileIO::Links::refuse);

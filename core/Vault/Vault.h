@@ -113,8 +113,9 @@ public:
     static Result<SecretBytes> databasePassphrase(const SecretBytes& root);
     // Derives, on the calling thread, the page key the first connection to
     // the drawer's database in `directory` will ask for, and offers it under
-    // `ticket` (core/Platform/DerivationAhead.h). Reads the root key and
-    // the database's salt and writes nothing: without a key, or a keyed
+    // `ticket` (core/Platform/DerivationAhead.h). Reads the root key (the
+    // keychain's quickest read, `KeyManager::rootKeyGuess`) and the
+    // database's salt and writes nothing: without a key, or a keyed
     // database, there is nothing to derive.
     static void deriveDatabaseKeyAhead(const std::filesystem::path& directory, const KeyManager& keys,
                                        std::uint64_t ticket);

@@ -56,6 +56,11 @@ using TablePtr = std::unique_ptr<GHashTable, HashTableUnref>;
 using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
+struct StrvFree {
+    void operator()(gchar** p) const { g_strfreev(p); }
+};
+using StrvPtr = std::unique_ptr<gchar*[], StrvFree>;
+
 // Takes the error libsecret handed over.
 Error fromGError(GError* raw)
 {
@@ -220,6 +225,36 @@ Result<std::optional<KeychainItem>> SecretServiceKeychain::find(const std::strin
     result.value = SecretBytes(ByteView(reinterpret_cast<const std::uint8_t*>(data), length));
     result.generic = genericOf(item);
     return std::optional<KeychainItem>(std::move(result));
+}
+
+Result<std::optional<SecretBytes>> SecretServiceKeychain::peekValue(const std::string& service,
+                                                                    const std::string& account)
+{
+    GError* error = nullptr;
+    ServicePtr secrets(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
+    if (!secrets)
+        return fromGError(error);
+    TablePtr query = attributes(service, account, nullptr);
+    gchar** unlockedPaths = nullptr;
+    gchar** lockedPaths = nullptr;
+    const bool searched = secret_service_search_for_dbus_paths_sync(secrets.get(), &schema(), query.get(), nullptr,
+                                                                    &unlockedPaths, &lockedPaths, &error);
+    StrvPtr unlocked(unlockedPaths);
+    StrvPtr locked(lockedPaths);
+    if (!searched)
+        return fromGError(error);
+    // Two would leave the guess to chance; `find` tells them apart.
+    if (!unlocked || !unlocked[0] || unlocked[1])
+        return std::optional<SecretBytes>();
+    ValuePtr secret(secret_service_get_secret_for_dbus_path_sync(secrets.get(), unlocked[0], nullptr, &error));
+    if (!secret) {
+        if (error)
+            return fromGError(error);
+        return KeychainError::withStatus(KeychainStatus::unreadableSecret);
+    }
+    gsize length = 0;
+    const gchar* data = secret_value_get(secret.get(), &length);
+    return std::optional<SecretBytes>(SecretBytes(ByteView(reinterpret_cast<const std::uint8_t*>(data), length)));
 }
 
 Status SecretServiceKeychain::update(const std::string& service, const std::string& account, const KeychainItem& item)

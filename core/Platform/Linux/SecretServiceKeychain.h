@@ -32,6 +32,11 @@ public:
     Status update(const std::string& service, const std::string& account, const KeychainItem& item) override;
     Status add(const std::string& service, const std::string& account, const KeychainItem& item) override;
     Status createCollection() override;
+    // Two calls where `find` makes five: a search of the whole service and
+    // the secret, by object path, with no proxy of a collection or item
+    // (each would load its properties). None unless exactly one unlocked
+    // item matches; locked ones are left shut, so nothing prompts.
+    Result<std::optional<SecretBytes>> peekValue(const std::string& service, const std::string& account) override;
 
 private:
     std::string m_collection; // an alias, or an object path when m_isPath

@@ -147,6 +147,15 @@ TEST(SecretServiceKeychainTest, ItemsRoundTripThroughTheDefaultKeyring)
     ASSERT_TRUE(found->has_value());
     EXPECT_EQ((*found)->value.copyBytes(), binary);
     EXPECT_TRUE((*found)->generic.empty());
+    // The quick read by object path finds the same value, and nothing
+    // where there is no item.
+    auto peeked = keychain.peekValue(service, "a");
+    ASSERT_OK(peeked);
+    ASSERT_TRUE(peeked->has_value());
+    EXPECT_EQ((*peeked)->copyBytes(), binary);
+    peeked = keychain.peekValue(service, "c");
+    ASSERT_OK(peeked);
+    EXPECT_FALSE(peeked->has_value());
 
     // Marking and reviving: generic attribute and value change together.
     const Bytes generic = toBytes("mark\x01");
