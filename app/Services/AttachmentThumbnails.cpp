@@ -1,5 +1,6 @@
 #include "app/Services/AttachmentThumbnails.h"
 
+#include "app/Platform/PdfPages.h"
 #include "app/Services/TypeIcon.h"
 
 #include "core/Attachments/AttachmentLimits.h"
@@ -8,7 +9,6 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QPdfDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -55,12 +55,8 @@ QImage renderPicture(const QByteArray& data, QSizeF points)
 
 QImage renderFirstPage(const QByteArray& data, QSizeF points)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+    const PdfPages document = PdfPages::fromBytes(data);
+    if (document.pageCount() < 1)
         return {};
     const QSizeF page = document.pagePointSize(0);
     if (page.isEmpty())

@@ -18,6 +18,9 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$e2e_work/install.log"
   || e2e_fail "cmake --install failed: $(cat "$e2e_work/install.log")"
 installed="$stage/usr/bin/pelk"
 e2e_check "the binary is installed" [ -x "$installed" ]
+# Where the installed pelk looks for the module that draws PDF pages.
+e2e_check "the PDF module is installed beside it" \
+  bash -c 'ls "$1"/../lib*/pelk/pdf-pages.so "$1"/../lib/*/pelk/pdf-pages.so 2>/dev/null | grep -q .' _ "$(dirname "$installed")"
 
 entry="$stage/usr/share/applications/pelk.desktop"
 e2e_check "the menu entry is installed" [ -f "$entry" ]

@@ -4,6 +4,7 @@
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
 #include "app/Design/Widgets/DesignFont.h"
+#include "app/Platform/PdfPages.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -318,9 +318,8 @@ void PreviewWindow::showImageDecoded(std::uint64_t generation, const QImage& ima
 
 bool PreviewWindow::showPdf(const std::filesystem::path& file)
 {
-    QPdfDocument document;
-    document.load(qtPath(file));
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+    const PdfPages document = PdfPages::fromFile(qtPath(file));
+    if (document.pageCount() < 1)
         return false;
 
     QSizeF natural;
