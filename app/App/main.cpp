@@ -20,18 +20,21 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <filesystem>
 #include <system_error>
 #include <thread>
 
 int main(int argc, char* argv[])
 {
+    pelk::AppPaths paths = pelk::AppPaths::standard();
     // Before any thread starts, which would keep an arena of its own: the
-    // launch's read of the drawer then takes the heap grown ahead.
-    pelk::StartupHeap::prepare();
+    // launch's read of the drawer takes the heap grown ahead for it.
+    std::error_code unsized;
+    const std::uintmax_t drawerBytes = std::filesystem::file_size(paths.drawer / pelk::Vault::databaseName, unsized);
+    pelk::StartupHeap::prepare(pelk::StartupHeap::padFor(unsized ? 0 : drawerBytes));
 
     // The folders first, then the crash capture, so that a crash anywhere
     // after this point leaves a record for the next launch.
-    pelk::AppPaths paths = pelk::AppPaths::standard();
     if (pelk::Status prepared = paths.prepare(); !prepared)
         return pelk::FolderAlert::show(argc, argv, paths, prepared.error());
     if (pelk::Status capturing = pelk::CrashCapture::install(paths.data); !capturing)

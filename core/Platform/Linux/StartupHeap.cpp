@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace pelk::StartupHeap {
@@ -15,6 +16,9 @@ constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
 // as a top the allocator let grow to 64 MB would need.
 constexpr std::size_t probeBytes = std::size_t{64} << 10;
 constexpr std::size_t mostProbes = 1024;
+constexpr std::size_t smallestPad = std::size_t{32} << 20;
+// glibc's own pad.
+constexpr int defaultPad = 128 << 10;
 
 std::uintptr_t programBreak() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
 
@@ -56,6 +60,20 @@ Advised prepare(std::size_t bytes)
     if (madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) != 0)
         return {};
     return Advised{.begin = from, .end = to};
+}
+
+std::size_t padFor(std::uintmax_t databaseBytes)
+{
+    // A pad is an int to the allocator.
+    constexpr std::uintmax_t largestFile = std::uintmax_t{1} << 30;
+    const auto load = static_cast<std::size_t>(std::min(databaseBytes, largestFile) / 2 * 3);
+    return std::max(smallestPad, load);
+}
+
+void settle()
+{
+    mallopt(M_TOP_PAD, defaultPad);
+    malloc_trim(0);
 }
 
 } // namespace pelk::StartupHeap

@@ -34,6 +34,17 @@ struct Advised {
 
 Advised prepare(std::size_t bytes = std::size_t{32} << 20);
 
+// The pad `prepare` takes for a launch over a drawer whose database file
+// holds `databaseBytes`: what its read and the store's copy fill, about
+// one and a half times the file (16 MB of database, 24 MB of heap, at
+// 10,000 cards), and never under 32 MB.
+std::size_t padFor(std::uintmax_t databaseBytes);
+
+// Once the launch's load is in: the allocator's own pad again, and the
+// free pages of the heap given back, so that what the load held for a
+// while does not stay resident.
+void settle();
+
 } // namespace StartupHeap
 
 } // namespace pelk

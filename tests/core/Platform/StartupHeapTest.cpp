@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define PELK_OWN_ALLOCATOR 1
@@ -23,6 +25,8 @@
 namespace pelk::test::startupHeapTest {
 namespace {
 
+#ifndef PELK_OWN_ALLOCATOR
+// What the checks made where glibc's allocator runs read of the mappings.
 struct Span {
     std::uintptr_t begin = 0;
     std::uintptr_t end = 0;
@@ -63,6 +67,8 @@ std::string hex(std::uintptr_t value)
     return text.str();
 }
 
+#endif
+
 [[noreturn]] void fail(const std::string& why)
 {
     std::fprintf(stderr, "%s\n", why.c_str());
@@ -88,7 +94,6 @@ void prepareAndCheck()
     constexpr std::size_t pad = std::size_t{16} << 20;
     const StartupHeap::Advised advised = StartupHeap::prepare(pad);
     const std::vector<std::uintptr_t> addresses = allocateOnAThread();
-    const std::vector<Span> spans = mappings();
 #ifdef PELK_OWN_ALLOCATOR
     // The sanitizer's allocator keeps no heap at the break: nothing is
     // advised, and allocating goes on as before.
@@ -99,6 +104,7 @@ void prepareAndCheck()
             fail("an allocation failed");
     }
 #else
+    const std::vector<Span> spans = mappings();
     constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
     if (advised.empty() || advised.begin % hugePage != 0 || advised.end % hugePage != 0
         || advised.end - advised.begin < pad - 2 * hugePage)
@@ -117,11 +123,16 @@ void prepareAndCheck()
             fail("a thread's block at " + hex(at) + " lies outside the heap grown ahead, up to " + hex(advised.end));
         }
     }
+    // Settled, the heap gives its free top back: the break falls under the
+    // advised part's end, which the pad kept before.
+    StartupHeap::settle();
+    if (reinterpret_cast<std::uintptr_t>(sbrk(0)) >= advised.end)
+        fail("settling kept the pad");
 #endif
     std::exit(0);
 }
 
-TEST(StartupHeapTest, AThreadStartedAfterwardsAllocatesInTheHeapGrownAheadForHugePages)
+TEST(StartupHeapTest, TheHeapGrownAheadIsTakenByEveryThreadAndGivenBack)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(prepareAndCheck(), ::testing::ExitedWithCode(0), "");
