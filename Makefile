@@ -54,19 +54,19 @@ format:
 	scripts/check-format --fix
 
 # Installs pelk under PREFIX (a staging folder through DESTDIR): the binary,
-# the menu entry, the icons and the PAM service file. The build folder is
-# configured for PREFIX first, since pelk started from it writes the
-# installed path into its login item.
+# the PDF module, the menu entry, the icons and the PAM service file. The
+# build folder is configured for PREFIX first, since pelk started from it
+# writes the installed path into its login item.
 PREFIX ?= /usr/local
 install: configure
 	cmake $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target pelk pelk_icons
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pelk pelk_pdf_module pelk_icons
 	cmake --install $(BUILD_DIR)
 
 # The Debian package, build/pelk_<version>_<arch>.deb; on Debian 12 it
 # installs with `sudo apt-get install ./build/pelk_*.deb`.
 deb: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target pelk pelk_icons
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pelk pelk_pdf_module pelk_icons
 	cd $(BUILD_DIR) && cpack -G DEB
 
 # The whole suite again under AddressSanitizer and UBSan, in a build folder of
