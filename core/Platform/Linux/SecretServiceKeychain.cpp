@@ -151,6 +151,13 @@ Result<std::vector<ItemPtr>> search(SecretCollection* collection, const std::str
     return items;
 }
 
+SecretBytes bytesOf(SecretValue* secret)
+{
+    gsize length = 0;
+    const gchar* data = secret_value_get(secret, &length);
+    return SecretBytes(ByteView(reinterpret_cast<const std::uint8_t*>(data), length));
+}
+
 ValuePtr secretValue(const SecretBytes& value)
 {
     return ValuePtr(secret_value_new(reinterpret_cast<const gchar*>(value.data()), static_cast<gssize>(value.size()),
@@ -219,10 +226,8 @@ Result<std::optional<KeychainItem>> SecretServiceKeychain::find(const std::strin
     ValuePtr secret(secret_item_get_secret(item));
     if (!secret)
         return KeychainError::withStatus(KeychainStatus::unreadableSecret);
-    gsize length = 0;
-    const gchar* data = secret_value_get(secret.get(), &length);
     KeychainItem result;
-    result.value = SecretBytes(ByteView(reinterpret_cast<const std::uint8_t*>(data), length));
+    result.value = bytesOf(secret.get());
     result.generic = genericOf(item);
     return std::optional<KeychainItem>(std::move(result));
 }
@@ -252,9 +257,7 @@ Result<std::optional<SecretBytes>> SecretServiceKeychain::peekValue(const std::s
             return fromGError(error);
         return KeychainError::withStatus(KeychainStatus::unreadableSecret);
     }
-    gsize length = 0;
-    const gchar* data = secret_value_get(secret.get(), &length);
-    return std::optional<SecretBytes>(SecretBytes(ByteView(reinterpret_cast<const std::uint8_t*>(data), length)));
+    return std::optional<SecretBytes>(bytesOf(secret.get()));
 }
 
 Status SecretServiceKeychain::update(const std::string& service, const std::string& account, const KeychainItem& item)
