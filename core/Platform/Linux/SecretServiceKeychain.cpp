@@ -151,7 +151,7 @@ Result<std::vector<ItemPtr>> search(SecretCollection* collection, const std::str
     return items;
 }
 
-SecretBytes bytesOf(SecretValue* secret)
+SecretBytes secretBytesOf(SecretValue* secret)
 {
     gsize length = 0;
     const gchar* data = secret_value_get(secret, &length);
@@ -227,7 +227,7 @@ Result<std::optional<KeychainItem>> SecretServiceKeychain::find(const std::strin
     if (!secret)
         return KeychainError::withStatus(KeychainStatus::unreadableSecret);
     KeychainItem result;
-    result.value = bytesOf(secret.get());
+    result.value = secretBytesOf(secret.get());
     result.generic = genericOf(item);
     return std::optional<KeychainItem>(std::move(result));
 }
@@ -257,7 +257,7 @@ Result<std::optional<SecretBytes>> SecretServiceKeychain::peekValue(const std::s
             return fromGError(error);
         return KeychainError::withStatus(KeychainStatus::unreadableSecret);
     }
-    return std::optional<SecretBytes>(bytesOf(secret.get()));
+    return std::optional<SecretBytes>(secretBytesOf(secret.get()));
 }
 
 Status SecretServiceKeychain::update(const std::string& service, const std::string& account, const KeychainItem& item)
