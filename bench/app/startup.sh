@@ -27,7 +27,23 @@ trap e2e_cleanup EXIT
 e2e_start_desktop "$pelk"
 
 ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b - a) * 1000 }'; }
-items() { local lines; mapfile -t lines <"$e2e_tray_out"; local n=0 l; for l in "${lines[@]}"; do [[ $l == item\ * ]] && ((n++)); done; echo "$n"; }
+# The watching forks nothing while pelk starts: a process made every
+# millisecond slowed pelk's key derivation by a fifth on the machine that
+# measured it. A fifo nobody writes makes `read -t` a sleep of the shell's
+# own, and the tray items are counted into variables, not printed to a
+# subshell.
+mkfifo "$e2e_work/nap"
+exec {nap_fd}<>"$e2e_work/nap"
+nap() { read -r -t "$1" -u "$nap_fd" _ || true; }
+# Sets item_count to the watcher's items so far and item_at to the time the
+# last one registered, as the watcher read it.
+count_items() {
+  local lines l
+  mapfile -t lines <"$e2e_tray_out"
+  item_count=0
+  for l in "${lines[@]}"; do [[ $l == item\ * ]] && item_count=$((item_count + 1)) && item_at=${l##* }; done
+  return 0
+}
 hud_shown() { [[ -n $(xdotool search --onlyvisible --name '^pelk HUD$' 2>/dev/null) ]]; }
 
 # Starts pelk $2 times (run numbers from $1), and adds each start's times
@@ -48,22 +64,23 @@ print(time.time(), flush=True)
 PY
     e2e_pids+=("$!")
     e2e_wait 50 test -S "$sock" || { echo "the notice socket did not open"; exit 1; }
-    before=$(items)
+    count_items
+    before=$item_count
     start=$EPOCHREALTIME
     # As at login (--autostart): a launch by hand shows the panel by itself.
     NOTIFY_SOCKET=$sock "${prefix[@]}" "$pelk" --autostart 2>>"$e2e_err" &
     pid=$!
     tray=""
     SECONDS=0
-    # Polled with the shell's builtins and a millisecond's sleep, so that the
-    # watching takes no core from pelk.
+    # Both moments are taken where they happen (the notice's reader and the
+    # tray watcher print them), so this loop only waits for them.
     lines=()
     until [[ -n $tray && ${#lines[@]} -ge 2 ]]; do
       kill -0 "$pid" 2>/dev/null || { echo "pelk exited during start-up"; cat "$e2e_err"; exit 1; }
       ((SECONDS < 60)) || { echo "pelk did not say it was ready within a minute"; exit 1; }
-      [[ -z $tray && $(items) -gt $before ]] && tray=$EPOCHREALTIME
+      if [[ -z $tray ]]; then count_items; ((item_count > before)) && tray=$item_at; fi
       mapfile -t lines <"$ready"
-      sleep 0.001
+      nap 0.005
     done
     notified=$(sed -n 2p "$ready")
     done_at=$(awk -v a="$tray" -v b="$notified" 'BEGIN { print (a > b) ? a : b }')

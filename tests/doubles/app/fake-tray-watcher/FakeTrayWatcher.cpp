@@ -3,7 +3,10 @@
 // session bus Qt exports pelk's tray icon as a StatusNotifierItem with its
 // menu over dbusmenu, which the tests read back. It owns
 // org.kde.StatusNotifierWatcher at /StatusNotifierWatcher, says a host is
-// registered, and prints "item SERVICE PATH" for every item that registers.
+// registered, and prints "item SERVICE PATH SECONDS" for every item that
+// registers, SECONDS being the wall clock (seconds since the epoch) as the
+// registration was read: a benchmark times the tray item from it, with no
+// watching of its own.
 //
 //   pelk_fake_tray_watcher
 //
@@ -18,6 +21,7 @@
 #include <QVariantMap>
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -71,7 +75,10 @@ public:
                 service = message.service();
             }
             m_items.push_back(service + path);
-            std::printf("item %s %s\n", qPrintable(service), qPrintable(path));
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            std::printf("item %s %s %lld.%06ld\n", qPrintable(service), qPrintable(path),
+                        static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
             std::fflush(stdout);
             connection.send(message.createReply());
             auto signal =
