@@ -243,6 +243,42 @@ TEST(SecretServiceKeychainTest, LockedOrMissingCollectionIsAnErrorNotAnAbsentIte
     EXPECT_EQ(statusOf(addedNowhere.error()), KeychainStatus::noCollection);
 }
 
+// The quick read's secret comes through the transfer session's sealing
+// whole at every length around its block size (a whole block gains a block
+// of padding). It guesses only from exactly one unlocked item.
+TEST(SecretServiceKeychainTest, TheQuickReadGivesEveryLengthWholeAndGuessesFromOneUnlockedItemOnly)
+{
+    REQUIRE_KEYRING();
+    SecretServiceKeychain keychain;
+    const std::string service = "co.brenvale.pelk.test." + Uuid::random().upper();
+    for (std::size_t length : {1, 15, 16, 32, 100}) {
+        SCOPED_TRACE(length);
+        Bytes value(length);
+        for (std::size_t i = 0; i < length; ++i)
+            value[i] = static_cast<std::uint8_t>(i * 37 + length);
+        const std::string account = "length " + std::to_string(length);
+        ASSERT_OK(keychain.add(service, account, {SecretBytes(value), {}}));
+        auto peeked = keychain.peekValue(service, account);
+        ASSERT_OK(peeked);
+        ASSERT_TRUE(peeked->has_value());
+        EXPECT_EQ((*peeked)->copyBytes(), value);
+    }
+
+    // The same item in a second keyring: two answers, so no guess; with that
+    // keyring locked, the unlocked one answers and nothing asks to unlock.
+    const std::string collection = createCollection("pelk test " + Uuid::random().upper());
+    ASSERT_FALSE(collection.empty());
+    ASSERT_OK(SecretServiceKeychain::atPath(collection).add(service, "length 32", {secretOf("elsewhere"), {}}));
+    auto peeked = keychain.peekValue(service, "length 32");
+    ASSERT_OK(peeked);
+    EXPECT_FALSE(peeked->has_value());
+    lockCollection(collection);
+    peeked = keychain.peekValue(service, "length 32");
+    ASSERT_OK(peeked);
+    ASSERT_TRUE(peeked->has_value());
+    EXPECT_EQ((*peeked)->size(), 32u);
+}
+
 // Only a collection named by its alias can be created: the service chooses
 // the object path of a new one. (Creating one through the service asks the
 // person in a prompt of the keyring's, which a test cannot answer.)
