@@ -31,7 +31,8 @@ int main(int argc, char* argv[])
     // launch's read of the drawer takes the heap grown ahead for it.
     std::error_code unsized;
     const std::uintmax_t drawerBytes = std::filesystem::file_size(paths.drawer / pelk::Vault::databaseName, unsized);
-    pelk::StartupHeap::prepare(pelk::StartupHeap::padFor(unsized ? 0 : drawerBytes));
+    const pelk::StartupHeap::Advised heap =
+        pelk::StartupHeap::prepare(pelk::StartupHeap::padFor(unsized ? 0 : drawerBytes));
 
     // The folders first, then the crash capture, so that a crash anywhere
     // after this point leaves a record for the next launch.
@@ -47,10 +48,18 @@ int main(int argc, char* argv[])
     // changed nothing; an app lock that keeps the drawer shut drops it.
     const pelk::DerivationAhead::Ticket derivation = pelk::DerivationAhead::reserve();
     try {
-        std::thread([drawer = paths.drawer, derivation] {
+        std::thread([drawer = paths.drawer, derivation, heap] {
             pelk::SecretServiceKeychain::connectAhead();
             pelk::SecretServiceKeychain keychain;
-            pelk::Vault::deriveDatabaseKeyAhead(drawer, pelk::KeyManager(keychain), derivation);
+            // While the rounds hold this core, another backs the heap that
+            // the drawer's read fills once they are done.
+            pelk::Vault::deriveDatabaseKeyAhead(drawer, pelk::KeyManager(keychain), derivation, [heap] {
+                try {
+                    std::thread([heap] { pelk::StartupHeap::populate(heap); }).detach();
+                } catch (const std::system_error&) {
+                    // The read meets the faults instead.
+                }
+            });
         }).detach();
     } catch (const std::system_error&) {
         // Without a thread the first read makes the connection and the

@@ -224,7 +224,8 @@ Result<SecretBytes> Vault::databasePassphrase(const SecretBytes& root)
     return KeyManager::derive(VaultKeyPurpose::database, root);
 }
 
-void Vault::deriveDatabaseKeyAhead(const fs::path& directory, const KeyManager& keys, std::uint64_t ticket)
+void Vault::deriveDatabaseKeyAhead(const fs::path& directory, const KeyManager& keys, std::uint64_t ticket,
+                                   const std::function<void()>& roundsBegin)
 {
     // SQLCipher 4's own key derivation, which the drawer keeps (it is keyed
     // with a passphrase and sets no cipher pragma): PBKDF2-HMAC-SHA512 of
@@ -248,6 +249,8 @@ void Vault::deriveDatabaseKeyAhead(const fs::path& directory, const KeyManager& 
     static constexpr std::string_view plainHeader{"SQLite format 3\0", saltBytes};
     if (!read || *read != saltBytes || std::equal(salt.begin(), salt.end(), plainHeader.begin()))
         return;
+    if (roundsBegin)
+        roundsBegin();
     DerivationAhead::derive(ticket, DerivationAhead::Request{.passphrase = std::move(*passphrase),
                                                              .salt = std::move(salt),
                                                              .rounds = rounds,

@@ -62,6 +62,18 @@ Advised prepare(std::size_t bytes)
     return Advised{.begin = from, .end = to};
 }
 
+void populate(Advised advised)
+{
+    // A huge page at a time: the call holds the process's map lock while it
+    // faults, and Qt mapping its plugins meanwhile waits for one page, not
+    // the whole pad.
+    for (std::uintptr_t at = advised.begin; at < advised.end; at += hugePage) {
+        const std::size_t length = std::min<std::uintptr_t>(hugePage, advised.end - at);
+        if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0)
+            return;
+    }
+}
+
 std::size_t padFor(std::uintmax_t databaseBytes)
 {
     // A pad is an int to the allocator.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #if defined(__has_feature)
@@ -136,6 +137,29 @@ TEST(StartupHeapTest, TheHeapGrownAheadIsTakenByEveryThreadAndGivenBack)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(prepareAndCheck(), ::testing::ExitedWithCode(0), "");
+}
+
+// Populating backs every page at once and leaves what the pages hold as it
+// was: the allocator may have written some of them already.
+TEST(StartupHeapTest, PopulatingBacksTheRangeAndKeepsWhatItHolds)
+{
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t pages = 64;
+    void* mapped = mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* bytes = static_cast<unsigned char*>(mapped);
+    for (std::size_t i = 0; i < pages; i += 8)
+        bytes[i * page + 7] = static_cast<unsigned char>(i + 1);
+    const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
+    StartupHeap::populate(StartupHeap::Advised{.begin = begin, .end = begin + pages * page});
+
+    std::vector<unsigned char> resident(pages);
+    ASSERT_EQ(mincore(mapped, pages * page, resident.data()), 0);
+    for (std::size_t i = 0; i < pages; ++i) {
+        EXPECT_TRUE(resident[i] & 1) << "page " << i;
+        EXPECT_EQ(bytes[i * page + 7], i % 8 == 0 ? i + 1 : 0) << "page " << i;
+    }
+    munmap(mapped, pages * page);
 }
 
 } // namespace

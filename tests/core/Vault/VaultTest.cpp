@@ -146,9 +146,12 @@ TEST(VaultTest, ReopeningReusesTheKeyAndLeavesTheMarkerAlone)
 TEST(VaultTest, ThePageKeyDerivedAheadIsTheOneTheOpeningTakes)
 {
     Drawer d;
+    // Told only when there are rounds to run.
+    int roundsBegan = 0;
+    const auto counted = [&roundsBegan] { ++roundsBegan; };
     {
         const DerivationAhead::Ticket ticket = DerivationAhead::reserve();
-        Vault::deriveDatabaseKeyAhead(d.folder, KeyManager(d.keychain), ticket);
+        Vault::deriveDatabaseKeyAhead(d.folder, KeyManager(d.keychain), ticket, counted);
         EXPECT_FALSE(DerivationAhead::offered(ticket)) << "no key yet";
         EXPECT_FALSE(fs::exists(d.folder));
     }
@@ -156,12 +159,14 @@ TEST(VaultTest, ThePageKeyDerivedAheadIsTheOneTheOpeningTakes)
     {
         MemoryKeychain empty;
         const DerivationAhead::Ticket ticket = DerivationAhead::reserve();
-        Vault::deriveDatabaseKeyAhead(d.folder, KeyManager(empty), ticket);
+        Vault::deriveDatabaseKeyAhead(d.folder, KeyManager(empty), ticket, counted);
         EXPECT_FALSE(DerivationAhead::offered(ticket)) << "no key in this keychain";
         EXPECT_FALSE(empty.item(service, account).has_value());
     }
+    EXPECT_EQ(roundsBegan, 0);
     const DerivationAhead::Ticket ticket = DerivationAhead::reserve();
-    Vault::deriveDatabaseKeyAhead(d.folder, KeyManager(d.keychain), ticket);
+    Vault::deriveDatabaseKeyAhead(d.folder, KeyManager(d.keychain), ticket, counted);
+    EXPECT_EQ(roundsBegan, 1);
     ASSERT_TRUE(DerivationAhead::offered(ticket));
     auto vault = d.vault();
     auto opened = vault->open();
