@@ -62,7 +62,7 @@ Ticket reserve()
     return ++o.reserved;
 }
 
-void derive(Ticket ticket, Request request)
+void derive(Ticket ticket, Request request, const std::function<void()>& roundsBegin)
 {
     Offer& o = offer();
     const EVP_MD* digest = request.digest == Digest::sha256 ? EVP_sha256() : EVP_sha512();
@@ -73,6 +73,8 @@ void derive(Ticket ticket, Request request)
         o.request = request;
         o.offered = ticket;
     }
+    if (roundsBegin)
+        roundsBegin();
     SecretBytes key(static_cast<std::size_t>(request.keyBytes));
     const bool derived =
         computePbkdf2(reinterpret_cast<const char*>(request.passphrase.data()),

@@ -3,6 +3,7 @@
 #include "core/Platform/Bytes.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace pelk {
 
@@ -37,7 +38,10 @@ Ticket reserve();
 
 // Derives on the calling thread, offered from the moment it begins.
 // Nothing when the ticket is no longer the last reserved or was dropped.
-void derive(Ticket ticket, Request request);
+// `roundsBegin`, when given, is called once the rounds are about to run
+// (and never when they do not), for work the rest of the machine can do
+// meanwhile.
+void derive(Ticket ticket, Request request, const std::function<void()>& roundsBegin = {});
 
 // Withdraws the offer: a result not taken is wiped, one still being derived
 // is wiped as it ends, and the ticket derives nothing more. A caller already

@@ -249,13 +249,13 @@ void Vault::deriveDatabaseKeyAhead(const fs::path& directory, const KeyManager& 
     static constexpr std::string_view plainHeader{"SQLite format 3\0", saltBytes};
     if (!read || *read != saltBytes || std::equal(salt.begin(), salt.end(), plainHeader.begin()))
         return;
-    if (roundsBegin)
-        roundsBegin();
-    DerivationAhead::derive(ticket, DerivationAhead::Request{.passphrase = std::move(*passphrase),
-                                                             .salt = std::move(salt),
-                                                             .rounds = rounds,
-                                                             .digest = DerivationAhead::Digest::sha512,
-                                                             .keyBytes = keyBytes});
+    DerivationAhead::derive(ticket,
+                            DerivationAhead::Request{.passphrase = std::move(*passphrase),
+                                                     .salt = std::move(salt),
+                                                     .rounds = rounds,
+                                                     .digest = DerivationAhead::Digest::sha512,
+                                                     .keyBytes = keyBytes},
+                            roundsBegin);
 }
 
 Result<std::shared_ptr<DatabaseQueue>> Vault::openDatabase(const fs::path& url, const SecretBytes& root)

@@ -116,9 +116,8 @@ public:
     // `ticket` (core/Platform/DerivationAhead.h). Reads the root key (the
     // keychain's quickest read, `KeyManager::rootKeyGuess`) and the
     // database's salt and writes nothing: without a key, or a keyed
-    // database, there is nothing to derive. `roundsBegin`, when given, is
-    // called once the rounds are about to run, for work that the rest of the
-    // machine can do meanwhile.
+    // database, there is nothing to derive. `roundsBegin` as
+    // `DerivationAhead::derive` takes it.
     static void deriveDatabaseKeyAhead(const std::filesystem::path& directory, const KeyManager& keys,
                                        std::uint64_t ticket, const std::function<void()>& roundsBegin = {});
     // "yyyy-MM-dd-HHmmss" in the local time zone, Gregorian, Western digits.

@@ -97,8 +97,10 @@ TEST(DerivationAheadTest, ADroppedOrReplacedOfferIsNotTaken)
         DerivationAhead::derive(ticket, requestFor(offeredAsk));
         DerivationAhead::drop();
         EXPECT_FALSE(DerivationAhead::offered(ticket));
-        DerivationAhead::derive(ticket, requestFor(offeredAsk));
+        bool roundsBegan = false;
+        DerivationAhead::derive(ticket, requestFor(offeredAsk), [&roundsBegan] { roundsBegan = true; });
         EXPECT_FALSE(DerivationAhead::offered(ticket)) << "a dropped ticket derives nothing more";
+        EXPECT_FALSE(roundsBegan) << "nor starts the work that waits on its rounds";
         EXPECT_EQ(derive(offeredAsk), reference(offeredAsk));
         EXPECT_FALSE(DerivationAhead::taken(ticket));
     }
