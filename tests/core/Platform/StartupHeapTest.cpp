@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +148,10 @@ TEST(StartupHeapTest, PopulatingBacksTheRangeAndKeepsWhatItHolds)
     const std::size_t pages = 64;
     void* mapped = mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mapped, MAP_FAILED);
+    if (madvise(mapped, page, MADV_POPULATE_WRITE) != 0 && errno == EINVAL) {
+        munmap(mapped, pages * page);
+        GTEST_SKIP() << "this kernel cannot populate a range (Linux 5.14 added it)";
+    }
     auto* bytes = static_cast<unsigned char*>(mapped);
     for (std::size_t i = 0; i < pages; i += 8)
         bytes[i * page + 7] = static_cast<unsigned char>(i + 1);
