@@ -52,6 +52,10 @@ public:
     // The lines printed so far, without "ready".
     QStringList lines()
     {
+        // The double prints each line before it replies, so a reply already
+        // read finds its lines in the pipe; the process object takes them in
+        // only as the event loop notices, which may come after the reply.
+        while (m_process.waitForReadyRead(0)) { }
         m_output += m_process.readAll();
         return QString::fromUtf8(m_output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
