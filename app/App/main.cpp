@@ -31,8 +31,8 @@ int main(int argc, char* argv[])
     // launch's read of the drawer takes the heap grown ahead for it.
     std::error_code unsized;
     const std::uintmax_t drawerBytes = std::filesystem::file_size(paths.drawer / pelk::Vault::databaseName, unsized);
-    const pelk::StartupHeap::Advised heap =
-        pelk::StartupHeap::prepare(pelk::StartupHeap::padFor(unsized ? 0 : drawerBytes));
+    const std::uintmax_t knownBytes = unsized ? 0 : drawerBytes;
+    const pelk::StartupHeap::Advised heap = pelk::StartupHeap::prepare(pelk::StartupHeap::padFor(knownBytes));
 
     // The folders first, then the crash capture, so that a crash anywhere
     // after this point leaves a record for the next launch.
@@ -48,14 +48,14 @@ int main(int argc, char* argv[])
     // changed nothing; an app lock that keeps the drawer shut drops it.
     const pelk::DerivationAhead::Ticket derivation = pelk::DerivationAhead::reserve();
     try {
-        std::thread([drawer = paths.drawer, derivation, heap] {
+        std::thread([drawer = paths.drawer, derivation, heap, fill = pelk::StartupHeap::fillFor(knownBytes)] {
             pelk::SecretServiceKeychain::connectAhead();
             pelk::SecretServiceKeychain keychain;
             // While the rounds hold this core, another backs the heap that
             // the drawer's read fills once they are done.
-            pelk::Vault::deriveDatabaseKeyAhead(drawer, pelk::KeyManager(keychain), derivation, [heap] {
+            pelk::Vault::deriveDatabaseKeyAhead(drawer, pelk::KeyManager(keychain), derivation, [heap, fill] {
                 try {
-                    std::thread([heap] { pelk::StartupHeap::populate(heap); }).detach();
+                    std::thread([heap, fill] { pelk::StartupHeap::populate(heap, fill); }).detach();
                 } catch (const std::system_error&) {
                     // The read meets the faults instead.
                 }

@@ -20,6 +20,18 @@ constexpr std::size_t smallestPad = std::size_t{32} << 20;
 // glibc's own pad.
 constexpr int defaultPad = 128 << 10;
 
+// What Qt's start and the panel's assembly hold of the heap when the read
+// begins: some 3.5 MB at 10,000 cards.
+constexpr std::size_t launchBytes = std::size_t{8} << 20;
+
+// The read of a drawer and the store's copy of it.
+std::size_t loadOf(std::uintmax_t databaseBytes)
+{
+    // A pad is an int to the allocator.
+    constexpr std::uintmax_t largestFile = std::uintmax_t{1} << 30;
+    return static_cast<std::size_t>(std::min(databaseBytes, largestFile) / 2 * 3);
+}
+
 std::uintptr_t programBreak() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
 
 } // namespace
@@ -62,25 +74,24 @@ Advised prepare(std::size_t bytes)
     return Advised{.begin = from, .end = to};
 }
 
-void populate(Advised advised)
+void populate(Advised advised, std::size_t bytes)
 {
+    if (advised.empty())
+        return;
+    const std::uintptr_t end = advised.begin + std::min<std::uintptr_t>(bytes, advised.end - advised.begin);
     // A huge page at a time: the call holds the process's map lock while it
     // faults, and Qt mapping its plugins meanwhile waits for one page, not
     // the whole pad.
-    for (std::uintptr_t at = advised.begin; at < advised.end; at += hugePage) {
-        const std::size_t length = std::min<std::uintptr_t>(hugePage, advised.end - at);
+    for (std::uintptr_t at = advised.begin; at < end; at += hugePage) {
+        const std::size_t length = std::min<std::uintptr_t>(hugePage, end - at);
         if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0)
             return;
     }
 }
 
-std::size_t padFor(std::uintmax_t databaseBytes)
-{
-    // A pad is an int to the allocator.
-    constexpr std::uintmax_t largestFile = std::uintmax_t{1} << 30;
-    const auto load = static_cast<std::size_t>(std::min(databaseBytes, largestFile) / 2 * 3);
-    return std::max(smallestPad, load);
-}
+std::size_t padFor(std::uintmax_t databaseBytes) { return std::max(smallestPad, loadOf(databaseBytes)); }
+
+std::size_t fillFor(std::uintmax_t databaseBytes) { return loadOf(databaseBytes) + launchBytes; }
 
 void settle()
 {

@@ -40,7 +40,13 @@ Advised prepare(std::size_t bytes = std::size_t{32} << 20);
 // 10,000 cards), and never under 32 MB.
 std::size_t padFor(std::uintmax_t databaseBytes);
 
-// Backs [begin, end) with memory now, without writing into it: the pages
+// What a launch over such a drawer fills of the heap until its load is in:
+// the read and the store's copy as above, without the floor, and the few
+// megabytes Qt's start and the panel take first. What `populate` backs.
+std::size_t fillFor(std::uintmax_t databaseBytes);
+
+// Backs the first `bytes` of the advised part (all of it at most) with
+// memory now, without writing into it: the pages
 // come in as the advice asks, and the load that grows into them later meets
 // no fault. Where fresh memory is dear (a hypervisor backing each page as
 // it is first touched: 28 MB cost the launch's read some 40 ms) the launch
@@ -48,7 +54,7 @@ std::size_t padFor(std::uintmax_t databaseBytes);
 // rounds, which leave the other cores idle. The allocator may hand out and
 // write the same pages meanwhile; nothing they hold changes. Nothing on a
 // kernel before Linux 5.14, whose reads then fault as before.
-void populate(Advised advised);
+void populate(Advised advised, std::size_t bytes);
 
 // Once the launch's load is in: the allocator's own pad again, and the
 // free pages of the heap given back, so that what the load held for a

@@ -140,8 +140,8 @@ TEST(StartupHeapTest, TheHeapGrownAheadIsTakenByEveryThreadAndGivenBack)
     EXPECT_EXIT(prepareAndCheck(), ::testing::ExitedWithCode(0), "");
 }
 
-// Populating backs every page at once and leaves what the pages hold as it
-// was: the allocator may have written some of them already.
+// Populating backs the pages asked for at once, and no more, and leaves
+// what they hold as it was: the allocator may have written some already.
 TEST(StartupHeapTest, PopulatingBacksTheRangeAndKeepsWhatItHolds)
 {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -156,12 +156,13 @@ TEST(StartupHeapTest, PopulatingBacksTheRangeAndKeepsWhatItHolds)
     for (std::size_t i = 0; i < pages; i += 8)
         bytes[i * page + 7] = static_cast<unsigned char>(i + 1);
     const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
-    StartupHeap::populate(StartupHeap::Advised{.begin = begin, .end = begin + pages * page});
+    constexpr std::size_t asked = 48;
+    StartupHeap::populate(StartupHeap::Advised{.begin = begin, .end = begin + pages * page}, asked * page);
 
     std::vector<unsigned char> resident(pages);
     ASSERT_EQ(mincore(mapped, pages * page, resident.data()), 0);
     for (std::size_t i = 0; i < pages; ++i) {
-        EXPECT_TRUE(resident[i] & 1) << "page " << i;
+        EXPECT_EQ((resident[i] & 1) != 0, i < asked || i % 8 == 0) << "page " << i;
         EXPECT_EQ(bytes[i * page + 7], i % 8 == 0 ? i + 1 : 0) << "page " << i;
     }
     munmap(mapped, pages * page);
