@@ -64,7 +64,6 @@
 #include "core/Attachments/VaultAttachmentStore.h"
 #include "core/Platform/DerivationAhead.h"
 #include "core/Platform/Linux/SecretServiceKeychain.h"
-#include "core/Platform/Linux/StartupHeap.h"
 #include "core/Platform/Log.h"
 #include "core/Vault/KeyManager.h"
 #include "core/Vault/VaultSchema.h"
@@ -572,9 +571,6 @@ void AppDelegate::finishLaunching(const SourceConnections::Registry& connections
     m_keychain->forget();
     if (!sendReadyNotice())
         logLine("could not tell the service manager that start-up is over");
-    // The heap grown for the launch's load gives back what the load held
-    // only for a while, once the search's index built beside it is in too.
-    queue.postAfter(MainQueue::Seconds(5), [] { StartupHeap::settle(); });
 }
 
 void AppDelegate::unlockAtLaunch(const std::function<void()>& failed, std::function<void(bool)> then)

@@ -11,28 +11,50 @@
 
 #include "core/Platform/DerivationAhead.h"
 #include "core/Platform/Linux/SecretServiceKeychain.h"
-#include "core/Platform/Linux/StartupHeap.h"
 #include "core/Platform/Log.h"
 #include "core/Vault/Vault.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QSessionManager>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <thread>
+
+namespace {
+
+// The launch's early work, begun before Qt starts: the keyring's connection
+// made and the drawer's page key derived (a tenth of a second of PBKDF2)
+// from the key it holds, which the drawer's first connection takes. Nothing
+// is written, so a second pelk that leaves at the single-instance claim has
+// changed nothing; an app lock that keeps the drawer shut drops the key.
+// Joined when main returns, however it returns: a process runs its exit
+// only once no thread of its own is still inside libsecret or the rounds.
+std::optional<std::jthread> deriveAhead(const std::filesystem::path& drawer)
+{
+    const pelk::DerivationAhead::Ticket ticket = pelk::DerivationAhead::reserve();
+    try {
+        return std::jthread([drawer, ticket] {
+            pelk::SecretServiceKeychain::connectAhead();
+            pelk::SecretServiceKeychain keychain;
+            pelk::Vault::deriveDatabaseKeyAhead(drawer, pelk::KeyManager(keychain), ticket);
+        });
+    } catch (const std::system_error&) {
+        // Without a thread the first read makes the connection and the
+        // drawer's connection derives its key.
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     pelk::AppPaths paths = pelk::AppPaths::standard();
-    // Before any thread starts, which would keep an arena of its own: the
-    // launch's read of the drawer takes the heap grown ahead for it.
-    std::error_code unsized;
-    const std::uintmax_t drawerBytes = std::filesystem::file_size(paths.drawer / pelk::Vault::databaseName, unsized);
-    const std::uintmax_t knownBytes = unsized ? 0 : drawerBytes;
-    const pelk::StartupHeap::Advised heap = pelk::StartupHeap::prepare(pelk::StartupHeap::padFor(knownBytes));
 
     // The folders first, then the crash capture, so that a crash anywhere
     // after this point leaves a record for the next launch.
@@ -41,38 +63,16 @@ int main(int argc, char* argv[])
     if (pelk::Status capturing = pelk::CrashCapture::install(paths.data); !capturing)
         pelk::logLine("crash reports are off — " + capturing.error().description());
 
-    // The keyring's connection is made while Qt starts, and the drawer's
-    // page key derived (a tenth of a second of PBKDF2) from the key it
-    // holds: the drawer's first connection takes it. Nothing is written, so
-    // a second pelk that leaves at the single-instance claim below has
-    // changed nothing; an app lock that keeps the drawer shut drops it.
-    const pelk::DerivationAhead::Ticket derivation = pelk::DerivationAhead::reserve();
-    try {
-        std::thread([drawer = paths.drawer, derivation, heap, fill = pelk::StartupHeap::fillFor(knownBytes)] {
-            pelk::SecretServiceKeychain::connectAhead();
-            pelk::SecretServiceKeychain keychain;
-            // While the rounds hold this core, another backs the heap that
-            // the drawer's read fills once they are done.
-            pelk::Vault::deriveDatabaseKeyAhead(drawer, pelk::KeyManager(keychain), derivation, [heap, fill] {
-                try {
-                    std::thread([heap, fill] { pelk::StartupHeap::populate(heap, fill); }).detach();
-                } catch (const std::system_error&) {
-                    // The read meets the faults instead.
-                }
-            });
-        }).detach();
-    } catch (const std::system_error&) {
-        // Without a thread the first read makes the connection and the
-        // drawer's connection derives its key.
-    }
+    const std::optional<std::jthread> early = deriveAhead(paths.drawer);
 
-    // Read by Qt when the application is made, so set before.
+    // pelk's platform goes to Qt on its command line, not through
+    // QT_QPA_PLATFORM: the programs pelk starts (xdg-open and what it
+    // opens) inherit the environment and must run on the user's platform.
     const auto platform = pelk::QtPlatformChoice::decide(pelk::SessionEnvironment::current(), pelk::xDisplayAnswers);
-    if (platform.platform)
-        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform.platform));
     if (platform.worthLogging)
         pelk::logLine(platform.reason);
-    pelk::GuardedApplication qt(argc, argv);
+    pelk::QtArguments arguments(argc, argv, platform.arguments());
+    pelk::GuardedApplication qt(arguments.count(), arguments.values());
     QApplication::setApplicationName(QStringLiteral("pelk"));
     QApplication::setDesktopFileName(QStringLiteral("pelk"));
 
@@ -104,5 +104,9 @@ int main(int argc, char* argv[])
     // waits for the user.
     QTimer::singleShot(0, &qt, [] { QApplication::setWindowIcon(pelk::AppIcon::icon()); });
     delegate.launch();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // Work handed to Qt's pool (the sweep of stale copies) ends before the
+    // process does.
+    QThreadPool::globalInstance()->waitForDone();
+    return code;
 }

@@ -124,6 +124,26 @@ QtPlatformChoice QtPlatformChoice::decide(const SessionEnvironment& session,
             true};
 }
 
+std::vector<std::string> QtPlatformChoice::arguments() const
+{
+    if (!platform)
+        return {};
+    return {"-platform", *platform};
+}
+
+QtArguments::QtArguments(int argc, char** argv, std::vector<std::string> added) : m_added(std::move(added))
+{
+    for (int i = 0; i < argc; ++i) {
+        m_values.push_back(argv[i]);
+        if (i == 0) {
+            for (std::string& argument : m_added)
+                m_values.push_back(argument.data());
+        }
+    }
+    m_count = static_cast<int>(m_values.size());
+    m_values.push_back(nullptr);
+}
+
 bool xDisplayAnswers(const std::string& display)
 {
     // [protocol/][host]:number[.screen]; "::" (DECnet) is not served.

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pelk {
 
@@ -48,6 +49,29 @@ struct QtPlatformChoice {
     // the display named; asked only when the choice depends on it.
     static QtPlatformChoice decide(const SessionEnvironment& session,
                                    const std::function<bool(const std::string&)>& answers);
+
+    // The choice as Qt's command line takes it ("-platform xcb"), none
+    // without a platform to set.
+    std::vector<std::string> arguments() const;
+};
+
+// The program's command line with arguments of pelk's own put in after the
+// program's name, so that the user's own come later and win (Qt takes the
+// last -platform). Holds the strings as long as the application lives, as
+// Qt requires.
+class QtArguments {
+public:
+    QtArguments(int argc, char** argv, std::vector<std::string> added);
+    QtArguments(const QtArguments&) = delete;
+    QtArguments& operator=(const QtArguments&) = delete;
+
+    int& count() { return m_count; }
+    char** values() { return m_values.data(); }
+
+private:
+    std::vector<std::string> m_added;
+    std::vector<char*> m_values;
+    int m_count = 0;
 };
 
 // Whether an X server listens on `display` (DISPLAY's form: ":1", "unix:0",

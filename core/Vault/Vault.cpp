@@ -209,8 +209,17 @@ Result<SecretBytes> Vault::obtainRootKey(const fs::path& databaseURL) const
         return asVaultKeyFailure(stored.error());
     if (stored->has_value())
         return std::move(**stored);
-    if (FileTree::existsNoFollow(databaseURL))
+    if (FileTree::existsNoFollow(databaseURL)) {
+        // Telling the owner the key is gone sends them to a backup: the
+        // keyring is asked once more, now that the read before has ended,
+        // before that is said.
+        stored = m_keys.rootKey();
+        if (!stored)
+            return asVaultKeyFailure(stored.error());
+        if (stored->has_value())
+            return std::move(**stored);
         return VaultError::keyMissingForExistingVault(databaseURL);
+    }
 
     PELK_TRY_ASSIGN(SecretBytes fresh, Crypto::randomKey(KeyManager::keySize));
     Status kept = m_keys.store(fresh);

@@ -20,13 +20,29 @@ e2e_start_x() {
   if [[ -z $number ]]; then echo "Xvfb did not start"; exit 1; fi
   export DISPLAY=":$number"
   export QT_QPA_PLATFORM=xcb
+  export QT_MESSAGE_PATTERN='%{if-critical}Qt-CRITICAL **: %{endif}%{if-fatal}Qt-CRITICAL **: %{endif}%{if-category}%{category}: %{endif}%{message}'
   for v in XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR; do
     local d; d=$(mktemp -d); chmod 700 "$d"; e2e_folders+=("$d"); export "$v=$d"
   done
 }
 
+# A GLib, libsecret or Qt CRITICAL line from pelk is an assertion failing
+# inside a library pelk called wrongly (a keyring used from two threads at
+# once wrote four of them before a launch said its key was missing): every
+# script fails on one, whatever it checked. Qt marks its criticals through
+# the pattern set in e2e_start_x.
+e2e_criticals() {
+  [[ -n ${e2e_err:-} && -s $e2e_err ]] || return 1
+  grep -E -- '-CRITICAL \*\*' "$e2e_err"
+}
+
 e2e_cleanup() {
-  local pid
+  local pid critical=0
+  if e2e_criticals >/dev/null; then
+    critical=1
+    echo "FAILED: pelk wrote CRITICAL lines:"
+    e2e_criticals | head -20
+  fi
   for pid in "${e2e_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   [[ -n ${e2e_xvfb:-} ]] && kill "$e2e_xvfb" 2>/dev/null || true
   # What the private buses started on demand outlives them.
@@ -38,6 +54,11 @@ e2e_cleanup() {
       fusermount3 -uz "$folder/doc" 2>/dev/null || fusermount -uz "$folder/doc" 2>/dev/null || true
     fi
   done
+  if ((critical)); then
+    [[ -n ${E2E_WAYLAND_INNER:-} && -d ${e2e_work:-} ]] && echo 1 >"$e2e_work/status"
+    ((${#e2e_folders[@]})) && rm -rf "${e2e_folders[@]}"
+    exit 1
+  fi
   ((${#e2e_folders[@]})) && rm -rf "${e2e_folders[@]}" || true
 }
 
@@ -136,6 +157,42 @@ e2e_start_pelk() {
   e2e_pid=$!
   e2e_wait 200 e2e_item_count_above "$before" || e2e_fail "pelk's tray item did not appear"
   e2e_item=$(grep '^item ' "$e2e_tray_out" | tail -1 | cut -d' ' -f2)
+}
+
+# Starts pelk as at login (--autostart) with a service manager's notice
+# socket, and waits until it says its launch is over (READY=1, sent once the
+# drawer is open) or it says the drawer did not open. Sets e2e_pid; returns
+# non-zero, with e2e_launch_failure saying why, when the launch did not open
+# the drawer within 60 s.
+e2e_launch_pelk() {
+  local pelk=$1 sock="$e2e_work/notify.sock" ready="$e2e_work/ready" i
+  rm -f "$sock" "$ready"
+  python3 - "$sock" >"$ready" <<'PY' &
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+s.bind(sys.argv[1])
+while b"READY=1" not in s.recv(4096).split(b"\n"):
+    pass
+print("ready", flush=True)
+PY
+  local listener=$!
+  e2e_pids+=("$listener")
+  e2e_wait 50 test -S "$sock" || e2e_fail "the notice socket did not open"
+  local failures; failures=$(grep -c 'the drawer did not open' "$e2e_err" 2>/dev/null || true)
+  NOTIFY_SOCKET=$sock "$pelk" --autostart 2>>"$e2e_err" &
+  e2e_pid=$!
+  e2e_launch_failure=""
+  for ((i = 0; i < 600; i++)); do
+    if grep -q ready "$ready" 2>/dev/null; then return 0; fi
+    if [[ $(grep -c 'the drawer did not open' "$e2e_err" 2>/dev/null || true) -gt ${failures:-0} ]]; then
+      e2e_launch_failure=$(grep 'the drawer did not open' "$e2e_err" | tail -1); break
+    fi
+    if ! kill -0 "$e2e_pid" 2>/dev/null; then e2e_launch_failure="pelk exited during its launch"; break; fi
+    sleep 0.1
+  done
+  [[ -n $e2e_launch_failure ]] || e2e_launch_failure="pelk did not say it was ready within 60 s"
+  kill "$listener" 2>/dev/null || true
+  return 1
 }
 
 e2e_item_count_above() { [[ $(grep -c '^item ' "$e2e_tray_out" || true) -gt $1 ]]; }

@@ -7,6 +7,7 @@
 #include <libsecret/secret.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace pelk {
@@ -60,6 +61,16 @@ struct StrvFree {
     void operator()(gchar** p) const { g_strfreev(p); }
 };
 using StrvPtr = std::unique_ptr<gchar*[], StrvFree>;
+
+// libsecret shares one SecretService, with its session, across the process
+// and does not make its first use safe from several threads: a search made
+// while another thread still sets the service up makes no items, which
+// would read as "no such key". Every call of ours goes through it alone.
+std::mutex& keyringLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 // Takes the error libsecret handed over.
 Error fromGError(GError* raw)
@@ -131,23 +142,41 @@ Result<CollectionPtr> openCollection(const std::string& name, bool isPath)
     return collection;
 }
 
+// Every item the collection holds for service and account, with its
+// secret. A path the search named whose item could not be made, or whose
+// secret could not be loaded, fails the whole search: an item left out would
+// read as absent, and callers make a new key where they find none.
 Result<std::vector<ItemPtr>> search(SecretCollection* collection, const std::string& service,
                                     const std::string& account)
 {
     TablePtr query = attributes(service, account, nullptr);
     GError* error = nullptr;
-    const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
-    GList* found = secret_collection_search_sync(collection, &schema(), query.get(), flags, nullptr, &error);
-    std::vector<ItemPtr> items;
-    for (GList* l = found; l; l = l->next)
-        items.emplace_back(static_cast<SecretItem*>(l->data));
-    g_list_free(found);
+    gchar** found = secret_collection_search_for_dbus_paths_sync(collection, &schema(), query.get(), nullptr, &error);
+    StrvPtr paths(found);
     if (error)
         return fromGError(error);
-    for (const ItemPtr& item : items) {
+    std::vector<ItemPtr> items;
+    SecretService* secrets = secret_collection_get_service(collection);
+    for (gchar** path = paths.get(); path && *path; ++path) {
+        ItemPtr item(secret_item_new_for_dbus_path_sync(secrets, *path, SECRET_ITEM_NONE, nullptr, &error));
+        if (error)
+            return fromGError(error);
+        if (!item)
+            return KeychainError(KeychainStatus::serviceFailed,
+                                 std::string("its item ") + *path + " could not be read");
         if (secret_item_get_locked(item.get()))
             return KeychainError::withStatus(KeychainStatus::locked);
+        items.push_back(std::move(item));
     }
+    if (items.empty())
+        return items;
+    GList* list = nullptr;
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        list = g_list_prepend(list, it->get());
+    const bool loaded = secret_item_load_secrets_sync(list, nullptr, &error);
+    g_list_free(list);
+    if (!loaded || error)
+        return error ? fromGError(error) : KeychainError::withStatus(KeychainStatus::unreadableSecret);
     return items;
 }
 
@@ -208,6 +237,7 @@ SecretServiceKeychain SecretServiceKeychain::atPath(std::string collectionPath)
 
 void SecretServiceKeychain::connectAhead()
 {
+    std::lock_guard lock(keyringLock());
     // libsecret keeps the service it made, with its session, for every
     // later call of the process.
     GError* error = nullptr;
@@ -218,6 +248,7 @@ void SecretServiceKeychain::connectAhead()
 
 Result<std::optional<KeychainItem>> SecretServiceKeychain::find(const std::string& service, const std::string& account)
 {
+    std::lock_guard lock(keyringLock());
     PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
     PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
     if (items.empty())
@@ -235,6 +266,7 @@ Result<std::optional<KeychainItem>> SecretServiceKeychain::find(const std::strin
 Result<std::optional<SecretBytes>> SecretServiceKeychain::peekValue(const std::string& service,
                                                                     const std::string& account)
 {
+    std::lock_guard lock(keyringLock());
     GError* error = nullptr;
     ServicePtr secrets(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
     if (!secrets)
@@ -262,6 +294,7 @@ Result<std::optional<SecretBytes>> SecretServiceKeychain::peekValue(const std::s
 
 Status SecretServiceKeychain::update(const std::string& service, const std::string& account, const KeychainItem& item)
 {
+    std::lock_guard lock(keyringLock());
     PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
     PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
     if (items.empty())
@@ -283,6 +316,7 @@ Status SecretServiceKeychain::update(const std::string& service, const std::stri
 
 Status SecretServiceKeychain::createCollection()
 {
+    std::lock_guard lock(keyringLock());
     if (m_isPath)
         return KeychainError(KeychainStatus::noCollection, "a collection named by its path cannot be created");
     GError* error = nullptr;
@@ -310,6 +344,7 @@ Status SecretServiceKeychain::createCollection()
 
 Status SecretServiceKeychain::add(const std::string& service, const std::string& account, const KeychainItem& item)
 {
+    std::lock_guard lock(keyringLock());
     PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
     PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
     if (!items.empty())

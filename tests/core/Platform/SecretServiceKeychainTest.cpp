@@ -12,7 +12,12 @@
 
 #include <gio/gio.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <latch>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace secretServiceKeychainTest {
 
@@ -174,6 +179,71 @@ TEST(SecretServiceKeychainTest, ItemsRoundTripThroughTheDefaultKeyring)
     found = keychain.find(service, "b");
     ASSERT_OK(found);
     EXPECT_EQ((*found)->value, secretOf("other"));
+}
+
+// A launch reads the keyring from three threads at once while libsecret
+// makes its shared service: the early read of the root key before Qt starts,
+// the read ahead of the items the launch needs later, and the drawer's own
+// read. Each must get the item that is there, never "none". libsecret is
+// made to set its service up afresh every round.
+TEST(SecretServiceKeychainTest, TheLaunchsThreadsReadingAtOnceEachFindTheKey)
+{
+    REQUIRE_KEYRING();
+    const std::string service = "co.brenvale.pelk.test." + Uuid::random().upper();
+    const SecretBytes key = Crypto::randomKey().value();
+    {
+        SecretServiceKeychain keychain;
+        ASSERT_OK(KeyManager(keychain, service).store(key));
+        ASSERT_OK(keychain.add(service, "writer", {secretOf("w"), {}}));
+        ASSERT_OK(keychain.add(service, "scratch", {secretOf("s"), {}}));
+    }
+    constexpr int rounds = 200;
+    std::atomic<int> early{0}, ahead{0}, launch{0};
+    std::vector<std::string> failures;
+    std::mutex failuresLock;
+    auto failed = [&](std::string what) {
+        std::lock_guard guard(failuresLock);
+        failures.push_back(std::move(what));
+    };
+    for (int round = 0; round < rounds && failures.size() < 5; ++round) {
+        secret_service_disconnect();
+        std::latch start(3);
+        std::thread earlyRead([&] {
+            start.arrive_and_wait();
+            SecretServiceKeychain::connectAhead();
+            SecretServiceKeychain keychain;
+            if (KeyManager(keychain, service).rootKeyGuess() == key)
+                ++early;
+            else
+                failed("early read, round " + std::to_string(round));
+        });
+        std::thread readAhead([&] {
+            start.arrive_and_wait();
+            SecretServiceKeychain keychain;
+            for (const char* account : {"writer", "scratch"}) {
+                auto found = keychain.find(service, account);
+                if (found && found->has_value())
+                    ++ahead;
+                else
+                    failed(std::string("read ahead of ") + account + ", round " + std::to_string(round) + ": "
+                           + (found ? "none" : found.error().description()));
+            }
+        });
+        start.arrive_and_wait();
+        SecretServiceKeychain keychain;
+        auto read = KeyManager(keychain, service).rootKey();
+        if (read && read->has_value() && **read == key)
+            ++launch;
+        else
+            failed("the drawer's read, round " + std::to_string(round) + ": "
+                   + (read ? "none" : read.error().description()));
+        earlyRead.join();
+        readAhead.join();
+    }
+    EXPECT_TRUE(failures.empty()) << failures.size() << " reads failed, the first: " << failures.front();
+    EXPECT_EQ(early.load(), rounds);
+    EXPECT_EQ(ahead.load(), 2 * rounds);
+    EXPECT_EQ(launch.load(), rounds);
 }
 
 TEST(SecretServiceKeychainTest, KeyManagerLifecycleOnTheRealKeyring)
