@@ -42,6 +42,8 @@ public:
     };
     struct Callbacks {
         ViewCallback<void()> onSelect;
+        // A double click: opens the image in its default application.
+        ViewCallback<void()> onOpen;
         ViewCallback<void(bool)> onDragging;
         // None: no trash button.
         ViewCallback<void()> onDiscard;
