@@ -35,10 +35,12 @@ void CardRowView::setCard(SharedCard card)
 
 void CardRowView::setInputs(const CardRowInputs& inputs)
 {
-    m_inputs = inputs;
     if (!inputs.isArmed && m_inputs.isArmed)
         m_trashClicked = false;
+    m_inputs = inputs;
     RowPainting::setLiftShadow(*this, inputs.isLifted, DesignContext::paletteFor(this));
+    // Armed, the detail may take a second line.
+    updateGeometry();
     placeTitle();
     update();
 }

@@ -42,11 +42,11 @@ public:
     };
     struct Callbacks {
         ViewCallback<void()> onSelect;
-        // A double click: opens the image in its default application.
-        ViewCallback<void()> onOpen;
         ViewCallback<void(bool)> onDragging;
         // None: no trash button.
         ViewCallback<void()> onDiscard;
+        // A double click: opens the image in its default application.
+        ViewCallback<void()> onOpen{};
     };
 
     // The trash button's tooltip shows through `tooltip`.

@@ -191,13 +191,21 @@ TEST(KeymapWindowWidgetTest, KeyCapsStayInTheirColumnAndWrapEvenly)
                 for (const auto& entry : layout.entries) {
                     SCOPED_TRACE(pelk::rawValue(language).toStdString() + " " + std::to_string(scale) + " "
                                  + name.toStdString() + ": " + entry.text.toStdString());
-                    std::map<double, int> rows;
+                    std::map<double, std::vector<QRectF>> rows;
                     for (const auto& cap : entry.caps) {
                         EXPECT_LE(cap.frame.right(), entry.textFrame.left() + 0.001) << cap.text.toStdString();
-                        ++rows[cap.frame.top()];
+                        rows[cap.frame.top()].push_back(cap.frame);
                     }
-                    if (rows.size() > 1 && rows.size() < entry.caps.size())
-                        EXPECT_GT(rows.rbegin()->second, 1) << "a cap alone on the last row";
+                    // A cap alone on the last row only where the one before
+                    // it could not have joined it.
+                    if (rows.size() > 1 && rows.rbegin()->second.size() == 1) {
+                        const std::vector<QRectF>& above = std::next(rows.rbegin())->second;
+                        if (above.size() > 1)
+                            EXPECT_GT(above.back().width() + KeymapContentLayout::capSpacing * scale
+                                          + rows.rbegin()->second.front().width(),
+                                      entry.keyColumn.width())
+                                << "a cap alone on the last row";
+                    }
                 }
             }
         }

@@ -537,10 +537,7 @@ TEST_F(HUDControllerTest, AFlashedMessageStaysUntilItCanBeRead)
     } cases[] = {
         {"short", strings.say("couldNotOpenFile"), 0, 1.41},
         {"advice", advice, 4.5, 12},
-        {"advice in Japanese",
-         QStringLiteral("ファイルを開けませんでした：このコンピュータには pelk "
-                        "のファイルを開くものがありません。xdg-utils をインストールしてから、もう一度お試しください。"),
-         4.5, 25},
+        {"advice in Japanese", Strings(AppLanguage::japanese).say("couldNotOpenFile.noOpener"), 4.5, 25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
