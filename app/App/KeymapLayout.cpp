@@ -76,6 +76,27 @@ bool isWordCap(const QString& text)
            && std::find(keys.begin(), keys.end(), text) == keys.end();
 }
 
+// The narrowest width at most `width` that keeps the caps in as many rows as
+// `width` does: the rows come out even, with no cap left alone on the last.
+double balancedWidth(double width, const std::vector<QSizeF>& sizes, double spacing)
+{
+    const std::size_t count = FlowRow::arrange(width, sizes, spacing).size();
+    if (count < 2)
+        return width;
+    double low = 0;
+    for (const QSizeF& size : sizes)
+        low = std::max(low, size.width());
+    double high = width;
+    for (int i = 0; i < 24 && high - low > 0.25; ++i) {
+        const double middle = (low + high) / 2;
+        if (FlowRow::arrange(middle, sizes, spacing).size() <= count)
+            high = middle;
+        else
+            low = middle;
+    }
+    return high;
+}
+
 } // namespace
 
 KeymapContentLayout KeymapContentLayout::build(const Strings& strings, const std::vector<KeymapGroup>& groups,
@@ -105,6 +126,29 @@ KeymapContentLayout KeymapContentLayout::build(const Strings& strings, const std
         y += text.height();
     }
 
+    // Each entry's caps as shown, and their sizes.
+    const auto capsOf = [&](const KeymapEntry& source) {
+        std::pair<std::vector<QString>, std::vector<QSizeF>> caps;
+        for (const auto& token : source.keys) {
+            auto shown = display(token);
+            if (!shown || shown->isEmpty())
+                continue;
+            const bool word = isWordCap(*shown);
+            const QSizeF inner =
+                measureCap ? measureCap(*shown, capSize(word), s) : measure(*shown, capSize(word) * s, !word);
+            caps.first.push_back(*shown);
+            caps.second.emplace_back(inner.width() + 12 * s, inner.height() + 4 * s);
+        }
+        return caps;
+    };
+    // The key column holds the widest cap, so that none reaches into the
+    // text beside it ("Ctrl+Shift+Backspace" in a larger font or scale).
+    double keyWidth = keyColumnWidth * s;
+    for (const auto& group : groups)
+        for (const auto& source : group.second)
+            for (const QSizeF& size : capsOf(source).second)
+                keyWidth = std::max(keyWidth, size.width());
+
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const auto& [section, entries] = groups[g];
         double rowsLeft = left;
@@ -131,27 +175,15 @@ KeymapContentLayout KeymapContentLayout::build(const Strings& strings, const std
                 entry.dividerRight = rowsRight;
             }
             y += 7 * s;
-            const double keyWidth = keyColumnWidth * s;
             entry.keyColumn = QRectF(rowsLeft, y, keyWidth, 0);
-            std::vector<QString> texts;
-            for (const auto& token : source.keys) {
-                auto shown = display(token);
-                if (shown && !shown->isEmpty())
-                    texts.push_back(*shown);
-            }
+            const auto [texts, sizes] = capsOf(source);
             double keyHeight = 0;
             if (texts.empty()) {
                 entry.unassigned = true;
                 keyHeight = measure(strings.say("keymapUnassigned"), 12 * s, false).height();
             } else {
-                std::vector<QSizeF> sizes;
-                for (const auto& text : texts) {
-                    const bool word = isWordCap(text);
-                    const QSizeF inner =
-                        measureCap ? measureCap(text, capSize(word), s) : measure(text, capSize(word) * s, !word);
-                    sizes.emplace_back(inner.width() + 12 * s, inner.height() + 4 * s);
-                }
-                const auto rows = FlowRow::arrange(keyWidth, sizes, capSpacing * s);
+                const auto rows =
+                    FlowRow::arrange(balancedWidth(keyWidth, sizes, capSpacing * s), sizes, capSpacing * s);
                 const auto frames = FlowRow::place(rows, sizes, QPointF(rowsLeft, y), capSpacing * s);
                 for (std::size_t i = 0; i < texts.size(); ++i)
                     entry.caps.push_back({frames[i], texts[i], isWordCap(texts[i])});

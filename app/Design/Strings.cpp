@@ -32,6 +32,11 @@ const QString& Strings::supportAddress()
 
 QString Strings::byteCount(std::int64_t bytes) const
 {
+    // Qt's formatter has no singular ("1 bytes") and leaves the unit in
+    // English for some languages ("999 byte"): sizes under a kilobyte are
+    // the catalogue's, with its plural forms.
+    if (bytes >= 0 && bytes < 1000)
+        return say("byteCount", Count{bytes});
     return locale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 

@@ -139,6 +139,8 @@ void AttachmentRowView::refresh()
         config.attachment = m_attachment;
         config.store = m_environment.store;
         config.onClick = [this] { select(); };
+        if (m_callbacks.onOpen)
+            config.onDoubleClick = [this] { open(); };
         config.onDragging = [this](bool dragging) {
             if (m_callbacks.onDragging)
                 m_callbacks.onDragging(dragging);
@@ -223,6 +225,21 @@ void AttachmentRowView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !model().takesPointer)
         return;
     select();
+}
+
+void AttachmentRowView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !model().takesPointer || !m_callbacks.onOpen) {
+        HoverRow::mouseDoubleClickEvent(event);
+        return;
+    }
+    open();
+}
+
+void AttachmentRowView::open()
+{
+    if (m_callbacks.onOpen)
+        m_callbacks.onOpen();
 }
 
 void AttachmentRowView::select()

@@ -53,6 +53,8 @@ public:
         ViewCallback<void(bool)> onDragging{};
         // None: dragging the row only takes the attachment out.
         std::optional<DragReorder> reorder{};
+        // A double click: opens the attachment, as in every file list.
+        ViewCallback<void()> onOpen{};
     };
 
     AttachmentRowView(Environment environment, QWidget* parent = nullptr);
@@ -77,11 +79,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void refresh();
     void layOut(const AttachmentRowModel& model);
     void select();
+    void open();
     QRectF boxRect() const;
 
     Environment m_environment;

@@ -87,7 +87,7 @@ std::optional<FooterAction> CaptureScreenView::saveAction() const
     if (!EditorScreenLogic::captureCanSave(m_state.capture(), !m_state.capturePending().empty(),
                                            m_state.isModelReading()))
         return std::nullopt;
-    return FooterAction{m_context.strings.say("saveAction"), QStringLiteral("\u2318\u21A9"),
+    return FooterAction{m_context.strings.say("saveAction"), QStringLiteral("Ctrl+\u21A9"),
                         [this] { m_edit.commitCapture(); }};
 }
 

@@ -18,9 +18,11 @@ CardRowModel CardRowModel::make(const Strings& strings, RowLook look, const Stas
     m.isLifted = in.isLifted;
     m.title = RowLook::text(QString::fromStdString(card.title), look.style(11.5), RowLook::muted(selected), 2);
     m.title.selectable = in.hasCopySelection;
+    // The second press's words follow how the first came: a click, or the
+    // keys. The line wraps rather than lose the end of what it asks.
     if (in.isArmed)
-        m.detail =
-            RowLook::text(strings.say("armedToTrash"), look.style(10, TextWeight::regular, true), &Palette::accent);
+        m.detail = RowLook::text(strings.say(in.armedByClick ? "armedToTrashByClick" : "armedToTrash"),
+                                 look.style(10, TextWeight::regular, true), &Palette::accent, 2);
     else
         m.detail = RowLook::text(countsText(strings, card), look.style(12), RowLook::muted(selected));
 

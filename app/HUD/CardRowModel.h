@@ -18,6 +18,8 @@ struct CardRowInputs {
     double labelWidth = 0; // scaled
     bool isSelected = false;
     bool isArmed = false;
+    // Armed by a click on the row's trash button, not by the keys.
+    bool armedByClick = false;
     bool isDraggable = false;
     bool isLifted = false;
     bool hasCopySelection = false;

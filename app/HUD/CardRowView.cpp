@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pelk {
@@ -34,8 +35,12 @@ void CardRowView::setCard(SharedCard card)
 
 void CardRowView::setInputs(const CardRowInputs& inputs)
 {
+    if (!inputs.isArmed && m_inputs.isArmed)
+        m_trashClicked = false;
     m_inputs = inputs;
     RowPainting::setLiftShadow(*this, inputs.isLifted, DesignContext::paletteFor(this));
+    // Armed, the detail may take a second line.
+    updateGeometry();
     placeTitle();
     update();
 }
@@ -49,6 +54,8 @@ void CardRowView::setCallbacks(Callbacks callbacks)
 
 void CardRowView::setContent(SharedCard card, const CardRowInputs& inputs, Callbacks callbacks)
 {
+    if ((!inputs.isArmed && m_inputs.isArmed) || !m_card || !card || m_card->id != card->id)
+        m_trashClicked = false;
     m_card = std::move(card);
     m_inputs = inputs;
     m_callbacks = std::move(callbacks);
@@ -97,6 +104,7 @@ void CardRowView::placeTitle()
 CardRowInputs CardRowView::inputs() const
 {
     CardRowInputs in = m_inputs;
+    in.armedByClick = in.isArmed && m_trashClicked;
     in.hasCopySelection = bool(m_callbacks.onCopySelection);
     in.canPerformShortcut = bool(m_callbacks.performShortcut);
     in.isHovering = isHovering();
@@ -119,7 +127,17 @@ double CardRowView::titleHeight(const CardRowModel& m) const
     return m_titleHeight->height;
 }
 
-double CardRowView::detailHeight(const CardRowModel& m) const { return RowPainting::lineHeight(m.detail.style); }
+double CardRowView::detailHeight(const CardRowModel& m) const
+{
+    const double one = RowPainting::lineHeight(m.detail.style);
+    if (m.detail.lineLimit <= 1)
+        return one;
+    // A detail that may wrap is as tall as its lines in the room the row leaves it.
+    const double room = m.layout(QSizeF(size()), 0, one).detail.width();
+    const QFontMetricsF metrics(RowPainting::font(m.detail.style));
+    const double wrapped = metrics.boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, m.detail.text).height();
+    return std::clamp(wrapped, one, m.detail.lineLimit * one);
+}
 
 CardRowModel::Geometry CardRowView::geometryNow() const
 {
@@ -188,7 +206,11 @@ void CardRowView::mousePressEvent(QMouseEvent* event)
     const QPointF at = event->position();
     for (std::size_t i = 0; i < g.actions.size(); ++i) {
         if (g.actions[i].adjusted(-3, -3, 3, 3).contains(at)) {
+            m_trashClicked = m.actions[i].kind == CardRowModel::Action::trash;
             perform(m.actions[i].help);
+            // A click that armed nothing leaves the keys' words for later.
+            if (!m_inputs.isArmed)
+                m_trashClicked = false;
             return;
         }
     }

@@ -57,6 +57,8 @@ private:
     const Strings& m_strings;
     SharedCard m_card;
     CardRowInputs m_inputs;
+    // The row's trash button was clicked, and the card stays armed since.
+    bool m_trashClicked = false;
     Callbacks m_callbacks;
     SelectableText* m_titleText;
     bool m_pressed = false;

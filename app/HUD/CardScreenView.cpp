@@ -332,6 +332,10 @@ void CardScreenView::fillSoleImage(QWidget& view)
     callbacks.onDragging = [this](bool dragging) { m_actions.setDraggingOut(dragging); };
     if (at >= 0) {
         callbacks.onSelect = [this, at] { m_actions.select(at); };
+        callbacks.onOpen = [this, at] {
+            m_actions.select(at);
+            m_actions.openSelectedAttachment();
+        };
         callbacks.onDiscard = [this, at] {
             m_actions.select(at);
             m_actions.deleteSelectedAttachment();
@@ -401,6 +405,7 @@ void CardScreenView::fillRow(QWidget& view, std::size_t index)
         in.isDiscardArmed = m_state.attachmentDeleteArmed() == attachment->attachment.id;
         AttachmentRowView::Callbacks callbacks;
         callbacks.onSelect = [this, i] { m_actions.select(i); };
+        callbacks.onOpen = then(&ListActions::openSelectedAttachment);
         callbacks.onDiscard = then(&ListActions::deleteSelectedAttachment);
         callbacks.onDragging = [this](bool dragging) { m_actions.setDraggingOut(dragging); };
         if (m_shown.isScratch) {

@@ -455,7 +455,7 @@ void EditScreenView::refreshFooter()
     m_footer->setContent(
         EditorScreenLogic::editFooterKey(m_context.strings, draft ? std::optional(draft->focus) : std::nullopt),
         QStringLiteral("esc"), m_state.footerMessage(),
-        FooterAction{m_context.strings.say("saveAction"), QStringLiteral("\u2318\u21A9"),
+        FooterAction{m_context.strings.say("saveAction"), QStringLiteral("Ctrl+\u21A9"),
                      [this] { m_edit.commitEdit(); }});
     relayout();
 }

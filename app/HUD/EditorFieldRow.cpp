@@ -270,9 +270,9 @@ EditorFieldRow::EditorFieldRow(MainQueue& queue, HUDTooltip& tooltip, const Stri
         if (m_callbacks.badgeClicked)
             m_callbacks.badgeClicked(Badge::favorite);
     });
-    HUDHelp::attach(m_type, QStringLiteral("\u2325\u2318T"), tooltip);
-    HUDHelp::attach(m_sensitive, QStringLiteral("\u21E7\u2318M"), tooltip);
-    HUDHelp::attach(m_favorite, QStringLiteral("\u2318D"), tooltip);
+    HUDHelp::attach(m_type, QStringLiteral("Ctrl+Alt+T"), tooltip);
+    HUDHelp::attach(m_sensitive, QStringLiteral("Ctrl+Shift+M"), tooltip);
+    HUDHelp::attach(m_favorite, QStringLiteral("Ctrl+D"), tooltip);
 }
 
 void EditorFieldRow::setInputs(const Inputs& inputs)
@@ -403,7 +403,7 @@ void EditorFieldRow::leaveEvent(QEvent* event)
 AddFieldRow::AddFieldRow(HUDTooltip& tooltip, const Strings& strings, QWidget* parent)
     : HoverRow(parent), m_strings(strings)
 {
-    HUDHelp::attach(this, QStringLiteral("\u2318N"), tooltip);
+    HUDHelp::attach(this, QStringLiteral("Ctrl+N"), tooltip);
 }
 
 QSize AddFieldRow::sizeHint() const

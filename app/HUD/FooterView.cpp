@@ -149,14 +149,35 @@ FooterLayout FooterView::layout(const Strings& strings, const FooterContent& con
     } else {
         result.trailingText = content.trailing;
     }
+    result.trailingLine = layoutHintLine(result.trailingText, scale, canPerform);
+
+    // The room the trailing hints and the action leave on the left.
+    const double left = 18 * scale;
+    double room = width - 18 * scale - result.trailingLine.width - spacing - left;
+    if (title)
+        room -= 1 + spacing + actionSize(*title, scale).width() + spacing;
+    room = std::max(0.0, room);
+
+    // A message is never cut: where it is wider than the room it wraps, and
+    // the footer grows to hold its lines.
+    double messageHeight = 0;
     if (content.message) {
         result.message = KeyHint::typeset(*content.message, 11.5, false, scale);
-        rowHeight = std::max(rowHeight, result.message->height());
+        if (result.message->width() > room + 0.5) {
+            for (const QString& line : KeyHint::wrap(*content.message, 11.5, false, scale, room))
+                result.messageLines.push_back(KeyHint::typeset(line, 11.5, false, scale));
+        } else {
+            result.messageLines.push_back(*result.message);
+        }
+        double lines = 0;
+        for (const TypesetText& line : result.messageLines)
+            lines += line.height();
+        messageHeight = lines;
+        rowHeight = std::max(rowHeight, messageHeight);
     }
     result.height = std::ceil(rowHeight + 16 * scale);
     const double midY = result.height / 2;
 
-    result.trailingLine = layoutHintLine(result.trailingText, scale, canPerform);
     double right = width - 18 * scale;
     result.trailingOrigin = QPointF(right - result.trailingLine.width, midY - result.trailingLine.height / 2);
     right -= result.trailingLine.width + spacing;
@@ -167,12 +188,14 @@ FooterLayout FooterView::layout(const Strings& strings, const FooterContent& con
         result.actionRect = QRectF(QPointF(right - size.width(), midY - size.height() / 2), size);
         right -= size.width() + spacing;
     }
-    const double left = 18 * scale;
     result.leftArea = QRectF(left, 0, std::max(0.0, right - left), result.height);
 
     if (result.message) {
-        const double h = result.message->height();
-        result.messageRect = QRectF(left, midY - h / 2, std::min(result.message->width(), result.leftArea.width()), h);
+        double widest = 0;
+        for (const TypesetText& line : result.messageLines)
+            widest = std::max(widest, line.width());
+        result.messageRect =
+            QRectF(left, midY - messageHeight / 2, std::min(widest, result.leftArea.width()), messageHeight);
         return result;
     }
     const QStringList candidates = steps(content.leading);
@@ -263,8 +286,11 @@ void FooterView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(QRectF(0, 0, width(), 1), toQColor(palette.divider));
     if (m_layout.message) {
-        m_layout.message->draw(painter, m_layout.messageRect.topLeft(), toQColor(palette.accent),
-                               m_layout.leftArea.width());
+        QPointF at = m_layout.messageRect.topLeft();
+        for (const TypesetText& line : m_layout.messageLines) {
+            line.draw(painter, at, toQColor(palette.accent), m_layout.leftArea.width());
+            at.ry() += line.height();
+        }
     } else {
         painter.save();
         painter.setClipRect(m_layout.leftArea);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace pelk {
 
@@ -46,7 +47,10 @@ struct FooterLayout {
     bool compressed = false;
     HintLineLayout leadingLine;
     QPointF leadingOrigin;
+    // The message as one line, and as drawn: wrapped where it is wider than
+    // the left area.
     std::optional<TypesetText> message;
+    std::vector<TypesetText> messageLines;
     QRectF messageRect;
     std::optional<QRectF> actionRect;
     std::optional<QRectF> bar;

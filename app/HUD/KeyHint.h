@@ -80,6 +80,11 @@ std::vector<Part> parts(const QString& clause);
 // `scale` (the interface scale), which it applies itself.
 std::vector<TypesetRun> typesetRuns(const QString& hint, double size, bool compactWords, double scale);
 TypesetText typeset(const QString& hint, double size, bool compactWords, double scale);
+// The hint broken into lines no wider than `width` where it can be: after a
+// space, or between two characters of a script written without spaces
+// (never before its punctuation). A key's name stays whole; a word wider
+// than the width stands on a line of its own.
+QStringList wrap(const QString& hint, double size, bool compactWords, double scale, double width);
 // The chord a click on the clause performs: its first part when that is a
 // key the chord parser accepts; none otherwise.
 std::optional<ShortcutChord> clickableChord(const QString& clause);

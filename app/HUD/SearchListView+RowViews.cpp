@@ -177,6 +177,7 @@ void RowViewMaker::fill(QWidget& view, std::size_t index, bool fresh)
         in.isDiscardArmed = m_state.attachmentDeleteArmed() == attachment->attachment.id;
         AttachmentRowView::Callbacks callbacks;
         callbacks.onSelect = select;
+        callbacks.onOpen = then(&ListActions::openSelectedAttachment);
         if (scratch)
             callbacks.onDiscard = then(&ListActions::deleteSelectedAttachment);
         callbacks.onDragging = [this](bool dragging) { m_actions.setDraggingOut(dragging); };

@@ -213,6 +213,11 @@ void SoleImageView::refresh()
             if (const auto select = m_callbacks.onSelect)
                 select();
         };
+        if (m_callbacks.onOpen)
+            config.onDoubleClick = [this] {
+                if (const auto open = m_callbacks.onOpen)
+                    open();
+            };
         config.onDragging = [this](bool dragging) {
             if (const auto told = m_callbacks.onDragging)
                 told(dragging);

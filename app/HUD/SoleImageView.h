@@ -45,6 +45,8 @@ public:
         ViewCallback<void(bool)> onDragging;
         // None: no trash button.
         ViewCallback<void()> onDiscard;
+        // A double click: opens the image in its default application.
+        ViewCallback<void()> onOpen{};
     };
 
     // The trash button's tooltip shows through `tooltip`.

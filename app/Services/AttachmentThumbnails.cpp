@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +65,18 @@ QImage renderFirstPage(const QByteArray& data, QSizeF points)
     const QSize box(std::max(1, static_cast<int>(std::lround(2 * points.width()))),
                     std::max(1, static_cast<int>(std::lround(2 * points.height()))));
     const QSize fitted = page.scaled(box, Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
-    return document.render(0, fitted);
+    const QImage drawn = document.render(0, fitted);
+    if (drawn.isNull() || !drawn.hasAlphaChannel())
+        return drawn;
+    // A page comes without its paper: what it leaves unpainted is clear,
+    // and its black text would vanish on the dark panel. Laid on white, as
+    // printed.
+    QImage paper(drawn.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, drawn);
+    painter.end();
+    return paper;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace pelk {
 
@@ -59,6 +60,8 @@ void DragOutOverlay::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     event->accept();
+    if (std::exchange(m_afterDoubleClick, false))
+        return;
     // Copies, as in a move: the reorder's end or the click's selection
     // fills the row again and configures this overlay anew.
     const std::optional<DragReorder> reorder = m_config.reorder;
@@ -66,6 +69,19 @@ void DragOutOverlay::mouseReleaseEvent(QMouseEvent* event)
     const auto outcome = m_gesture.release(event->globalPosition(), reorder ? &*reorder : nullptr);
     if (outcome == DragOutGesture::Outcome::click && onClick)
         onClick();
+}
+
+void DragOutOverlay::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_config.onDoubleClick) {
+        mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    m_afterDoubleClick = true;
+    // A copy: opening may fill the row again and configure this overlay anew.
+    const auto onDoubleClick = m_config.onDoubleClick;
+    onDoubleClick();
 }
 
 bool DragOutOverlay::insidePanel(QPointF globalPoint) const

@@ -37,6 +37,8 @@ public:
         // True just before a drag begins, false when it has ended.
         std::function<void(bool dragging)> onDragging{};
         std::function<void()> onClick{};
+        // None: a double click is two clicks.
+        std::function<void()> onDoubleClick{};
         std::optional<DragReorder> reorder{};
     };
 
@@ -54,6 +56,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void beginDragOut(QPointF localPoint);
@@ -63,6 +66,8 @@ private:
     Config m_config;
     DragOutGesture m_gesture;
     std::shared_ptr<PromisedFile> m_inFlight;
+    // The release that ends a double click is not a click of its own.
+    bool m_afterDoubleClick = false;
 };
 
 } // namespace pelk

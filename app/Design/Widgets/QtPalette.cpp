@@ -21,6 +21,11 @@ QPalette qtPalette(const Palette& p)
     palette.setColor(QPalette::PlaceholderText, toQColor(p.muted));
     palette.setColor(QPalette::Highlight, toQColor(p.accent));
     palette.setColor(QPalette::HighlightedText, toQColor(p.onBar));
+    // Text controls paint the selection of the one without focus from the
+    // inactive group: only the focused one shows it in the accent, so that
+    // an editor left with a selection is not taken for the one being typed in.
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, toQColor(p.kbdFill));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
     palette.setColor(QPalette::Link, toQColor(p.sectionTitle));
     palette.setColor(QPalette::LinkVisited, toQColor(p.sectionTitle));
     palette.setColor(QPalette::ToolTipBase, toQColor(p.kbdFill));

@@ -111,6 +111,10 @@
         <source>Ctrl+Backspace again to move to trash</source>
         <translation>Ctrl+Backspace again to move to trash</translation>
     </message>
+    <message id="armedToTrashByClick">
+        <source>Click again to move to the trash</source>
+        <translation>Click again to move to the trash</translation>
+    </message>
     <message id="attachmentReady">
         <source>ready</source>
         <translation>ready</translation>
@@ -172,8 +176,8 @@
         <translation>Alt+↩ drag out · space preview · Ctrl+K keep in a card · Ctrl+Backspace discard</translation>
     </message>
     <message id="searchFooterOnFile">
-        <source>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
-        <translation>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</translation>
     </message>
     <message id="searchFooterOnExternalFile">
         <source>↩ open · Ctrl+C copy file · space preview</source>
@@ -493,6 +497,13 @@
     <message id="nothingYet">
         <source>Nothing yet</source>
         <translation>Nothing yet</translation>
+    </message>
+    <message id="byteCount" numerus="yes">
+        <source>%lld bytes</source>
+        <translation>
+            <numerusform>%lld byte</numerusform>
+            <numerusform>%lld bytes</numerusform>
+        </translation>
     </message>
     <message id="cards" numerus="yes">
         <source>%lld cards</source>
@@ -2208,10 +2219,6 @@ System %2$@</translation>
         <source>Looking for backups…</source>
         <translation>Looking for backups…</translation>
     </message>
-    <message id="backupCloudDetail">
-        <source>Files still in cloud storage are downloaded first.</source>
-        <translation>Files still in cloud storage are downloaded first.</translation>
-    </message>
     <message id="restoreReadingTitle">
         <source>Opening the backup…</source>
         <translation>Opening the backup…</translation>
@@ -3151,8 +3158,8 @@ System %2$@</translation>
         <translation>Deleted %@</translation>
     </message>
     <message id="cardFooterOnFile">
-        <source>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
-        <translation>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</translation>
     </message>
     <message id="cardFooterFields">
         <source>↩ copy · Ctrl+E edit · Ctrl+Backspace delete</source>
@@ -3171,8 +3178,8 @@ System %2$@</translation>
         <translation>↩ copy · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</translation>
     </message>
     <message id="scratchFooterOnFile">
-        <source>↩ open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
-        <translation>↩ open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
+        <translation>↩ copy file · Ctrl+O open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</translation>
     </message>
     <message id="revealHint">
         <source>Ctrl+R show for %@ s</source>

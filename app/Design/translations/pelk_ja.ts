@@ -111,6 +111,10 @@
         <source>Ctrl+Backspace again to move to trash</source>
         <translation>もう一度 Ctrl+Backspace でゴミ箱へ</translation>
     </message>
+    <message id="armedToTrashByClick">
+        <source>Click again to move to the trash</source>
+        <translation>もう一度クリックでゴミ箱へ</translation>
+    </message>
     <message id="attachmentReady">
         <source>ready</source>
         <translation>準備完了</translation>
@@ -172,8 +176,8 @@
         <translation>Alt+↩ 取り出す · space プレビュー · Ctrl+K カードに保存 · Ctrl+Backspace 破棄</translation>
     </message>
     <message id="searchFooterOnFile">
-        <source>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
-        <translation>↩ 開く · Alt+↩ 取り出す · space プレビュー · Ctrl+Backspace 削除</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ ファイルをコピー · Ctrl+O 開く · Alt+↩ 取り出す · space プレビュー · Ctrl+Backspace 削除</translation>
     </message>
     <message id="searchFooterOnExternalFile">
         <source>↩ open · Ctrl+C copy file · space preview</source>
@@ -492,6 +496,12 @@
     <message id="nothingYet">
         <source>Nothing yet</source>
         <translation>まだ何もありません</translation>
+    </message>
+    <message id="byteCount" numerus="yes">
+        <source>%lld bytes</source>
+        <translation>
+            <numerusform>%lld バイト</numerusform>
+        </translation>
     </message>
     <message id="cards" numerus="yes">
         <source>%lld cards</source>
@@ -2197,10 +2207,6 @@ pelk %1$@
         <source>Looking for backups…</source>
         <translation>バックアップを探しています…</translation>
     </message>
-    <message id="backupCloudDetail">
-        <source>Files still in cloud storage are downloaded first.</source>
-        <translation>クラウドにのみあるファイルは先にダウンロードされます。</translation>
-    </message>
     <message id="restoreReadingTitle">
         <source>Opening the backup…</source>
         <translation>バックアップを開いています…</translation>
@@ -3134,8 +3140,8 @@ pelk %1$@
         <translation>%@に削除</translation>
     </message>
     <message id="cardFooterOnFile">
-        <source>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
-        <translation>↩ 開く · Alt+↩ 取り出す · space プレビュー · Ctrl+Backspace 削除</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ ファイルをコピー · Ctrl+O 開く · Alt+↩ 取り出す · space プレビュー · Ctrl+Backspace 削除</translation>
     </message>
     <message id="cardFooterFields">
         <source>↩ copy · Ctrl+E edit · Ctrl+Backspace delete</source>
@@ -3154,8 +3160,8 @@ pelk %1$@
         <translation>↩ コピー · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 削除</translation>
     </message>
     <message id="scratchFooterOnFile">
-        <source>↩ open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
-        <translation>↩ 開く · Alt+↩ 取り出す · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 削除</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
+        <translation>↩ ファイルをコピー · Ctrl+O 開く · Alt+↩ 取り出す · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 削除</translation>
     </message>
     <message id="revealHint">
         <source>Ctrl+R show for %@ s</source>

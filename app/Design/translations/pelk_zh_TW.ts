@@ -111,6 +111,10 @@
         <source>Ctrl+Backspace again to move to trash</source>
         <translation>再按 Ctrl+Backspace 移到垃圾桶</translation>
     </message>
+    <message id="armedToTrashByClick">
+        <source>Click again to move to the trash</source>
+        <translation>再按一下移到垃圾桶</translation>
+    </message>
     <message id="attachmentReady">
         <source>ready</source>
         <translation>已就緒</translation>
@@ -172,8 +176,8 @@
         <translation>Alt+↩ 拖出 · space 預覽 · Ctrl+K 存入卡片 · Ctrl+Backspace 捨棄</translation>
     </message>
     <message id="searchFooterOnFile">
-        <source>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
-        <translation>↩ 開啟 · Alt+↩ 拖出 · space 預覽 · Ctrl+Backspace 刪除</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ 複製檔案 · Ctrl+O 開啟 · Alt+↩ 拖出 · space 預覽 · Ctrl+Backspace 刪除</translation>
     </message>
     <message id="searchFooterOnExternalFile">
         <source>↩ open · Ctrl+C copy file · space preview</source>
@@ -492,6 +496,12 @@
     <message id="nothingYet">
         <source>Nothing yet</source>
         <translation>還沒有內容</translation>
+    </message>
+    <message id="byteCount" numerus="yes">
+        <source>%lld bytes</source>
+        <translation>
+            <numerusform>%lld 位元組</numerusform>
+        </translation>
     </message>
     <message id="cards" numerus="yes">
         <source>%lld cards</source>
@@ -2197,10 +2207,6 @@ pelk %1$@
         <source>Looking for backups…</source>
         <translation>正在尋找備份…</translation>
     </message>
-    <message id="backupCloudDetail">
-        <source>Files still in cloud storage are downloaded first.</source>
-        <translation>仍在雲端儲存的檔案會先下載。</translation>
-    </message>
     <message id="restoreReadingTitle">
         <source>Opening the backup…</source>
         <translation>正在開啟備份…</translation>
@@ -3134,8 +3140,8 @@ pelk %1$@
         <translation>刪除於%@</translation>
     </message>
     <message id="cardFooterOnFile">
-        <source>↩ open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
-        <translation>↩ 開啟 · Alt+↩ 拖出 · space 預覽 · Ctrl+Backspace 刪除</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ 複製檔案 · Ctrl+O 開啟 · Alt+↩ 拖出 · space 預覽 · Ctrl+Backspace 刪除</translation>
     </message>
     <message id="cardFooterFields">
         <source>↩ copy · Ctrl+E edit · Ctrl+Backspace delete</source>
@@ -3154,8 +3160,8 @@ pelk %1$@
         <translation>↩ 拷貝 · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 刪除</translation>
     </message>
     <message id="scratchFooterOnFile">
-        <source>↩ open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
-        <translation>↩ 開啟 · Alt+↩ 拖出 · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 刪除</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
+        <translation>↩ 複製檔案 · Ctrl+O 開啟 · Alt+↩ 拖出 · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 刪除</translation>
     </message>
     <message id="revealHint">
         <source>Ctrl+R show for %@ s</source>

@@ -3,6 +3,7 @@
 #include "app/HUD/State/HUDActions.h"
 
 #include <QPointer>
+#include <QString>
 
 namespace pelk {
 
@@ -19,6 +20,26 @@ void FooterReset::start(PanelActions& panel, QObject& lifetime, double seconds)
         if (alive)
             panel->clearFooterMessage();
     });
+}
+
+double FooterReset::readingSeconds(const QString& message)
+{
+    double letters = 0;
+    for (const QChar c : message) {
+        if (c.isLowSurrogate())
+            continue;
+        switch (c.script()) {
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Bopomofo:
+            letters += 3;
+            break;
+        default:
+            letters += 1;
+        }
+    }
+    return 0.2 + letters / 20;
 }
 
 void FooterReset::cancel()

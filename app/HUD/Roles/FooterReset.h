@@ -3,6 +3,7 @@
 #include "core/Platform/MainQueue.h"
 
 class QObject;
+class QString;
 
 namespace pelk {
 
@@ -26,6 +27,12 @@ public:
     // The same for the footer of `panel`, unless `lifetime` is gone by then.
     void start(PanelActions& panel, QObject& lifetime, double seconds);
     void cancel();
+
+    // How long `message` takes to read whole, noticing it included: about
+    // twenty letters a second, a character of Chinese or Japanese counting
+    // as three. A short message reads within the usual flash; one
+    // that gives advice stays until it has been read.
+    static double readingSeconds(const QString& message);
 
 private:
     MainQueue& m_queue;

@@ -148,6 +148,7 @@ public:
     void moveSection(int step) override;
     void activateSelection() override;
     void dragOutSelection() override;
+    void openSelectedAttachment() override { openSelectionInDefaultApp(); }
     void setDraggingOut(bool dragging) override { m_isDraggingOut = dragging; }
     void openSelectedCard() override;
     void moveSelectedCard(int step) override;

@@ -158,7 +158,7 @@ void PanelPresenter::flash(const QString& text, bool sticky, double seconds)
     m_state.setFooterMessage(text);
     m_footerReset->cancel();
     if (!sticky)
-        m_footerReset->start(*this, *this, seconds);
+        m_footerReset->start(*this, *this, std::max(seconds, FooterReset::readingSeconds(text)));
 }
 
 void PanelPresenter::clearFooterMessage() { m_state.setFooterMessage(std::nullopt); }

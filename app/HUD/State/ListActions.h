@@ -78,6 +78,8 @@ public:
     // meanwhile does not close it.
     virtual void setDraggingOut(bool dragging) = 0;
     virtual void openSelectedCard() = 0;
+    // A double click on an attachment: opens it in its default application.
+    virtual void openSelectedAttachment() = 0;
     virtual void moveSelectedCard(int step) = 0;
     // Offsets within the favourites section.
     virtual void moveFavorite(std::size_t from, std::size_t to) = 0;

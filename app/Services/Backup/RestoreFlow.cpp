@@ -162,9 +162,9 @@ void RestoreFlow::reading(const Running& flow, std::function<Result<T>()> job, s
     context.session.template lookingIntoBackup<T>(
         [&context, job = std::move(job)](const VaultSession::IsCancelled& locked,
                                          std::function<void(Result<T>)> answer) {
-            context.progressWait.template begin<T>(
-                context.main, context.dialogs, context.strings.say("restoreListingTitle"),
-                context.strings.say("backupCloudDetail"), std::nullopt, locked, {}, job, std::move(answer));
+            context.progressWait.template begin<T>(context.main, context.dialogs,
+                                                   context.strings.say("restoreListingTitle"), QString(), std::nullopt,
+                                                   locked, {}, job, std::move(answer));
         },
         std::move(then));
 }
@@ -353,8 +353,7 @@ void RestoreFlow::stage(const Running& flow, const BackupSnapshotListing& listin
         context.strings.say(olderPassword ? "snapshotOlderPasswordMessage" : "snapshotPasswordMessage"), false);
     if (!password)
         return then(Staging::stop);
-    auto sheet =
-        dialogs.makeSheet(context.strings.say("restoreReadingTitle"), context.strings.say("backupCloudDetail"), true);
+    auto sheet = dialogs.makeSheet(context.strings.say("restoreReadingTitle"), QString(), true);
     sheet->showAfter(ProgressWait::showDelay);
     context.session.prepareRestoreFromSnapshot(
         context.main, listing.url, *password, sheet->cancelledTest(), BackupDialogs::Sheet::reporter(sheet),

@@ -96,7 +96,7 @@ TEST(KeymapContentLayoutTest, CapsWiderThanTheColumnWrap)
     double lastTop = edits.caps.back().frame.top();
     EXPECT_GT(lastTop, firstTop);
     for (const auto& cap : edits.caps)
-        EXPECT_LE(cap.frame.right(), edits.keyColumn.left() + 128 + 0.001);
+        EXPECT_LE(cap.frame.right(), edits.keyColumn.right() + 0.001);
     EXPECT_FALSE(edits.dividerY.has_value() && layout.entries.front().dividerY.has_value());
     EXPECT_FALSE(layout.entries.front().dividerY.has_value()) << "no divider above the first entry";
 }

@@ -14,6 +14,11 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace keymapWindowWidgetTest {
 
 using namespace pelk;
@@ -152,6 +157,59 @@ TEST(KeymapWindowWidgetTest, AScaleChangeRefitsOnTheNextTurn)
     f.controller.rescale();
     f.queue.runUntilIdle();
     EXPECT_EQ(window.width(), 730);
+}
+
+// In every section and in a search, in each language at both sizes: no key
+// cap reaches into the text beside it, and a run of caps that wraps leaves
+// no cap alone on its last row.
+TEST(KeymapWindowWidgetTest, KeyCapsStayInTheirColumnAndWrapEvenly)
+{
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::japanese, AppLanguage::traditionalChinese}) {
+        for (const double scale : {1.0, 1.3}) {
+            Fixture f;
+            f.strings.setLanguage(language);
+            f.preferences.setUiScale(scale);
+            KeymapWindow& window = f.shown();
+            f.controller.rescale();
+            f.queue.runUntilIdle();
+            QApplication::processEvents();
+            std::vector<std::pair<QString, KeymapContentLayout>> views;
+            for (const KeymapSection section : KeymapSections::all()) {
+                f.model().setQuery(QString());
+                f.model().setSection(section);
+                window.content()->relayout();
+                views.emplace_back(KeymapSections::rawValue(section), window.content()->contentLayout());
+            }
+            for (const char* query : {"trash", "Ctrl"}) {
+                f.model().setQuery(QString::fromLatin1(query));
+                window.content()->relayout();
+                views.emplace_back(QString::fromLatin1(query), window.content()->contentLayout());
+            }
+            QApplication::processEvents();
+            saveScreenshot(grab(window), QStringLiteral("keymap-%1-%2").arg(pelk::rawValue(language)).arg(scale));
+            for (const auto& [name, layout] : views) {
+                for (const auto& entry : layout.entries) {
+                    SCOPED_TRACE(pelk::rawValue(language).toStdString() + " " + std::to_string(scale) + " "
+                                 + name.toStdString() + ": " + entry.text.toStdString());
+                    std::map<double, std::vector<QRectF>> rows;
+                    for (const auto& cap : entry.caps) {
+                        EXPECT_LE(cap.frame.right(), entry.textFrame.left() + 0.001) << cap.text.toStdString();
+                        rows[cap.frame.top()].push_back(cap.frame);
+                    }
+                    // A cap alone on the last row only where the one before
+                    // it could not have joined it.
+                    if (rows.size() > 1 && rows.rbegin()->second.size() == 1) {
+                        const std::vector<QRectF>& above = std::next(rows.rbegin())->second;
+                        if (above.size() > 1)
+                            EXPECT_GT(above.back().width() + KeymapContentLayout::capSpacing * scale
+                                          + rows.rbegin()->second.front().width(),
+                                      entry.keyColumn.width())
+                                << "a cap alone on the last row";
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace keymapWindowWidgetTest

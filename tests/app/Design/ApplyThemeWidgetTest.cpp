@@ -2,10 +2,15 @@
 
 #include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/DesignContext.h"
+#include "app/Design/Widgets/QtPalette.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/app/FixedAppearance.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -116,6 +121,42 @@ TEST(ApplyThemeWidgetTest, ARootThatOutlivesTheDesktopKeepsItsScheme)
         applyTheme(&window.root, AppTheme::system, desktop);
     }
     EXPECT_TRUE(DesignContext::of(window.view)->isDark());
+}
+
+// Two editors each holding a selection: only the one with the focus paints
+// it in the accent; the other's is quiet, so that the one being typed in is
+// the only one that looks so. In both palettes.
+TEST(ApplyThemeWidgetTest, OnlyTheFocusedEditorShowsItsSelectionInTheAccent)
+{
+    for (const Palette* palette : {&Palette::light(), &Palette::dark()}) {
+        QWidget root;
+        root.setPalette(qtPalette(*palette));
+        auto* layout = new QHBoxLayout(&root);
+        QPlainTextEdit* editors[] = {new QPlainTextEdit(QStringLiteral("MMMMMMMM"), &root),
+                                     new QPlainTextEdit(QStringLiteral("MMMMMMMM"), &root)};
+        for (QPlainTextEdit* editor : editors) {
+            layout->addWidget(editor);
+            editor->selectAll();
+        }
+        root.resize(400, 120);
+        root.show();
+        root.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+        editors[1]->setFocus();
+        editors[0]->setFocus();
+        QApplication::processEvents();
+        const QColor accent = toQColor(palette->accent);
+        const auto accentPixels = [&](QPlainTextEdit* editor) {
+            const QImage image = editor->viewport()->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += test::sameColour(image.pixelColor(x, y), accent, 6);
+            return count;
+        };
+        EXPECT_GT(accentPixels(editors[0]), 50);
+        EXPECT_EQ(accentPixels(editors[1]), 0);
+    }
 }
 
 } // namespace applyThemeWidgetTest

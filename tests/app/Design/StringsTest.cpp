@@ -132,12 +132,17 @@ TEST_F(StringsTest, ByteCountsAreFileSizesInTheLanguageInForce)
         const char* expected;
     } cases[] = {
         {AppLanguage::english, 0, "0 bytes"},
+        {AppLanguage::english, 1, "1 byte"},
+        {AppLanguage::english, 2, "2 bytes"},
         {AppLanguage::english, 999, "999 bytes"},
         {AppLanguage::english, 1000, "1.0 kB"},
         {AppLanguage::english, 12345, "12.3 kB"},
         {AppLanguage::english, 1500000, "1.5 MB"},
         {AppLanguage::english, 5000000000, "5.0 GB"},
         {AppLanguage::traditionalChinese, 1500000, "1.5 MB"},
+        {AppLanguage::traditionalChinese, 1, "1 位元組"},
+        {AppLanguage::traditionalChinese, 999, "999 位元組"},
+        {AppLanguage::japanese, 1, "1 バイト"},
         {AppLanguage::japanese, 999, "999 バイト"},
         {AppLanguage::japanese, 12345, "12.3 KB"},
     };

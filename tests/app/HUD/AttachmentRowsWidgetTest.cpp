@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace pelk::test::attachmentRowsWidgetTest {
 namespace {
 
@@ -169,6 +171,31 @@ TEST_F(AttachmentRowsTest, ADragOutContextLaysAnOverlayOverTheContent)
     in.activity = running;
     view->setAttachment(image, in);
     EXPECT_FALSE(overlay->isVisibleTo(view));
+}
+
+// A double click opens the attachment, with or without the drag-out
+// surface over the row, as in every file list; a single click only selects.
+TEST_F(AttachmentRowsTest, ADoubleClickOpensTheAttachment)
+{
+    for (const auto dragging : {AttachmentRowView::Dragging::none, AttachmentRowView::Dragging::out}) {
+        SCOPED_TRACE(dragging == AttachmentRowView::Dragging::out ? "drag-out surface" : "plain row");
+        calls.clear();
+        AttachmentRowView* view = row(AttachmentRowInputs{}, image, dragging);
+        AttachmentRowView::Callbacks callbacks{[this] { calls.push_back("select"); }, {}};
+        callbacks.onOpen = [this] { calls.push_back("open"); };
+        view->setCallbacks(std::move(callbacks));
+        view->setAttachment(image, AttachmentRowInputs{});
+        QWidget* target = view->dragOutOverlay() ? static_cast<QWidget*>(view->dragOutOverlay()) : view;
+        const QPoint point(80, target->height() / 2);
+        QTest::mouseClick(target, Qt::LeftButton, {}, point);
+        EXPECT_EQ(calls, (std::vector<std::string>{"select"}));
+        calls.clear();
+        QTest::mouseDClick(target, Qt::LeftButton, {}, point);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), "open");
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "open"), 1);
+        delete view;
+    }
 }
 
 // A row made from the panel's context can be dragged out, and shows the

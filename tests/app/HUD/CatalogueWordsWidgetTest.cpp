@@ -196,6 +196,23 @@ QString readable(const QString& text)
     return QString(text).remove(marks);
 }
 
+// The literal with its \u and \U escapes written out, so that a key symbol
+// written as an escape reads as the symbol it stands for.
+QString unescaped(const QString& text)
+{
+    static const QRegularExpression escape(QStringLiteral("\\\\(u[0-9A-Fa-f]{4}|U[0-9A-Fa-f]{8})"));
+    QString result;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += text.mid(from, match.capturedStart() - from);
+        const char32_t code = char32_t(match.captured(1).mid(1).toUInt(nullptr, 16));
+        result += QString::fromUcs4(&code, 1);
+        from = match.capturedEnd();
+    }
+    return result + text.mid(from);
+}
+
 // A literal handed to a call that shows text, through nothing but calls
 // that make a string of it.
 bool shown(const test::SourceLiteral& literal)
@@ -241,7 +258,7 @@ TEST_F(AppLiteralsTest, NoLiteralNamesAMacThing)
         // A catalogue's id is never shown; its texts are read above.
         if (ids.contains(literal.text))
             continue;
-        const QRegularExpressionMatch match = macWords().match(readable(literal.text));
+        const QRegularExpressionMatch match = macWords().match(readable(unescaped(literal.text)));
         if (!match.hasMatch())
             continue;
         EXPECT_GE(allowedAt(literal), 0) << where(literal) << " names \"" << match.captured().toStdString() << "\"";

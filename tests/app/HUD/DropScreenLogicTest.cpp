@@ -78,8 +78,11 @@ TEST_F(DropScreenLogicTest, SizesUnderAKilobyteReadInBytesInEveryLanguage)
         std::int64_t bytes;
         const char* size;
     } cases[] = {
-        {AppLanguage::english, 30, "30 bytes"},   {AppLanguage::english, 0, "0 bytes"},
-        {AppLanguage::english, 1500, "1.5 kB"},   {AppLanguage::traditionalChinese, 30, "30 byte"},
+        {AppLanguage::english, 30, "30 bytes"},
+        {AppLanguage::english, 0, "0 bytes"},
+        {AppLanguage::english, 1, "1 byte"},
+        {AppLanguage::english, 1500, "1.5 kB"},
+        {AppLanguage::traditionalChinese, 30, "30 位元組"},
         {AppLanguage::japanese, 30, "30 バイト"},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include "tests/app/HUD/EditScreensTesting.h"
 
 #include "app/Design/Widgets/DesignContext.h"
+#include "app/Design/Widgets/HUDHelp.h"
 #include "app/HUD/CaptureScreenView.h"
 #include "app/HUD/EditScreenView.h"
 #include "app/HUD/EditorFieldRow.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,6 +60,39 @@ protected:
     QWidget root;
     QWidget* screen = nullptr;
 };
+
+// The help every control of the two screens shows names keys as this
+// desktop writes them ("Ctrl+Alt+T"), never with the Mac's key symbols.
+TEST_F(EditScreensControllerTest, NoHelpOrTooltipShowsAMacKeySymbol)
+{
+    static const QRegularExpression macKeys(QStringLiteral("[\u2318\u2325\u21E7\u2303]"));
+    const auto helpTexts = [this] {
+        QStringList texts;
+        for (const HUDHelp* help : root.findChildren<HUDHelp*>())
+            texts.append(help->text());
+        for (const QWidget* widget : root.findChildren<QWidget*>())
+            if (!widget->toolTip().isEmpty())
+                texts.append(widget->toolTip());
+        return texts;
+    };
+    const SharedCard card = addCard("Bank", {field("User", "ann"), field("PIN", "1234")});
+    hud->presenter().open(*card);
+    hud->edit().beginEditingOpenCard();
+    ASSERT_TRUE(draft());
+    show<EditScreenView>();
+    QStringList texts = helpTexts();
+    delete screen;
+    screen = nullptr;
+    hud->edit().cancelEdit();
+    hud->edit().beginNewCard();
+    settle();
+    show<CaptureScreenView>();
+    texts += helpTexts();
+    // The add-field row, and each field's type, hidden and favourite badges.
+    EXPECT_GE(texts.size(), 7);
+    for (const QString& text : texts)
+        EXPECT_FALSE(macKeys.match(text).hasMatch()) << text.toStdString();
+}
 
 TEST_F(EditScreensControllerTest, EditingACardsValueAndSaving)
 {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace footerViewWidgetTest {
 
@@ -76,6 +77,42 @@ TEST(FooterViewWidgetTest, TheLongestFittingCandidateShows)
         EXPECT_FALSE(layout.actionRect);
         // The trailing hint never shrinks.
         EXPECT_DOUBLE_EQ(layout.trailingLine.width, trailing);
+    }
+}
+
+// A message wider than the room beside the trailing hints wraps onto more
+// lines, each within the room, and the footer grows to hold them: nothing
+// of it is cut, in any language, at either size. A short one stays one line.
+TEST(FooterViewWidgetTest, AMessageWiderThanItsRoomWrapsWhole)
+{
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::japanese, AppLanguage::traditionalChinese}) {
+        for (const double scale : {1.0, 1.3}) {
+            Strings strings{language};
+            const QString message = strings.say("couldNotOpenFile.noOpener");
+            SCOPED_TRACE(message.toStdString() + " " + std::to_string(scale));
+            const double width = std::ceil(520 * scale);
+            const FooterLayout one = FooterView::layout(
+                strings, FooterContent{threeClauses, QStringLiteral("esc"), {}, {}}, width, scale, true);
+            const FooterLayout layout = FooterView::layout(
+                strings, FooterContent{threeClauses, QStringLiteral("esc"), message, {}}, width, scale, true);
+            ASSERT_GE(layout.messageLines.size(), 2u);
+            QString joined;
+            for (const TypesetText& line : layout.messageLines) {
+                EXPECT_LE(line.width(), layout.leftArea.width() + 0.01) << line.text().toStdString();
+                joined += line.text();
+            }
+            QString whole = message;
+            EXPECT_EQ(joined.remove(u' '), whole.remove(u' '));
+            EXPECT_GT(layout.height, one.height);
+            EXPECT_LE(layout.messageRect.bottom(), layout.height);
+            EXPECT_GE(layout.messageRect.top(), 0);
+
+            const FooterLayout brief = FooterView::layout(
+                strings, FooterContent{threeClauses, QStringLiteral("esc"), strings.say("couldNotOpenFile"), {}}, width,
+                scale, true);
+            EXPECT_EQ(brief.messageLines.size(), 1u);
+            EXPECT_LT(brief.height, layout.height);
+        }
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace hudControllerHintKeysTest {
 
 using namespace pelk;
@@ -133,6 +135,46 @@ TEST_F(HUDControllerHintKeysTest, TheActionClauseOfALinkFieldOpensTheLink)
     typeClause(cardHints(false), openLink);
     ASSERT_EQ(opened.size(), 2u) << "card screen";
     EXPECT_EQ(opened.back(), link);
+}
+
+// With a file selected, on its card and in the search list: the clause
+// that says "open" opens the file, the one that says "copy file" puts it
+// on the clipboard, and neither does the other's work.
+TEST_F(HUDControllerHintKeysTest, TheFileClausesOpenAndCopyTheSelectedFile)
+{
+    const auto [card, file] = addCardWithFile("Passport", "scan.txt", "not really a document");
+    const HUDRow fileRow{HUDRow::Attachment{card->id, file}};
+    makeWithKeys();
+    const std::function<QString()> footers[] = {
+        [&] {
+            openPanel();
+            showCard(*card, fileRow.id());
+            return cardHints(false);
+        },
+        [&] {
+            openPanel();
+            search(QStringLiteral("scan"));
+            hud->list().select(indexOf(fileRow));
+            return searchHints();
+        },
+    };
+    for (const auto& show : footers) {
+        const QString hints = show();
+        SCOPED_TRACE(hints.toStdString());
+        opened.clear();
+        systemClipboard.copyElsewhere("before");
+        typeClause(hints, QStringLiteral("copy file"));
+        settleLeases();
+        EXPECT_TRUE(opened.empty());
+        EXPECT_TRUE(systemClipboard.formats().contains(QStringLiteral("text/uri-list")));
+
+        const QString again = show();
+        typeClause(again, QStringLiteral("open"));
+        settleLeases();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened.back().fileName(), "scan.txt");
+        hud->list().releaseHeldFiles();
+    }
 }
 
 TEST_F(HUDControllerHintKeysTest, ALetterTypedOffTheSearchScreenStartsTheSearchWithIt)

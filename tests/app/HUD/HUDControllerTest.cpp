@@ -521,6 +521,40 @@ TEST_F(HUDControllerTest, FlashesAndTheArmedText)
     EXPECT_EQ(state.footerMessage(), QStringLiteral("sticky"));
 }
 
+// A message stays until it can have been read whole: a short one goes with
+// the usual flash, one with advice after it has been read, in every
+// language; the next message still replaces it at once.
+TEST_F(HUDControllerTest, AFlashedMessageStaysUntilItCanBeRead)
+{
+    HUDController& controller = make();
+    HUDState& state = controller.state();
+    const QString advice = strings.say("couldNotOpenFile.noOpener");
+    const struct {
+        const char* name;
+        QString text;
+        double stillThere; // seconds after which it still shows
+        double gone;       // and by when it has gone
+    } cases[] = {
+        {"short", strings.say("couldNotOpenFile"), 0, 1.41},
+        {"advice", advice, 4.5, 12},
+        {"advice in Japanese", Strings(AppLanguage::japanese).say("couldNotOpenFile.noOpener"), 4.5, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.presenter().flash(c.text, false, HUDActions::flashSeconds);
+        advance(std::max(c.stillThere, 1.0));
+        EXPECT_EQ(state.footerMessage(), c.text);
+        advance(c.gone - std::max(c.stillThere, 1.0));
+        EXPECT_FALSE(state.footerMessage());
+    }
+
+    controller.presenter().flash(advice, false, HUDActions::flashSeconds);
+    controller.presenter().flash(QStringLiteral("Copied"), false, HUDActions::flashSeconds);
+    EXPECT_EQ(state.footerMessage(), QStringLiteral("Copied"));
+    advance(1.41);
+    EXPECT_FALSE(state.footerMessage());
+}
+
 TEST_F(HUDControllerTest, WindowAndBodyHeights)
 {
     const struct {

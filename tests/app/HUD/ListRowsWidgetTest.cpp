@@ -1,5 +1,7 @@
 #include "app/Design/Strings.h"
 #include "app/HUD/CardRowView.h"
+#include "app/HUD/RowPainting.h"
+#include "app/HUD/State/ShortcutChord.h"
 #include "app/HUD/LinkRowView.h"
 #include "app/HUD/SectionHeaderView.h"
 
@@ -9,10 +11,12 @@
 
 #include "core/Model/StashCard.h"
 
+#include <QFontMetricsF>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -151,6 +155,57 @@ TEST(ListRowsWidgetTest, ClicksOnCardRows)
     fixture.calls.clear();
     QTest::mouseClick(fixture.row, Qt::LeftButton, {}, geometry.detail.center().toPoint());
     EXPECT_EQ(fixture.calls, (std::vector<std::string>{"select", "activate"}));
+}
+
+// A click on the trash button arms the row with words for a pointer, not
+// the keys, and they show whole in every language at both sizes, in a row as
+// wide as the panel's with its actions showing.
+TEST(ListRowsWidgetTest, AClickOnTheTrashButtonAsksForAnotherClickInWords)
+{
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::japanese, AppLanguage::traditionalChinese}) {
+        for (const double scale : {1.0, 1.3}) {
+            SCOPED_TRACE(rawValue(language).toStdString() + " " + std::to_string(scale));
+            CardFixture fixture({});
+            fixture.strings.setLanguage(language);
+            DesignContext::attach(&fixture.root)->setScale(scale);
+            CardRowView::Callbacks callbacks;
+            callbacks.onSelect = [&] { fixture.calls.push_back("select"); };
+            callbacks.performShortcut = [&](const ShortcutChord&) {
+                CardRowInputs armed = fixture.row->inputs();
+                armed.isArmed = true;
+                fixture.row->setInputs(armed);
+            };
+            fixture.row->setCallbacks(callbacks);
+            const int width = int(std::ceil(496 * scale));
+            CardRowInputs in;
+            in.labelWidth = RowLook::labelWidth * scale;
+            fixture.row->setInputs(in);
+            fixture.row->resize(width, fixture.row->sizeHint().height());
+            fixture.row->setHovering(true);
+            const auto before = fixture.row->geometryNow();
+            ASSERT_EQ(before.actions.size(), 3u);
+            QTest::mouseClick(fixture.row, Qt::LeftButton, {}, before.actions[1].center().toPoint());
+            fixture.row->resize(width, fixture.row->sizeHint().height());
+
+            const CardRowModel model = fixture.row->model();
+            EXPECT_EQ(model.detail.text, fixture.strings.say("armedToTrashByClick"));
+            const QRectF detail = fixture.row->geometryNow().detail;
+            const QFontMetricsF metrics(RowPainting::font(model.detail.style));
+            const QRectF needed =
+                metrics.boundingRect(QRectF(0, 0, detail.width(), 1e6), Qt::TextWordWrap, model.detail.text);
+            EXPECT_LE(needed.height(), detail.height() + 0.5) << "cut below";
+            EXPECT_LE(needed.width(), detail.width() + 0.5) << "cut at the side";
+            test::saveScreenshot(test::grab(*fixture.row),
+                                 QStringLiteral("card-row-armed-by-click-%1-%2").arg(rawValue(language)).arg(scale));
+
+            // Once disarmed and armed again by the keys, the keys' words.
+            fixture.row->setInputs(in);
+            CardRowInputs byKeys = in;
+            byKeys.isArmed = true;
+            fixture.row->setInputs(byKeys);
+            EXPECT_EQ(fixture.row->model().detail.text, fixture.strings.say("armedToTrash"));
+        }
+    }
 }
 
 TEST(ListRowsWidgetTest, HeadersAndLinks)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <chrono>
@@ -201,6 +203,11 @@ TEST_F(AttachmentThumbnailsTest, TurnsPhotosUprightAndDrawsAPdfsFirstPage)
     EXPECT_LE(page.width(), 52);
     EXPECT_EQ(page.height(), 64);
     EXPECT_GT(qBlue(page.pixel(page.width() / 2, 5)), 200);
+    // The unpainted half is the page's white paper, not see-through: on the
+    // dark panel a clear page would show its text on dark grey.
+    const QColor paper = page.pixelColor(page.width() / 2, page.height() - 5);
+    EXPECT_EQ(paper.alpha(), 255);
+    EXPECT_GT(std::min({paper.red(), paper.green(), paper.blue()}), 240) << paper.name().toStdString();
     saveScreenshot(page, "thumbnail-pdf-page");
 }
 

@@ -46,6 +46,7 @@ public:
     void moveSection(int step) override { record("moveSection", step); }
     void activateSelection() override { record("activateSelection"); }
     void dragOutSelection() override { record("dragOutSelection"); }
+    void openSelectedAttachment() override { record("openSelectedAttachment"); }
     void setDraggingOut(bool dragging) override { record("setDraggingOut", dragging); }
     void openSelectedCard() override { record("openSelectedCard"); }
     void moveSelectedCard(int step) override { record("moveSelectedCard", step); }

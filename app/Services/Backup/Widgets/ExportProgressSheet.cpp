@@ -87,6 +87,8 @@ ExportProgressSheet::ExportProgressSheet(const QString& detailText, QWidget* ove
         detail->setText(metrics.elidedText(detailText, Qt::ElideMiddle, room));
     }
     detail->setToolTip(detailText);
+    // A sheet with nothing to add under its title shows no empty line.
+    detail->setVisible(!detailText.isEmpty());
     stack->addWidget(detail);
     window->setFixedSize(width, (cancellable ? cancellableHeight : plainHeight) + extra);
 

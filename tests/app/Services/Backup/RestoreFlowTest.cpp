@@ -272,8 +272,13 @@ TEST_F(RestoreFlowTest, AWrongPasswordAsksAgainAndAnOlderSnapshotAsksForItsPassw
     EXPECT_EQ(dialogs.sheets[0]->title, strings.say("restoreListingTitle"));
     EXPECT_EQ(dialogs.sheets[2]->title, strings.say("restoreReadingTitle"));
     EXPECT_EQ(dialogs.sheets[3]->progress, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 2}}));
-    for (const auto& sheet : dialogs.sheets)
+    for (const auto& sheet : dialogs.sheets) {
         EXPECT_TRUE(sheet->dismissed);
+        // Folders here hold no files that download when read: the waiting
+        // sheets add nothing under their titles.
+        if (sheet->title == strings.say("restoreListingTitle") || sheet->title == strings.say("restoreReadingTitle"))
+            EXPECT_EQ(sheet->detail, QString()) << sheet->title.toStdString();
+    }
 }
 
 // A backup that ran meanwhile thinned the folder: the snapshot picked from
