@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -77,6 +78,45 @@ TEST(SessionPlatformTest, AWaylandDisplayWithAnXServerThatAnswersRunsOnXcbUnless
             EXPECT_NE(choice.reason.find("top edge"), std::string::npos) << choice.reason;
             EXPECT_NE(choice.reason.find("global keys"), std::string::npos) << choice.reason;
         }
+    }
+}
+
+// pelk's platform reaches Qt on the command line, right after the program's
+// name, so a -platform of the user's own comes later and wins; the
+// environment the programs pelk starts inherit is left as the user had it.
+TEST(SessionPlatformTest, TheChoiceGoesToQtsCommandLineAndLeavesTheEnvironment)
+{
+    char program[] = "pelk";
+    char autostart[] = "--autostart";
+    char platformFlag[] = "-platform";
+    char wayland[] = "wayland";
+    struct Case {
+        const char* what;
+        std::vector<char*> given;
+        std::optional<std::string> platform;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"xcb chosen", {program, autostart}, "xcb", {"pelk", "-platform", "xcb", "--autostart"}},
+        {"nothing chosen", {program, autostart}, std::nullopt, {"pelk", "--autostart"}},
+        {"the user's own comes after", {program, platformFlag, wayland}, "xcb",
+         {"pelk", "-platform", "xcb", "-platform", "wayland"}},
+        {"no arguments at all", {}, "xcb", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char* before = std::getenv("QT_QPA_PLATFORM");
+        const std::optional<std::string> userValue = before ? std::optional<std::string>(before) : std::nullopt;
+        QtPlatformChoice choice;
+        choice.platform = c.platform;
+        std::vector<char*> given = c.given;
+        QtArguments arguments(static_cast<int>(given.size()), given.data(), choice.arguments());
+        ASSERT_EQ(arguments.count(), static_cast<int>(c.expected.size()));
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_STREQ(arguments.values()[i], c.expected[i].c_str());
+        EXPECT_EQ(arguments.values()[arguments.count()], nullptr) << "Qt reads argv up to its null";
+        const char* after = std::getenv("QT_QPA_PLATFORM");
+        EXPECT_EQ(after ? std::optional<std::string>(after) : std::nullopt, userValue);
     }
 }
 

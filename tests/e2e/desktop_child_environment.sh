@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The programs pelk starts run in the user's environment, not pelk's. In a
+# Wayland session with XWayland pelk runs on xcb; a link opened from a field
+# (Qt's opening of a URL) and an attachment opened (pelk's own xdg-open) must
+# still see QT_QPA_PLATFORM as the user left it, here unset, or a Qt viewer
+# opened from the panel would run on XWayland too.
+set -uo pipefail
+pelk=$1
+source "$(dirname "$0")/harness.bash"
+e2e_desktop_test "$pelk"
+
+opened="$e2e_work/opened"
+fake="$e2e_work/bin"; mkdir -p "$fake"
+cat >"$fake/xdg-open" <<SH
+#!/bin/sh
+echo "\$1 QT_QPA_PLATFORM=\${QT_QPA_PLATFORM-unset}" >>"$opened"
+SH
+chmod +x "$fake/xdg-open"
+# A Wayland display name with nothing behind it and Xvfb answering: pelk
+# chooses xcb, as under XWayland. There is no portal, so no global key: a
+# second launch brings the panel forward.
+unset QT_QPA_PLATFORM
+export WAYLAND_DISPLAY=pelk-test-no-compositor PATH="$fake:$PATH"
+e2e_launch_pelk "$pelk" || e2e_fail "$e2e_launch_failure"
+e2e_check "pelk chose xcb itself" e2e_logged "running on xcb through XWayland"
+lines() { [[ -f $opened ]] && wc -l <"$opened" || echo 0; }
+hud_shown() { e2e_window_shown "pelk HUD"; }
+
+e2e_wait 100 hud_shown || e2e_fail "the first launch did not show the panel"
+sleep 0.3
+xdotool type --delay 30 "Phone"
+sleep 0.5
+xdotool key ctrl+o
+e2e_wait 100 test "$(lines)" -ge 1 || e2e_fail "the phone field's link was not opened"
+e2e_check "Qt's opening of a link: the child keeps the user's platform" grep -q '^tel:.* QT_QPA_PLATFORM=unset$' "$opened"
+
+"$pelk" 2>>"$e2e_err"
+e2e_wait 100 hud_shown || e2e_fail "a second launch did not bring the panel forward"
+sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 30 "Passport"
+sleep 0.5
+# The field first, then the scan attached to the card.
+xdotool key Down
+sleep 0.3
+xdotool key ctrl+o
+e2e_wait 100 test "$(lines)" -ge 2 || e2e_fail "the attachment was not opened: $(cat "$opened")"
+e2e_check "pelk's own xdg-open: the child keeps the user's platform" \
+  grep -q '/Passport scan.png QT_QPA_PLATFORM=unset$' "$opened"
+
+kill -TERM "$e2e_pid"; e2e_wait_exit "$e2e_pid"
+e2e_check "SIGTERM exits 0" [ "$e2e_status" = 0 ]
+echo "passed"
