@@ -7,6 +7,7 @@
 
 #include "app/App/BackupAssembly.h"
 #include "app/App/BackupFlows.h"
+#include "app/App/QuitDialogCloser.h"
 #include "app/App/SyncAssembly.h"
 #include "app/Services/Backup/ProgressWait.h"
 #include "app/Services/Sync/SyncService.h"
@@ -821,6 +822,10 @@ void AppDelegate::requestQuit(QuitReason reason)
         m_quitFlow->willTerminate();
     // The system waited for the clean-up; now it may go on.
     m_powerOffHold.release();
+    // After the clean-up, which may show its progress: from here on a
+    // dialog, whether up now or opened by what runs before the main loop
+    // returns, ends as if dismissed.
+    m_quitDialogs = std::make_unique<QuitDialogCloser>();
     QCoreApplication::exit(0);
 }
 

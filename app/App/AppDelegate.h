@@ -207,6 +207,8 @@ private:
     SessionEvents::Hold m_powerOffHold;
     bool m_launched = false;
     bool m_quitting = false;
+    // Made when the quit is decided: no dialog shown after it holds it up.
+    std::unique_ptr<class QuitDialogCloser> m_quitDialogs;
 };
 
 } // namespace pelk

@@ -87,18 +87,24 @@ std::optional<CrashCaptureRecord> CrashCaptureRecord::parse(std::string_view tex
     bool hasTime = false;
     bool inMaps = false;
     bool first = true;
+    bool ended = false;
     while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
+        // A line without its line break is where the writing stopped.
+        if (end == std::string_view::npos && !first && line != "end")
+            break;
+        text.remove_prefix(std::min(end, text.size() - 1) + 1);
         if (first) {
             if (line != firstLine)
                 return std::nullopt;
             first = false;
             continue;
         }
-        if (line == "end")
+        if (line == "end") {
+            ended = true;
             break;
+        }
         if (inMaps) {
             if (auto mapping = parseMapping(line))
                 record.mappings.push_back(std::move(*mapping));
@@ -141,6 +147,7 @@ std::optional<CrashCaptureRecord> CrashCaptureRecord::parse(std::string_view tex
     }
     if (first || !hasSignal || !hasCode || !hasTime)
         return std::nullopt;
+    record.cut = !ended;
     return record;
 }
 

@@ -26,7 +26,9 @@ namespace pelk {
 //     ...
 //     end
 //
-// Raw records hold full paths; what leaves the machine keeps base names.
+// A record without its "end" was cut short: the process ended while the
+// record was being written. Raw records hold full paths; what leaves the
+// machine keeps base names.
 struct CrashCaptureRecord {
     static constexpr std::string_view firstLine = "pelk crash record 1";
     static constexpr int maximumFrames = 128;
@@ -56,11 +58,13 @@ struct CrashCaptureRecord {
     std::int64_t nanoseconds = 0;
     std::vector<std::uint64_t> returnAddresses;
     std::vector<Mapping> mappings;
+    // No "end" line: what follows the last whole line was lost.
+    bool cut = false;
 
     // The record, or none for anything garbled: no first line, a missing or
     // malformed signal, code or time, a malformed line before the map. A
-    // map line that cannot be read is passed over (a map cut short is
-    // still worth its frames).
+    // map line that cannot be read is passed over, and a record cut short
+    // keeps its whole lines (its frames are still worth reporting).
     static std::optional<CrashCaptureRecord> parse(std::string_view text);
 
     // "SIGSEGV" and the like; "SIG" and the number for one without a name.

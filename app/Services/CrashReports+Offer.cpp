@@ -104,6 +104,8 @@ QString CrashReports::text(const Json& report)
     lines.push_back("exception type " + shown(meta, "exceptionType", "-") + ", code "
                     + shown(meta, "exceptionCode", "-") + ", signal " + shown(meta, "signal", "-") + "; "
                     + shown(meta, "terminationReason", ""));
+    if (const Json* cut = member(meta, "recordCut"); cut && cut->is_boolean() && cut->get<bool>())
+        lines.push_back("record cut short: the process ended while it was written; what follows is all it held");
     if (const Json* reason = member(report, "exceptionReason"); reason && reason->is_object() && !reason->empty()) {
         // Json keeps its keys sorted.
         std::vector<std::string> entries;

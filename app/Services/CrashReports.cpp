@@ -121,8 +121,8 @@ std::optional<std::string> readRecord(const std::filesystem::path& path)
 const std::set<std::string>& CrashReports::metaDataKeys()
 {
     static const std::set<std::string> keys = {
-        "appVersion",    "appBuildVersion", "osVersion", "platformArchitecture", "deviceType",
-        "exceptionType", "exceptionCode",   "signal",    "terminationReason",    "isTestFlightApp"};
+        "appVersion",    "appBuildVersion", "osVersion",         "platformArchitecture", "deviceType", "exceptionType",
+        "exceptionCode", "signal",          "terminationReason", "isTestFlightApp",      "recordCut"};
     return keys;
 }
 
@@ -195,6 +195,8 @@ std::optional<Json> CrashReports::payload(std::string_view record)
     meta["signal"] = parsed->signal;
     meta["exceptionType"] = CrashCaptureRecord::signalName(parsed->signal);
     meta["exceptionCode"] = parsed->code;
+    if (parsed->cut)
+        meta["recordCut"] = true;
 
     Json frames = Json::array();
     for (const CrashCaptureRecord::Frame& source : parsed->frames()) {

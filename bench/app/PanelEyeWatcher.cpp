@@ -460,11 +460,16 @@ const Walk& walk()
     return result;
 }
 
+// Why figures were skipped, for the exit status: the library exits 0 when
+// every benchmark skipped with an error.
+std::string skippedBecause;
+
 // One action's figures beside the run's echo and floor, and the goal.
 void reportAction(benchmark::State& state, const std::vector<double> Walk::*action)
 {
     const Walk& w = walk();
     if (!w.error.empty()) {
+        skippedBecause = w.error;
         state.SkipWithError(w.error.c_str());
         return;
     }
@@ -506,4 +511,16 @@ BENCHMARK(BM_EyeLetterEcho)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!skippedBecause.empty()) {
+        std::fprintf(stderr, "pelk_bench_eye: figures missing: %s\n", skippedBecause.c_str());
+        return 1;
+    }
+    return 0;
+}

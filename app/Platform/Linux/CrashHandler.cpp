@@ -2,8 +2,14 @@
 // process crashes is in static storage or on its own stack: the heap may be
 // the thing that broke, and a lock may be held by the thread that crashed.
 // Only async-signal-safe calls run there (openat, write, read, fsync,
-// clock_gettime, sigaction, raise), plus glibc's backtrace, which is safe
-// once its unwinder library has been loaded ahead of time.
+// clock_gettime, nanosleep, sigaction, raise), plus glibc's backtrace, which
+// is safe once its unwinder library has been loaded ahead of time.
+//
+// A record is whole when it ends with "end": everything before the map goes
+// out in one write, and a process that exits while another of its threads
+// writes a record waits for it, since the exit would end that thread
+// mid-record. What still cuts one short (a kill from outside) leaves it
+// without its last line, which its reader reports.
 #include "app/Platform/Linux/CrashHandler.h"
 
 #include "core/Platform/SystemError.h"
@@ -13,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -28,6 +35,12 @@ namespace {
 constexpr std::array<int, 7> caughtSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
 constexpr std::size_t headerCapacity = 2048;
 constexpr int maximumFrames = 128;
+// The lines before the map: the header, four lines of at most 40
+// characters and the frames ("frame 0x" and 16 digits each).
+constexpr std::size_t headCapacity = headerCapacity + 4 * 40 + maximumFrames * 25;
+// How long an exit waits for another thread's record.
+constexpr int exitWaitSteps = 500;
+constexpr long exitWaitStepNanoseconds = 10'000'000;
 // The map is copied up to this size, whole lines only, so a record stays
 // under the 1 MiB its reader accepts.
 constexpr std::size_t mapsLimit = 960 * 1024;
@@ -40,6 +53,8 @@ struct Prepared {
     int directoryFd = -1;
     std::array<char, headerCapacity> header{};
     std::size_t headerLength = 0;
+    // Only the one thread that writes the record fills it.
+    std::array<char, headCapacity> head{};
     alignas(16) std::array<unsigned char, alternateStackSize> alternateStack{};
 };
 Prepared prepared;
@@ -81,11 +96,11 @@ std::size_t formatDecimal(char* out, std::uint64_t value, std::size_t minimumDig
     return count;
 }
 
-// Text built in a stack buffer, numbers formatted by hand (printf is not
-// safe here).
+// Text built in a buffer of static storage, numbers formatted by hand
+// (printf is not safe here); the buffer goes out when full and at the end.
 class LineWriter {
 public:
-    explicit LineWriter(int fd) : m_fd(fd) { }
+    LineWriter(int fd, char* buffer, std::size_t capacity) : m_fd(fd), m_buffer(buffer), m_capacity(capacity) { }
     ~LineWriter() { flush(); }
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
@@ -93,10 +108,10 @@ public:
     LineWriter& text(const char* data, std::size_t length)
     {
         while (length > 0) {
-            if (m_used == m_buffer.size())
+            if (m_used == m_capacity)
                 flush();
-            const std::size_t part = std::min(length, m_buffer.size() - m_used);
-            std::memcpy(m_buffer.data() + m_used, data, part);
+            const std::size_t part = std::min(length, m_capacity - m_used);
+            std::memcpy(m_buffer + m_used, data, part);
             m_used += part;
             data += part;
             length -= part;
@@ -134,13 +149,14 @@ public:
 
     void flush()
     {
-        writeAll(m_fd, m_buffer.data(), m_used);
+        writeAll(m_fd, m_buffer, m_used);
         m_used = 0;
     }
 
 private:
     int m_fd;
-    std::array<char, 512> m_buffer{};
+    char* m_buffer;
+    std::size_t m_capacity;
     std::size_t m_used = 0;
 };
 
@@ -206,7 +222,7 @@ void writeRecord(int signalNumber, const siginfo_t* info)
     std::array<void*, maximumFrames> frames{};
     const int frameCount = ::backtrace(frames.data(), maximumFrames);
     {
-        LineWriter out(fd);
+        LineWriter out(fd, prepared.head.data(), prepared.head.size());
         out.text(prepared.header.data(), prepared.headerLength);
         out.text("pid ").decimal(static_cast<std::uint64_t>(::getpid())).text("\n");
         out.text("signal ").decimal(static_cast<std::uint64_t>(signalNumber)).text("\n");
@@ -244,6 +260,21 @@ void handleCrash(int signalNumber, siginfo_t* info, void*)
     ::raise(signalNumber);
 }
 
+// Run by exit after the destructors of what was made since the handler was
+// installed: a thread that crashed meanwhile (often over what those
+// destructors took away) is let finish its record, and then ends the
+// process by its signal. A writer that never finishes holds the exit back
+// for five seconds at most.
+extern "C" void awaitRecordAtExit()
+{
+    if (!crashing.load())
+        return;
+    for (int step = 0; step < exitWaitSteps; ++step) {
+        timespec pause{0, exitWaitStepNanoseconds};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 } // namespace
 
 Status install(int directoryFd, std::string_view header)
@@ -276,6 +307,8 @@ Status install(int directoryFd, std::string_view header)
         if (::sigaction(signalNumber, &action, nullptr) != 0)
             return posixError("sigaction");
     }
+    if (std::atexit(awaitRecordAtExit) != 0)
+        return posixError(ENOMEM, "atexit");
     return success();
 }
 

@@ -38,6 +38,7 @@ TEST(CrashCaptureRecordTest, ReadsAWholeRecord)
     EXPECT_EQ(record->code, 1);
     EXPECT_EQ(record->seconds, 1714557296);
     EXPECT_EQ(record->nanoseconds, 42);
+    EXPECT_FALSE(record->cut);
     ASSERT_EQ(record->mappings.size(), 5u);
     EXPECT_EQ(record->mappings[2].path, "/usr/lib/libQt6Core.so.6");
     EXPECT_EQ(record->mappings[4].path, "");
@@ -62,9 +63,50 @@ TEST(CrashCaptureRecordTest, AMapCutShortKeepsWhatCameBefore)
                                                   + "signal 6\ncode -6\ntime 1.000000000\nframe 0x1000\nmaps\n"
                                                     "1000-2000 r-xp 00000000 08:01 1   /bin/x\n3000-40");
     ASSERT_TRUE(record.has_value());
+    EXPECT_TRUE(record->cut);
     EXPECT_EQ(record->code, -6);
     EXPECT_EQ(record->mappings.size(), 1u);
     EXPECT_EQ(record->frames()[0].binaryName, "x");
+}
+
+// A record of forty frames cut where its writing could have stopped: within
+// a frame line (512 bytes in, where a small write buffer ends), at a line's
+// end, and before the map. The whole lines are kept and the record says it
+// was cut; a record cut before its time names nothing and is refused.
+TEST(CrashCaptureRecordTest, ARecordCutShortKeepsItsWholeLinesAndSaysSo)
+{
+    std::string whole = header + "signal 11\ncode 1\ntime 1714557296.000000000\n";
+    for (int i = 0; i < 40; ++i)
+        whole += "frame 0x7f00000" + std::to_string(10000 + i) + "\n";
+    const std::size_t mapsAt = whole.size();
+    whole += "maps\n1000-2000 r-xp 00000000 08:01 1   /bin/x\nend\n";
+    ASSERT_GT(whole.size(), 600u);
+    ASSERT_NE(whole[511], '\n');
+
+    const auto complete = CrashCaptureRecord::parse(whole);
+    ASSERT_TRUE(complete.has_value());
+    EXPECT_FALSE(complete->cut);
+    EXPECT_EQ(complete->returnAddresses.size(), 40u);
+
+    const auto framesBefore = [&](std::size_t length) {
+        const std::string kept = whole.substr(0, length);
+        const std::size_t lineEnd = kept.rfind('\n');
+        std::size_t count = 0;
+        for (std::size_t at = kept.find("frame "); at < lineEnd; at = kept.find("frame ", at + 1))
+            ++count;
+        return count;
+    };
+    for (const std::size_t length :
+         {std::size_t{512}, whole.rfind("frame ", 400), mapsAt, mapsAt + 5, whole.size() - 4}) {
+        SCOPED_TRACE(length);
+        const auto record = CrashCaptureRecord::parse(whole.substr(0, length));
+        ASSERT_TRUE(record.has_value());
+        EXPECT_TRUE(record->cut);
+        EXPECT_EQ(record->signal, 11);
+        EXPECT_EQ(record->returnAddresses.size(), std::min<std::size_t>(framesBefore(length), 40));
+        EXPECT_EQ(record->returnAddresses.front(), 0x7f0000010000u);
+    }
+    EXPECT_FALSE(CrashCaptureRecord::parse(whole.substr(0, whole.find("time ") + 8)).has_value());
 }
 
 TEST(CrashCaptureRecordTest, GarbledRecordsAreRefused)

@@ -143,5 +143,30 @@ TEST(CrashCaptureTest, ACrashDiesByItsSignalAndLeavesOneRecordThatBecomesAReport
     }
 }
 
+TEST(CrashCaptureTest, AThreadCrashingWhileTheProcessExitsLeavesAWholeRecord)
+{
+#ifdef PELK_SANITIZED
+    GTEST_SKIP() << "the sanitizer runtime owns the crash signals";
+#endif
+    test::TempDir temp;
+    const Ending ending = runHelper(temp.path(), "thread-at-exit");
+    // The exit waited for the record, and the crash ended the process.
+    EXPECT_TRUE(ending.signalled) << "exited with " << ending.number;
+    EXPECT_EQ(ending.number, SIGSEGV);
+
+    const auto records = filesEndingIn(temp / CrashCapture::folderName, ".crash");
+    ASSERT_EQ(records.size(), 1u);
+    const std::string text = test::readFile(records[0]);
+    EXPECT_GT(text.size(), 4096u);
+    EXPECT_TRUE(text.ends_with("\nend\n")) << text.size() << " bytes";
+    const auto record = CrashCaptureRecord::parse(text);
+    ASSERT_TRUE(record.has_value()) << text.substr(0, 1024);
+    EXPECT_FALSE(record->cut);
+    EXPECT_EQ(record->signal, SIGSEGV);
+    // The sixty frames of the helper's descent, and more.
+    EXPECT_GT(record->returnAddresses.size(), 60u);
+    EXPECT_FALSE(record->mappings.empty());
+}
+
 } // namespace
 } // namespace pelk::crashCaptureTest

@@ -514,6 +514,30 @@ TEST_F(CrashReportsFiles, StartTurnsRecordsIntoReportsAndOffersThemThreeSecondsL
         << m_asked[0].toStdString();
 }
 
+TEST(CrashReportsTest, ARecordCutShortMakesAReportThatSaysSo)
+{
+    const std::string start = "pelk crash record 1\nversion 1.2.0\nbuild 7\nos Linux 6.1\narch x86_64\npid 9\n"
+                              "signal 11\ncode 1\ntime 1714557296.000000000\nframe 0x1010\nframe 0x99";
+    struct Case {
+        const char* name;
+        std::string record;
+        bool cut;
+    };
+    const Case cases[] = {{"cut within a frame", start, true}, {"whole", start + "99\nmaps\nend\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto payload = CrashReports::payload(c.record);
+        ASSERT_TRUE(payload.has_value());
+        const auto reports = CrashReports::reports(asBytes(payload->dump()));
+        ASSERT_EQ(reports.size(), 1u);
+        const QString text = CrashReports::text(reports[0]);
+        EXPECT_EQ(text.contains(QStringLiteral("\nrecord cut short: ")), c.cut) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("exception type SIGSEGV, code 1, signal 11"))) << text.toStdString();
+        // The frame cut in two is left out, not read as another address.
+        EXPECT_EQ(text.count(QStringLiteral("  ?  ?  +?")), c.cut ? 1 : 2) << text.toStdString();
+    }
+}
+
 TEST_F(CrashReportsFiles, NoOfferOnceTheReportsAreGone)
 {
     auto reports = make();

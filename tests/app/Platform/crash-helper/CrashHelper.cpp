@@ -1,16 +1,24 @@
 // Installs the crash capture into the folder named on the command line,
 // then crashes the way the second argument says:
 //
-//     pelk_crash_helper <folder> null|abort|overflow
+//     pelk_crash_helper <folder> null|abort|overflow|thread-at-exit
+//
+// thread-at-exit: a thread crashes deep in its stack while the main thread
+// exits, which it goes on doing once the crash record was begun.
 //
 // Exits with 2 on a usage error, 3 when the capture cannot be installed and
 // 4 when it did not crash.
 #include "app/Platform/CrashCapture.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -26,6 +34,45 @@ int recurse(int depth)
     if (depth == recursionLimit)
         return 0;
     return recurse(depth + 1) + frame[0];
+}
+
+// Enough frames that the record's lines before the map run well past a
+// few hundred bytes.
+[[gnu::noinline]] int crashDeep(int depth)
+{
+    volatile int frame = depth;
+    if (depth == 0)
+        *reinterpret_cast<volatile int*>(nullAddress) = 1;
+    else
+        frame = frame + crashDeep(depth - 1);
+    // Keeps each call a frame of its own.
+    asm volatile("" ::: "memory");
+    return frame;
+}
+
+std::atomic<bool> exiting{false};
+std::filesystem::path reports;
+
+void crashWhileExiting()
+{
+    while (!exiting.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    crashDeep(60);
+}
+
+// Registered after the capture's own, so it runs first: the exit goes on
+// as soon as the crash has begun its record.
+void startCrashing()
+{
+    exiting.store(true);
+    for (int i = 0; i < 2000; ++i) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(reports, error)) {
+            if (entry.path().extension() == ".crash")
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 } // namespace
@@ -45,7 +92,12 @@ int main(int argc, char* argv[])
         std::abort();
     else if (std::strcmp(how, "overflow") == 0)
         return recurse(0) == 0 ? 4 : 5;
-    else
+    else if (std::strcmp(how, "thread-at-exit") == 0) {
+        reports = std::filesystem::path(argv[1]) / pelk::CrashCapture::folderName;
+        std::thread(crashWhileExiting).detach();
+        std::atexit(startCrashing);
+        return 4;
+    } else
         return 2;
     return 4;
 }
