@@ -152,8 +152,8 @@ void PasswordDialog::retry()
     clearPassword();
     setChecking(false);
     m_failure->show();
-    raise();
-    activateWindow();
+    // The window has kept the keyboard, unless the user took it elsewhere
+    // meanwhile: then it stays there.
     m_password->setFocus(Qt::OtherFocusReason);
 }
 
@@ -197,10 +197,10 @@ void PasswordDialog::reject()
 void PasswordDialog::setChecking(bool checking)
 {
     m_checking = checking;
+    // The field keeps the focus (the buttons never take it), read-only.
     m_password->setReadOnly(checking);
-    // Where OK was clicked, its focus would let Space press Cancel.
-    if (checking && isVisible())
-        m_password->setFocus(Qt::OtherFocusReason);
+    // Faded while the password is checked: the one sign that it is.
+    m_ok->setEnabled(!checking);
 }
 
 SecretBytes PasswordDialog::takePassword()

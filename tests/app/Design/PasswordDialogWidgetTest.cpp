@@ -134,6 +134,7 @@ TEST_F(PasswordDialogWidgetTest, OkGivesTheTypedPasswordAndKeepsTheKeyboardUntil
         // meanwhile, Return and OK included, goes nowhere.
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(dialog.isChecking());
+        EXPECT_FALSE(dialog.okButton()->isEnabled());
         EXPECT_EQ(dialog.focusWidget(), dialog.passwordField());
         typed.reset();
         type(dialog.passwordField(), QStringLiteral("right horse"));
@@ -164,6 +165,8 @@ TEST_F(PasswordDialogWidgetTest, ARetrySaysSoUnderTheFieldAndTakesTypingAgain)
     dialog.retry();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.isChecking());
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    EXPECT_EQ(dialog.focusWidget(), dialog.passwordField());
     EXPECT_TRUE(dialog.failureLabel()->isVisible());
     EXPECT_EQ(dialog.failureLabel()->text(), strings.say("lockFailed"));
     EXPECT_EQ(dialog.size(), before);
