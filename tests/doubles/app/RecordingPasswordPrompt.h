@@ -2,6 +2,7 @@
 
 #include "app/Platform/PasswordPrompt.h"
 
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@ public:
     std::vector<Asked> asked;
     int retries = 0;
     int dismissals = 0;
+    // Called at each `retry`, once it is counted.
+    std::function<void()> retried;
 
     bool isShowing() const { return m_showing; }
     // A password was given and the asker has not answered yet.
@@ -39,6 +42,8 @@ public:
             return;
         ++retries;
         m_checking = false;
+        if (retried)
+            retried();
     }
 
     void dismiss() override
