@@ -17,11 +17,9 @@ PasswordAuthenticator::PasswordAuthenticator(PasswordCheck& check, PasswordPromp
     connect(&events, &SessionEvents::walkAway, this, [this] { end(AuthenticationError::Code::systemCancel); });
 }
 
-PasswordAuthenticator::~PasswordAuthenticator()
-{
-    if (m_pending)
-        m_prompt.dismiss();
-}
+// Also when no request is pending: the last one's answer may have ended
+// the authenticator before it closed the prompt.
+PasswordAuthenticator::~PasswordAuthenticator() { m_prompt.dismiss(); }
 
 AuthenticationAvailability PasswordAuthenticator::availability() { return availabilityOf(m_check); }
 
@@ -57,8 +55,9 @@ void PasswordAuthenticator::cancel() { end(AuthenticationError::Code::appCancel)
 
 void PasswordAuthenticator::answered(std::uint64_t id, SecretBytes password)
 {
-    if (!m_pending || m_pending->id != id)
+    if (!m_pending || m_pending->id != id || m_pending->checking)
         return;
+    m_pending->checking = true;
     m_checks.async(
         [this, id, user = m_user.toStdString(), password = std::move(password), alive = std::weak_ptr<int>(m_alive)] {
             // The authenticator waits for this job before it goes, so the check
@@ -75,9 +74,23 @@ void PasswordAuthenticator::checked(std::uint64_t id, Status outcome)
 {
     if (!m_pending || m_pending->id != id)
         return;
+    // Told in the prompt, which has held the keyboard since OK: closed,
+    // it would leave the keys typed on to the window behind it.
+    if (!outcome && outcome.error().is<AuthenticationError>(AuthenticationError::Code::authenticationFailed)) {
+        m_pending->checking = false;
+        m_prompt.retry();
+        return;
+    }
     Completion completion = std::move(m_pending->completion);
     m_pending.reset();
+    // The answer first, the prompt closed after: the caller takes the
+    // keyboard while the prompt still holds it, so the desktop never hands
+    // it elsewhere in between. Unless the answer asked again, in the same
+    // prompt.
+    const std::weak_ptr<int> alive = m_alive;
     completion(std::move(outcome));
+    if (!alive.expired() && !m_pending)
+        m_prompt.dismiss();
 }
 
 void PasswordAuthenticator::end(AuthenticationError::Code code)

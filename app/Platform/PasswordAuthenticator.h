@@ -24,13 +24,15 @@ class PasswordPrompt;
 class SessionEvents;
 
 // The device owner proves who they are with their own login password, typed
-// into our prompt and checked by the system off the main thread. The
-// request ends with the check's answer (a wrong password ends it too; the
-// caller asks again), with `userCancel` when the prompt is cancelled, with
-// `appCancel` on `cancel()`, and with `systemCancel` when the user walks
-// away (sleep, screens off, screen lock, session switched out) or a second
-// request comes while one is pending. A check still running when the
-// request ended is left to finish and its answer dropped.
+// into our prompt and checked by the system off the main thread. The prompt
+// stays up while a password is checked; a wrong one is told in the prompt,
+// which asks again, so the request goes on. It ends with the check's other
+// answers (success, or a check that could not be made), with `userCancel`
+// when the prompt is cancelled, with `appCancel` on `cancel()`, and with
+// `systemCancel` when the user walks away (sleep, screens off, screen lock,
+// session switched out) or a second request comes while one is pending. A
+// check still running when the request ended is left to finish and its
+// answer dropped.
 class PasswordAuthenticator final : public QObject, public Authenticator {
     Q_OBJECT
 public:
@@ -52,6 +54,8 @@ private:
     struct Request {
         std::uint64_t id = 0;
         Completion completion;
+        // A password given is being checked; the prompt takes no other.
+        bool checking = false;
     };
 
     void answered(std::uint64_t id, SecretBytes password);

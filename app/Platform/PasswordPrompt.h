@@ -10,14 +10,19 @@ namespace pelk {
 
 // The dialog that asks the user for their login password: it shows why it
 // asks and for which user, and gives back what was typed, or that the user
-// cancelled. One at a time. Main thread only.
+// cancelled. It keeps the keyboard from the moment it shows until it
+// closes, through the check of each password given, so that nothing typed
+// for it reaches another window: it closes only when the asker is done
+// (`dismiss`) or the user cancels. One at a time. Main thread only.
 class PasswordPrompt {
 public:
     struct Handlers {
-        // OK: the typed password. The prompt has closed and kept no copy.
+        // OK: the typed password, taken out of the field. The prompt stays
+        // up and keeps the keyboard while it is checked, taking no typing
+        // and no second answer, until the asker calls `retry` or `dismiss`.
         std::function<void(SecretBytes password)> answered;
-        // Cancel, Escape or the window's close button. The prompt has
-        // closed.
+        // Cancel, Escape or the window's close button, also while a password
+        // is checked. The prompt has closed.
         std::function<void()> cancelled;
     };
 
@@ -26,6 +31,9 @@ public:
     // Shows the prompt, empty, in front of other windows; replaces the
     // handlers of an earlier one.
     virtual void ask(const QString& reason, const QString& user, Handlers handlers) = 0;
+    // The password given was wrong: the prompt says so in place, empty, and
+    // takes typing again; the same handlers hear the next answer.
+    virtual void retry() = 0;
     // Closes it without calling a handler, wiping anything typed. Nothing
     // when it is not showing.
     virtual void dismiss() = 0;

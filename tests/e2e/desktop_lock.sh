@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The app lock as a user with a login password meets it, an xterm in front:
-# PAM under pam_wrapper (pam_matrix and a password file of the test's own).
-# The launch opens the locked panel and its password window at once, in
-# front; a wrong password and Return close the window, and the keyboard is
-# the panel's again, not the xterm's. Return on the panel then opens a
-# password window that shows, in front, and waits for typing (no failure
-# before anything was typed); the right password opens the drawer. Locked
-# again from the tray, the hot key from the xterm does the same.
+# PAM under pam_wrapper (pam_matrix and a password file of the test's own),
+# slow to refuse as the desktop's login service is (pam_faildelay). The
+# launch opens the locked panel and its password window at once, in front.
+# A wrong password is refused in the window itself, which holds the
+# keyboard the whole time: keys typed right after Return, while PAM makes
+# the refusal wait, and the right password typed on, reach no other
+# program. The right password opens the drawer and the panel has the
+# keyboard. Locked again from the tray, the hot key from the xterm does the
+# same, and Escape in the password window leaves the xterm where it was.
+# The xterm records every byte it is given: none may come from a key typed
+# for pelk.
 set -uo pipefail
 pelk=$1
 source "$(dirname "$0")/harness.bash"
@@ -25,18 +29,37 @@ e2e_desktop_test "$pelk"
 mkdir -p "$XDG_CONFIG_HOME/pelk" "$e2e_work/pam"
 printf '[General]\nappLockEnabled=true\n' >"$XDG_CONFIG_HOME/pelk/pelk.conf"
 printf '%s:right horse:pelk\n%s:right horse:common-auth\n' "$(id -un)" "$(id -un)" >"$e2e_work/pam/passdb"
+# A refusal takes 1.5-4.5 s (PAM draws the wait around the 3 s asked for),
+# longer than the typing below that must not leave pelk meanwhile.
+faildelay=""
+for candidate in /usr/lib/x86_64-linux-gnu/security/pam_faildelay.so /usr/lib/*/security/pam_faildelay.so \
+  /usr/lib64/security/pam_faildelay.so /lib/*/security/pam_faildelay.so; do
+  [[ -f $candidate ]] && { faildelay=$candidate; break; }
+done
+[[ -n $faildelay ]] || { echo "skipped: pam_faildelay is not installed"; exit 77; }
 # pelk asks the service "pelk", else "common-auth", whichever the system has.
 for service in pelk common-auth; do
-  printf 'auth required %s passdb=%s\n' "$matrix" "$e2e_work/pam/passdb" >"$e2e_work/pam/$service"
+  printf 'auth optional %s delay=3000000\nauth required %s passdb=%s\n' \
+    "$faildelay" "$matrix" "$e2e_work/pam/passdb" >"$e2e_work/pam/$service"
 done
+# The longest a refusal can take, in tenths of a second, and then some.
+refusal=60
 # Only pelk runs under the wrapper, not the tools that drive it.
 launcher="$e2e_work/pelk-under-pam"
 printf '#!/bin/sh\nLD_PRELOAD=%s PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR=%s exec %s "$@"\n' \
   "$wrapper" "$e2e_work/pam" "$pelk" >"$launcher"
 chmod +x "$launcher"
 
-e2e_start_previous_app
+# The xterm runs a recorder, raw and silent: every byte a key gives it lands
+# in $leaked at once.
+leaked="$e2e_work/reached-the-xterm"
+: >"$leaked"
+e2e_start_previous_app -e sh -c 'stty raw -echo; exec cat >"$1"' recorder "$leaked"
 xdotool windowactivate --sync "$term"
+nothing_leaked() { [[ ! -s $leaked ]]; }
+expect_nothing_leaked() {
+  nothing_leaked || e2e_fail "$1: keys typed for pelk reached the xterm: $(od -An -c "$leaked" | tr -s ' ')"
+}
 
 e2e_start_pelk "$launcher"
 hud_shown() { e2e_window_shown "pelk HUD"; }
@@ -71,30 +94,50 @@ expect_prompt() {
   e2e_wait 50 focus_on "$prompt" || e2e_fail "$1: the password window has not the keyboard"
 }
 
+# A wrong password and Return, ten letters at once after it, then Return
+# and the right password half a second on, all while PAM makes the refusal
+# wait. The password window keeps the keyboard throughout and takes no
+# typing until it has said that the password did not work.
+wrong_password_then_typing_on() {
+  xdotool type --delay 30 "wrong horse"
+  # One xdotool run: the letters follow Return within a few milliseconds.
+  xdotool key Return type --delay 5 "qwertyuiop"
+  sleep 0.5
+  xdotool key Return type --delay 30 "right horse"
+  xdotool key Return
+  local shown=no focused=no
+  prompt_shown && shown=yes
+  focus_on_prompt && focused=yes
+  sleep $((refusal / 10))
+  expect_nothing_leaked "$1"
+  e2e_check "$1: the password window stays while the password is checked" [ $shown = yes ]
+  e2e_check "$1: the password window keeps the keyboard while the password is checked" [ $focused = yes ]
+  e2e_check "$1: the password window stays after a wrong password" prompt_shown
+  e2e_check "$1: the password window keeps the keyboard after a wrong password" focus_on_prompt
+  e2e_check "$1: the panel stays behind the password window" hud_shown
+}
+focus_on_prompt() { local prompt; prompt=$(e2e_window "$prompt_title"); [[ -n $prompt ]] && focus_on "$prompt"; }
+
 # With the lock on, the launch opens the locked panel and asks at once.
 e2e_wait 100 hud_shown || e2e_fail "the launch did not open the locked panel"
 expect_prompt "at launch"
 e2e_screenshot e2e-lock-asking
-xdotool type --delay 30 "wrong horse"
-xdotool key Return
-e2e_wait 100 prompt_gone || e2e_fail "the password window stayed after a wrong password"
-e2e_check "the panel stays after a wrong password" hud_shown
-e2e_wait 50 focus_on_hud || e2e_fail "after a wrong password the keyboard is on $(xdotool getwindowfocus), not the panel $(e2e_window "pelk HUD")"
-sleep 0.5
+wrong_password_then_typing_on "at launch"
 e2e_screenshot e2e-lock-wrong-password
-e2e_check "the keyboard stays with the panel" focus_on_hud
-echo "ok: after a wrong password the panel holds the keyboard"
+echo "ok: after a wrong password the password window says so and keeps the keyboard; nothing reached the xterm"
 
-# Return on the panel asks again; the right password opens the drawer.
-xdotool key Return
-expect_prompt "Return on the locked panel"
-e2e_screenshot e2e-lock-asking-again
+# The right password, typed into the same window, opens the drawer; the
+# panel has the keyboard at once: letters typed right after Return land in
+# its search field, not in the xterm.
 xdotool type --delay 30 "right horse"
-xdotool key Return
+xdotool key Return type --delay 5 "abc"
 e2e_wait 100 prompt_gone || e2e_fail "the password window stayed after the right password"
 e2e_check "the panel is open on the drawer" hud_shown
 e2e_wait 50 focus_on_hud || e2e_fail "the unlocked panel has not the keyboard"
-echo "ok: Return asks again and the right password unlocks"
+sleep 0.5
+expect_nothing_leaked "after the right password"
+e2e_screenshot e2e-lock-unlocked
+echo "ok: the right password unlocks and the panel has the keyboard"
 xdotool key Escape
 e2e_wait 50 hud_gone || e2e_fail "Escape did not close the panel"
 
@@ -105,14 +148,17 @@ xdotool windowactivate --sync "$term"
 xdotool key alt+space
 e2e_wait 50 hud_shown || e2e_fail "the hot key did not open the locked panel"
 expect_prompt "the hot key"
-xdotool type --delay 30 "wrong horse"
-xdotool key Return
-e2e_wait 100 prompt_gone || e2e_fail "the password window stayed after a wrong password"
-e2e_wait 50 focus_on_hud || e2e_fail "after a wrong password the keyboard is on $(xdotool getwindowfocus), not the panel $(e2e_window "pelk HUD")"
-echo "ok: from the hot key too, the panel holds the keyboard after a wrong password"
+wrong_password_then_typing_on "the hot key"
+echo "ok: from the hot key too, a wrong password leaves the keyboard with the password window"
+
+# Escape cancels: the window and the locked panel close, and the keyboard
+# goes back to the xterm (what is typed now is meant for it).
 xdotool key Escape
-e2e_wait 50 hud_gone || e2e_fail "Escape did not close the locked panel"
+e2e_wait 50 prompt_gone || e2e_fail "Escape did not close the password window"
+e2e_wait 50 hud_gone || e2e_fail "Escape in the password window did not close the locked panel"
 e2e_wait 50 focus_on "$term" || e2e_fail "the keyboard did not go back to the xterm"
+expect_nothing_leaked "after Escape"
+echo "ok: Escape gives the keyboard back to the xterm"
 
 e2e_menu_click "Quit pelk"
 e2e_wait_exit "$e2e_pid"

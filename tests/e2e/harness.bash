@@ -254,8 +254,9 @@ e2e_window() {
 # pelk, and waits until openbox shows it; sets `term` to its window. The map
 # is asked again while waiting: one asked while openbox was still managing
 # the window can be lost (openbox now and then leaves a window unmapped).
+# Arguments go to xterm (-e and a command to run in it).
 e2e_start_previous_app() {
-  xterm -title previous-app -geometry 80x24+100+300 &
+  xterm -title previous-app -geometry 80x24+100+300 "$@" &
   e2e_pids+=("$!")
   e2e_wait 300 e2e_previous_app_exists || e2e_fail "the xterm did not open"
   term=$(e2e_previous_app_window)

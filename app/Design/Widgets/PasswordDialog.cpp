@@ -44,6 +44,7 @@ PasswordDialog::PasswordDialog(const Strings& strings, QWidget* parent)
     , m_reason(new QLabel(this))
     , m_user(new QLabel(this))
     , m_password(new QLineEdit(this))
+    , m_failure(new QLabel(this))
     , m_cancel(new PanelButton(QString(), PanelButtonStyle{false, false}, this))
     , m_ok(new PanelButton(QString(), PanelButtonStyle{true, false}, this))
     , m_row(new QHBoxLayout(this))
@@ -60,10 +61,17 @@ PasswordDialog::PasswordDialog(const Strings& strings, QWidget* parent)
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
                                     | Qt::ImhNoAutoUppercase);
     m_password->setContextMenuPolicy(Qt::NoContextMenu);
+    m_failure->setWordWrap(true);
+    m_failure->setTextFormat(Qt::PlainText);
+    QSizePolicy keepsRoom = m_failure->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    m_failure->setSizePolicy(keepsRoom);
+    m_failure->hide();
 
     m_column->addWidget(m_reason);
     m_column->addWidget(m_user);
     m_column->addWidget(m_password);
+    m_column->addWidget(m_failure);
     m_column->addSpacerItem(m_buttonGap);
     m_buttons->addStretch(1);
     m_buttons->addWidget(m_cancel);
@@ -108,6 +116,9 @@ void PasswordDialog::restyle()
     m_user->setFont(Design::font(userFont * f, QFont::Normal));
     setTextColour(m_user, palette.muted);
     m_password->setFont(Design::font(fieldFont * f, QFont::Normal));
+    m_failure->setFont(Design::font(userFont * f, QFont::Normal));
+    m_failure->setFixedWidth(int(columnWidth * f));
+    setTextColour(m_failure, palette.accent);
     m_cancel->updateGeometry();
     m_ok->updateGeometry();
     m_column->invalidate();
@@ -118,9 +129,12 @@ void PasswordDialog::ask(const QString& reason, const QString& user, Handlers ha
 {
     m_handlers = std::move(handlers);
     clearPassword();
+    setChecking(false);
     setWindowTitle(m_strings.say("passwordDialogTitle"));
     m_reason->setText(reason);
     m_user->setText(m_strings.say("passwordDialogUser", user));
+    m_failure->setText(m_strings.say("lockFailed"));
+    m_failure->hide();
     m_password->setPlaceholderText(m_strings.say("passwordDialogPassword"));
     m_cancel->setText(m_strings.say("passwordDialogCancel"));
     m_ok->setText(m_strings.say("passwordDialogOK"));
@@ -131,30 +145,62 @@ void PasswordDialog::ask(const QString& reason, const QString& user, Handlers ha
     m_password->setFocus(Qt::OtherFocusReason);
 }
 
+void PasswordDialog::retry()
+{
+    if (!isVisible())
+        return;
+    clearPassword();
+    setChecking(false);
+    m_failure->show();
+    // The window has kept the keyboard, unless the user took it elsewhere
+    // meanwhile: then it stays there.
+    m_password->setFocus(Qt::OtherFocusReason);
+}
+
 void PasswordDialog::dismiss()
 {
     m_handlers = {};
     clearPassword();
+    setChecking(false);
     if (isVisible())
         QDialog::reject();
 }
 
 void PasswordDialog::accept()
 {
-    Handlers handlers = std::exchange(m_handlers, {});
+    if (m_checking)
+        return;
     SecretBytes password = takePassword();
-    QDialog::accept();
-    if (handlers.answered)
-        handlers.answered(std::move(password));
+    // Nobody waits for an answer: nothing to check, the dialog just closes.
+    if (!m_handlers.answered) {
+        m_handlers = {};
+        QDialog::accept();
+        return;
+    }
+    m_failure->hide();
+    setChecking(true);
+    // A copy: the handler may end the request, dropping the dialog's own.
+    const auto answered = m_handlers.answered;
+    answered(std::move(password));
 }
 
 void PasswordDialog::reject()
 {
     Handlers handlers = std::exchange(m_handlers, {});
     clearPassword();
+    setChecking(false);
     QDialog::reject();
     if (handlers.cancelled)
         handlers.cancelled();
+}
+
+void PasswordDialog::setChecking(bool checking)
+{
+    m_checking = checking;
+    // The field keeps the focus (the buttons never take it), read-only.
+    m_password->setReadOnly(checking);
+    // Faded while the password is checked: the one sign that it is.
+    m_ok->setEnabled(!checking);
 }
 
 SecretBytes PasswordDialog::takePassword()

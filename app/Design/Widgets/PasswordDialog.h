@@ -23,8 +23,11 @@ class VonuMarkWidget;
 // Our own small password dialog: why it asks, for which user, a hidden
 // password field, Cancel and OK. It stays above other windows, since pelk
 // has no main window to sit in front of. OK or Return gives the typed
-// password and clears the field; Cancel, Escape and the close button
-// cancel. One instance serves every request, shown again for each.
+// password and clears the field; the dialog stays, with the keyboard, and
+// takes no typing until the asker answers: `retry` says under the field
+// that the password did not work and takes typing again, `dismiss` closes
+// it. Cancel, Escape and the close button cancel, also while a password is
+// checked. One instance serves every request, shown again for each.
 class PasswordDialog final : public QDialog, public PasswordPrompt {
     Q_OBJECT
 public:
@@ -33,6 +36,7 @@ public:
     ~PasswordDialog() override;
 
     void ask(const QString& reason, const QString& user, Handlers handlers) override;
+    void retry() override;
     void dismiss() override;
 
     void accept() override;
@@ -42,6 +46,11 @@ public:
     QLabel* reasonLabel() const { return m_reason; }
     QLabel* userLabel() const { return m_user; }
     QLineEdit* passwordField() const { return m_password; }
+    // Under the field: that the last password did not work; hidden until
+    // then, its room kept so the dialog does not grow under the pointer.
+    QLabel* failureLabel() const { return m_failure; }
+    // A password given waits for the asker's answer.
+    bool isChecking() const { return m_checking; }
     PanelButton* okButton() const { return m_ok; }
     PanelButton* cancelButton() const { return m_cancel; }
 
@@ -56,12 +65,17 @@ private:
     // copy is dropped and ours wiped once it is in `SecretBytes`.
     SecretBytes takePassword();
     void clearPassword();
+    // While checking, the field has the keyboard focus, read-only, and OK
+    // and Return do nothing: what is typed meanwhile is dropped, never
+    // passed on.
+    void setChecking(bool checking);
 
     const Strings& m_strings;
     VonuMarkWidget* m_mark;
     QLabel* m_reason;
     QLabel* m_user;
     QLineEdit* m_password;
+    QLabel* m_failure;
     PanelButton* m_cancel;
     PanelButton* m_ok;
     // The mark beside a column of reason, user, field and buttons.
@@ -70,6 +84,7 @@ private:
     QHBoxLayout* m_buttons;
     QSpacerItem* m_buttonGap;
     Handlers m_handlers;
+    bool m_checking = false;
 };
 
 } // namespace pelk

@@ -110,7 +110,7 @@ TEST_F(PasswordDialogWidgetTest, ShowsWhyItAsksAndForWhom)
     EXPECT_EQ(dialog.userLabel()->text(), QStringLiteral("ユーザー：やまだ"));
 }
 
-TEST_F(PasswordDialogWidgetTest, OkGivesTheTypedPasswordAndClearsTheField)
+TEST_F(PasswordDialogWidgetTest, OkGivesTheTypedPasswordAndKeepsTheKeyboardUntilAnswered)
 {
     const struct {
         const char* name;
@@ -128,9 +128,69 @@ TEST_F(PasswordDialogWidgetTest, OkGivesTheTypedPasswordAndClearsTheField)
         EXPECT_EQ(typed, std::string("grüne Tür"));
         EXPECT_TRUE(dialog.passwordField()->text().isEmpty());
         EXPECT_FALSE(dialog.passwordField()->isUndoAvailable());
-        EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(cancelled, 0);
+
+        // Up while the password is checked, the field focused: what is typed
+        // meanwhile, Return and OK included, goes nowhere.
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.isChecking());
+        EXPECT_FALSE(dialog.okButton()->isEnabled());
+        EXPECT_EQ(dialog.focusWidget(), dialog.passwordField());
+        typed.reset();
+        type(dialog.passwordField(), QStringLiteral("right horse"));
+        QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+        click(dialog.okButton());
+        EXPECT_FALSE(typed);
+        EXPECT_TRUE(dialog.passwordField()->text().isEmpty());
+        EXPECT_TRUE(dialog.isVisible());
+
+        // The asker is done: the dialog closes, with no handler called.
+        dialog.dismiss();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_FALSE(dialog.isChecking());
+        EXPECT_EQ(cancelled, 0);
+        EXPECT_FALSE(typed);
     }
+}
+
+TEST_F(PasswordDialogWidgetTest, ARetrySaysSoUnderTheFieldAndTakesTypingAgain)
+{
+    ask();
+    EXPECT_FALSE(dialog.failureLabel()->isVisible());
+    const QSize before = dialog.size();
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("wrong horse"));
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    EXPECT_EQ(typed, std::string("wrong horse"));
+
+    dialog.retry();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.isChecking());
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    EXPECT_EQ(dialog.focusWidget(), dialog.passwordField());
+    EXPECT_TRUE(dialog.failureLabel()->isVisible());
+    EXPECT_EQ(dialog.failureLabel()->text(), strings.say("lockFailed"));
+    EXPECT_EQ(dialog.size(), before);
+    const QRect fieldFrame = frameIn(dialog, dialog.passwordField());
+    const QRect failureFrame = frameIn(dialog, dialog.failureLabel());
+    const QRect okFrame = frameIn(dialog, dialog.okButton());
+    EXPECT_LT(fieldFrame.bottom(), failureFrame.top());
+    EXPECT_LT(failureFrame.bottom(), okFrame.top());
+    saveScreenshot(grab(dialog), QStringLiteral("PasswordDialog-retry"));
+
+    // The same handlers take the next password; a new password given hides
+    // the failure while it is checked, and a new request starts clean.
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("right horse"));
+    EXPECT_EQ(dialog.passwordField()->text(), QStringLiteral("right horse"));
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    EXPECT_EQ(typed, std::string("right horse"));
+    EXPECT_FALSE(dialog.failureLabel()->isVisible());
+    dialog.retry();
+    ask();
+    EXPECT_FALSE(dialog.failureLabel()->isVisible());
+    EXPECT_FALSE(dialog.isChecking());
+    dialog.dismiss();
+    dialog.retry();
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(PasswordDialogWidgetTest, CancelEscapeAndDismissLeaveNothingTyped)
@@ -147,13 +207,24 @@ TEST_F(PasswordDialogWidgetTest, CancelEscapeAndDismissLeaveNothingTyped)
     EXPECT_EQ(cancelled, 2);
     EXPECT_FALSE(dialog.isVisible());
 
+    // Also while a password is checked.
+    ask();
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("right horse"));
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(dialog.isChecking());
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 3);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(dialog.isChecking());
+    typed.reset();
+
     // Withdrawn from outside: closed without an answer.
     ask();
     QTest::keyClicks(dialog.passwordField(), QStringLiteral("half typed"));
     dialog.dismiss();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(dialog.passwordField()->text().isEmpty());
-    EXPECT_EQ(cancelled, 2);
+    EXPECT_EQ(cancelled, 3);
     EXPECT_FALSE(typed);
 }
 
@@ -176,7 +247,18 @@ TEST_F(PasswordDialogWidgetTest, ThroughTheAuthenticatorCancelIsTheUsersCancel)
     queue.runUntilIdle();
     EXPECT_EQ(codes, std::vector<int>{-2});
 
+    // A wrong password: the dialog says so and asks again, and the request
+    // goes on; the right one ends it and closes the dialog.
     authenticator.authenticate(reason, record);
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("wrong horse"));
+    click(dialog.okButton());
+    for (int i = 0; i < 20000 && dialog.isChecking(); ++i) {
+        queue.runUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.failureLabel()->isVisible());
+    EXPECT_EQ(codes, std::vector<int>{-2});
     QTest::keyClicks(dialog.passwordField(), QStringLiteral("right horse"));
     click(dialog.okButton());
     for (int i = 0; i < 20000 && codes.size() < 2; ++i) {
@@ -184,6 +266,7 @@ TEST_F(PasswordDialogWidgetTest, ThroughTheAuthenticatorCancelIsTheUsersCancel)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(codes, (std::vector<int>{-2, 0}));
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(check.checked().back(), std::make_pair(std::string("alice"), std::string("right horse")));
 
     // A lock withdrawing the request closes the dialog.

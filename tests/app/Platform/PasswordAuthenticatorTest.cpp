@@ -33,10 +33,14 @@ int codeOf(const Status& outcome)
 
 class PasswordAuthenticatorTest : public ::testing::Test {
 protected:
-    // Asks, recording each completion's code in `results`.
+    // Asks, recording each completion's code in `results`, and whether the
+    // dialog was still up when it came in `showingWhenAnswered`.
     void ask(const QString& reason = QStringLiteral("unlock"))
     {
-        authenticator.authenticate(reason, [this](Status outcome) { results.push_back(codeOf(outcome)); });
+        authenticator.authenticate(reason, [this](Status outcome) {
+            results.push_back(codeOf(outcome));
+            showingWhenAnswered.push_back(prompt.isShowing());
+        });
     }
 
     // Runs the main queue until `done`, giving the checking thread the time
@@ -58,29 +62,71 @@ protected:
     ScriptedPasswordCheck check{"right horse"};
     PasswordAuthenticator authenticator{check, prompt, queue, events, QStringLiteral("alice")};
     std::vector<int> results;
+    std::vector<bool> showingWhenAnswered;
 };
 
 } // namespace
 
-TEST_F(PasswordAuthenticatorTest, TheTypedPasswordIsCheckedForTheUser)
+TEST_F(PasswordAuthenticatorTest, AWrongPasswordIsToldInTheDialogWhichAsksAgainUntilTheRightOne)
 {
-    const struct {
-        const char* typed;
-        int result;
-    } cases[] = {{"right horse", 0}, {"wrong horse", -1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        results.clear();
-        ask(QStringLiteral("Enter your password to unlock pelk."));
-        ASSERT_TRUE(prompt.isShowing());
-        EXPECT_EQ(prompt.asked.back().reason, QStringLiteral("Enter your password to unlock pelk."));
-        EXPECT_EQ(prompt.asked.back().user, QStringLiteral("alice"));
-        prompt.type(c.typed);
-        ASSERT_TRUE(runUntil([&] { return !results.empty(); }));
-        EXPECT_EQ(results, std::vector<int>{c.result});
-        EXPECT_EQ(check.checked().back(), std::make_pair(std::string("alice"), std::string(c.typed)));
-        EXPECT_FALSE(authenticator.isPending());
+    ask(QStringLiteral("Enter your password to unlock pelk."));
+    ASSERT_TRUE(prompt.isShowing());
+    EXPECT_EQ(prompt.asked.back().reason, QStringLiteral("Enter your password to unlock pelk."));
+    EXPECT_EQ(prompt.asked.back().user, QStringLiteral("alice"));
+    for (const char* wrong : {"wrong horse", "Right horse"}) {
+        SCOPED_TRACE(wrong);
+        const int retries = prompt.retries;
+        prompt.type(wrong);
+        ASSERT_TRUE(runUntil([&] { return prompt.retries > retries; }));
+        // Still the same request, in the same dialog: nothing closed it.
+        EXPECT_TRUE(results.empty());
+        EXPECT_TRUE(authenticator.isPending());
+        EXPECT_TRUE(prompt.isShowing());
+        EXPECT_FALSE(prompt.isChecking());
+        EXPECT_EQ(prompt.dismissals, 0);
     }
+    EXPECT_EQ(prompt.asked.size(), 1u);
+
+    // The caller hears the answer while the dialog still holds the
+    // keyboard; it closes right after.
+    prompt.type("right horse");
+    ASSERT_TRUE(runUntil([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<int>{0});
+    EXPECT_EQ(showingWhenAnswered, std::vector<bool>{true});
+    EXPECT_FALSE(prompt.isShowing());
+    EXPECT_FALSE(authenticator.isPending());
+    EXPECT_EQ(check.checked(), (std::vector<std::pair<std::string, std::string>>{
+                                   {"alice", "wrong horse"}, {"alice", "Right horse"}, {"alice", "right horse"}}));
+}
+
+TEST_F(PasswordAuthenticatorTest, ACheckThatCouldNotBeMadeEndsTheRequestAfterItsAnswer)
+{
+    check.failEveryCheck(AuthenticationError(Code::serviceFailure, "pam_authenticate: System error"));
+    ask();
+    prompt.type("right horse");
+    ASSERT_TRUE(runUntil([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<int>{-1000});
+    EXPECT_EQ(showingWhenAnswered, std::vector<bool>{true});
+    EXPECT_FALSE(prompt.isShowing());
+    EXPECT_EQ(prompt.retries, 0);
+}
+
+TEST_F(PasswordAuthenticatorTest, AnAnswerThatAsksAgainKeepsTheDialog)
+{
+    bool askedAgain = false;
+    authenticator.authenticate(QStringLiteral("unlock"), [&](Status outcome) {
+        results.push_back(codeOf(outcome));
+        if (!askedAgain) {
+            askedAgain = true;
+            ask(QStringLiteral("turn off the lock"));
+        }
+    });
+    prompt.type("right horse");
+    ASSERT_TRUE(runUntil([&] { return !results.empty(); }));
+    EXPECT_EQ(prompt.asked.size(), 2u);
+    EXPECT_TRUE(prompt.isShowing());
+    EXPECT_EQ(prompt.dismissals, 0);
+    EXPECT_TRUE(authenticator.isPending());
 }
 
 TEST_F(PasswordAuthenticatorTest, EveryOtherEndingClosesTheDialogWithItsCode)
@@ -142,12 +188,13 @@ TEST_F(PasswordAuthenticatorTest, AnAnswerCheckedAfterTheRequestEndedIsDropped)
     check.release();
 
     // Checks run one after the other: when the next one has answered, the
-    // first one's answer has come and gone.
+    // first one's answer (a success) has come and gone, and ended nothing.
     ask();
     prompt.type("wrong horse");
-    ASSERT_TRUE(runUntil([&] { return results.size() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return prompt.retries == 1; }));
     queue.runUntilIdle();
-    EXPECT_EQ(results, (std::vector<int>{-9, -1}));
+    EXPECT_EQ(results, (std::vector<int>{-9}));
+    EXPECT_TRUE(authenticator.isPending());
 }
 
 TEST_F(PasswordAuthenticatorTest, WithoutAWayToCheckNoDialogShows)
@@ -160,7 +207,7 @@ TEST_F(PasswordAuthenticatorTest, WithoutAWayToCheckNoDialogShows)
     } cases[] = {
         {"no service", AuthenticationError(Code::passcodeNotSet), AuthenticationAvailability::noPassword, -5},
         {"broken", AuthenticationError(Code::serviceFailure), AuthenticationAvailability::unavailable, -1000},
-        {"ready", success(), AuthenticationAvailability::available, -1},
+        {"ready", success(), AuthenticationAvailability::available, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +216,7 @@ TEST_F(PasswordAuthenticatorTest, WithoutAWayToCheckNoDialogShows)
         EXPECT_EQ(authenticator.availability(), c.availability);
         ask();
         if (prompt.isShowing())
-            prompt.type("wrong horse");
+            prompt.type("right horse");
         ASSERT_TRUE(runUntil([&] { return !results.empty(); }));
         EXPECT_EQ(results, std::vector<int>{c.result});
     }

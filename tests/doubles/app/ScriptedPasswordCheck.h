@@ -5,15 +5,17 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace pelk::test {
 
-// A password check with one right password. `hold` keeps checks waiting
-// (on the checking thread) until `release`, so a test can act while one
-// runs. Records each check as user and password.
+// A password check with one right password, or one that fails every check
+// as `failEveryCheck` says. `hold` keeps checks waiting (on the checking
+// thread) until `release`, so a test can act while one runs. Records each
+// check as user and password.
 class ScriptedPasswordCheck final : public PasswordCheck {
 public:
     explicit ScriptedPasswordCheck(std::string rightPassword) : m_right(std::move(rightPassword)) { }
@@ -36,9 +38,17 @@ public:
         std::unique_lock lock(m_mutex);
         m_checked.emplace_back(user, std::string(asText(password.view())));
         m_changed.wait(lock, [this] { return !m_holding; });
+        if (m_failure)
+            return *m_failure;
         if (asText(password.view()) == m_right)
             return success();
         return AuthenticationError(AuthenticationError::Code::authenticationFailed);
+    }
+
+    void failEveryCheck(Status failure)
+    {
+        std::lock_guard lock(m_mutex);
+        m_failure = std::move(failure);
     }
 
     void hold()
@@ -67,6 +77,7 @@ private:
     std::condition_variable m_changed;
     std::string m_right;
     Status m_readiness;
+    std::optional<Status> m_failure;
     bool m_holding = false;
     std::vector<std::pair<std::string, std::string>> m_checked;
 };

@@ -7,7 +7,9 @@
 // The password is read from standard input. `answer` types it, `cancel`
 // presses Cancel, `withdraw` types it and withdraws the request at once.
 // Prints "availability <available|noPassword|unavailable>" and then
-// "result <0 or the error code> <description>".
+// "result <0 or the error code> <description>". A wrong password, which the
+// dialog is told to ask for again, prints the code of a failed
+// authentication.
 #include "app/Platform/Linux/PamPasswordCheck.h"
 #include "app/Platform/PasswordAuthenticator.h"
 #include "app/Platform/QtMainQueue.h"
@@ -57,8 +59,7 @@ int main(int argc, char** argv)
     PamPasswordCheck check(argv[1]);
     PasswordAuthenticator authenticator(check, prompt, queue, events, QString::fromLocal8Bit(argv[2]));
 
-    std::printf("availability %s\n", availabilityName(authenticator.availability()));
-    authenticator.authenticate(QStringLiteral("probe"), [&app](Status outcome) {
+    const auto answer = [&app](const Status& outcome) {
         if (outcome) {
             std::printf("result 0\n");
         } else {
@@ -67,7 +68,11 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
         app.quit();
-    });
+    };
+    prompt.retried = [&answer] { answer(AuthenticationError(AuthenticationError::Code::authenticationFailed)); };
+
+    std::printf("availability %s\n", availabilityName(authenticator.availability()));
+    authenticator.authenticate(QStringLiteral("probe"), answer);
     queue.post([&] {
         if (!prompt.isShowing())
             return;
