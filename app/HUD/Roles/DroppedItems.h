@@ -97,7 +97,8 @@ struct DroppedItems {
     // The plain text of an HTML document (UTF-8, or the encoding its byte
     // order mark or meta charset names), as a browser shows it: spaces
     // collapsed outside <pre>, a line for each block and table row, a tab
-    // between cells (blocks inside a cell part no cells), character
+    // between cells, empty ones too, so each keeps its column (blocks
+    // inside a cell part no cells), character
     // references decoded (every name of the HTML standard, and its legacy
     // names without ";" as browsers read them in text); scripts, styles,
     // <noscript>, comments and images left out. One pass over the bytes: the reader

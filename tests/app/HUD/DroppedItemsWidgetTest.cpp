@@ -292,6 +292,36 @@ TEST(DroppedItemsTest, HtmlReaderReadsCellsReferencesAndNoscriptAsABrowser)
     }
 }
 
+// A pasted table keeps its columns: every cell but a row's first has its
+// tab, empty cells too, wherever the empty cell stands.
+TEST(DroppedItemsTest, HtmlReaderKeepsTheColumnOfEveryEmptyCell)
+{
+    struct HtmlCase {
+        const char* name;
+        const char* html;
+        const char* text;
+    };
+    const HtmlCase cases[] = {
+        {"an empty cell between two", "<table><tr><td>a</td><td></td><td>c</td></tr></table>", "a\t\tc"},
+        {"two empty cells between two", "<table><tr><td>a<td><td><td>d</table>", "a\t\t\td"},
+        {"an empty first cell", "<table><tr><td></td><td>b</td></tr></table>", "\tb"},
+        {"an empty first cell after text", "x<table><tr><td></td><td>b</td></tr></table>", "x\n\tb"},
+        {"an empty first cell of a later row", "<table><tr><td>a<td>b</tr><tr><td><td>c</tr></table>", "a\tb\n\tc"},
+        {"an empty last cell before another row", "<table><tr><td>a<td></tr><tr><td>b<td>c</tr></table>", "a\t\nb\tc"},
+        {"a row of empty cells between rows", "<table><tr><td>a<td>b<tr><td><td><tr><td>c<td>d</table>",
+         "a\tb\n\t\nc\td"},
+        {"header cells, one empty", "<table><tr><th></th><th>h</th></tr><tr><td>1</td><td>2</td></tr></table>",
+         "\th\n1\t2"},
+        {"empty cells holding spaces and empty blocks",
+         "<table><tr><td> <p></p> </td>\n <td> </td> <td><div></div></td><td>d</td></tr></table>", "\t\t\td"},
+        {"cells without a table", "<td></td><td>b</td><td></td><td>d</td>", "\tb\t\td"},
+    };
+    for (const HtmlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DroppedItems::plainTextOfUtf8Html(c.html, 1000), std::optional<std::string>(c.text));
+    }
+}
+
 // RTF's bytes in the document's code page, and binary data read past.
 TEST(DroppedItemsTest, RtfReaderDecodesTheCodePageAndSkipsBinaryData)
 {
