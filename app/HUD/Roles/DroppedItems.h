@@ -69,7 +69,10 @@ struct DroppedItems {
     // local files and no text).
     static std::optional<Kind> judge(const QMimeData& data);
 
-    // Local file URLs win over text; text is the plain flavour, else the
+    // Local files win over text: a file address of an absolute path without
+    // NUL, on no host or "localhost"; a file address that names none, or an
+    // address that does not parse, counts as neither file nor text, other
+    // addresses as their text. Text is the plain flavour, else the
     // plain text of the HTML, else of the RTF, as carried (untrimmed). Each
     // flavour used is fetched once; text and address lists over the bounds
     // above are refused unread. What gives nothing to take reads as its
