@@ -32,10 +32,17 @@ bool RowDragFilter::eventFilter(QObject*, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && (!m_pressArea || m_pressArea(mouse->position()))) {
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        // A new press is a gesture of its own, wherever it lands: the
+        // release of an abandoned drag, still owed, went elsewhere (the
+        // pointer went up over another window), and this press's release
+        // is the row's.
+        m_swallowRelease = false;
+        m_pressed = false;
+        m_dragging = false;
+        if (!m_pressArea || m_pressArea(mouse->position())) {
             m_pressed = true;
-            m_dragging = false;
-            m_swallowRelease = false;
             m_start = m_space.mapFromGlobal(mouse->globalPosition());
         }
         return false;

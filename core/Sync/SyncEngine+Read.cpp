@@ -12,22 +12,30 @@ namespace pelk {
 
 namespace {
 
-constexpr std::int64_t dayMs = 86400000;
-constexpr std::int64_t aheadMs = 300000;
-
 enum class ClockCheck { fine, ahead, refused };
 
-ClockCheck checkClock(const std::vector<SyncRegister>& registers, std::int64_t nowMs)
+// What a file says of its writer's clock, against this computer's. A file
+// whose newest stamp runs more than a day ahead is refused: applied, that
+// value would win over every edit for a day and drag every reader's clock
+// along. Its stamps do not say whose clock runs ahead, though: a writer
+// that applied a fast computer's registers raised its own clock to their
+// stamps and stamps its next edits from there, and a snapshot carries every
+// computer's stamps. So the writer is said to be ahead only by the time it
+// says it wrote the file, which it takes from its own wall clock alone.
+ClockCheck checkClock(const SyncFile::Contents& file, std::int64_t nowMs)
 {
-    if (registers.empty())
-        return ClockCheck::fine;
-    std::uint64_t newest = 0;
-    for (const SyncRegister& reg : registers)
-        newest = std::max(newest, reg.stamp.hlc.rawValue());
-    const auto ms = static_cast<std::int64_t>(newest >> 16);
-    if (ms > nowMs && ms - nowMs > dayMs)
-        return ClockCheck::refused;
-    if (ms > nowMs && ms - nowMs > aheadMs)
+    if (!file.payload.registers.empty()) {
+        SyncHLC newest = SyncHLC::zero;
+        for (const SyncRegister& reg : file.payload.registers)
+            newest = std::max(newest, reg.stamp.hlc);
+        if (SyncClockSkew::of(newest, nowMs) == SyncClockSkew::refused)
+            return ClockCheck::refused;
+    }
+    const std::int64_t written = file.header.createdAt;
+    // Told apart without a difference that could overflow.
+    if (written > nowMs
+        && static_cast<std::uint64_t>(written) - static_cast<std::uint64_t>(nowMs)
+               > static_cast<std::uint64_t>(SyncClockSkew::warning))
         return ClockCheck::ahead;
     return ClockCheck::fine;
 }
@@ -254,7 +262,7 @@ Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& re
                 PELK_TRY_ASSIGN(result, database.apply({}, record.deviceId, SyncDatabase::Cursor{device, seq},
                                                        std::nullopt, m_engine.m_contentKeys, now()));
             } else {
-                const ClockCheck clock = checkClock(opened->payload.registers, nowMs);
+                const ClockCheck clock = checkClock(*opened, nowMs);
                 if (clock == ClockCheck::refused) {
                     report.problems.push_back(SyncProblem::clockRefused(device));
                     report.incomplete = true;
@@ -389,7 +397,7 @@ Result<std::optional<std::int64_t>> SyncEngineSteps::readSnapshot(const Uuid& de
         report.fold(result);
         return std::optional<std::int64_t>(covered);
     }
-    const ClockCheck clock = checkClock(chosen->payload.registers, now().toMillis());
+    const ClockCheck clock = checkClock(*chosen, now().toMillis());
     if (clock == ClockCheck::refused) {
         report.problems.push_back(SyncProblem::clockRefused(device));
         report.incomplete = true;

@@ -270,6 +270,9 @@ void textSeeds()
          0);
     seed("dropped_items", "unicode.rtf", "{\\rtf1\\uc2 \\u-3913??\\u12354\\'82\\'a0 \\ldblquote q\\rdblquote\\~x}", 0);
     seed("dropped_items", "files.uri", "file:///home/me/a.pdf\r\nfile:///tmp/b%20c.txt\r\nhttps://x.org/\r\n", 1);
+    seed("dropped_items", "unusable-files.uri",
+         "file:\r\nfile://\r\nfile:relative/path\r\nfile:///%00\r\nfile://server/a\r\nfile://localhost/tmp/a\r\n", 1);
+    seed("dropped_items", "unusable-files-and-text.uri", std::string_view("file:rel\r\nfile:///%00\0file:rel", 30), 3);
     seed("dropped_items", "text.txt", "user: me\npassword: x", 2);
     seed("dropped_items", "page.html", "<p>Hello <b>there</b><br>line</p>", 4);
     seed("dropped_items", "rtf-flavour.rtf", "{\\rtf1 from\\par rtf}", 8);

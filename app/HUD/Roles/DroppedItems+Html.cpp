@@ -235,6 +235,21 @@ private:
         appendUtf8(m_out, code);
     }
 
+    // The tab before every cell of a row but its first. It is the text's,
+    // not a separator: an empty cell still has its tab, so the cells after
+    // it keep their columns. It stands where the last cell's text ended (a
+    // space or a block's line there gives way), or after the row's line when
+    // no text came since the row began (the cells before were empty).
+    void cellTab()
+    {
+        if (m_rowStart)
+            flushSeparator();
+        m_pending = Separator::none;
+        m_out.push_back('\t');
+        m_dropNewline = false;
+        m_rowStart = false;
+    }
+
     std::size_t space(std::size_t i)
     {
         if (m_preformatted == 0) {
@@ -418,18 +433,15 @@ private:
         case Element::row:
             separate(Separator::line);
             m_rowStart = true;
+            m_rowHasCell = false;
             m_cellStart = false;
             break;
         case Element::cell:
             if (closing)
                 break;
-            // Cells of one row are parted by a tab, even where a block
-            // ended the cell before (its line gives way); a row's first
-            // cell keeps the row's line.
-            if (m_rowStart)
-                separate(Separator::tab);
-            else
-                m_pending = Separator::tab;
+            if (m_rowHasCell)
+                cellTab();
+            m_rowHasCell = true;
             m_cellStart = true;
             break;
         case Element::lineBreak:
@@ -462,10 +474,12 @@ private:
     int m_preformatted = 0;
     bool m_dropNewline = false;
     // Since the last text: a cell began and nothing else did (`m_cellStart`),
-    // or a row or table began or ended (`m_rowStart`). Two flags, not a
-    // stack: nesting still costs nothing.
+    // or a row or table began or ended (`m_rowStart`). Since the last row or
+    // table began or ended: a cell began (`m_rowHasCell`), so the next one
+    // owes a tab. Flags, not a stack: nesting still costs nothing.
     bool m_cellStart = false;
     bool m_rowStart = false;
+    bool m_rowHasCell = false;
 };
 
 } // namespace

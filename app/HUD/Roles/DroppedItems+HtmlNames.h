@@ -4,7 +4,8 @@
 // entities, 2,231 spellings): each name once, without "&" and ";", sorted by
 // its bytes, with the one or two code points it stands for and whether
 // browsers also read it without ";" (the legacy names). Generated from the
-// standard's entities.json; the reader packs it at compile time.
+// standard's entities.json by DroppedItems+HtmlNames.py beside this file;
+// the reader packs it at compile time.
 
 #include <array>
 #include <string_view>

@@ -53,6 +53,24 @@ qsizetype addressCount(QByteArrayView list)
     return count;
 }
 
+// The local file an address names: an absolute path on this computer
+// without NUL. "file:" and "file://" name no path, "file:relative/path" none
+// a drop can be read from, "file:///%00" one no system call takes, and
+// "file://server/path" a path on another computer (read here, "//server/path"
+// would be this computer's "/server/path"): none is a file.
+std::optional<std::filesystem::path> localFile(const QUrl& url)
+{
+    if (!url.isValid() || !url.isLocalFile())
+        return std::nullopt;
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(u"localhost", Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (!path.startsWith(u'/') || path.contains(QChar(u'\0')))
+        return std::nullopt;
+    return std::filesystem::path(path.toStdString());
+}
+
 } // namespace
 
 const QStringList& DroppedItems::mimeTypes()
@@ -116,9 +134,12 @@ std::optional<DroppedItems> DroppedItems::read(const QMimeData& data)
         DroppedItems items;
         forEachAddress(*list, [&](QByteArrayView address) {
             const QUrl url = QUrl::fromEncoded(address.toByteArray());
-            if (url.isLocalFile())
-                items.files.emplace_back(url.toLocalFile().toStdString());
-            else
+            // A file address that names no local file stands for nothing,
+            // as an address that does not parse: neither is a file, and
+            // neither is text anyone would want in a card.
+            if (const auto file = localFile(url))
+                items.files.push_back(*file);
+            else if (url.isValid() && !url.isLocalFile())
                 others.push_back(url);
         });
         if (!items.files.empty())

@@ -69,7 +69,10 @@ struct DroppedItems {
     // local files and no text).
     static std::optional<Kind> judge(const QMimeData& data);
 
-    // Local file URLs win over text; text is the plain flavour, else the
+    // Local files win over text: a file address of an absolute path without
+    // NUL, on no host or "localhost"; a file address that names none, or an
+    // address that does not parse, counts as neither file nor text, other
+    // addresses as their text. Text is the plain flavour, else the
     // plain text of the HTML, else of the RTF, as carried (untrimmed). Each
     // flavour used is fetched once; text and address lists over the bounds
     // above are refused unread. What gives nothing to take reads as its
@@ -97,7 +100,8 @@ struct DroppedItems {
     // The plain text of an HTML document (UTF-8, or the encoding its byte
     // order mark or meta charset names), as a browser shows it: spaces
     // collapsed outside <pre>, a line for each block and table row, a tab
-    // between cells (blocks inside a cell part no cells), character
+    // between cells, empty ones too, so each keeps its column (blocks
+    // inside a cell part no cells), character
     // references decoded (every name of the HTML standard, and its legacy
     // names without ";" as browsers read them in text); scripts, styles,
     // <noscript>, comments and images left out. One pass over the bytes: the reader

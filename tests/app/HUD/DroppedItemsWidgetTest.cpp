@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace droppedItemsWidgetTest {
 
@@ -23,6 +25,34 @@ struct Case {
     std::function<void(QMimeData&)> fill;
     std::vector<std::filesystem::path> files;
     std::optional<QString> text;
+};
+
+// A drag's data as its source hands it over, byte for byte: QMimeData's own
+// setData parses an address list and hands the reader its re-encoding.
+class RawMimeData final : public QMimeData {
+public:
+    explicit RawMimeData(std::vector<std::pair<QString, QByteArray>> flavours) : m_flavours(std::move(flavours)) { }
+    QStringList formats() const override
+    {
+        QStringList types;
+        for (const auto& [type, bytes] : m_flavours)
+            types.append(type);
+        return types;
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        for (const auto& [offered, bytes] : m_flavours) {
+            if (offered == type)
+                return bytes;
+        }
+        return {};
+    }
+
+private:
+    std::vector<std::pair<QString, QByteArray>> m_flavours;
 };
 
 } // namespace
@@ -87,6 +117,67 @@ TEST(DroppedItemsTest, ReadsFilesBeforeTextAndTextByFlavour)
             EXPECT_EQ(items->refusal, DroppedItems::Refusal::nothingToTake);
         else
             EXPECT_FALSE(items->refusal);
+    }
+}
+
+// Only an absolute local path without NUL is a file; a file address that
+// names none is refused as an address that does not parse is, and leaves
+// the drag's other addresses and flavours to be read.
+TEST(DroppedItemsTest, AddressListsGiveOnlyAbsoluteLocalPathsAsFiles)
+{
+    using Refusal = DroppedItems::Refusal;
+    const QString uriList = QStringLiteral("text/uri-list");
+    const struct {
+        const char* name;
+        QByteArray list;
+        std::optional<QByteArray> plain;
+        std::vector<std::filesystem::path> files;
+        std::optional<QString> text;
+        std::optional<Refusal> refusal;
+    } cases[] = {
+        {"no path", "file:", {}, {}, {}, Refusal::nothingToTake},
+        {"no path after the slashes", "file://\r\n", {}, {}, {}, Refusal::nothingToTake},
+        {"a relative path", "file:relative/path", {}, {}, {}, Refusal::nothingToTake},
+        {"a dot", "file:.", {}, {}, {}, Refusal::nothingToTake},
+        {"a NUL", "file:///%00", {}, {}, {}, Refusal::nothingToTake},
+        {"a NUL inside a name", "file:///tmp/a%00b", {}, {}, {}, Refusal::nothingToTake},
+        {"a NUL in the host", "file://%00/tmp/a", {}, {}, {}, Refusal::nothingToTake},
+        {"another computer's path", "file://server/share/a.pdf", {}, {}, {}, Refusal::nothingToTake},
+        {"an address that does not parse", "a b::\n", {}, {}, {}, Refusal::nothingToTake},
+        {"an absolute path", "file:///home/u/a.pdf", {}, {"/home/u/a.pdf"}, {}, {}},
+        {"a path of one slash", "file:/home/u/a.pdf", {}, {"/home/u/a.pdf"}, {}, {}},
+        {"a path on localhost", "file://localhost/home/u/a.pdf", {}, {"/home/u/a.pdf"}, {}, {}},
+        {"a scheme in capitals, an escaped space", "FILE:///home/u/a%20b.pdf", {}, {"/home/u/a b.pdf"}, {}, {}},
+        {"files among addresses that are none",
+         "file:\r\nfile:///home/u/a.pdf\r\nfile:rel\r\nfile:///%00\r\nfile:///home/u/b.pdf\r\n",
+         {},
+         {"/home/u/a.pdf", "/home/u/b.pdf"},
+         {},
+         {}},
+        {"a web address beside one that names no file",
+         "file:\r\nhttps://example.org/a\r\n",
+         {},
+         {},
+         QStringLiteral("https://example.org/a"),
+         {}},
+        {"the text flavour beside an address that names no file",
+         "file:rel",
+         QByteArray("file:rel"),
+         {},
+         QStringLiteral("file:rel"),
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<QString, QByteArray>> flavours{{uriList, c.list}};
+        if (c.plain)
+            flavours.emplace_back(QStringLiteral("text/plain"), *c.plain);
+        const RawMimeData data(std::move(flavours));
+        const auto items = DroppedItems::read(data);
+        ASSERT_TRUE(items.has_value());
+        EXPECT_EQ(items->files, c.files);
+        EXPECT_EQ(items->text, c.text);
+        EXPECT_EQ(items->refusal, c.refusal);
     }
 }
 
@@ -285,6 +376,36 @@ TEST(DroppedItemsTest, HtmlReaderReadsCellsReferencesAndNoscriptAsABrowser)
          "&CounterClockwiseContourIntegralX; &lifiedamplifiedamplifiedamplified"},
         {"noscript content is not shown", "a<noscript><p>Turn on scripts</p></noscript>b<NOSCRIPT>c</noscript >d",
          "abd"},
+    };
+    for (const HtmlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DroppedItems::plainTextOfUtf8Html(c.html, 1000), std::optional<std::string>(c.text));
+    }
+}
+
+// A pasted table keeps its columns: every cell but a row's first has its
+// tab, empty cells too, wherever the empty cell stands.
+TEST(DroppedItemsTest, HtmlReaderKeepsTheColumnOfEveryEmptyCell)
+{
+    struct HtmlCase {
+        const char* name;
+        const char* html;
+        const char* text;
+    };
+    const HtmlCase cases[] = {
+        {"an empty cell between two", "<table><tr><td>a</td><td></td><td>c</td></tr></table>", "a\t\tc"},
+        {"two empty cells between two", "<table><tr><td>a<td><td><td>d</table>", "a\t\t\td"},
+        {"an empty first cell", "<table><tr><td></td><td>b</td></tr></table>", "\tb"},
+        {"an empty first cell after text", "x<table><tr><td></td><td>b</td></tr></table>", "x\n\tb"},
+        {"an empty first cell of a later row", "<table><tr><td>a<td>b</tr><tr><td><td>c</tr></table>", "a\tb\n\tc"},
+        {"an empty last cell before another row", "<table><tr><td>a<td></tr><tr><td>b<td>c</tr></table>", "a\t\nb\tc"},
+        {"a row of empty cells between rows", "<table><tr><td>a<td>b<tr><td><td><tr><td>c<td>d</table>",
+         "a\tb\n\t\nc\td"},
+        {"header cells, one empty", "<table><tr><th></th><th>h</th></tr><tr><td>1</td><td>2</td></tr></table>",
+         "\th\n1\t2"},
+        {"empty cells holding spaces and empty blocks",
+         "<table><tr><td> <p></p> </td>\n <td> </td> <td><div></div></td><td>d</td></tr></table>", "\t\t\td"},
+        {"cells without a table", "<td></td><td>b</td><td></td><td>d</td>", "\tb\t\td"},
     };
     for (const HtmlCase& c : cases) {
         SCOPED_TRACE(c.name);

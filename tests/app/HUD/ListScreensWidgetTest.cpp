@@ -194,7 +194,9 @@ TEST(AllCardsScreenWidgetTest, RowsOfOtherKindsKeepTheirIndexAndTheArmedMarkFoll
     EXPECT_TRUE(other->inputs().isSelected);
 }
 
-TEST(AllCardsScreenWidgetTest, WithoutAMeasuredFirstCardRowNothingShiftsOrMoves)
+// The rows' height comes from the row held: a first row of another kind,
+// which has no view, leaves the drag its height.
+TEST(AllCardsScreenWidgetTest, AFirstRowOfAnotherKindLeavesTheDragTheHeldRowsHeight)
 {
     HUDRows rows = cards(4);
     rows.insert(rows.begin(), HUDRow{HUDRow::SectionHeader{QStringLiteral("Other")}});
@@ -202,13 +204,50 @@ TEST(AllCardsScreenWidgetTest, WithoutAMeasuredFirstCardRowNothingShiftsOrMoves)
     auto* view = s.show<AllCardsScreenView>();
     EXPECT_EQ(view->measuredRowHeight(), 0);
     QWidget* row = view->rowView(1);
+    const int h = row->height();
     const int below = view->rowView(2)->y();
     const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
     test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 200), Qt::LeftButton);
-    EXPECT_EQ(view->rowView(2)->y(), below);
-    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, 200), Qt::NoButton);
-    EXPECT_EQ(s.actions.calls, (Calls{"select(1)"}));
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, 2 * h), Qt::LeftButton);
+    EXPECT_EQ(view->measuredRowHeight(), h);
+    EXPECT_EQ(view->rowView(2)->y(), below - h);
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, 2 * h), Qt::NoButton);
+    EXPECT_EQ(s.actions.calls, (Calls{"select(1)", "moveCard(1,3)"}));
+}
+
+// A long list built again far down, as a move there has it, makes no first
+// row; a drag there still lands by whole rows, not where it began.
+TEST(AllCardsScreenWidgetTest, ADragLandsAfterTheListIsBuiltAgainFarDown)
+{
+    Screen s(cards(2000), HUDScreen::allCards);
+    s.state.setMaxBodyHeight(400);
+    auto* view = s.show<AllCardsScreenView>();
+    s.state.setSelectedIndex(1500);
+    s.queue.advance(2);
+    s.state.setRows(HUDRowList(cards(2000)));
+    s.queue.advance(2);
+    ASSERT_FALSE(view->rowView(0));
+    // A row made there, selected so that it is in sight.
+    std::size_t held = 0;
+    while (held < 2000 && !view->rowView(held))
+        ++held;
+    held += 5;
+    s.state.setSelectedIndex(int(held));
+    s.queue.advance(2);
+    QWidget* row = view->rowView(held);
+    ASSERT_TRUE(row);
+    const int h = row->height();
+    const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
+    for (const int move : {-2, 3}) {
+        SCOPED_TRACE(move);
+        s.actions.calls.clear();
+        test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, move * h), Qt::LeftButton);
+        test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, move * h), Qt::NoButton);
+        const std::string from = std::to_string(held);
+        EXPECT_EQ(s.actions.calls,
+                  (Calls{"select(" + from + ")", "moveCard(" + from + "," + std::to_string(int(held) + move) + ")"}));
+    }
 }
 
 TEST(AllCardsScreenWidgetTest, ALongListMakesOnlyTheRowsNearTheVisiblePart)

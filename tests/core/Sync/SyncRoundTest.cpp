@@ -4,6 +4,9 @@
 #include "core/Database/DatabaseQueue.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace pelk::test::syncRoundTest {
 namespace {
@@ -29,6 +32,68 @@ TEST_F(SyncRoundTest, ThreeDevicesConvergeInAnyOrder)
     EXPECT_EQ(quiet.unsentAfterSend, 0);
     EXPECT_TRUE(quiet.sendRan);
     EXPECT_TRUE(quiet.problems.empty());
+}
+
+// One computer's clock runs ten minutes fast, and only it is named, by the
+// others, whose clocks are right. The drawers here stamp by the system
+// clock, so A keeps the real time and B and C stand ten minutes behind it:
+// B's and C's stamps then run ahead of their own clocks as those of a
+// computer that applied A's registers do (it raised its clock to theirs),
+// and only the time each says it wrote a file comes from its own clock.
+TEST_F(SyncRoundTest, OnlyTheComputerWhoseClockRunsFastIsNamed)
+{
+    b.clock.advance(-600);
+    c.clock.advance(-600);
+    std::vector<std::pair<std::string, SyncProblem>> named;
+    const auto round = [&](Member& member) {
+        for (const SyncProblem& problem : member.round().problems) {
+            if (problem.kind == SyncProblem::Kind::clockAhead || problem.kind == SyncProblem::Kind::clockRefused)
+                named.emplace_back(member.device.name(), problem);
+        }
+    };
+    const auto everyRound = [&](int passes) {
+        for (int pass = 0; pass < passes; ++pass) {
+            for (Member* member : members())
+                round(*member);
+        }
+    };
+
+    a.addCard("from A");
+    round(ma);
+    round(mb);
+    b.addCard("from B, after A's");
+    round(mb);
+    round(mc);
+    c.addCard("from C, after A's and B's");
+    everyRound(3);
+    // B and C name A, each at least once, and no one else is named.
+    for (const auto& [reader, problem] : named) {
+        EXPECT_NE(reader, "Mac A");
+        EXPECT_EQ(problem, SyncProblem::clockAhead(ma.id())) << reader << " names another";
+    }
+    for (const std::string reader : {"Mac B", "Mac C"}) {
+        EXPECT_TRUE(std::any_of(named.begin(), named.end(), [&](const auto& entry) { return entry.first == reader; }))
+            << reader << " never names A";
+    }
+    // Nothing is lost on the way.
+    const std::vector<std::string> all{"from A", "from B, after A's", "from C, after A's and B's"};
+    for (SyncTestDevice* device : {&a, &b, &c})
+        EXPECT_EQ(device->titles(), all) << device->name();
+    EXPECT_EQ(cardsOf(a), cardsOf(b));
+    EXPECT_EQ(cardsOf(a), cardsOf(c));
+
+    // A's clock set right: its drawer's clock still runs ahead, raised, and
+    // no one is named any more.
+    named.clear();
+    a.clock.advance(-600);
+    a.addCard("A set right");
+    b.addCard("B again");
+    c.addCard("C again");
+    everyRound(3);
+    EXPECT_EQ(named, (std::vector<std::pair<std::string, SyncProblem>>{}));
+    EXPECT_EQ(a.titles().size(), 6u);
+    EXPECT_EQ(cardsOf(a), cardsOf(b));
+    EXPECT_EQ(cardsOf(a), cardsOf(c));
 }
 
 TEST_F(SyncRoundTest, OpeningChecksEndTheRoundWithOneProblem)
