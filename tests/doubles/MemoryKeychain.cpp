@@ -1,5 +1,7 @@
 #include "tests/doubles/MemoryKeychain.h"
 
+#include <algorithm>
+
 namespace pelk::test {
 
 std::optional<Error> MemoryKeychain::refusal(Operation operation)
@@ -18,9 +20,17 @@ Result<std::optional<KeychainItem>> MemoryKeychain::find(const std::string& serv
     if (auto e = refusal(Operation::find))
         return *e;
     auto it = m_items.find({service, account});
-    if (it == m_items.end())
+    if (it == m_items.end() || m_missedFinds > 0) {
+        m_missedFinds = std::max(0, m_missedFinds - 1);
         return std::optional<KeychainItem>();
+    }
     return std::optional<KeychainItem>(it->second);
+}
+
+void MemoryKeychain::missNextFinds(int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_missedFinds = count;
 }
 
 Status MemoryKeychain::update(const std::string& service, const std::string& account, const KeychainItem& item)

@@ -29,6 +29,9 @@ public:
     // Every later call of `operation` fails with `status`; none clears it.
     void failOperation(Operation operation, std::optional<KeychainStatus> status);
     void setBeforeAdd(std::function<void(MemoryKeychain&)> hook);
+    // The next `count` finds answer "none" whatever the keychain holds, as a
+    // read that came back empty from a keyring still being set up did.
+    void missNextFinds(int count);
 
     // Direct access that bypasses locks, failures and counting.
     std::optional<KeychainItem> item(const std::string& service, const std::string& account) const;
@@ -47,6 +50,7 @@ private:
     std::map<Operation, KeychainStatus> m_failures;
     std::map<Operation, int> m_calls;
     std::function<void(MemoryKeychain&)> m_beforeAdd;
+    int m_missedFinds = 0;
 };
 
 } // namespace pelk::test

@@ -99,7 +99,9 @@ TEST(SessionPlatformTest, TheChoiceGoesToQtsCommandLineAndLeavesTheEnvironment)
     const std::vector<Case> cases = {
         {"xcb chosen", {program, autostart}, "xcb", {"pelk", "-platform", "xcb", "--autostart"}},
         {"nothing chosen", {program, autostart}, std::nullopt, {"pelk", "--autostart"}},
-        {"the user's own comes after", {program, platformFlag, wayland}, "xcb",
+        {"the user's own comes after",
+         {program, platformFlag, wayland},
+         "xcb",
          {"pelk", "-platform", "xcb", "-platform", "wayland"}},
         {"no arguments at all", {}, "xcb", {}},
     };

@@ -292,38 +292,18 @@ TEST(VaultTest, DatabaseWithoutLiveKeyIsRefused)
 // is told the key is gone, the drawer opens with its own key.
 TEST(VaultTest, EmptyFirstReadOfAnExistingDrawersKeyIsAskedAgain)
 {
-    struct FirstReadEmpty final : Keychain {
-        Keychain& real;
-        int finds = 0;
-        explicit FirstReadEmpty(Keychain& k) : real(k) { }
-        Result<std::optional<KeychainItem>> find(const std::string& s, const std::string& a) override
-        {
-            if (finds++ == 0)
-                return std::optional<KeychainItem>();
-            return real.find(s, a);
-        }
-        Status update(const std::string& s, const std::string& a, const KeychainItem& i) override
-        {
-            return real.update(s, a, i);
-        }
-        Status add(const std::string& s, const std::string& a, const KeychainItem& i) override
-        {
-            return real.add(s, a, i);
-        }
-        Status createCollection() override { return real.createCollection(); }
-    };
     Drawer d;
     openAndShut(d);
     const std::optional<SecretBytes> key = d.storedKey();
     ASSERT_TRUE(key.has_value());
 
-    FirstReadEmpty flaky(d.keychain);
-    Vault vault(d.folder, KeyManager(flaky), VaultSchema::Plan::current(pelk::test::systemClock()), d.connections,
-                SystemClock::shared());
-    auto queue = vault.open();
+    d.keychain.missNextFinds(1);
+    const int findsBefore = d.keychain.calls(MemoryKeychain::Operation::find);
+    auto vault = d.vault();
+    auto queue = vault->open();
     ASSERT_OK(queue);
     EXPECT_EQ(*queue->rootKey(), *key);
-    EXPECT_EQ(flaky.finds, 2);
+    EXPECT_EQ(d.keychain.calls(MemoryKeychain::Operation::find) - findsBefore, 2);
     EXPECT_EQ(d.storedKey(), key) << "no new key was made";
     (void)queue->shut();
 }
