@@ -1,6 +1,7 @@
 #include "app/HUD/Roles/DroppedItems.h"
 
 #include "app/Services/DragOutMimeData.h"
+#include "tests/doubles/app/RawMimeData.h"
 
 #include <QImage>
 #include <QMimeData>
@@ -27,33 +28,7 @@ struct Case {
     std::optional<QString> text;
 };
 
-// A drag's data as its source hands it over, byte for byte: QMimeData's own
-// setData parses an address list and hands the reader its re-encoding.
-class RawMimeData final : public QMimeData {
-public:
-    explicit RawMimeData(std::vector<std::pair<QString, QByteArray>> flavours) : m_flavours(std::move(flavours)) { }
-    QStringList formats() const override
-    {
-        QStringList types;
-        for (const auto& [type, bytes] : m_flavours)
-            types.append(type);
-        return types;
-    }
-    bool hasFormat(const QString& type) const override { return formats().contains(type); }
-
-protected:
-    QVariant retrieveData(const QString& type, QMetaType) const override
-    {
-        for (const auto& [offered, bytes] : m_flavours) {
-            if (offered == type)
-                return bytes;
-        }
-        return {};
-    }
-
-private:
-    std::vector<std::pair<QString, QByteArray>> m_flavours;
-};
+using test::RawMimeData;
 
 } // namespace
 
