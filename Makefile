@@ -77,12 +77,19 @@ deb: configure
 # signals are left to pelk's own crash capture, which the crash tests check.
 # The end-to-end scripts run in the plain suite only: under the sanitizers
 # pelk's crash record and relaunch checks do not hold yet. So this folder
-# leaves out pelk itself and the programs only the scripts start.
+# leaves out the programs only the scripts start, but builds pelk itself
+# (build-asan/app/pelk), to be run by hand as `make run-asan` runs it.
 SANITIZE_CXX ?= clang++-16
 SANITIZE_CC ?= clang-16
-sanitize-build test-sanitize: BUILD_DIR = build-asan
-# The sanitizer build alone, without running its suite.
-sanitize-build: setup
+# What every run under the sanitizers is given: symbolised reports, a stack
+# with each undefined behaviour, the leak check's known leaks of libraries.
+SANITIZE_ENV = ASAN_SYMBOLIZER_PATH=$${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-16/bin/llvm-symbolizer} \
+	  UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} \
+	  ASAN_OPTIONS=$${ASAN_OPTIONS:-handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0} \
+	  LSAN_OPTIONS=$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0}
+.PHONY: sanitize-configure asan-pelk run-asan
+sanitize-configure sanitize-build test-sanitize asan-pelk run-asan: BUILD_DIR = build-asan
+sanitize-configure: setup
 	@if [ -f $(BUILD_DIR)/CMakeCache.txt ] && \
 	  ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$(SANITIZE_CXX)$$" $(BUILD_DIR)/CMakeCache.txt; then \
 	  rm -rf $(BUILD_DIR); \
@@ -90,14 +97,23 @@ sanitize-build: setup
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) \
 	  -DCMAKE_C_COMPILER=$(SANITIZE_CC) -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) \
 	  -DPELK_ASAN=ON -DPELK_BUILD_BENCH=OFF -DPELK_FUZZ=OFF -DPELK_BUILD_E2E=OFF
+
+# The sanitizer build alone, without running its suite: the test programs and
+# pelk.
+sanitize-build: sanitize-configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# pelk alone under the sanitizers, without the test programs.
+asan-pelk: sanitize-configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pelk
+
+# Starts the instrumented pelk; a fault stops it with the sanitizer's report
+# on standard error.
+run-asan: asan-pelk
+	$(SANITIZE_ENV) $(BUILD_DIR)/app/pelk
+
 test-sanitize: sanitize-build
-	ASAN_SYMBOLIZER_PATH=$${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-16/bin/llvm-symbolizer} \
-	  UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} \
-	  ASAN_OPTIONS=$${ASAN_OPTIONS:-handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0} \
-	  LSAN_OPTIONS=$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0} \
-	  PELK_CTEST_ARGS="$${PELK_CTEST_ARGS:--E ^e2e_}" \
+	$(SANITIZE_ENV) PELK_CTEST_ARGS="$${PELK_CTEST_ARGS:--E ^e2e_}" \
 	  scripts/run-tests $(BUILD_DIR) $(TEST_JOBS)
 
 # Every figure is printed beside its anchor, measured in the same run, and

@@ -89,12 +89,25 @@ Result<VerificationLedger::Status> decodeStatus(const Json& value, BackupJson::U
     return s;
 }
 
-constexpr std::array<std::string_view, 6> ledgerRootKeys = {
-    "blobs", "snapshots", "cycleStartedAt", "lastCycleStartedAt", "lastFullCycleAt", "lastBackup"};
+Result<VerificationLedger::Failure> decodeFailure(const Json& value)
+{
+    if (!value.is_object())
+        return DecodingError::typeMismatch("lastFailure", "an object");
+    VerificationLedger::Failure f;
+    PELK_TRY_ASSIGN(f.at, JsonMember::required(value, "at", JsonMember::int64));
+    PELK_TRY_ASSIGN(f.text, JsonMember::required(value, "text", JsonMember::text));
+    return f;
+}
+
+// Older readers pass over a root member they do not know, so a ledger with
+// a failure recorded still opens there, with its records.
+constexpr std::array<std::string_view, 7> ledgerRootKeys = {
+    "blobs", "snapshots", "cycleStartedAt", "lastCycleStartedAt", "lastFullCycleAt", "lastBackup", "lastFailure"};
 constexpr std::array<std::string_view, 5> blobKeys = {"digest", "size", "modified", "verifiedAt", "state"};
 constexpr std::array<std::string_view, 5> snapshotKeys = {"size", "modified", "verifiedAt", "readable", "failure"};
 constexpr std::array<std::string_view, 6> statusKeys = {"revision", "at",      "totalSize",
                                                         "missing",  "damaged", "snapshot"};
+constexpr std::array<std::string_view, 2> failureKeys = {"at", "text"};
 
 // The ledger read from the JSON library's events: a record at a time into its
 // map, the last backup's lists a UUID at a time. Each object's known scalar
@@ -120,11 +133,18 @@ public:
             PELK_TRY_ASSIGN(VerificationLedger::Status s, decodeStatus(*member));
             ledger.lastBackup = std::move(s);
         }
+        if (m_failureObject) {
+            PELK_TRY_ASSIGN(VerificationLedger::Failure f, decodeFailure(m_failure));
+            ledger.lastFailure = std::move(f);
+        } else if (const Json* member = JsonMember::optional(m_root, "lastFailure")) {
+            PELK_TRY_ASSIGN(VerificationLedger::Failure f, decodeFailure(*member));
+            ledger.lastFailure = std::move(f);
+        }
         return ledger;
     }
 
 private:
-    enum : Role { blobMap = root + 1, blob, snapshotMap, snapshot, status, missing, damaged };
+    enum : Role { blobMap = root + 1, blob, snapshotMap, snapshot, status, missing, damaged, failure };
 
     Role enter(Role parent, std::string_view key, bool object) override
     {
@@ -141,6 +161,10 @@ private:
             if (object && key == "lastBackup") {
                 m_statusObject = true;
                 return status;
+            }
+            if (object && key == "lastFailure") {
+                m_failureObject = true;
+                return failure;
             }
             return isOneOf(key, ledgerRootKeys) ? asValue : skipped;
         case blobMap:
@@ -163,6 +187,8 @@ private:
                 return damaged;
             }
             return isOneOf(key, statusKeys) ? asValue : skipped;
+        case failure:
+            return isOneOf(key, failureKeys) ? asValue : skipped;
         default:
             return asValue;
         }
@@ -188,6 +214,9 @@ private:
             break;
         case status:
             keep(m_status, key, statusKeys, std::move(value));
+            break;
+        case failure:
+            keep(m_failure, key, failureKeys, std::move(value));
             break;
         case missing:
             m_missing.element(value, key);
@@ -216,6 +245,8 @@ private:
     Json m_status = Json::object();
     BackupJson::UuidListEvents m_missing;
     BackupJson::UuidListEvents m_damaged;
+    bool m_failureObject = false;
+    Json m_failure = Json::object();
 };
 
 } // namespace
@@ -262,6 +293,8 @@ std::string VerificationLedger::encoded() const
         putOptional(status, "snapshot", lastBackup->snapshot);
         object["lastBackup"] = std::move(status);
     }
+    if (lastFailure)
+        object["lastFailure"] = Json{{"at", lastFailure->at}, {"text", lastFailure->text}};
     return dumpJson(object);
 }
 

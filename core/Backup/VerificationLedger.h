@@ -50,12 +50,22 @@ struct VerificationLedger {
         friend bool operator==(const Status&, const Status&) = default;
     };
 
+    // A backup that failed, kept until one succeeds: when it ended and the
+    // words it was told in, so a restart still shows it.
+    struct Failure {
+        std::int64_t at = 0;
+        std::string text;
+        friend bool operator==(const Failure&, const Failure&) = default;
+    };
+
     std::map<std::string, BlobRecord> blobs;         // by the blob id's upper-case text
     std::map<std::string, SnapshotRecord> snapshots; // by file name
     std::optional<std::int64_t> cycleStartedAt;
     std::optional<std::int64_t> lastCycleStartedAt;
     std::optional<std::int64_t> lastFullCycleAt;
     std::optional<Status> lastBackup;
+    // Newer than `lastBackup` whenever set: a successful backup clears it.
+    std::optional<Failure> lastFailure;
 
     // Never fails: a file that cannot be read or decoded, even for one bad
     // record, reads as an empty ledger.

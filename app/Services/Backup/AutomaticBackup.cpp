@@ -277,6 +277,9 @@ AutomaticBackup::Summary AutomaticBackup::summaryOf(BackupScheduler::Destination
         if (auto failure = m_scheduler->backupFailures().find(destination.path());
             failure != m_scheduler->backupFailures().end())
             summary.backupFailure = failure->second;
+        else if (ledger.lastFailure && (!ledger.lastBackup || ledger.lastBackup->at <= ledger.lastFailure->at))
+            // Failed in an earlier run of pelk, and not backed up since.
+            summary.backupFailure = ledger.lastFailure->text;
     }
     if (ledger.lastBackup) {
         summary.lastBackupAt = Date::fromMillis(ledger.lastBackup->at);

@@ -272,7 +272,7 @@ void BackupScheduler::startJob(const std::shared_ptr<Destination>& destination, 
             auto self = weak.lock();
             if (!self)
                 return;
-            (*self)->finish(path, generation, kind, result, destination->isAvailable());
+            (*self)->finish(destination, generation, kind, result, destination->isAvailable());
             // The scheduler may be gone after the hooks of `finish`.
             self = weak.lock();
             if (self && destination->isAvailable() && kind.type != Kind::Type::rewrap && (*self)->onInventoryChange)
@@ -281,9 +281,10 @@ void BackupScheduler::startJob(const std::shared_ptr<Destination>& destination, 
     });
 }
 
-void BackupScheduler::finish(const std::string& path, std::int64_t generation, const Kind& kind,
+void BackupScheduler::finish(const std::shared_ptr<Destination>& destination, std::int64_t generation, const Kind& kind,
                              const JobResult& result, bool connected)
 {
+    const std::string path = destination->path();
     m_jobs.erase(path);
     std::vector<std::function<void(bool)>> completions;
     const bool backUp = kind.type == Kind::Type::backUp;
@@ -331,8 +332,10 @@ void BackupScheduler::finish(const std::string& path, std::int64_t generation, c
                 if (cancelled)
                     m_statuses[path] = Status::idle();
                 else {
-                    m_backupFailures[path] = describeFailure(*result.error);
-                    m_statuses[path] = Status::failed(describeFailure(*result.error));
+                    const std::string text = describeFailure(*result.error);
+                    m_backupFailures[path] = text;
+                    m_statuses[path] = Status::failed(text);
+                    keepFailure(destination, {.at = now.toMillis(), .text = text});
                 }
             }
             break;
@@ -354,6 +357,13 @@ void BackupScheduler::finish(const std::string& path, std::int64_t generation, c
             if (auto self = weak.lock())
                 (*self)->tick();
         });
+}
+
+void BackupScheduler::keepFailure(const std::shared_ptr<Destination>& destination, VerificationLedger::Failure failure)
+{
+    // Off the main thread: the destination's queue may be busy. A backup
+    // that succeeded before this runs began later and wins.
+    m_services.pool.post([destination, failure = std::move(failure)] { (void)destination->keepFailure(failure); });
 }
 
 void BackupScheduler::backUpNow(std::optional<VaultArchive::SnapshotReason> reason)

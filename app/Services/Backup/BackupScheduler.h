@@ -68,6 +68,9 @@ public:
                                                   const VaultArchive::BackupKey& to,
                                                   const IsCancelled& isCancelled) = 0;
         virtual void forgetRecordedRevision() = 0;
+        // Keeps a failed backup's words in the ledger until a backup there
+        // succeeds (`VerificationLedger::lastFailure`); on the queue.
+        [[nodiscard]] virtual pelk::Status keepFailure(const VerificationLedger::Failure& failure) = 0;
         // Answers on the main thread whether the last snapshot was gone.
         virtual void forgetBackupIfSnapshotGone(std::function<void(bool)> then) = 0;
 
@@ -207,8 +210,11 @@ private:
     };
     std::optional<Ready> ready() const;
     void startJob(const std::shared_ptr<Destination>& destination, Kind kind, const Tick& tick);
-    void finish(const std::string& path, std::int64_t generation, const Kind& kind, const JobResult& result,
-                bool connected);
+    void finish(const std::shared_ptr<Destination>& destination, std::int64_t generation, const Kind& kind,
+                const JobResult& result, bool connected);
+    // Writes a failed backup's words into the destination's ledger, so that
+    // they are shown after a restart too, until a backup there succeeds.
+    void keepFailure(const std::shared_ptr<Destination>& destination, VerificationLedger::Failure failure);
     BackupState stateFor(const Destination& destination, std::int64_t revision, const std::string& path) const;
     bool needsRewrap(const Destination& destination, const BackupKeys& keys, const std::string& path) const;
 

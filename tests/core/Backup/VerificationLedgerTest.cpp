@@ -54,6 +54,35 @@ TEST(VerificationLedgerTest, SavesIntoNewFoldersAndLoadsBack)
     EXPECT_FALSE(VerificationLedger{}.save(tmp / "blocker/ledger.json").ok());
 }
 
+TEST(VerificationLedgerTest, AFailureIsKeptBesideTheLastBackupAndReadBack)
+{
+    TempDir tmp;
+    VerificationLedger ledger = sample();
+    ledger.lastFailure = VerificationLedger::Failure{1700000009000, "Failed — “disk” is full.\nTry again"};
+    const std::string text = ledger.encoded();
+    EXPECT_NE(text.find(R"("lastFailure":{"at":1700000009000,"text":"Failed — “disk” is full.\nTry again"})"),
+              std::string::npos)
+        << text;
+    ASSERT_OK(ledger.save(tmp / "ledger.json"));
+    EXPECT_EQ(VerificationLedger::load(tmp / "ledger.json"), ledger);
+
+    // Members it does not know are passed over, as an older reader passes
+    // over the failure itself; one it needs missing is a damaged ledger.
+    auto withFailure = [&](const std::string& failure) {
+        std::string changed = sample().encoded();
+        changed.insert(changed.size() - 1, R"(,"lastFailure":)" + failure);
+        return VerificationLedger::decode(changed);
+    };
+    const auto extra = withFailure(R"({"at":5,"later":[1,{"x":2}],"text":"full"})");
+    ASSERT_OK(extra);
+    EXPECT_EQ(extra->lastFailure, (VerificationLedger::Failure{5, "full"}));
+    EXPECT_EQ(extra->blobs, sample().blobs);
+    for (const char* broken : {R"({"at":5})", R"({"text":"full"})", R"({"at":"5","text":"full"})", "[]", "7"}) {
+        SCOPED_TRACE(broken);
+        EXPECT_FALSE(withFailure(broken).ok());
+    }
+}
+
 TEST(VerificationLedgerTest, AnythingUnreadableLoadsEmpty)
 {
     const struct {

@@ -2,6 +2,8 @@
 
 #include "app/Design/Strings.h"
 #include "core/Archive/VaultArchiveError.h"
+#include "core/Model/BackupError.h"
+#include "core/Platform/SystemError.h"
 #include "tests/app/Services/Backup/SchedulerDoubles.h"
 #include "tests/doubles/ManualClock.h"
 #include "tests/doubles/ManualMainQueue.h"
@@ -239,6 +241,61 @@ TEST_F(AutomaticBackupTest, ProgressFollowsAFirstBackupOnlyWhileSettingsShow)
     settle();
     EXPECT_FALSE(backup->summary().firstBackup);
     EXPECT_EQ(backup->summary().unverifiedBytes, 8 * 1048576);
+}
+
+// A failure shown once is shown again after a restart (a new automatic
+// backup over the same ledger), until a backup there succeeds.
+TEST_F(AutomaticBackupTest, AFailedBackupStaysShownAcrossARestartUntilOneSucceeds)
+{
+    ASSERT_OK(backup->enable("old password"));
+    settle();
+    ASSERT_TRUE(a->ledger().lastBackup);
+    const std::string full = strings.say("fileProblem.full").toStdString();
+
+    const auto restart = [&] {
+        settle();
+        backup.reset();
+        backup = make(true);
+        backup->refresh();
+    };
+    const auto backUpNow = [&] {
+        clock.advance(3600);
+        backup->scheduler().backUpNow(std::nullopt);
+        settle();
+    };
+
+    a->fail(posixError(ENOSPC, "write", "/here/pelk Backups/W/blobs/B"));
+    backUpNow();
+    ASSERT_EQ(backup->summary().backupFailure, full);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        restart();
+        EXPECT_EQ(backup->summary().backupFailure, full);
+    }
+    ASSERT_TRUE(a->ledger().lastFailure);
+    EXPECT_EQ(a->ledger().lastFailure->text, full);
+
+    // A cancelled backup is no success: the failure stays.
+    a->fail(BackupError::cancelled());
+    backUpNow();
+    EXPECT_EQ(backup->summary().backupFailure, full);
+    restart();
+    EXPECT_EQ(backup->summary().backupFailure, full);
+
+    a->fail(std::nullopt);
+    backUpNow();
+    EXPECT_FALSE(backup->summary().backupFailure);
+    restart();
+    EXPECT_FALSE(backup->summary().backupFailure);
+    EXPECT_FALSE(a->ledger().lastFailure);
+
+    // A failure older than the last success (a restart that finds both) is
+    // not shown.
+    VerificationLedger stale = a->ledger();
+    stale.lastFailure = VerificationLedger::Failure{stale.lastBackup->at - 1, full};
+    a->setLedger(stale);
+    restart();
+    EXPECT_FALSE(backup->summary().backupFailure);
 }
 
 } // namespace

@@ -107,6 +107,7 @@ public:
         m_ledger.lastBackup = VerificationLedger::Status{};
         m_ledger.lastBackup->revision = m_session.revision_.load();
         m_ledger.lastBackup->at = m_clock.now().toMillis();
+        m_ledger.lastFailure.reset();
         return BackupOutcome{};
     }
     pelk::Status serially(const std::function<pelk::Status()>& body) override { return body(); }
@@ -136,6 +137,13 @@ public:
         ++forgotRevision;
         if (m_ledger.lastBackup)
             m_ledger.lastBackup.reset();
+    }
+    pelk::Status keepFailure(const VerificationLedger::Failure& failure) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_ledger.lastBackup || m_ledger.lastBackup->at <= failure.at)
+            m_ledger.lastFailure = failure;
+        return success();
     }
     void forgetBackupIfSnapshotGone(std::function<void(bool)> then) override
     {
