@@ -1,6 +1,8 @@
 #include "tests/doubles/TestSupport.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -76,6 +78,30 @@ bool makeSparseFile(const std::filesystem::path& path, std::uintmax_t size)
 {
     FileIO::Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     return fd.valid() && ::ftruncate(fd.get(), static_cast<off_t>(size)) == 0;
+}
+
+namespace {
+
+bool writeProc(const char* path, const std::string& text)
+{
+    const FileIO::Descriptor fd(::open(path, O_WRONLY | O_CLOEXEC));
+    return fd.valid() && ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+} // namespace
+
+bool mountPrivateDisk(const std::filesystem::path& disk, const std::string& size)
+{
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return false;
+    writeProc("/proc/self/setgroups", "deny");
+    if (!writeProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
+        || !writeProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+        return false;
+    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    return ::mount("pelk-test-disk", disk.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
 }
 
 } // namespace pelk::test

@@ -39,6 +39,11 @@ bool makeFifo(const std::filesystem::path& path, FileIO::Descriptor* writer = nu
 // A sparse file of `size` bytes with nothing written (ftruncate). False on
 // failure.
 bool makeSparseFile(const std::filesystem::path& path, std::uintmax_t size);
+// Mounts a tmpfs of `size` ("4m") at `disk` in user and mount namespaces made
+// for the calling process, so a test may fill or unmount a disk of its own as
+// an unprivileged user. Call it in a forked child: the namespaces are the
+// process's for good. False where they cannot be had.
+bool mountPrivateDisk(const std::filesystem::path& disk, const std::string& size);
 
 } // namespace pelk::test
 

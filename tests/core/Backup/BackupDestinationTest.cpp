@@ -251,32 +251,13 @@ namespace {
 
 constexpr int namespacesOff = 77;
 
-bool writeProc(const char* path, const std::string& text)
-{
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(fd);
-    return ok;
-}
-
 // In a forked child: a disk mounted over the destination, a backup recorded
 // on it, then the disk unmounted. Answers 0, `namespacesOff`, or the step
 // that went wrong.
 int unmountedDiskCase(const fs::path& base)
 {
-    const uid_t uid = ::getuid();
-    const gid_t gid = ::getgid();
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-        return namespacesOff;
-    writeProc("/proc/self/setgroups", "deny");
-    if (!writeProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
-        || !writeProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-        return namespacesOff;
-    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
     const fs::path disk = base / "Disk";
-    if (::mount("pelk-test-disk", disk.c_str(), "tmpfs", 0, "size=4m") != 0)
+    if (!test::mountPrivateDisk(disk, "4m"))
         return namespacesOff;
 
     SystemVolumes volumes;

@@ -106,32 +106,6 @@ namespace fs = std::filesystem;
 
 constexpr int namespacesOff = 77;
 
-bool writeProc(const char* path, const std::string& text)
-{
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(fd);
-    return ok;
-}
-
-// A small disk of this process's own at `disk`, in user and mount
-// namespaces made for it; false where they cannot be had.
-bool mountSmallDisk(const fs::path& disk)
-{
-    const uid_t uid = ::getuid();
-    const gid_t gid = ::getgid();
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-        return false;
-    writeProc("/proc/self/setgroups", "deny");
-    if (!writeProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
-        || !writeProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-        return false;
-    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
-    return ::mount("pelk-test-disk", disk.c_str(), "tmpfs", 0, "size=8m") == 0;
-}
-
 std::int64_t freeBytes(const fs::path& disk)
 {
     struct statvfs info { };
@@ -289,7 +263,7 @@ private:
 void fullDiskRuns(const fs::path& base)
 {
     const fs::path disk = base / "Disk";
-    if (!mountSmallDisk(disk))
+    if (!test::mountPrivateDisk(disk, "8m"))
         ::_exit(namespacesOff);
     MemoryKeychain keychain;
     ManualClock clock{Date{1'700'000'000.0}};
