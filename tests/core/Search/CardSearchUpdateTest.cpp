@@ -101,7 +101,7 @@ void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int rounds
         const unsigned changes = round % 15 == 14 ? 150 : 1 + rng() % 3;
         for (unsigned c = 0; c < changes; ++c) {
             const std::size_t at = cards.empty() ? 0 : rng() % cards.size();
-            switch (rng() % 5) {
+            switch (rng() % 6) {
             case 0:
                 if (!cards.empty())
                     cards[at] = randomCard(rng, serial++);
@@ -116,12 +116,19 @@ void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int rounds
             case 3:
                 cards.push_back(randomCard(rng, serial++));
                 break;
-            default:
+            case 4:
                 if (!cards.empty()) {
                     CardRef moved = cards[at];
                     cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(at));
                     cards.push_back(std::move(moved));
                 }
+                break;
+            default:
+                // The last card goes, as many come at the end: the list
+                // keeps about its size, where it grew by half a card a
+                // round otherwise and each round's searches with it.
+                if (!cards.empty())
+                    cards.pop_back();
             }
         }
         // Usage changes in some rounds only, so that joins made for an
@@ -148,8 +155,13 @@ void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int rounds
             const auto same = CardSearch::scoredResults(query, fresh, usage, testClock, usageVersion);
             ASSERT_EQ(same.fields, expected.fields);
             ASSERT_EQ(same.cards, expected.cards);
+            // The listed fields against the ranking already made of the whole
+            // list, rather than a second search of it.
             const auto listed = CardSearch::results(query, index, usage, testClock, usageVersion);
-            EXPECT_EQ(listed.fields.toVector(), CardSearch::results(query, whole, usage, testClock).fields.toVector());
+            std::vector<FieldHit> expectedFields;
+            for (const auto& [score, hit] : expected.fields)
+                expectedFields.push_back(hit);
+            EXPECT_EQ(listed.fields.toVector(), expectedFields);
             EXPECT_EQ(listed.cards.scratchRank(), scratchByReading(listed.cards));
             EXPECT_EQ(CardSearch::results(query, fresh, usage, testClock).cards.scratchRank(),
                       scratchByReading(listed.cards));
