@@ -1,10 +1,13 @@
 // Linked into every test program (never into the application or the
-// benchmarks), whose link redirects pelk_pbkdf2_derive here
-// (-Wl,--wrap=pelk_pbkdf2_derive, cmake/PelkTargets.cmake): the key derivations a program made, kept for the rest of
-// the process. A test's drawer is keyed again on every connection to it (its queue, each reader, a reopen, a restore's
-// staged copy, a crash case's recovery), with the same passphrase and salt each time; PBKDF2 gives the same key for the
-// same input, so the derivation's answer is the same as computing it again, for a small part of the time (a drawer
-// connection's 256,000 rounds of SHA-512 were most of a crash-matrix case's time).
+// benchmarks), whose link sends the calls to pelk_pbkdf2_derive here
+// (-Wl,--wrap, cmake/PelkTargets.cmake): the key derivations a program made,
+// kept for the rest of the process. A test's drawer is keyed again on every
+// connection to it (its queue, each reader, a reopen, a restore's staged
+// copy, a crash case's recovery), with the same passphrase and salt each
+// time; PBKDF2 gives the same key for the same input, so the derivation's
+// answer is the same as computing it again, for a small part of the time (a
+// drawer connection's 256,000 rounds of SHA-512 were most of a crash-matrix
+// case's time).
 //
 // Only the stretching derivations are kept: one of a few rounds (SQLCipher's
 // HMAC key from the page key) costs less than looking it up, and Pbkdf2Test's
