@@ -76,13 +76,13 @@ std::optional<std::size_t> scratchByReading(const CardSearch::HitList<CardRef>& 
 // up to each list. Small chunks make every round cross chunk edges, merge
 // shrunk chunks and split grown ones; the updated index must rank as one
 // built afresh with the same chunks and as one built in a single chunk.
-void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int rounds, unsigned seed)
+void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int startCards, int rounds, unsigned seed)
 {
     SCOPED_TRACE("chunks of " + std::to_string(cardsPerChunk) + " cards");
     std::mt19937 rng(seed);
     int serial = 0;
     std::vector<CardRef> cards;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < startCards; ++i)
         cards.push_back(randomCard(rng, serial++));
     cards.insert(cards.begin() + 150, scratchCard());
     CardSearch::UsageMap usage;
@@ -162,9 +162,9 @@ void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int rounds
             for (const auto& [score, hit] : expected.fields)
                 expectedFields.push_back(hit);
             EXPECT_EQ(listed.fields.toVector(), expectedFields);
-            EXPECT_EQ(listed.cards.scratchRank(), scratchByReading(listed.cards));
-            EXPECT_EQ(CardSearch::results(query, fresh, usage, testClock).cards.scratchRank(),
-                      scratchByReading(listed.cards));
+            const std::optional<std::size_t> scratch = scratchByReading(listed.cards);
+            EXPECT_EQ(listed.cards.scratchRank(), scratch);
+            EXPECT_EQ(CardSearch::results(query, fresh, usage, testClock).cards.scratchRank(), scratch);
         }
     }
 }
@@ -173,6 +173,7 @@ void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int rounds
 
 struct UpdateCase {
     std::size_t cardsPerChunk;
+    int startCards;
     int rounds;
     unsigned seed;
 };
@@ -183,12 +184,17 @@ class UpdatedIndexTest : public testing::TestWithParam<UpdateCase> { };
 
 TEST_P(UpdatedIndexTest, FindsWhatAFreshOneFinds)
 {
-    expectUpdatesFindWhatAFreshIndexFinds(GetParam().cardsPerChunk, GetParam().rounds, GetParam().seed);
+    expectUpdatesFindWhatAFreshIndexFinds(GetParam().cardsPerChunk, GetParam().startCards, GetParam().rounds,
+                                          GetParam().seed);
 }
 
 INSTANTIATE_TEST_SUITE_P(CardSearchUpdateTest, UpdatedIndexTest,
-                         testing::Values(UpdateCase{Index::defaultCardsPerChunk, 60, 11}, UpdateCase{64, 150, 12},
-                                         UpdateCase{9, 300, 13}, UpdateCase{1, 60, 14}),
+                         // Two hundred cards are still a score of chunks of
+                         // nine, and two hundred of one; the larger chunks
+                         // need more cards to have several.
+                         testing::Values(UpdateCase{Index::defaultCardsPerChunk, 400, 60, 11},
+                                         UpdateCase{64, 400, 150, 12}, UpdateCase{9, 200, 300, 13},
+                                         UpdateCase{1, 200, 60, 14}),
                          [](const testing::TestParamInfo<UpdateCase>& param) {
                              return "ChunksOf" + std::to_string(param.param.cardsPerChunk);
                          });
