@@ -155,16 +155,16 @@ private:
     QString m_notice;
 };
 
-PreviewWindow::PreviewWindow(const Strings& strings, QWidget* parent)
-    : PreviewWindow(strings, PdfModule::forProcess(), parent)
+PreviewWindow::PreviewWindow(const Strings& strings, const PdfModule& pdf, QWidget* parent)
+    : PreviewWindow(strings, parent)
 {
+    m_pdf = &pdf;
 }
 
-PreviewWindow::PreviewWindow(const Strings& strings, const PdfModule& pdf, QWidget* parent)
+PreviewWindow::PreviewWindow(const Strings& strings, QWidget* parent)
     : QWidget(parent,
               Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)
     , m_strings(strings)
-    , m_pdf(pdf)
 {
     // Override-redirect and never focused: the HUD keeps the keyboard while
     // the preview shows in front of it.
@@ -202,6 +202,8 @@ PreviewWindow::PreviewWindow(const Strings& strings, const PdfModule& pdf, QWidg
 }
 
 PreviewWindow::~PreviewWindow() = default;
+
+const PdfModule& PreviewWindow::pdfModule() const { return m_pdf != nullptr ? *m_pdf : PdfModule::forProcess(); }
 
 PreviewWindow::Kind PreviewWindow::kindOf(const std::filesystem::path& file)
 {
@@ -285,7 +287,7 @@ void PreviewWindow::load(const std::filesystem::path& file)
     case Kind::pdf:
         // Without its module every PDF would open as no page at all: the
         // card says why instead (the log has the module's own reason).
-        if (!m_pdf.isLoaded())
+        if (!pdfModule().isLoaded())
             showOther(file, m_strings.say("previewPdfPagesUnavailable"));
         else if (!showPdf(file))
             showOther(file);
@@ -347,7 +349,7 @@ void PreviewWindow::showImageDecoded(std::uint64_t generation, const QImage& ima
 
 bool PreviewWindow::showPdf(const std::filesystem::path& file)
 {
-    const PdfPages document = PdfPages::fromFile(qtPath(file), m_pdf);
+    const PdfPages document = PdfPages::fromFile(qtPath(file), pdfModule());
     if (document.pageCount() < 1)
         return false;
 

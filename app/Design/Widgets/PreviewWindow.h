@@ -84,8 +84,11 @@ private:
     void showOther(const std::filesystem::path& file, const QString& notice = {});
     void placeOnScreen(QSize preferred, bool keepProportions = true);
 
+    const PdfModule& pdfModule() const;
+
     const Strings& m_strings;
-    const PdfModule& m_pdf;
+    // Null for the process's module, looked for only once a PDF is shown.
+    const PdfModule* m_pdf = nullptr;
     QStackedLayout* m_layers = nullptr;
     PreviewImageStack* m_image = nullptr;
     QScrollArea* m_pagesScroll = nullptr;
