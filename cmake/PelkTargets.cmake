@@ -145,6 +145,8 @@ function(pelk_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pelk_test_support pelk_derivation_memo GTest::gmock ${ARG_MAIN})
+  # Every key derivation reaches the memo first (tests/CMakeLists.txt).
+  target_link_options(${name} PRIVATE -Wl,--wrap=pelk_pbkdf2_derive)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/bin)
   pelk_warnings(${name})
   target_compile_options(${name} PRIVATE ${PELK_TEST_OPTIMISATION})

@@ -68,7 +68,6 @@ public:
     double reportedHeight() const { return m_reported; }
     // How many times the tree was made.
     int generation() const { return m_generation; }
-    const PanelBodyShadow& shadow() const { return m_shadow; }
     bool takesPointer() const;
     // Where the view paints half a pixel or more, in its coordinates: the
     // band, its shoulders and the body. Worked out from the outlines, so

@@ -8,16 +8,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QStringList>
 
 #include <utility>
 
 namespace pelk {
 
-namespace {
-
-// The module's functions: all of them, or none when it could not be loaded.
-struct PdfModuleFunctions {
+struct PdfModule::Functions {
     decltype(&pelk_pdf_open_bytes) openBytes = nullptr;
     decltype(&pelk_pdf_open_file) openFile = nullptr;
     decltype(&pelk_pdf_close) close = nullptr;
@@ -26,17 +22,18 @@ struct PdfModuleFunctions {
     decltype(&pelk_pdf_render) render = nullptr;
 };
 
+namespace {
+
 template <typename Function> bool resolvePdfFunction(QLibrary& library, const char* name, Function& function)
 {
     function = reinterpret_cast<Function>(library.resolve(name));
     return function != nullptr;
 }
 
-// Beside the program as installed, then where this build folder put the
-// module, but only for a program of this build folder: an installed pelk
-// never loads code from the folder it happened to be built in, which may
-// be anyone's on another machine.
-QStringList pdfModuleFolders()
+// Where installing puts the module beside the program. The build folder
+// puts it at the same place from its own programs (app/CMakeLists.txt,
+// tests/CMakeLists.txt), so this is the one place looked in.
+QString processModuleFile()
 {
     // Qt reads /proc/self/exe too, but only once the application exists.
     const QString program = QCoreApplication::instance() != nullptr
@@ -44,61 +41,72 @@ QStringList pdfModuleFolders()
                                 : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     if (program.isEmpty())
         return {};
-    QStringList folders{QDir::cleanPath(QFileInfo(program).path() + u'/' + QStringLiteral(PELK_PDF_MODULE_INSTALLED))};
-    // The program's path has its links resolved; the build folder may have
-    // been named through one.
-    const QString buildFolder = QFileInfo(QStringLiteral(PELK_PDF_BUILD_FOLDER)).canonicalFilePath();
-    const QString builtModuleFolder = QFileInfo(QStringLiteral(PELK_PDF_MODULE_BUILT)).canonicalFilePath();
-    if (!buildFolder.isEmpty() && buildFolder != QLatin1String("/") && program.startsWith(buildFolder + u'/')
-        && !builtModuleFolder.isEmpty() && !folders.contains(builtModuleFolder))
-        folders.push_back(builtModuleFolder);
-    return folders;
-}
-
-PdfModuleFunctions loadPdfModule()
-{
-    QStringList failures;
-    for (const QString& folder : pdfModuleFolders()) {
-        const QString file = folder + u'/' + QStringLiteral(PELK_PDF_MODULE_FILE);
-        // QLibrary would go on to other spellings of the name and report the last.
-        if (!QFileInfo::exists(file)) {
-            failures.push_back(QStringLiteral("no %1").arg(file));
-            continue;
-        }
-        // A QLibrary leaves its library loaded when it goes: the functions
-        // stay valid for the process.
-        QLibrary library(file);
-        if (!library.load()) {
-            failures.push_back(library.errorString());
-            continue;
-        }
-        PdfModuleFunctions functions;
-        if (resolvePdfFunction(library, "pelk_pdf_open_bytes", functions.openBytes)
-            && resolvePdfFunction(library, "pelk_pdf_open_file", functions.openFile)
-            && resolvePdfFunction(library, "pelk_pdf_close", functions.close)
-            && resolvePdfFunction(library, "pelk_pdf_page_count", functions.pageCount)
-            && resolvePdfFunction(library, "pelk_pdf_page_points", functions.pagePoints)
-            && resolvePdfFunction(library, "pelk_pdf_render", functions.render))
-            return functions;
-        failures.push_back(library.errorString());
-    }
-    if (failures.isEmpty())
-        failures.push_back(QStringLiteral("the program's own path is unknown"));
-    logLine("PDF pages cannot be drawn, their module did not load: "
-            + failures.join(QStringLiteral("; ")).toStdString());
-    return {};
-}
-
-const PdfModuleFunctions& pdfModule()
-{
-    // Looked for once per process, the first time a document is opened.
-    static const PdfModuleFunctions functions = loadPdfModule();
-    return functions;
+    return QDir::cleanPath(QFileInfo(program).path() + u'/' + QStringLiteral(PELK_PDF_MODULE_INSTALLED) + u'/'
+                           + QStringLiteral(PELK_PDF_MODULE_FILE));
 }
 
 } // namespace
 
-void PdfPages::Close::operator()(PelkPdfDocument* document) const { pdfModule().close(document); }
+PdfModule::PdfModule(State state, QString problem, std::shared_ptr<const Functions> functions)
+    : m_state(state), m_problem(std::move(problem)), m_functions(std::move(functions))
+{
+}
+
+PdfModule::~PdfModule() = default;
+
+QString PdfModule::expectedIdentity() { return QStringLiteral(PELK_PDF_MODULE_IDENTITY); }
+
+std::shared_ptr<const PdfModule> PdfModule::load(const QString& file)
+{
+    const auto failed = [](State state, const QString& problem) {
+        return std::make_shared<const PdfModule>(state, problem, nullptr);
+    };
+    // QLibrary would go on to other spellings of the name and report the last.
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return failed(State::missing, QStringLiteral("no %1").arg(file.isEmpty() ? QStringLiteral("path") : file));
+    // A QLibrary leaves its library loaded when it goes: the functions stay
+    // valid for the process.
+    QLibrary library(file);
+    if (!library.load())
+        return failed(State::broken, library.errorString());
+    // Asked before anything else is taken from it: a module of another build
+    // may lay out its documents, or take its arguments, otherwise.
+    using Identity = decltype(&pelk_pdf_module_identity);
+    Identity identity = nullptr;
+    if (!resolvePdfFunction(library, "pelk_pdf_module_identity", identity))
+        return failed(
+            State::mismatched,
+            QStringLiteral("%1 reports no identity, where this pelk expects \"%2\"").arg(file, expectedIdentity()));
+    const char* reported = identity();
+    const QString reportedText = reported != nullptr ? QString::fromUtf8(reported) : QString();
+    if (reportedText != expectedIdentity())
+        return failed(
+            State::mismatched,
+            QStringLiteral("%1 is \"%2\", where this pelk expects \"%3\"").arg(file, reportedText, expectedIdentity()));
+    auto functions = std::make_shared<Functions>();
+    if (!resolvePdfFunction(library, "pelk_pdf_open_bytes", functions->openBytes)
+        || !resolvePdfFunction(library, "pelk_pdf_open_file", functions->openFile)
+        || !resolvePdfFunction(library, "pelk_pdf_close", functions->close)
+        || !resolvePdfFunction(library, "pelk_pdf_page_count", functions->pageCount)
+        || !resolvePdfFunction(library, "pelk_pdf_page_points", functions->pagePoints)
+        || !resolvePdfFunction(library, "pelk_pdf_render", functions->render))
+        return failed(State::broken, library.errorString());
+    return std::make_shared<const PdfModule>(State::loaded, QString(), std::move(functions));
+}
+
+const PdfModule& PdfModule::forProcess()
+{
+    // Looked for once per process, the first time a document is opened.
+    static const std::shared_ptr<const PdfModule> module = [] {
+        auto loaded = load(processModuleFile());
+        if (!loaded->isLoaded())
+            logLine("PDF pages cannot be drawn, their module did not load: " + loaded->problem().toStdString());
+        return loaded;
+    }();
+    return *module;
+}
+
+void PdfPages::Close::operator()(PelkPdfDocument* document) const { functions->close(document); }
 
 PdfPages& PdfPages::operator=(PdfPages&& other) noexcept
 {
@@ -109,30 +117,37 @@ PdfPages& PdfPages::operator=(PdfPages&& other) noexcept
     return *this;
 }
 
-PdfPages PdfPages::fromBytes(const QByteArray& bytes)
+PdfPages PdfPages::fromBytes(const QByteArray& bytes) { return fromBytes(bytes, PdfModule::forProcess()); }
+
+PdfPages PdfPages::fromBytes(const QByteArray& bytes, const PdfModule& module)
 {
-    const PdfModuleFunctions& functions = pdfModule();
-    if (functions.openBytes == nullptr)
+    if (!module.isLoaded())
         return {};
     PdfPages pages;
     pages.m_bytes = bytes;
-    pages.m_document.reset(functions.openBytes(pages.m_bytes.constData(), pages.m_bytes.size()));
-    if (!pages.m_document)
+    PelkPdfDocument* document = module.m_functions->openBytes(pages.m_bytes.constData(), pages.m_bytes.size());
+    if (document == nullptr)
         return {};
+    pages.m_document = std::unique_ptr<PelkPdfDocument, Close>(document, Close{module.m_functions});
     return pages;
 }
 
-PdfPages PdfPages::fromFile(const QString& path)
+PdfPages PdfPages::fromFile(const QString& path) { return fromFile(path, PdfModule::forProcess()); }
+
+PdfPages PdfPages::fromFile(const QString& path, const PdfModule& module)
 {
-    const PdfModuleFunctions& functions = pdfModule();
-    if (functions.openFile == nullptr)
+    if (!module.isLoaded())
+        return {};
+    PelkPdfDocument* document =
+        module.m_functions->openFile(reinterpret_cast<const char16_t*>(path.utf16()), path.size());
+    if (document == nullptr)
         return {};
     PdfPages pages;
-    pages.m_document.reset(functions.openFile(reinterpret_cast<const char16_t*>(path.utf16()), path.size()));
+    pages.m_document = std::unique_ptr<PelkPdfDocument, Close>(document, Close{module.m_functions});
     return pages;
 }
 
-int PdfPages::pageCount() const { return m_document ? pdfModule().pageCount(m_document.get()) : 0; }
+int PdfPages::pageCount() const { return m_document ? functions().pageCount(m_document.get()) : 0; }
 
 QSizeF PdfPages::pagePointSize(int page) const
 {
@@ -140,7 +155,7 @@ QSizeF PdfPages::pagePointSize(int page) const
         return {};
     double width = -1;
     double height = -1;
-    pdfModule().pagePoints(m_document.get(), page, &width, &height);
+    functions().pagePoints(m_document.get(), page, &width, &height);
     return {width, height};
 }
 
@@ -148,7 +163,7 @@ QImage PdfPages::render(int page, QSize pixels) const
 {
     QImage image;
     if (m_document)
-        pdfModule().render(m_document.get(), page, pixels.width(), pixels.height(), &image);
+        functions().render(m_document.get(), page, pixels.width(), pixels.height(), &image);
     return image;
 }
 

@@ -201,7 +201,5 @@ extern "C" int pelk_pbkdf2_hmac(const char* pass, int passlen, const unsigned ch
                                                           : pelk::DerivationAhead::Digest::sha512,
                                        keylen, out))
         return 1;
-    if (pelk_pbkdf2_memo != nullptr)
-        return pelk_pbkdf2_memo(pass, passlen, salt, saltlen, iter, digest, keylen, out, pelk::computePbkdf2);
-    return pelk::computePbkdf2(pass, passlen, salt, saltlen, iter, digest, keylen, out);
+    return pelk_pbkdf2_derive(pass, passlen, salt, saltlen, iter, digest, keylen, out);
 }

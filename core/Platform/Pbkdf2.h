@@ -21,16 +21,14 @@ int computePbkdf2(const char* pass, int passlen, const unsigned char* salt, int 
                   const evp_md_st* digest, int keylen, unsigned char* out);
 } // namespace pelk
 
-// The test programs' seam: where a program defines pelk_pbkdf2_memo, every
-// derivation goes through it, with `derive` computing one as above; the test
-// programs' memo answers a derivation it made before in the same process
-// (tests/doubles/DerivationMemo.cpp): a test's drawer is keyed again on
-// every connection to it, from the same passphrase and salt. The declaration is
-// weak and nothing shipped defines it: the application and the benchmarks
-// keep no derived key (one derived ahead, DerivationAhead.h, is handed over
-// once, before the memo is asked).
-using pelk_pbkdf2_fn = int (*)(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
-                               const evp_md_st* digest, int keylen, unsigned char* out);
-extern "C" [[gnu::weak]] int pelk_pbkdf2_memo(const char* pass, int passlen, const unsigned char* salt, int saltlen,
-                                              int iter, const evp_md_st* digest, int keylen, unsigned char* out,
-                                              pelk_pbkdf2_fn derive);
+// The derivation pelk_pbkdf2_hmac makes when none was made ahead: computed,
+// as computePbkdf2. Defined alone in Pbkdf2Derive.cpp, outside any unity
+// unit, so that the link of a test program, and nothing at run time, can put
+// the test programs' memo in front of it (-Wl,--wrap; the memo answers a
+// derivation made before in the same process, tests/doubles/DerivationMemo.h:
+// a test's drawer is keyed again on every connection to it). pelk itself
+// has no symbol here a library could fill: the application and the
+// benchmarks keep no derived key (one derived ahead, DerivationAhead.h, is
+// handed over once, before this is called).
+extern "C" int pelk_pbkdf2_derive(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
+                                  const evp_md_st* digest, int keylen, unsigned char* out);

@@ -62,26 +62,33 @@ expect() {
 # Three minutes of steps: two of a minute each and a link of one.
 fake_build "$work/cold" "0 60000 a.o" "0 60000 b.o" "60000 120000 app"
 expect cold_within "$work/cold" 3.5 pass "3\.0 CPU-minutes over 3 steps"
-expect cold_past "$work/cold" 2.5 fail "costs 3\.0 CPU-minutes, past its budget of 2\.5"
+# Past the budget: warned with the figure, never failed, since a slower
+# machine's steps take longer for the same sound build.
+expect cold_past "$work/cold" 2.5 pass "costs 3\.0 CPU-minutes, past its budget of 2\.5"
 # Past the target but within the budget: said, and passed.
 PELK_BUILD_CPU_TARGET=2.5 expect cold_past_target "$work/cold" 3.5 pass "past the 2\.5 that fit 60 minutes"
 
 # An edge with two outputs (a moc step, a precompiled header) is one step;
 # a step built again counts its last run only.
 fake_build "$work/edges" "0 60000 a.gch e1" "0 60000 a.pch e1" "0 30000 b.o" "100 60100 b.o"
-expect multi_output_once "$work/edges" 1.9 fail "costs 2\.0 CPU-minutes"
+expect multi_output_once "$work/edges" 1.9 pass "costs 2\.0 CPU-minutes"
 
 # Twenty cached compiles of 0.3 s each are 6 s (0.1 minutes), though the log
 # says 0.2 s in all; one in four compiled again, scaled by four.
 cached_compiles "$work/warm" 0.3 20
-every=4 expect warm_priced "$work/warm" 0.09 fail "20 compiles came from the cache, priced at 0\.1 from 5 compiled again"
+every=4 expect warm_priced "$work/warm" 0.09 pass "20 compiles came from the cache, priced at 0\.1 from 5 compiled again"
 every=4 expect warm_within "$work/warm" 0.2 pass "0\.1 CPU-minutes over 20 steps"
 # Each kind is sampled on its own: two test program units of 1.5 s among
 # sixteen sources of 0.05 s are 3.8 s, which one in eight taken across them
 # all would miss (1.1 s); a unit is compiled again and scaled by two.
 cached_compiles "$work/kinds" 0.05 16 obj/s
 cached_compiles "$work/kinds" 1.5 2 tests/CMakeFiles/T.dir/Unity/unity_
-every=8 expect kinds_sampled "$work/kinds" 0.05 fail "18 compiles came from the cache, priced at 0\.1 from 3 compiled again"
+every=8 expect kinds_sampled "$work/kinds" 0.05 pass "18 compiles came from the cache, priced at 0\.1 from 3 compiled again"
+# A compiler that fails when run again leaves the estimate unmade, said,
+# and the logged figure stands.
+cached_compiles "$work/broken" 0.01 4
+printf '#!/bin/sh\nexit 1\n' >"$work/broken/fakecc-0.01"
+every=2 expect unpriced "$work/broken" 0.01 pass "4 compiles came from the cache and could not be priced"
 # Without the cache's log every step counts as logged.
 rm "$work/warm/ccache-stats.log"
 expect no_stats_log "$work/warm" 0.09 pass "0\.0 CPU-minutes over 20 steps"

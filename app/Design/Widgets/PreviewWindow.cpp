@@ -90,8 +90,9 @@ class PreviewFileCard : public QWidget {
 public:
     PreviewFileCard(const Strings& strings, QWidget* parent) : QWidget(parent), m_strings(strings) { }
 
-    void setFile(const std::filesystem::path& file)
+    void setFile(const std::filesystem::path& file, const QString& notice)
     {
+        m_notice = notice;
         const QFileInfo info(qtPath(file));
         const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
         m_icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
@@ -114,7 +115,12 @@ protected:
         const QFont detailFont = Design::font(12, QFont::Normal);
         const int nameHeight = QFontMetrics(nameFont).height();
         const int detailHeight = QFontMetrics(detailFont).height();
-        const int total = iconSize + margin + nameHeight + 2 * detailHeight;
+        const QRect noticeBox = m_notice.isEmpty() ? QRect()
+                                                   : QFontMetrics(detailFont)
+                                                         .boundingRect(QRect(0, 0, width() - 2 * margin, height()),
+                                                                       Qt::AlignHCenter | Qt::TextWordWrap, m_notice);
+        const int total =
+            iconSize + margin + nameHeight + 2 * detailHeight + (m_notice.isEmpty() ? 0 : margin + noticeBox.height());
         int top = (height() - total) / 2;
         m_icon.paint(&painter, QRect((width() - iconSize) / 2, top, iconSize, iconSize));
         top += iconSize + margin;
@@ -128,7 +134,17 @@ protected:
         line(nameFont, palette.value, m_name, nameHeight);
         line(detailFont, palette.muted, m_kind, detailHeight);
         line(detailFont, palette.muted, m_size, detailHeight);
+        if (!m_notice.isEmpty()) {
+            painter.setFont(detailFont);
+            painter.setPen(toQColor(palette.value));
+            painter.drawText(QRect(margin, top + margin, width() - 2 * margin, noticeBox.height()),
+                             Qt::AlignHCenter | Qt::TextWordWrap, m_notice);
+        }
     }
+
+public:
+    const QString& notice() const { return m_notice; }
+    void clearNotice() { m_notice.clear(); }
 
 private:
     const Strings& m_strings;
@@ -136,11 +152,19 @@ private:
     QString m_name;
     QString m_kind;
     QString m_size;
+    QString m_notice;
 };
+
+PreviewWindow::PreviewWindow(const Strings& strings, const PdfModule& pdf, QWidget* parent)
+    : PreviewWindow(strings, parent)
+{
+    m_pdf = &pdf;
+}
 
 PreviewWindow::PreviewWindow(const Strings& strings, QWidget* parent)
     : QWidget(parent,
               Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)
+    , m_strings(strings)
 {
     // Override-redirect and never focused: the HUD keeps the keyboard while
     // the preview shows in front of it.
@@ -178,6 +202,8 @@ PreviewWindow::PreviewWindow(const Strings& strings, QWidget* parent)
 }
 
 PreviewWindow::~PreviewWindow() = default;
+
+const PdfModule& PreviewWindow::pdfModule() const { return m_pdf != nullptr ? *m_pdf : PdfModule::forProcess(); }
 
 PreviewWindow::Kind PreviewWindow::kindOf(const std::filesystem::path& file)
 {
@@ -236,6 +262,7 @@ void PreviewWindow::closePreview()
     m_image->setImages({});
     m_pages->setImages({});
     m_text->clear();
+    m_other->clearNotice();
     m_kind = Kind::other;
     m_layers->setCurrentWidget(m_other);
 }
@@ -258,7 +285,11 @@ void PreviewWindow::load(const std::filesystem::path& file)
         showImage(file);
         return;
     case Kind::pdf:
-        if (!showPdf(file))
+        // Without its module every PDF would open as no page at all: the
+        // card says why instead (the log has the module's own reason).
+        if (!pdfModule().isLoaded())
+            showOther(file, m_strings.say("previewPdfPagesUnavailable"));
+        else if (!showPdf(file))
             showOther(file);
         break;
     case Kind::text:
@@ -318,7 +349,7 @@ void PreviewWindow::showImageDecoded(std::uint64_t generation, const QImage& ima
 
 bool PreviewWindow::showPdf(const std::filesystem::path& file)
 {
-    const PdfPages document = PdfPages::fromFile(qtPath(file));
+    const PdfPages document = PdfPages::fromFile(qtPath(file), pdfModule());
     if (document.pageCount() < 1)
         return false;
 
@@ -391,9 +422,11 @@ bool PreviewWindow::showText(const std::filesystem::path& file)
     return true;
 }
 
-void PreviewWindow::showOther(const std::filesystem::path& file)
+QString PreviewWindow::notice() const { return m_other->notice(); }
+
+void PreviewWindow::showOther(const std::filesystem::path& file, const QString& notice)
 {
-    m_other->setFile(file);
+    m_other->setFile(file, notice);
     m_kind = Kind::other;
     m_layers->setCurrentWidget(m_other);
     placeOnScreen(otherSize);

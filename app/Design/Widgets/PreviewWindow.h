@@ -18,6 +18,7 @@ class QStackedLayout;
 
 namespace pelk {
 
+class PdfModule;
 class PreviewFileCard;
 class PreviewImageStack;
 class Strings;
@@ -37,8 +38,10 @@ public:
     // The part of its screen, across and down, the window may cover.
     static constexpr double screenShare = 0.8;
 
-    // `strings` must outlive the window.
+    // `strings` must outlive the window. PDF pages are drawn by the
+    // process's PDF module, or by `pdf`, which must outlive it too.
     explicit PreviewWindow(const Strings& strings, QWidget* parent = nullptr);
+    PreviewWindow(const Strings& strings, const PdfModule& pdf, QWidget* parent = nullptr);
     ~PreviewWindow() override;
     PreviewWindow(const PreviewWindow&) = delete;
     PreviewWindow& operator=(const PreviewWindow&) = delete;
@@ -60,6 +63,9 @@ public:
 
     // What the window is previewing; `other` also when it shows nothing.
     Kind kind() const { return m_kind; }
+    // The sentence shown under the file's card when its own preview cannot
+    // be drawn (a PDF without its module); empty otherwise.
+    QString notice() const;
 
 Q_SIGNALS:
     // The preview's content is in place: at once for text, PDF and other
@@ -75,9 +81,14 @@ private:
     void showImageDecoded(std::uint64_t generation, const QImage& image);
     bool showPdf(const std::filesystem::path& file);
     bool showText(const std::filesystem::path& file);
-    void showOther(const std::filesystem::path& file);
+    void showOther(const std::filesystem::path& file, const QString& notice = {});
     void placeOnScreen(QSize preferred, bool keepProportions = true);
 
+    const PdfModule& pdfModule() const;
+
+    const Strings& m_strings;
+    // Null for the process's module, looked for only once a PDF is shown.
+    const PdfModule* m_pdf = nullptr;
     QStackedLayout* m_layers = nullptr;
     PreviewImageStack* m_image = nullptr;
     QScrollArea* m_pagesScroll = nullptr;

@@ -3729,5 +3729,9 @@ System %2$@</translation>
         <source>Couldn't open the file: no program on this computer opens this kind of file.</source>
         <translation>Couldn't open the file: no program on this computer opens this kind of file.</translation>
     </message>
+    <message id="previewPdfPagesUnavailable">
+        <source>PDF pages can't be shown: pelk's PDF module is missing or from another version of pelk.</source>
+        <translation>PDF pages can't be shown: pelk's PDF module is missing or from another version of pelk.</translation>
+    </message>
 </context>
 </TS>

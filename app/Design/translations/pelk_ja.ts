@@ -3707,5 +3707,9 @@ pelk %1$@
         <source>Couldn't open the file: no program on this computer opens this kind of file.</source>
         <translation>ファイルを開けませんでした: このコンピュータにはこの種類のファイルを開くプログラムがありません。</translation>
     </message>
+    <message id="previewPdfPagesUnavailable">
+        <source>PDF pages can't be shown: pelk's PDF module is missing or from another version of pelk.</source>
+        <translation>PDF のページを表示できません: pelk の PDF モジュールが見つからないか、別のバージョンの pelk のものです。</translation>
+    </message>
 </context>
 </TS>

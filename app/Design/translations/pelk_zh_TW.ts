@@ -3707,5 +3707,9 @@ pelk %1$@
         <source>Couldn't open the file: no program on this computer opens this kind of file.</source>
         <translation>無法打開檔案：這部電腦上沒有可打開此類檔案的程式。</translation>
     </message>
+    <message id="previewPdfPagesUnavailable">
+        <source>PDF pages can't be shown: pelk's PDF module is missing or from another version of pelk.</source>
+        <translation>無法顯示 PDF 頁面：pelk 的 PDF 模組不存在，或屬於另一個版本的 pelk。</translation>
+    </message>
 </context>
 </TS>

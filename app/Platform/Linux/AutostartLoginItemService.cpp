@@ -89,8 +89,20 @@ QString AutostartLoginItemService::entryProgram(const QString& running, const QS
 
 QString AutostartLoginItemService::entryProgram(const QString& running)
 {
-    return entryProgram(running, QString::fromUtf8(AutostartBuild::buildFolder),
-                        QString::fromUtf8(AutostartBuild::installedExecutable));
+    return entryProgram(running, buildFolderOf(running), QString::fromUtf8(AutostartBuild::installedExecutable));
+}
+
+QString AutostartLoginItemService::buildFolderOf(const QString& program)
+{
+    const QString path = QDir::cleanPath(program);
+    if (!QFileInfo(path).isAbsolute())
+        return {};
+    for (QDir folder = QFileInfo(path).dir(); !folder.isRoot();
+         folder.setPath(QDir::cleanPath(folder.path() + QStringLiteral("/..")))) {
+        if (QFileInfo(folder.filePath(QStringLiteral("CMakeCache.txt"))).isFile())
+            return folder.path();
+    }
+    return {};
 }
 
 LoginItemStatus AutostartLoginItemService::readStatus()

@@ -41,10 +41,15 @@ public:
     // The program the entry starts when `running` is the one running now:
     // that program, unless it lies in the build folder `buildFolder`, which
     // the next build replaces and a clean removes; then `installed`, where
-    // installing puts pelk. The one-argument form takes this build's folder
-    // and installed path.
+    // installing puts pelk. The one-argument form takes the build folder
+    // `running` lies in (buildFolderOf) and this build's installed path.
     static QString entryProgram(const QString& running, const QString& buildFolder, const QString& installed);
     static QString entryProgram(const QString& running);
+    // The build folder `program` lies in: the nearest folder above it that
+    // holds a CMakeCache.txt; empty for a program outside any. Found from
+    // the program's place, so that pelk carries no path of the machine it
+    // was built on.
+    static QString buildFolderOf(const QString& program);
 
     LoginItemStatus readStatus() override;
     [[nodiscard]] Status registerItem() override;

@@ -35,6 +35,8 @@ PelkPdfDocument* readyOrNone(std::unique_ptr<PelkPdfDocument> opened)
 
 extern "C" {
 
+const char* pelk_pdf_module_identity() { return PELK_PDF_MODULE_IDENTITY; }
+
 PelkPdfDocument* pelk_pdf_open_bytes(const char* data, std::int64_t size)
 {
     auto opened = std::make_unique<PelkPdfDocument>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QtGlobal>
 
 #include <cstdint>
 
@@ -10,7 +11,19 @@
 // once and never unloaded; even so, nothing handed back is the module's
 // own: a page is drawn into the caller's QImage, whose pixels QtGui holds.
 // pelk declares these only to take their types, and never links them.
+//
+// The module is used only when it reports the identity pelk was built to
+// expect: the build's version (PELK_PDF_MODULE_VERSION, set by CMake for
+// both), the Qt it was built with (a QImage crosses between them) and the
+// interface below.
+#define PELK_PDF_INTERFACE "1" // changed whenever a function here changes
+#define PELK_PDF_MODULE_IDENTITY                                                                                       \
+    "pelk " PELK_PDF_MODULE_VERSION ", Qt " QT_VERSION_STR ", PDF interface " PELK_PDF_INTERFACE
+
 extern "C" {
+
+// PELK_PDF_MODULE_IDENTITY as the module was built.
+[[gnu::visibility("default")]] const char* pelk_pdf_module_identity();
 
 struct PelkPdfDocument;
 

@@ -1,5 +1,6 @@
 #include "app/Design/Widgets/PreviewWindow.h"
 #include "app/Design/Strings.h"
+#include "app/Platform/PdfPages.h"
 #include "app/Services/PreviewBridge.h"
 #include "core/Attachments/AttachmentLease.h"
 #include "tests/app/support/WidgetTesting.h"
@@ -109,6 +110,52 @@ TEST_F(PreviewWindowWidgetTest, PdfShowsEveryPageFromTheFirst)
     const QRect blueBox = test::boundingBox(pages, [](QColor c) { return near(c, blue); });
     ASSERT_FALSE(blueBox.isNull());
     EXPECT_GT(blueBox.top(), pages.height() / 2);
+}
+
+// Without a module it can use, a PDF shows its file's card with the reason
+// its pages are missing, never an empty window.
+TEST_F(PreviewWindowWidgetTest, PdfWithoutItsModuleSaysWhyItShowsNoPages)
+{
+    const std::filesystem::path file = dir / "one page.pdf";
+    {
+        QPdfWriter writer(qtPath(file));
+        QPainter painter(&writer);
+        painter.fillRect(painter.viewport(), green);
+    }
+    const struct {
+        const char* name;
+        QString module;
+    } cases[] = {
+        {"missing", qtPath(dir / "absent" / "pdf-pages.so")},
+        {"another build's", QCoreApplication::applicationDirPath() + QStringLiteral("/../pdf-modules/other-build.so")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto module = PdfModule::load(c.module);
+        ASSERT_FALSE(module->isLoaded());
+        PreviewWindow refused{strings, *module};
+        QSignalSpy ready(&refused, &PreviewWindow::contentReady);
+        refused.setItems({file});
+        refused.present();
+        ASSERT_FALSE(ready.isEmpty());
+        EXPECT_EQ(refused.kind(), PreviewWindow::Kind::other);
+        EXPECT_EQ(refused.notice(), strings.say("previewPdfPagesUnavailable"));
+        EXPECT_TRUE(refused.notice().startsWith(QStringLiteral("PDF pages can't be shown")));
+        const QImage shot = test::grab(refused);
+        test::saveScreenshot(shot, QStringLiteral("PreviewWindow-pdf-without-module"));
+        // The sentence is drawn below the card's three lines, in the
+        // window's lower part.
+        const QRect ink = test::boundingBox(shot.copy(0, shot.height() * 2 / 3, shot.width(), shot.height() / 3),
+                                            [](QColor colour) { return colour.lightness() < 100; });
+        EXPECT_FALSE(ink.isNull());
+        EXPECT_FALSE(near(shot.pixelColor(shot.rect().center()), green));
+    }
+
+    // Through the process's module the same file shows its pages, with no
+    // sentence.
+    open(file);
+    EXPECT_EQ(window.kind(), PreviewWindow::Kind::pdf);
+    EXPECT_TRUE(window.notice().isEmpty());
 }
 
 TEST_F(PreviewWindowWidgetTest, TextShowsTheStartOfTheFileOnly)

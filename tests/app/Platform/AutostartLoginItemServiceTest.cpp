@@ -250,6 +250,35 @@ TEST(AutostartEntryProgramTest, AProgramInTheBuildFolderIsReplacedByTheInstalled
     }
 }
 
+// The build folder is the one CMake marks with its cache, found from the
+// program's own place.
+TEST(AutostartEntryProgramTest, TheBuildFolderIsTheNearestAboveTheProgramWithCMakesCache)
+{
+    TempDir folder;
+    std::filesystem::create_directories(folder / "build/tests/bin");
+    std::filesystem::create_directories(folder / "install/bin");
+    writeFile(folder / "build/CMakeCache.txt", "");
+    // A file named like the cache but a folder marks nothing.
+    std::filesystem::create_directories(folder / "install/CMakeCache.txt");
+    const QString root = QString::fromStdString(folder.path().string());
+    const struct {
+        const char* name;
+        QString program;
+        QString expected;
+    } cases[] = {
+        {"the build's pelk", root + QStringLiteral("/build/app/pelk"), root + QStringLiteral("/build")},
+        {"a test program deeper in it", root + QStringLiteral("/build/tests/bin/AppTests"),
+         root + QStringLiteral("/build")},
+        {"a program outside any", root + QStringLiteral("/install/bin/pelk"), QString()},
+        {"an installed pelk", QStringLiteral("/usr/bin/pelk"), QString()},
+        {"a path that is not absolute", QStringLiteral("build/app/pelk"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AutostartLoginItemService::buildFolderOf(c.program).toStdString(), c.expected.toStdString());
+    }
+}
+
 TEST(AutostartEntryProgramTest, ThisBuildsProgramsStartTheInstalledPelk)
 {
     // The test program itself lies in the build folder, as `make run`'s pelk does.

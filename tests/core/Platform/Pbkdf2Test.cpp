@@ -1,4 +1,5 @@
 #include "core/Platform/Pbkdf2.h"
+#include "tests/doubles/DerivationMemo.h"
 
 #include <openssl/evp.h>
 
@@ -100,6 +101,7 @@ TEST(Pbkdf2Test, RepeatedDerivationsKeepOpenSslsAnswer)
         {"other digest", 32, 16, 11, 10'000, 32, EVP_sha256()},
         {"first once more", 32, 16, 11, 10'000, 32, EVP_sha512()},
     };
+    const long long answeredBefore = derivationsAnsweredFromMemo();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<unsigned char> saltBytes = pattern(c.saltBytes, c.saltSeed);
@@ -115,6 +117,9 @@ TEST(Pbkdf2Test, RepeatedDerivationsKeepOpenSslsAnswer)
                   1);
         EXPECT_EQ(ours, theirs);
     }
+    // The memo is really in front of the derivation ("again" and "first once
+    // more" at least), or the tests would pay every drawer's rounds anew.
+    EXPECT_GE(derivationsAnsweredFromMemo() - answeredBefore, 2);
 }
 
 } // namespace

@@ -76,13 +76,13 @@ std::optional<std::size_t> scratchByReading(const CardSearch::HitList<CardRef>& 
 // up to each list. Small chunks make every round cross chunk edges, merge
 // shrunk chunks and split grown ones; the updated index must rank as one
 // built afresh with the same chunks and as one built in a single chunk.
-void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int rounds, unsigned seed)
+void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int startCards, int rounds, unsigned seed)
 {
     SCOPED_TRACE("chunks of " + std::to_string(cardsPerChunk) + " cards");
     std::mt19937 rng(seed);
     int serial = 0;
     std::vector<CardRef> cards;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < startCards; ++i)
         cards.push_back(randomCard(rng, serial++));
     cards.insert(cards.begin() + 150, scratchCard());
     CardSearch::UsageMap usage;
@@ -101,7 +101,7 @@ void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int rounds
         const unsigned changes = round % 15 == 14 ? 150 : 1 + rng() % 3;
         for (unsigned c = 0; c < changes; ++c) {
             const std::size_t at = cards.empty() ? 0 : rng() % cards.size();
-            switch (rng() % 5) {
+            switch (rng() % 6) {
             case 0:
                 if (!cards.empty())
                     cards[at] = randomCard(rng, serial++);
@@ -116,12 +116,19 @@ void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int rounds
             case 3:
                 cards.push_back(randomCard(rng, serial++));
                 break;
-            default:
+            case 4:
                 if (!cards.empty()) {
                     CardRef moved = cards[at];
                     cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(at));
                     cards.push_back(std::move(moved));
                 }
+                break;
+            default:
+                // The last card goes, as many come at the end: the list
+                // keeps about its size, where it grew by half a card a
+                // round otherwise and each round's searches with it.
+                if (!cards.empty())
+                    cards.pop_back();
             }
         }
         // Usage changes in some rounds only, so that joins made for an
@@ -148,11 +155,16 @@ void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int rounds
             const auto same = CardSearch::scoredResults(query, fresh, usage, testClock, usageVersion);
             ASSERT_EQ(same.fields, expected.fields);
             ASSERT_EQ(same.cards, expected.cards);
+            // The listed fields against the ranking already made of the whole
+            // list, rather than a second search of it.
             const auto listed = CardSearch::results(query, index, usage, testClock, usageVersion);
-            EXPECT_EQ(listed.fields.toVector(), CardSearch::results(query, whole, usage, testClock).fields.toVector());
-            EXPECT_EQ(listed.cards.scratchRank(), scratchByReading(listed.cards));
-            EXPECT_EQ(CardSearch::results(query, fresh, usage, testClock).cards.scratchRank(),
-                      scratchByReading(listed.cards));
+            std::vector<FieldHit> expectedFields;
+            for (const auto& [score, hit] : expected.fields)
+                expectedFields.push_back(hit);
+            EXPECT_EQ(listed.fields.toVector(), expectedFields);
+            const std::optional<std::size_t> scratch = scratchByReading(listed.cards);
+            EXPECT_EQ(listed.cards.scratchRank(), scratch);
+            EXPECT_EQ(CardSearch::results(query, fresh, usage, testClock).cards.scratchRank(), scratch);
         }
     }
 }
@@ -161,6 +173,7 @@ void expectUpdatesFindWhatAFreshIndexFinds(std::size_t cardsPerChunk, int rounds
 
 struct UpdateCase {
     std::size_t cardsPerChunk;
+    int startCards;
     int rounds;
     unsigned seed;
 };
@@ -171,12 +184,17 @@ class UpdatedIndexTest : public testing::TestWithParam<UpdateCase> { };
 
 TEST_P(UpdatedIndexTest, FindsWhatAFreshOneFinds)
 {
-    expectUpdatesFindWhatAFreshIndexFinds(GetParam().cardsPerChunk, GetParam().rounds, GetParam().seed);
+    expectUpdatesFindWhatAFreshIndexFinds(GetParam().cardsPerChunk, GetParam().startCards, GetParam().rounds,
+                                          GetParam().seed);
 }
 
 INSTANTIATE_TEST_SUITE_P(CardSearchUpdateTest, UpdatedIndexTest,
-                         testing::Values(UpdateCase{Index::defaultCardsPerChunk, 60, 11}, UpdateCase{64, 150, 12},
-                                         UpdateCase{9, 300, 13}, UpdateCase{1, 60, 14}),
+                         // Two hundred cards are still a score of chunks of
+                         // nine, and two hundred of one; the larger chunks
+                         // need more cards to have several.
+                         testing::Values(UpdateCase{Index::defaultCardsPerChunk, 400, 60, 11},
+                                         UpdateCase{64, 400, 150, 12}, UpdateCase{9, 200, 300, 13},
+                                         UpdateCase{1, 200, 60, 14}),
                          [](const testing::TestParamInfo<UpdateCase>& param) {
                              return "ChunksOf" + std::to_string(param.param.cardsPerChunk);
                          });
