@@ -6,6 +6,7 @@
 
 #include "app/HUD/AllCardsScreenView.h"
 #include "app/HUD/CardScreenView.h"
+#include "app/HUD/EditScreenView.h"
 #include "app/HUD/TemplatesScreenView.h"
 #include "app/HUD/TrashScreenView.h"
 
@@ -19,6 +20,7 @@
 #include "app/Model/CardTemplate.h"
 
 #include "tests/app/Design/CatalogueTable.h"
+#include "tests/app/HUD/EditScreensTesting.h"
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/app/support/WindowMouse.h"
 #include "tests/doubles/ManualClock.h"
@@ -27,9 +29,13 @@
 #include "tests/doubles/app/RecordingEditActions.h"
 #include "tests/doubles/app/RecordingListActions.h"
 #include "tests/doubles/app/RecordingPanelActions.h"
+#include "tests/doubles/app/RecordingWatchActions.h"
 #include "tests/doubles/app/ViewServices.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLineEdit>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -58,7 +64,19 @@ struct PaintedText {
     QRectF box;  // its advance and its line, ascent to descent
     QRectF room; // what the widget shows of itself, within the painter's clip
     QString widget;
+    // Drawn by a field the user types in, which scrolls what it holds
+    // rather than wrap or shorten it.
+    bool editable = false;
 };
+
+bool editable(const QWidget& widget)
+{
+    for (const QWidget* w = &widget; w != nullptr; w = w->parentWidget())
+        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractScrollArea*>(w)
+            || w->inherits("pelk::QueryFieldView"))
+            return true;
+    return false;
+}
 
 // A paint device that draws nothing and keeps every text drawn on it, with
 // the box it takes and the clip it was drawn in.
@@ -124,8 +142,21 @@ private:
         void drawTextItem(const QPointF& at, const QTextItem& item) override
         {
             const QTransform toDevice = painter()->deviceTransform();
-            const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
-            Item recorded{item.text(), toDevice.mapRect(box), std::nullopt};
+            // The spaces at its ends take no ink: words drawn close together
+            // may overlap them.
+            const QString text = item.text();
+            const QFontMetricsF metrics(item.font());
+            qsizetype first = 0;
+            while (first < text.size() && text.at(first).isSpace())
+                ++first;
+            qsizetype end = text.size();
+            while (end > first && text.at(end - 1).isSpace())
+                --end;
+            const double before = metrics.horizontalAdvance(text.left(first));
+            const double after = metrics.horizontalAdvance(text.mid(end));
+            const QRectF box(at.x() + before, at.y() - item.ascent(), std::max(0.0, item.width() - before - after),
+                             item.ascent() + item.descent());
+            Item recorded{text, toDevice.mapRect(box), std::nullopt};
             if (painter()->hasClipping())
                 recorded.clip = toDevice.mapRect(painter()->clipBoundingRect());
             m_owner.items.push_back(std::move(recorded));
@@ -161,13 +192,32 @@ std::vector<PaintedText> paintedTexts(QWidget& root)
         TextRecorder recorder(widget->size());
         widget->render(&recorder, QPoint(), QRegion(), QWidget::RenderFlags());
         const QPointF offset = widget->mapTo(&root, QPointF(0, 0));
+        std::optional<std::size_t> previous;
         for (const TextRecorder::Item& item : recorder.items) {
-            if (item.text.trimmed().isEmpty())
-                continue;
             QRectF room = QRectF(visible);
             if (item.clip)
                 room &= *item.clip;
-            texts.push_back({item.text, item.box.translated(offset), room.translated(offset), nameOf(*widget)});
+            PaintedText text{item.text, item.box.translated(offset), room.translated(offset), nameOf(*widget),
+                             editable(*widget)};
+            // One text drawn in pieces (a font for each script, or a run
+            // for each style) reads as one where each piece starts where the
+            // one before ends, on its line.
+            if (previous) {
+                PaintedText& before = texts[*previous];
+                if (std::abs(text.box.left() - before.box.right()) < 1.5
+                    && std::abs(text.box.center().y() - before.box.center().y()) < 3) {
+                    before.text += text.text;
+                    before.box |= text.box;
+                    before.room |= text.room;
+                    continue;
+                }
+            }
+            if (item.text.trimmed().isEmpty()) {
+                previous.reset();
+                continue;
+            }
+            texts.push_back(std::move(text));
+            previous = texts.size() - 1;
         }
     }
     return texts;
@@ -176,7 +226,10 @@ std::vector<PaintedText> paintedTexts(QWidget& root)
 std::string describe(const PaintedText& text)
 {
     const auto rect = [](const QRectF& r) {
-        return QStringLiteral("(%1,%2 %3x%4)").arg(r.x(), 0, 'f', 1).arg(r.y(), 0, 'f', 1).arg(r.width(), 0, 'f', 1)
+        return QStringLiteral("(%1,%2 %3x%4)")
+            .arg(r.x(), 0, 'f', 1)
+            .arg(r.y(), 0, 'f', 1)
+            .arg(r.width(), 0, 'f', 1)
             .arg(r.height(), 0, 'f', 1);
     };
     return (u'"' + text.text + QStringLiteral("\" in ") + text.widget + u' ' + rect(text.box) + QStringLiteral(" room ")
@@ -192,9 +245,9 @@ const std::vector<QString>& writtenEllipses(AppLanguage language)
     auto& texts = found[language];
     if (texts.empty()) {
         QString problem;
-        const test::Table table = test::readTable(
-            QStringLiteral(PELK_SOURCE_DIR "/app/Design/translations/pelk_") + translationSuffix(language) + QStringLiteral(".ts"),
-            problem);
+        const test::Table table = test::readTable(QStringLiteral(PELK_SOURCE_DIR "/app/Design/translations/pelk_")
+                                                      + translationSuffix(language) + QStringLiteral(".ts"),
+                                                  problem);
         EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
         for (const auto& [id, message] : table)
             for (const QString& text : message.texts)
@@ -211,7 +264,7 @@ bool written(const QString& text, AppLanguage language)
         // The part of the drawn text up to its ellipsis is in a catalogue
         // text that has one there too.
         const QString head = text.left(text.indexOf(ellipsis) + 1).trimmed();
-        if (!own.isEmpty() && own.contains(head))
+        if (!own.isEmpty() && head.size() > 1 && own.contains(head))
             return true;
     }
     return false;
@@ -241,8 +294,9 @@ void expectLaidOut(QWidget& window, AppLanguage language, const QString& where, 
             ADD_FAILURE() << where.toStdString() << ": elided " << describe(text);
         // Half a pixel sideways is antialiasing, not a cut letter; a line's
         // box reaches a little past its glyphs above and below.
-        if (text.box.left() < text.room.left() - 0.5 || text.box.right() > text.room.right() + 0.5
-            || text.box.top() < text.room.top() - 3 || text.box.bottom() > text.room.bottom() + 3)
+        if (!text.editable
+            && (text.box.left() < text.room.left() - 0.5 || text.box.right() > text.room.right() + 0.5
+                || text.box.top() < text.room.top() - 3 || text.box.bottom() > text.room.bottom() + 3))
             ADD_FAILURE() << where.toStdString() << ": cut " << describe(text);
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -250,18 +304,22 @@ void expectLaidOut(QWidget& window, AppLanguage language, const QString& where, 
             // Lines of one paragraph touch, and letters a key cap draws one by
             // one sit a pixel closer than their advance; two texts that
             // cross share more than that.
-            const QRectF both = texts[i].box.intersected(texts[j].box);
-            if (both.width() > 2 && both.height() > 3)
-                ADD_FAILURE() << where.toStdString() << ": " << describe(texts[i]) << " crosses "
-                              << describe(texts[j]);
+            // What shows of each; the same text drawn twice in one place
+            // (a field over its own stand-in) reads as one.
+            const QRectF a = texts[i].box & texts[i].room;
+            const QRectF b = texts[j].box & texts[j].room;
+            const QRectF both = a & b;
+            const bool twice = texts[i].text == texts[j].text && (a.topLeft() - b.topLeft()).manhattanLength() < 1;
+            if (!twice && both.width() > 2 && both.height() > 3)
+                ADD_FAILURE() << where.toStdString() << ": " << describe(texts[i]) << " crosses " << describe(texts[j]);
         }
     }
 }
 
-// Each of `shown` is drawn whole, or its start is drawn ending in an
-// ellipsis: none loses its end with nothing to say so (lines wrapped past
-// the room of the text, never drawn).
-void expectShown(QWidget& window, const std::vector<QString>& shown, const QString& where)
+// Each of `shown` is drawn whole, or, where `mayShorten`, its start is drawn
+// ending in an ellipsis: none loses its end with nothing to say so (lines
+// wrapped past the room of the text, never drawn).
+void expectShown(QWidget& window, const std::vector<QString>& shown, const QString& where, bool mayShorten = true)
 {
     QString drawn;
     for (const PaintedText& text : paintedTexts(window))
@@ -270,7 +328,7 @@ void expectShown(QWidget& window, const std::vector<QString>& shown, const QStri
     for (QString text : shown) {
         text.remove(u' ');
         bool found = drawn.contains(text);
-        for (qsizetype n = text.size() - 1; !found && n > 0; --n)
+        for (qsizetype n = text.size() - 1; mayShorten && !found && n > 0; --n)
             found = drawn.contains(text.left(n) + ellipsis);
         EXPECT_TRUE(found) << where.toStdString() << ": \"" << text.toStdString() << "\" lost its end";
     }
@@ -318,8 +376,9 @@ std::vector<StashCard> cards()
         card.attachments = std::move(files);
         result.push_back(std::move(card));
     };
-    add("Passport", {field("Passport No.", "123456789", FieldType::identifier, true),
-                     field("English Name", "EXAMPLE JANE"), field("Expiration", "2032/04/17", FieldType::date)},
+    add("Passport",
+        {field("Passport No.", "123456789", FieldType::identifier, true), field("English Name", "EXAMPLE JANE"),
+         field("Expiration", "2032/04/17", FieldType::date)},
         {attachment("Passport scan.png", "public.png", 1)});
     add("Residence permit and the papers that go with it",
         {field("Permit number", "RP-2231-0098-11", FieldType::identifier, true),
@@ -327,9 +386,9 @@ std::vector<StashCard> cards()
          field("Renewal site", "https://www.immigration.example.org/renew", FieldType::url)},
         {attachment("Residence permit, both sides, scanned at 600 dpi.pdf", "com.adobe.pdf", 1'250'000),
          attachment("Photo.jpg", "public.jpeg", 999)});
-    add("Bank Account", {field("Account", "0012-3456-789", FieldType::identifier, true),
-                         field("Branch", "Main Street"), field("Phone", "+1 555 0100", FieldType::phone),
-                         field("E-mail", "help@bank.example", FieldType::email)});
+    add("Bank Account",
+        {field("Account", "0012-3456-789", FieldType::identifier, true), field("Branch", "Main Street"),
+         field("Phone", "+1 555 0100", FieldType::phone), field("E-mail", "help@bank.example", FieldType::email)});
     return result;
 }
 
@@ -412,8 +471,7 @@ struct Screen {
     test::ManualClock clock;
     Strings strings;
     HUDState state;
-    test::RecordingActions<test::RecordingEditActions, test::RecordingListActions, test::RecordingPanelActions>
-        actions;
+    test::RecordingActions<test::RecordingEditActions, test::RecordingListActions, test::RecordingPanelActions> actions;
     test::ViewServices services{queue, strings};
     HUDContext context = services.context();
     QWidget root;
@@ -521,6 +579,156 @@ TEST(ScreenLayoutWidgetTest, TheTrashAndTheTemplates)
                 s.show(view);
                 expectLaidOut(s.root, language, QStringLiteral("templates-") + name, summaries);
                 test::saveScreenshot(test::grab(s.root), QStringLiteral("layout-templates-") + name);
+            }
+        }
+    }
+}
+
+DraftField draftField(const std::string& name, const std::string& value, FieldType type, bool sensitive, bool favorite)
+{
+    DraftField f = DraftField::blank();
+    f.name = name;
+    f.value = value;
+    f.type = type;
+    f.isSensitive = sensitive;
+    f.isFavorite = favorite;
+    return f;
+}
+
+// The editor on a card with fields of several kinds, a sensitive one and a
+// favourite among them, the focus on a field's value.
+TEST(ScreenLayoutWidgetTest, TheEditor)
+{
+    for (const AppLanguage language : languages) {
+        for (const double scale : scales) {
+            const QString name = QStringLiteral("editor-") + caseName(language, scale);
+            SCOPED_TRACE(name.toStdString());
+            test::ManualMainQueue queue;
+            Strings strings(language);
+            HUDState state(queue, HUDState::Presentation{QStringLiteral("Ctrl+Alt+Space"), scale, language});
+            test::RecordingActions<test::RecordingEditActions, test::RecordingListActions, test::RecordingWatchActions>
+                actions;
+            test::ViewServices services{queue, strings};
+            HUDContext context = services.context();
+            QWidget root;
+            DesignContext::attach(&root)->setScale(scale);
+            state.setScreen(HUDScreen::edit);
+            auto* view = test::makeEditScreen<EditScreenView>(state, actions, context, &root);
+            const std::vector<DraftField> fields = {
+                draftField("Passport No.", "123456789", FieldType::identifier, true, true),
+                draftField("Issuing office and the window to go to", "Immigration Office, Second Floor, Window 4",
+                           FieldType::text, false, false),
+                draftField("Expiration", "2032/04/17", FieldType::date, false, true),
+                draftField("Renewal site", "https://www.immigration.example.org/renew", FieldType::url, true, false),
+            };
+            EditDraft draft;
+            draft.title = "Residence permit and the papers that go with it";
+            draft.keywords = "passport, travel, permit";
+            draft.fields = fields;
+            draft.focus = EditFocus::fieldValue(fields[1].id);
+            state.setDraft(draft);
+            const int width = int(std::ceil(520 * scale));
+            root.resize(width, int(std::ceil(700 * scale)));
+            view->setGeometry(0, 0, width, root.height());
+            root.show();
+            test::settleScreens(queue);
+            QCoreApplication::processEvents();
+            std::vector<QString> own = {QString::fromStdString(draft.title), QString::fromStdString(draft.keywords)};
+            for (const DraftField& f : fields) {
+                own.push_back(QString::fromStdString(f.name));
+                own.push_back(QString::fromStdString(f.value));
+            }
+            expectLaidOut(root, language, name, own);
+            test::saveScreenshot(test::grab(root), QStringLiteral("layout-") + name);
+        }
+    }
+}
+
+// Every footer of the panel's screens, as wide as the panel, beside "esc",
+// and the editors' with their save button; then a message with advice,
+// which wraps and keeps all its words.
+TEST(ScreenLayoutWidgetTest, EveryFooterAndItsMessages)
+{
+    const char* const footers[] = {
+        "allCardsFooter",      "captureFooter",       "captureFooterEmpty",         "captureFooterScratch",
+        "cardFooterEmpty",     "cardFooterFields",    "cardFooterOnFile",           "editFooter",
+        "editFooterOnField",   "editFooterOnFile",    "editFooterOnValue",          "scratchEditFooter",
+        "scratchFooterOnFile", "scratchFooterOnText", "searchFooterNoMatches",      "searchFooterOnCard",
+        "searchFooterOnField", "searchFooterOnFile",  "searchFooterOnExternalFile", "trashFooter",
+    };
+    for (const AppLanguage language : languages) {
+        for (const double scale : scales) {
+            SCOPED_TRACE(caseName(language, scale).toStdString());
+            const Strings strings(language);
+            test::ManualMainQueue queue;
+            HUDTooltip tooltip(
+                queue, [](const QWidget*) { return std::optional<QRectF>(); }, false);
+            QWidget window;
+            DesignContext::attach(&window)->setScale(scale);
+            auto* footer = new FooterView(strings, tooltip, &window);
+            const int width = int(std::ceil(520 * scale));
+            const auto lay = [&] {
+                footer->setGeometry(0, 0, width, footer->heightForWidth(width));
+                window.resize(footer->size());
+                window.show();
+                QCoreApplication::processEvents();
+            };
+            for (const char* id : footers) {
+                for (const bool editing : {false, true}) {
+                    const QString name = QStringLiteral("footer-%1%2-%3")
+                                             .arg(QLatin1String(id), editing ? QStringLiteral("-save") : QString(),
+                                                  caseName(language, scale));
+                    std::optional<FooterAction> save;
+                    if (editing)
+                        save = FooterAction{strings.say("saveAction"), QStringLiteral("Ctrl+\u21A9"), [] {}};
+                    footer->setContent(strings.say(id), QStringLiteral("esc"), std::nullopt, save);
+                    lay();
+                    expectLaidOut(window, language, name);
+                }
+            }
+            const QString advice = strings.say("couldNotOpenFile.noOpener");
+            footer->setContent(strings.say("cardFooterOnFile"), QStringLiteral("esc"), advice);
+            lay();
+            const QString name = QStringLiteral("footer-message-") + caseName(language, scale);
+            expectLaidOut(window, language, name);
+            expectShown(window, {advice}, name, false);
+            test::saveScreenshot(test::grab(window), QStringLiteral("layout-") + name);
+        }
+    }
+}
+
+// The tooltips the panel's controls show: the keys of the editor's badges
+// and rows, and the band's buttons with their shortcuts.
+TEST(ScreenLayoutWidgetTest, Tooltips)
+{
+    for (const AppLanguage language : languages) {
+        for (const double scale : scales) {
+            SCOPED_TRACE(caseName(language, scale).toStdString());
+            const Strings strings(language);
+            test::ManualMainQueue queue;
+            HUDTooltip tooltip(
+                queue, [](const QWidget*) { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); }, false);
+            QWidget anchor;
+            DesignContext::attach(&anchor)->setScale(scale);
+            anchor.setGeometry(600, 100, 40, 20);
+            anchor.show();
+            const QString texts[] = {
+                QStringLiteral("Ctrl+Alt+T"),
+                QStringLiteral("Ctrl+Shift+M"),
+                QStringLiteral("Ctrl+Backspace"),
+                strings.say("newCardTooltip"),
+                strings.say("editCardTooltip"),
+                strings.scratchpadTooltip(QStringLiteral("Ctrl+Alt+Shift+Super+Space")),
+            };
+            for (const QString& text : texts) {
+                const QString name = QStringLiteral("tooltip-%1-%2").arg(text, caseName(language, scale));
+                tooltip.schedule(text, &anchor);
+                queue.advance(MainQueue::Seconds(1));
+                QCoreApplication::processEvents();
+                ASSERT_TRUE(tooltip.isShown()) << name.toStdString();
+                expectLaidOut(*tooltip.panel(), language, name);
+                expectShown(*tooltip.panel(), {text}, name, false);
+                tooltip.hide();
             }
         }
     }
