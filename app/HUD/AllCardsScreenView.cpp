@@ -31,6 +31,7 @@ QWidget* AllCardsScreenView::makeRow(std::size_t index, QWidget* parent)
     if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Card>())
         return nullptr;
     auto* view = new CardRowView(m_context.strings, m_context.selectionGroup, parent);
+    view->setActionTooltip(&m_context.tooltip);
     const int i = int(index);
     RowDragFilter::Callbacks drag;
     drag.changed = [this, i](double distance) { dragChanged(i, distance); };

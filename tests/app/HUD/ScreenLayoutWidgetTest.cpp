@@ -473,7 +473,8 @@ struct Screen {
     HUDState state;
     test::RecordingActions<test::RecordingEditActions, test::RecordingListActions, test::RecordingPanelActions> actions;
     test::ViewServices services{queue, strings};
-    HUDContext context = services.context();
+    HUDTooltip tooltip{queue, [](const QWidget*) { return std::optional<QRectF>(QRectF(0, 0, 1440, 900)); }, false};
+    HUDContext context = services.context({.tooltip = &tooltip});
     QWidget root;
 };
 
@@ -506,6 +507,22 @@ TEST(ScreenLayoutWidgetTest, AllCardsWithARowArmedByAClick)
             ASSERT_TRUE(armed);
             EXPECT_EQ(armed->model().detail.text, s.strings.say("armedToTrashByClick"));
             expectLaidOut(s.root, language, name, ownTexts(list));
+            // The pointer resting on an action: its keys, whole, just under it.
+            const auto model = hovered->model();
+            const auto places = hovered->geometryNow().actions;
+            ASSERT_EQ(places.size(), model.actions.size());
+            for (std::size_t i = 0; i < places.size(); ++i) {
+                test::mouseAt(*hovered, QEvent::MouseMove, hovered->mapTo(&s.root, places[i].center()), Qt::NoButton);
+                s.queue.advance(MainQueue::Seconds(1));
+                QCoreApplication::processEvents();
+                ASSERT_TRUE(s.tooltip.isShown()) << model.actions[i].help.toStdString();
+                const QWidget& tip = *s.tooltip.panel();
+                EXPECT_NEAR(tip.geometry().center().x(), hovered->mapToGlobal(places[i].center()).x(), 1);
+                EXPECT_GE(tip.geometry().top(), hovered->mapToGlobal(places[i].bottomLeft()).y());
+                expectShown(*s.tooltip.panel(), {model.actions[i].help}, name + QStringLiteral("-tooltip"), false);
+            }
+            test::mouseAt(*hovered, QEvent::MouseMove, hovered->mapTo(&s.root, QPointF(4, 4)), Qt::NoButton);
+            EXPECT_FALSE(s.tooltip.isShown()) << "the tooltip stays off the action";
             std::vector<QString> titles;
             for (const StashCard& card : list)
                 titles.push_back(QString::fromStdString(card.title));
