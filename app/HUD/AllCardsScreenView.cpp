@@ -97,6 +97,13 @@ void AllCardsScreenView::setDrag(std::optional<ReorderWalk::Drag> drag)
 
 void AllCardsScreenView::dragChanged(int index, double distance)
 {
+    // A list filled again while it showed rows far down did not make its
+    // first row then, so nothing measured it: a card row, it is measured
+    // now, or it is as tall as the card row taken, which is in view.
+    if (!m_drag && !(m_rowHeight > 0) && m_state.rows().kindAt(0) == HUDRowList::kindOf<HUDRow::Card>()) {
+        const int first = rowHeight(0);
+        m_rowHeight = first > 0 ? first : rowHeight(std::size_t(index));
+    }
     if (!m_drag) {
         m_actions.select(index);
         m_state.disarm();
