@@ -32,15 +32,16 @@
 #include "tests/doubles/app/RecordingWatchActions.h"
 #include "tests/doubles/app/ViewServices.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLineEdit>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTextEdit>
 #include <QTextItem>
 
 #include <gtest/gtest.h>
@@ -69,13 +70,13 @@ struct PaintedText {
     bool editable = false;
 };
 
+// A line edit, or a text edit or its viewport.
 bool editable(const QWidget& widget)
 {
-    for (const QWidget* w = &widget; w != nullptr; w = w->parentWidget())
-        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractScrollArea*>(w)
-            || w->inherits("pelk::QueryFieldView"))
-            return true;
-    return false;
+    const auto textEdit = [](const QWidget* w) {
+        return qobject_cast<const QPlainTextEdit*>(w) != nullptr || qobject_cast<const QTextEdit*>(w) != nullptr;
+    };
+    return qobject_cast<const QLineEdit*>(&widget) != nullptr || textEdit(&widget) || textEdit(widget.parentWidget());
 }
 
 // A paint device that draws nothing and keeps every text drawn on it, with
