@@ -7,6 +7,7 @@
 #include "app/HUD/AllCardsScreenView.h"
 #include "app/HUD/CardScreenView.h"
 #include "app/HUD/EditScreenView.h"
+#include "app/HUD/SearchListView.h"
 #include "app/HUD/TemplatesScreenView.h"
 #include "app/HUD/TrashScreenView.h"
 
@@ -529,6 +530,48 @@ TEST(ScreenLayoutWidgetTest, AllCardsWithARowArmedByAClick)
                 titles.push_back(QString::fromStdString(card.title));
             expectShown(s.root, titles, name);
             test::saveScreenshot(test::grab(s.root), QStringLiteral("layout-") + name);
+        }
+    }
+}
+
+// The search list with a row of every kind, first with a sensitive field
+// selected, then a file: rows, section titles, links and the footer.
+TEST(ScreenLayoutWidgetTest, TheSearchListWithEveryKindOfRow)
+{
+    for (const AppLanguage language : languages) {
+        for (const double scale : scales) {
+            const QString name = QStringLiteral("search-") + caseName(language, scale);
+            SCOPED_TRACE(name.toStdString());
+            const std::vector<StashCard> list = cards();
+            const Strings strings(language);
+            HUDRows rows;
+            rows.push_back(HUDRow{HUDRow::SectionHeader{strings.say("sectionFields")}});
+            for (const StashField& f : list[1].fields)
+                rows.push_back(HUDRow{HUDRow::Field{list[1].id, f}});
+            rows.push_back(HUDRow{HUDRow::SectionHeader{strings.say("sectionFiles")}});
+            for (const StashAttachment& a : list[1].attachments)
+                rows.push_back(HUDRow{HUDRow::Attachment{list[1].id, a}});
+            RecentFile file;
+            file.url = "/home/ada/Documents/Tax return 2025, the final version sent to the office.pdf";
+            file.name = QStringLiteral("Tax return 2025, the final version sent to the office.pdf");
+            rows.push_back(HUDRow{HUDRow::ExternalFile{file}});
+            rows.push_back(HUDRow{HUDRow::SectionHeader{strings.say("sectionCards")}});
+            for (const HUDRow& card : cardRows(list))
+                rows.push_back(card);
+            rows.push_back(HUDRow{HUDRow::AllCardsLink{1234}});
+            rows.push_back(HUDRow{HUDRow::TrashLink{1}});
+            Screen s(language, scale, HUDScreen::search, rows);
+            s.state.setQuery(QStringLiteral("permit"));
+            s.state.setSelectedIndex(1);
+            auto* view = new SearchListView(s.state, s.actions, s.actions, s.context, &s.root);
+            s.show(view);
+            std::vector<QString> own = ownTexts(list);
+            own.push_back(file.name);
+            expectLaidOut(s.root, language, name + QStringLiteral("-field"), own);
+            test::saveScreenshot(test::grab(s.root), QStringLiteral("layout-") + name);
+            s.state.setSelectedIndex(int(list[1].fields.size()) + 2);
+            s.show(view);
+            expectLaidOut(s.root, language, name + QStringLiteral("-file"), own);
         }
     }
 }
