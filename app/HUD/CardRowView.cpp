@@ -222,7 +222,8 @@ void CardRowView::mouseMoveEvent(QMouseEvent* event)
     const CardRowModel m = model();
     const auto g = m.layout(QSizeF(size()), titleHeight(m), detailHeight(m));
     std::vector<ActionHelp> helps;
-    for (std::size_t i = 0; i < g.actions.size() && i < m.actions.size(); ++i)
+    // Not while a button is held: a drag passing over an action asks nothing.
+    for (std::size_t i = 0; event->buttons() == Qt::NoButton && i < g.actions.size() && i < m.actions.size(); ++i)
         helps.push_back({g.actions[i], m.actions[i].help});
     followActionHelp(event->position(), helps);
     HoverRow::mouseMoveEvent(event);
