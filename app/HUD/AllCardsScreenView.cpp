@@ -31,6 +31,7 @@ QWidget* AllCardsScreenView::makeRow(std::size_t index, QWidget* parent)
     if (m_state.rows().kindAt(index) != HUDRowList::kindOf<HUDRow::Card>())
         return nullptr;
     auto* view = new CardRowView(m_context.strings, m_context.selectionGroup, parent);
+    view->setActionTooltip(&m_context.tooltip);
     const int i = int(index);
     RowDragFilter::Callbacks drag;
     drag.changed = [this, i](double distance) { dragChanged(i, distance); };
@@ -96,6 +97,13 @@ void AllCardsScreenView::setDrag(std::optional<ReorderWalk::Drag> drag)
 
 void AllCardsScreenView::dragChanged(int index, double distance)
 {
+    // A list filled again while it showed rows far down did not make its
+    // first row then, so nothing measured it: a card row, it is measured
+    // now, or it is as tall as the card row taken, which is in view.
+    if (!m_drag && !(m_rowHeight > 0) && m_state.rows().kindAt(0) == HUDRowList::kindOf<HUDRow::Card>()) {
+        const int first = rowHeight(0);
+        m_rowHeight = first > 0 ? first : rowHeight(std::size_t(index));
+    }
     if (!m_drag) {
         // The row held stands for the height of every row: it is always
         // made, where the first row of a long list is made only while the

@@ -217,6 +217,18 @@ void CardRowView::mousePressEvent(QMouseEvent* event)
     m_pressed = true;
 }
 
+void CardRowView::mouseMoveEvent(QMouseEvent* event)
+{
+    const CardRowModel m = model();
+    const auto g = m.layout(QSizeF(size()), titleHeight(m), detailHeight(m));
+    std::vector<ActionHelp> helps;
+    // Not while a button is held: a drag passing over an action asks nothing.
+    for (std::size_t i = 0; event->buttons() == Qt::NoButton && i < g.actions.size() && i < m.actions.size(); ++i)
+        helps.push_back({g.actions[i], m.actions[i].help});
+    followActionHelp(event->position(), helps);
+    HoverRow::mouseMoveEvent(event);
+}
+
 void CardRowView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_pressed || event->button() != Qt::LeftButton)

@@ -284,6 +284,7 @@ QWidget* CardScreenView::makeRow(std::size_t index, QWidget* parent)
     const int i = int(index);
     if (kind == HUDRowList::kindOf<HUDRow::Field>()) {
         auto* field = new FieldRowView(m_context.strings, m_context.selectionGroup);
+        field->setActionTooltip(&m_context.tooltip);
         auto* entry = new CardEntry(field, kind, m_shown.isScratch, parent);
         if (m_shown.isScratch) {
             field->setReorderable(true);

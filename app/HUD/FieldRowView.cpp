@@ -266,6 +266,18 @@ void FieldRowView::runAction(FieldRowModel::Action action)
     }
 }
 
+void FieldRowView::mouseMoveEvent(QMouseEvent* event)
+{
+    const FieldRowModel m = model();
+    const auto g = m.layout(QSizeF(size()), metrics(m));
+    std::vector<ActionHelp> helps;
+    // Not while a button is held: a drag passing over an action asks nothing.
+    for (std::size_t i = 0; event->buttons() == Qt::NoButton && i < g.actions.size() && i < m.actions.size(); ++i)
+        helps.push_back({g.actions[i], m.actions[i].help});
+    followActionHelp(event->position(), helps);
+    HoverRow::mouseMoveEvent(event);
+}
+
 void FieldRowView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)

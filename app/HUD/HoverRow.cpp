@@ -3,6 +3,7 @@
 #include "app/HUD/RowPainting.h"
 
 #include "app/Design/Widgets/Colors.h"
+#include "app/Design/Widgets/HUDTooltip.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -30,7 +31,43 @@ void HoverRow::setHovering(bool hovering)
 // sends no leave to the parent then.
 void HoverRow::enterEvent(QEnterEvent*) { setHovering(true); }
 
-void HoverRow::leaveEvent(QEvent*) { setHovering(false); }
+void HoverRow::leaveEvent(QEvent*)
+{
+    setHovering(false);
+    dropActionHelp();
+}
+
+void HoverRow::followActionHelp(QPointF at, const std::vector<ActionHelp>& actions)
+{
+    if (!m_tooltip)
+        return;
+    for (const ActionHelp& action : actions) {
+        // The same slack around the action as its click takes.
+        if (!action.rect.adjusted(-3, -3, 3, 3).contains(at) || action.help.isEmpty())
+            continue;
+        if (!m_helpAnchor) {
+            m_helpAnchor = new QWidget(this);
+            m_helpAnchor->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        if (m_helpShown == action.help && m_helpAnchor->geometry() == action.rect.toAlignedRect())
+            return;
+        m_helpAnchor->setGeometry(action.rect.toAlignedRect());
+        m_helpAnchor->show();
+        m_helpShown = action.help;
+        m_tooltip->schedule(action.help, m_helpAnchor);
+        return;
+    }
+    dropActionHelp();
+}
+
+void HoverRow::dropActionHelp()
+{
+    if (m_helpShown.isEmpty())
+        return;
+    m_helpShown.clear();
+    if (m_tooltip && m_helpAnchor && m_tooltip->owner() == m_helpAnchor)
+        m_tooltip->hide();
+}
 
 SelectableText* HoverRow::addSelectableText(SelectableTextGroup& group)
 {

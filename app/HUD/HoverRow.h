@@ -4,8 +4,11 @@
 
 #include <QWidget>
 
+#include <vector>
+
 namespace pelk {
 
+class HUDTooltip;
 struct RowText;
 struct Palette;
 
@@ -20,6 +23,9 @@ public:
 
     bool isHovering() const { return m_hovering; }
     void setHovering(bool hovering);
+    // Where the row's painted actions say their keys when the pointer
+    // rests on one; none, and they say nothing.
+    void setActionTooltip(HUDTooltip* tooltip) { m_tooltip = tooltip; }
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -34,8 +40,24 @@ protected:
     static void showSelectable(SelectableText& view, const RowText& text, QRectF rect, const Palette& palette,
                                SelectableText::Content content);
 
+    // An action painted at a place of the row, and the keys that do it.
+    struct ActionHelp {
+        QRectF rect;
+        QString help;
+    };
+    // The pointer is at `at`: the tooltip of the action under it is asked
+    // for, under that action, and any other is put away.
+    void followActionHelp(QPointF at, const std::vector<ActionHelp>& actions);
+
 private:
+    void dropActionHelp();
+
     bool m_hovering = false;
+    HUDTooltip* m_tooltip = nullptr;
+    // Stands where the action under the pointer is painted, for the tooltip
+    // to show under it; takes no pointer and draws nothing.
+    QWidget* m_helpAnchor = nullptr;
+    QString m_helpShown;
 };
 
 } // namespace pelk

@@ -40,10 +40,35 @@ double ListTextRow::titleHeight() const
     return std::max(bounds.height(), RowPainting::lineHeight(m_texts.title.style));
 }
 
-int ListTextRow::heightForWidth(int) const
+double ListTextRow::detailWidth(double rowWidth) const
 {
     const RowLook look = RowLook::of(this);
-    const double line = std::max({titleHeight(), RowPainting::lineHeight(m_texts.detail.style),
+    const double inner = rowWidth - 2 * look.scaled(12);
+    const double spacing = look.scaled(12);
+    return std::max(0.0, inner - look.scaled(RowLook::labelWidth) - spacing - RowPainting::textWidth(m_texts.trailing)
+                             - spacing);
+}
+
+double ListTextRow::detailHeight(double rowWidth) const
+{
+    const double one = RowPainting::lineHeight(m_texts.detail.style);
+    if (m_texts.detail.lineLimit == 1 || m_texts.detail.text.isEmpty())
+        return one;
+    // A detail that may wrap is as tall as its lines in the room the
+    // trailing text leaves it.
+    const QFontMetricsF metrics(RowPainting::font(m_texts.detail.style));
+    const double wrapped = metrics
+                               .boundingRect(QRectF(0, 0, std::max(1.0, detailWidth(rowWidth)), 1e6), Qt::TextWordWrap,
+                                             m_texts.detail.text)
+                               .height();
+    const double most = m_texts.detail.lineLimit > 1 ? m_texts.detail.lineLimit * one : wrapped;
+    return std::clamp(wrapped, one, std::max(one, most));
+}
+
+int ListTextRow::heightForWidth(int width) const
+{
+    const RowLook look = RowLook::of(this);
+    const double line = std::max({titleHeight(), detailHeight(width > 0 ? width : this->width()),
                                   RowPainting::lineHeight(m_texts.trailing.style)});
     return int(std::ceil(line + 2 * look.scaled(8)));
 }
@@ -68,9 +93,15 @@ void ListTextRow::paintEvent(QPaintEvent*)
     RowPainting::paintText(painter, m_texts.title, QRectF(inner.left(), inner.center().y() - titleH / 2, label, titleH),
                            palette);
     const double detailLeft = inner.left() + label + spacing;
-    const double detailWidth = std::max(0.0, inner.right() - trailing - spacing - detailLeft);
-    RowPainting::paintText(painter, m_texts.detail, QRectF(detailLeft, inner.top(), detailWidth, inner.height()),
-                           palette);
+    if (m_texts.detail.lineLimit == 1) {
+        RowPainting::paintText(painter, m_texts.detail,
+                               QRectF(detailLeft, inner.top(), detailWidth(width()), inner.height()), palette);
+    } else {
+        const double detailH = detailHeight(width());
+        RowPainting::paintText(painter, m_texts.detail,
+                               QRectF(detailLeft, inner.center().y() - detailH / 2, detailWidth(width()), detailH),
+                               palette);
+    }
     RowPainting::paintText(painter, m_texts.trailing,
                            QRectF(inner.right() - trailing, inner.top(), trailing, inner.height()), palette);
 }

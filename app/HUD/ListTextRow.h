@@ -9,8 +9,8 @@
 namespace pelk {
 
 // A row of three texts, as the templates and trash screens draw them: a
-// title wrapping in the 110-point label column, a one-line detail taking
-// the rest, and a trailing text at its own width; 12 in at the sides, 8 at
+// title wrapping in the 110-point label column, a detail taking the rest
+// (on one line unless its line limit allows more), and a trailing text at its own width; 12 in at the sides, 8 at
 // top and bottom, on the selection or hover plate. A click runs `onClick`,
 // a double click `onDoubleClick` (when given; else it counts as a click).
 class ListTextRow : public HoverRow {
@@ -46,6 +46,10 @@ protected:
 
 private:
     double titleHeight() const;
+    // The detail's room beside the title and the trailing text, and its
+    // height there, in a row `rowWidth` wide.
+    double detailWidth(double rowWidth) const;
+    double detailHeight(double rowWidth) const;
 
     Texts m_texts;
     bool m_selected = false;

@@ -76,6 +76,44 @@ double lineHeight(const TextStyle& style) { return QFontMetricsF(font(style)).he
 
 double textWidth(const RowText& text) { return QFontMetricsF(font(text.style)).horizontalAdvance(text.text); }
 
+namespace {
+
+// Wrapped at word boundaries into at most `lineLimit` lines (any number for
+// 0); where the text goes on past the last, that line ends in an ellipsis,
+// so that a long title never loses its end unseen below the row.
+void paintWrapped(QPainter& painter, const RowText& text, QRectF rect)
+{
+    const QFont f = painter.font();
+    QTextLayout layout(text.text, f);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    int cutAt = -1;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(rect.width());
+        if (text.lineLimit > 0 && layout.lineCount() == text.lineLimit
+            && line.textStart() + line.textLength() < text.text.size()) {
+            cutAt = line.textStart();
+            break;
+        }
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    const int whole = cutAt < 0 ? layout.lineCount() : layout.lineCount() - 1;
+    for (int i = 0; i < whole; ++i)
+        layout.lineAt(i).draw(&painter, rect.topLeft());
+    if (cutAt < 0)
+        return;
+    const QString last = QFontMetricsF(f).elidedText(text.text.mid(cutAt), Qt::ElideRight, rect.width());
+    painter.drawText(QRectF(rect.left(), rect.top() + y, rect.width(), rect.height() - y),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, last);
+}
+
+} // namespace
+
 void paintText(QPainter& painter, const RowText& text, QRectF rect, const Palette& palette)
 {
     if (text.opacity <= 0 || text.text.isEmpty())
@@ -93,7 +131,7 @@ void paintText(QPainter& painter, const RowText& text, QRectF rect, const Palett
         painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     } else {
         painter.setClipRect(rect);
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text.text);
+        paintWrapped(painter, text, rect);
     }
     painter.restore();
 }

@@ -233,10 +233,16 @@ QWidget* RowViewMaker::make(ViewKind kind, QWidget* parent)
     switch (kind) {
     case ViewKind::header:
         return new SectionHeaderView(parent);
-    case ViewKind::field:
-        return new FieldRowView(m_context.strings, m_context.selectionGroup, parent);
-    case ViewKind::card:
-        return new CardRowView(m_context.strings, m_context.selectionGroup, parent);
+    case ViewKind::field: {
+        auto* row = new FieldRowView(m_context.strings, m_context.selectionGroup, parent);
+        row->setActionTooltip(&m_context.tooltip);
+        return row;
+    }
+    case ViewKind::card: {
+        auto* row = new CardRowView(m_context.strings, m_context.selectionGroup, parent);
+        row->setActionTooltip(&m_context.tooltip);
+        return row;
+    }
     case ViewKind::attachment:
         return new AttachmentRowView(AttachmentRowView::environmentOf(m_context), parent);
     case ViewKind::externalFile:

@@ -23,7 +23,9 @@ void TrashRowView::setEntry(const TrashedCard& entry, bool isSelected, bool isAr
     const PaletteRole muted = isSelected ? &Palette::onSelectionMuted : &Palette::muted;
     Texts texts;
     texts.title = RowLook::text(QString::fromStdString(entry.card.title), look.style(11.5), muted, 0, TextElide::none);
-    texts.detail = RowLook::text(countsText(m_strings, entry.card), look.style(12), muted);
+    // Beside the armed warning the counts may need a second line
+    // (Japanese); they wrap rather than lose their end.
+    texts.detail = RowLook::text(countsText(m_strings, entry.card), look.style(12), muted, 2);
     const PaletteRole statusColor = isArmed      ? &Palette::accent
                                     : isSelected ? &Palette::onSelectionMuted
                                                  : &Palette::footerHint;

@@ -172,12 +172,12 @@
         <translation>↩ open · Ctrl+E edit · Ctrl+D favorite · Ctrl+Backspace move to trash</translation>
     </message>
     <message id="searchFooterOnScratchFile">
-        <source>Alt+↩ drag out · space preview · Ctrl+K keep in a card · Ctrl+Backspace discard</source>
-        <translation>Alt+↩ drag out · space preview · Ctrl+K keep in a card · Ctrl+Backspace discard</translation>
+        <source>Alt+↩ put on clipboard · space preview · Ctrl+K keep in a card · Ctrl+Backspace discard</source>
+        <translation>Alt+↩ put on clipboard · space preview · Ctrl+K keep in a card · Ctrl+Backspace discard</translation>
     </message>
     <message id="searchFooterOnFile">
-        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
-        <translation>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ put on clipboard · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ copy file · Ctrl+O open · Alt+↩ put on clipboard · space preview · Ctrl+Backspace delete</translation>
     </message>
     <message id="searchFooterOnExternalFile">
         <source>↩ open · Ctrl+C copy file · space preview</source>
@@ -1125,8 +1125,8 @@
         <translation>Copied %@</translation>
     </message>
     <message id="fileOnClipboard">
-        <source>File on the clipboard: paste or drop it</source>
-        <translation>File on the clipboard: paste or drop it</translation>
+        <source>File on the clipboard: paste it where you want it</source>
+        <translation>File on the clipboard: paste it where you want it</translation>
     </message>
     <message id="fileMovedOn">
         <source>That file has moved on</source>
@@ -3158,8 +3158,8 @@ System %2$@</translation>
         <translation>Deleted %@</translation>
     </message>
     <message id="cardFooterOnFile">
-        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
-        <translation>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ put on clipboard · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ copy file · Ctrl+O open · Alt+↩ put on clipboard · space preview · Ctrl+Backspace delete</translation>
     </message>
     <message id="cardFooterFields">
         <source>↩ copy · Ctrl+E edit · Ctrl+Backspace delete</source>
@@ -3178,8 +3178,8 @@ System %2$@</translation>
         <translation>↩ copy · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</translation>
     </message>
     <message id="scratchFooterOnFile">
-        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
-        <translation>↩ copy file · Ctrl+O open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ put on clipboard · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
+        <translation>↩ copy file · Ctrl+O open · Alt+↩ put on clipboard · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</translation>
     </message>
     <message id="revealHint">
         <source>Ctrl+R show for %@ s</source>

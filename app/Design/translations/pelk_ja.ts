@@ -172,12 +172,12 @@
         <translation>↩ 開く · Ctrl+E 編集 · Ctrl+D お気に入り · Ctrl+Backspace ゴミ箱へ</translation>
     </message>
     <message id="searchFooterOnScratchFile">
-        <source>Alt+↩ drag out · space preview · Ctrl+K keep in a card · Ctrl+Backspace discard</source>
-        <translation>Alt+↩ 取り出す · space プレビュー · Ctrl+K カードに保存 · Ctrl+Backspace 破棄</translation>
+        <source>Alt+↩ put on clipboard · space preview · Ctrl+K keep in a card · Ctrl+Backspace discard</source>
+        <translation>Alt+↩ クリップボードへ · space プレビュー · Ctrl+K カードに保存 · Ctrl+Backspace 破棄</translation>
     </message>
     <message id="searchFooterOnFile">
-        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
-        <translation>↩ ファイルをコピー · Ctrl+O 開く · Alt+↩ 取り出す · space プレビュー · Ctrl+Backspace 削除</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ put on clipboard · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ ファイルをコピー · Ctrl+O 開く · Alt+↩ クリップボードへ · space プレビュー · Ctrl+Backspace 削除</translation>
     </message>
     <message id="searchFooterOnExternalFile">
         <source>↩ open · Ctrl+C copy file · space preview</source>
@@ -1118,8 +1118,8 @@
         <translation>%@をコピーしました</translation>
     </message>
     <message id="fileOnClipboard">
-        <source>File on the clipboard: paste or drop it</source>
-        <translation>ファイルをクリップボードに置きました。ペーストまたはドロップできます</translation>
+        <source>File on the clipboard: paste it where you want it</source>
+        <translation>ファイルをクリップボードに置きました。置きたい場所でペーストしてください</translation>
     </message>
     <message id="fileMovedOn">
         <source>That file has moved on</source>
@@ -3140,8 +3140,8 @@ pelk %1$@
         <translation>%@に削除</translation>
     </message>
     <message id="cardFooterOnFile">
-        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
-        <translation>↩ ファイルをコピー · Ctrl+O 開く · Alt+↩ 取り出す · space プレビュー · Ctrl+Backspace 削除</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ put on clipboard · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ ファイルをコピー · Ctrl+O 開く · Alt+↩ クリップボードへ · space プレビュー · Ctrl+Backspace 削除</translation>
     </message>
     <message id="cardFooterFields">
         <source>↩ copy · Ctrl+E edit · Ctrl+Backspace delete</source>
@@ -3160,8 +3160,8 @@ pelk %1$@
         <translation>↩ コピー · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 削除</translation>
     </message>
     <message id="scratchFooterOnFile">
-        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
-        <translation>↩ ファイルをコピー · Ctrl+O 開く · Alt+↩ 取り出す · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 削除</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ put on clipboard · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
+        <translation>↩ ファイルをコピー · Ctrl+O 開く · Alt+↩ クリップボードへ · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 削除</translation>
     </message>
     <message id="revealHint">
         <source>Ctrl+R show for %@ s</source>

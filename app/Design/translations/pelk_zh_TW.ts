@@ -172,12 +172,12 @@
         <translation>↩ 開啟 · Ctrl+E 編輯 · Ctrl+D 最愛 · Ctrl+Backspace 移到垃圾桶</translation>
     </message>
     <message id="searchFooterOnScratchFile">
-        <source>Alt+↩ drag out · space preview · Ctrl+K keep in a card · Ctrl+Backspace discard</source>
-        <translation>Alt+↩ 拖出 · space 預覽 · Ctrl+K 存入卡片 · Ctrl+Backspace 捨棄</translation>
+        <source>Alt+↩ put on clipboard · space preview · Ctrl+K keep in a card · Ctrl+Backspace discard</source>
+        <translation>Alt+↩ 放到剪貼簿 · space 預覽 · Ctrl+K 存入卡片 · Ctrl+Backspace 捨棄</translation>
     </message>
     <message id="searchFooterOnFile">
-        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
-        <translation>↩ 複製檔案 · Ctrl+O 開啟 · Alt+↩ 拖出 · space 預覽 · Ctrl+Backspace 刪除</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ put on clipboard · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ 複製檔案 · Ctrl+O 開啟 · Alt+↩ 放到剪貼簿 · space 預覽 · Ctrl+Backspace 刪除</translation>
     </message>
     <message id="searchFooterOnExternalFile">
         <source>↩ open · Ctrl+C copy file · space preview</source>
@@ -1118,8 +1118,8 @@
         <translation>已拷貝%@</translation>
     </message>
     <message id="fileOnClipboard">
-        <source>File on the clipboard: paste or drop it</source>
-        <translation>檔案已在剪貼簿：可貼上或拖放</translation>
+        <source>File on the clipboard: paste it where you want it</source>
+        <translation>檔案已在剪貼簿：到想放的地方貼上</translation>
     </message>
     <message id="fileMovedOn">
         <source>That file has moved on</source>
@@ -3140,8 +3140,8 @@ pelk %1$@
         <translation>刪除於%@</translation>
     </message>
     <message id="cardFooterOnFile">
-        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · space preview · Ctrl+Backspace delete</source>
-        <translation>↩ 複製檔案 · Ctrl+O 開啟 · Alt+↩ 拖出 · space 預覽 · Ctrl+Backspace 刪除</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ put on clipboard · space preview · Ctrl+Backspace delete</source>
+        <translation>↩ 複製檔案 · Ctrl+O 開啟 · Alt+↩ 放到剪貼簿 · space 預覽 · Ctrl+Backspace 刪除</translation>
     </message>
     <message id="cardFooterFields">
         <source>↩ copy · Ctrl+E edit · Ctrl+Backspace delete</source>
@@ -3160,8 +3160,8 @@ pelk %1$@
         <translation>↩ 拷貝 · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 刪除</translation>
     </message>
     <message id="scratchFooterOnFile">
-        <source>↩ copy file · Ctrl+O open · Alt+↩ drag out · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
-        <translation>↩ 複製檔案 · Ctrl+O 開啟 · Alt+↩ 拖出 · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 刪除</translation>
+        <source>↩ copy file · Ctrl+O open · Alt+↩ put on clipboard · Ctrl+Alt+↑↓ move · Ctrl+Backspace delete</source>
+        <translation>↩ 複製檔案 · Ctrl+O 開啟 · Alt+↩ 放到剪貼簿 · Ctrl+Alt+↑↓ 移動 · Ctrl+Backspace 刪除</translation>
     </message>
     <message id="revealHint">
         <source>Ctrl+R show for %@ s</source>

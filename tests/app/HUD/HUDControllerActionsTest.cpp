@@ -535,7 +535,7 @@ TEST_F(HUDControllerActionsTest, AltReturnPutsTheFileOutForDraggingAndClosesAfte
     hud->presenter().open(*card);
     hud->list().dragOutSelection();
     settleLeases();
-    EXPECT_EQ(footer(), "File on the clipboard: paste or drop it");
+    EXPECT_EQ(footer(), "File on the clipboard: paste it where you want it");
     ASSERT_EQ(plaintextFiles().size(), 1u);
     EXPECT_EQ(systemClipboard.formats().contains(QStringLiteral("text/uri-list")), true);
     mainQueue.advance(0.6);

@@ -138,8 +138,9 @@ TEST_F(HUDControllerHintKeysTest, TheActionClauseOfALinkFieldOpensTheLink)
 }
 
 // With a file selected, on its card and in the search list: the clause
-// that says "open" opens the file, the one that says "copy file" puts it
-// on the clipboard, and neither does the other's work.
+// that says "open" opens the file, the ones that say "copy file" and "put
+// on clipboard" put it on the clipboard (this desktop has no drag from the
+// keys), and neither does the other's work.
 TEST_F(HUDControllerHintKeysTest, TheFileClausesOpenAndCopyTheSelectedFile)
 {
     const auto [card, file] = addCardWithFile("Passport", "scan.txt", "not really a document");
@@ -167,6 +168,20 @@ TEST_F(HUDControllerHintKeysTest, TheFileClausesOpenAndCopyTheSelectedFile)
         settleLeases();
         EXPECT_TRUE(opened.empty());
         EXPECT_TRUE(systemClipboard.formats().contains(QStringLiteral("text/uri-list")));
+        hud->list().releaseHeldFiles();
+
+        // Alt+↩ is no chord a click on the footer performs: typed here.
+        systemClipboard.copyElsewhere("before");
+        EXPECT_TRUE(KeyHint::clauses(show()).contains(QStringLiteral("Alt+↩ put on clipboard")));
+        KeyPress altReturn;
+        altReturn.keyCode = KeyCodes::returnKey;
+        altReturn.modifiers = KeyCodes::option;
+        tables->handleKeyDown(altReturn);
+        mainQueue.runUntilIdle();
+        settleLeases();
+        EXPECT_TRUE(opened.empty());
+        EXPECT_TRUE(systemClipboard.formats().contains(QStringLiteral("text/uri-list")));
+        hud->list().releaseHeldFiles();
 
         const QString again = show();
         typeClause(again, QStringLiteral("open"));

@@ -272,6 +272,36 @@ TEST(AllCardsScreenWidgetTest, ALongListMakesOnlyTheRowsNearTheVisiblePart)
     EXPECT_EQ(s.actions.calls.back(), "moveCard(1500,1498)");
 }
 
+// The list filled again while it shows rows far down (a card changed, the
+// panel opened there): the first row is not made, and a drag still moves
+// the card by whole rows.
+TEST(AllCardsScreenWidgetTest, ADragWorksAfterTheListIsFilledAgainFarDown)
+{
+    const HUDRows rows = cards(2000);
+    Screen s(rows, HUDScreen::allCards);
+    s.state.setMaxBodyHeight(400);
+    auto* view = s.show<AllCardsScreenView>();
+    const double h = view->measuredRowHeight();
+    ASSERT_GT(h, 0);
+    s.state.setSelectedIndex(1500);
+    s.queue.advance(2);
+    s.state.setRows(HUDRowList(rows));
+    s.queue.advance(2);
+    // The row the user takes is in view.
+    s.state.setSelectedIndex(1499);
+    s.queue.advance(2);
+    s.state.setSelectedIndex(1500);
+    s.queue.advance(2);
+    ASSERT_FALSE(view->rowView(0));
+    QWidget* row = view->rowView(1500);
+    ASSERT_TRUE(row);
+    const QPointF at = row->mapTo(row->window(), QRectF(row->rect()).center());
+    test::mouseAt(*row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseMove, at + QPointF(0, -2 * h), Qt::LeftButton);
+    test::mouseAt(*row, QEvent::MouseButtonRelease, at + QPointF(0, -2 * h), Qt::NoButton);
+    EXPECT_EQ(s.actions.calls.back(), "moveCard(1500,1498)");
+}
+
 HUDRow templateRow(CardTemplate cardTemplate) { return HUDRow{HUDRow::Template{std::move(cardTemplate)}}; }
 
 TEST(TemplatesScreenWidgetTest, DetailNamesTheFieldsOrTheBlankCard)
