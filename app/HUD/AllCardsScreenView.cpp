@@ -105,12 +105,6 @@ void AllCardsScreenView::dragChanged(int index, double distance)
         m_rowHeight = first > 0 ? first : rowHeight(std::size_t(index));
     }
     if (!m_drag) {
-        // The row held stands for the height of every row: it is always
-        // made, where the first row of a long list is made only while the
-        // list is built near its top (a list built again far down, as after
-        // a move there, has none, and every drag would land where it began).
-        if (const int held = rowHeight(std::size_t(index)); held > 0)
-            m_rowHeight = held;
         m_actions.select(index);
         m_state.disarm();
     }
