@@ -26,19 +26,7 @@ for program in pelk_bench_eye pelk_bench_StartupDrawerBench; do
 done
 source "$here/../../tests/e2e/harness.bash"
 
-# The harness ends what it started with SIGTERM; a pelk that ignores it is
-# killed first, so that nothing outlives the script.
-pelk_pids=()
-finish() {
-  local pid
-  for pid in "${pelk_pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  e2e_cleanup
-}
-trap finish EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-e2e_start_x
-e2e_start_desktop "$pelk"
+e2e_bench_desktop "$pelk"
 
 status=0
 # Ends pelk: SIGTERM, then SIGKILL after ten seconds, which fails the run.

@@ -30,19 +30,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 bench_dir="$(cd "$(dirname "$pelk")/.." && pwd)/bench"
 source "$here/../../tests/e2e/harness.bash"
 
-# The harness ends what it started with SIGTERM; a pelk that ignores it is
-# killed first, so that nothing outlives the script.
-pelk_pids=()
-finish() {
-  local pid
-  for pid in "${pelk_pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  e2e_cleanup
-}
-trap finish EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-e2e_start_x
-e2e_start_desktop "$pelk"
+e2e_bench_desktop "$pelk"
 
 ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b - a) * 1000 }'; }
 # The watching forks nothing while pelk starts: a process made every

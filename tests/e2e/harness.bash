@@ -332,6 +332,25 @@ e2e_desktop_test() {
   e2e_start_desktop "$1"
 }
 
+# The start of a benchmark over the desktop, as e2e_desktop_test: the harness
+# ends what it started with SIGTERM, and a pelk that ignores it (each one
+# started is listed in pelk_pids) is killed first, so that nothing outlives
+# the script.
+e2e_bench_desktop() {
+  pelk_pids=()
+  trap e2e_bench_finish EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  e2e_start_x
+  e2e_start_desktop "$1"
+}
+
+e2e_bench_finish() {
+  local pid
+  for pid in "${pelk_pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  e2e_cleanup
+}
+
 # XWayland listens in /tmp/.X11-unix, which the system's tmpfiles make at
 # boot (root's, mode 1777, as systemd's x11.conf has it); where no X server
 # ran yet it may be missing, and KWin's XWayland then aborts ("Failed to
