@@ -10,6 +10,7 @@
 #include "app/Settings/WrappingCheckBox.h"
 
 #include "core/Platform/MainQueue.h"
+#include "core/Platform/ScopeExit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -137,8 +138,14 @@ void AutomaticBackupRows::rebuild()
         return;
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("automaticBackupBody"));
-    if (isVisible())
-        body->show();
+    // Shown once it holds its rows: a row made inside a body already shown
+    // stays hidden until the event loop's next turn, and for that turn the
+    // settings form would shrink and its scroll area give up the place the
+    // user had scrolled to (Back Up Now sent the page back to its top).
+    const ScopeExit showFilled([this, body] {
+        if (isVisible())
+            body->show();
+    });
     m_body = body;
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);

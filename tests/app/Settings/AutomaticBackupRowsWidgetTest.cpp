@@ -4,6 +4,8 @@
 #include "app/Services/Backup/AutomaticBackup.h"
 #include "app/Settings/SettingsBackup.h"
 
+#include "core/Platform/ScopeExit.h"
+
 #include "tests/app/Services/Backup/SchedulerDoubles.h"
 #include "tests/app/Settings/SettingsTesting.h"
 #include "tests/app/support/WidgetTesting.h"
@@ -20,6 +22,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
+#include <QScrollBar>
+#include <QScrollArea>
 
 namespace automaticBackupRowsWidgetTest {
 
@@ -178,6 +183,47 @@ TEST_F(AutomaticBackupRowsTest, AnEnabledBackupShowsItsDestinationAndButtons)
     QPushButton* now = find<QPushButton>("backUpNowButton");
     ASSERT_TRUE(now);
     EXPECT_TRUE(now->isEnabled());
+}
+
+// New summaries build the rows again: in a settings page scrolled down to
+// them, the page stays where it was. Every new row is shown as the rows are
+// built, not a turn later, so the page never shrinks under the scroll bar.
+TEST_F(AutomaticBackupRowsTest, RowsBuiltAgainKeepTheSettingsPageWhereItWasScrolled)
+{
+    ASSERT_OK(automatic.enable("pw"));
+    settle();
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    layout->addSpacing(900);
+    rows = std::make_unique<AutomaticBackupRows>(
+        automatic, backup, strings, mainQueue, [](const std::filesystem::path&) {}, 1.0);
+    layout->addWidget(rows.get());
+    page.setWidget(form);
+    // The fixture owns the rows: they leave the page before it goes.
+    const ScopeExit giveBack([this] {
+        if (rows)
+            rows->setParent(nullptr);
+    });
+    page.resize(460, 400);
+    page.show();
+    settle();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = page.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+
+    QPushButton* now = find<QPushButton>("backUpNowButton");
+    ASSERT_TRUE(now);
+    now->click();
+    for (QPushButton* button : rows->findChildren<QPushButton*>())
+        EXPECT_TRUE(button->isVisibleTo(rows.get()) || !button->parentWidget()->isVisibleTo(rows.get()))
+            << button->objectName().toStdString() << " is shown with its rows";
+    settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), scrolled) << "the page stayed where the user had scrolled it";
 }
 
 TEST_F(AutomaticBackupRowsTest, TheKeysGoneShowsOnlyThePasswordWarning)
