@@ -4,7 +4,7 @@
     app/HUD/Roles/DroppedItems+HtmlNames.py entities.json > app/HUD/Roles/DroppedItems+HtmlNames.h
 
 entities.json is the standard's table of named character references
-(https://html.spec.whatwg.org/entities.json): each spelling with its "&",
+published by the WHATWG beside the HTML standard: each spelling with its "&",
 with ";" or, for the legacy names browsers also read without it, once more
 without, and the code points it stands for. The build never runs this: the
 header is kept in the tree, and the table changes only when the standard's
