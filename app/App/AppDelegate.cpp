@@ -85,6 +85,7 @@
 #include <QUrl>
 
 #include <span>
+#include <utility>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -641,12 +642,10 @@ void AppDelegate::rebuildStatusMenu()
     m_openSubtitle = items.subtitle;
     m_scratchpadItem = items.scratchpad;
     connect(menu, &QMenu::aboutToShow, this, &AppDelegate::menuWillOpen);
-    QMenu* old = m_menu;
-    m_menu = menu;
+    const auto old = std::exchange(m_menu, std::unique_ptr<QMenu, ClearedMenuDelete>(menu));
     // Titles complete even for hosts that never announce the opening.
     menuWillOpen();
     m_tray->setContextMenu(menu);
-    delete old;
 }
 
 void AppDelegate::menuWillOpen()

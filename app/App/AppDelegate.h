@@ -113,7 +113,7 @@ public:
 
     KeymapWindowController& keymapWindow() { return *m_keymapWindow; }
     SettingsWindowController& settingsWindow() { return *m_settingsWindow; }
-    QMenu* statusMenu() const { return m_menu; }
+    QMenu* statusMenu() const { return m_menu.get(); }
     StatusAttention attention() const;
 
 private:
@@ -195,7 +195,18 @@ private:
     std::unique_ptr<ActivationPolicy> m_activationPolicy;
     std::unique_ptr<DockPresence> m_dockPresence;
     std::unique_ptr<QSystemTrayIcon> m_tray;
-    QPointer<QMenu> m_menu;
+    // The tray's menu, which the tray icon only points at: the last one
+    // goes with the delegate, each one before it when it is made anew. Its
+    // actions go first: Qt's D-Bus tray gives each an item of its own, which
+    // it frees when the action leaves the menu but not when the menu goes.
+    struct ClearedMenuDelete {
+        void operator()(QMenu* menu) const
+        {
+            menu->clear();
+            delete menu;
+        }
+    };
+    std::unique_ptr<QMenu, ClearedMenuDelete> m_menu;
     // What the tray shows, so that a change that leaves it as it is (most
     // saves) neither draws the icon again nor makes the menu anew.
     std::vector<StatusMenuRow> m_statusRows;
