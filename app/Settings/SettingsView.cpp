@@ -257,6 +257,7 @@ void SettingsSidebar::rebuild()
         item->setData(Qt::UserRole, SettingsTabs::rawValue(tab));
         item->setSizeHint(QSize(0, static_cast<int>(std::lround(32 * scale))));
     }
+    keepSelectionInAccent();
     m_list->setCurrentRow(static_cast<int>(m_tab));
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (!item)
@@ -268,6 +269,23 @@ void SettingsSidebar::rebuild()
         }
     });
     layout()->addWidget(m_list);
+}
+
+void SettingsSidebar::keepSelectionInAccent()
+{
+    if (!m_list)
+        return;
+    QPalette own = palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        own.setColor(QPalette::Inactive, role, own.color(QPalette::Active, role));
+    m_list->setPalette(own);
+}
+
+void SettingsSidebar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        keepSelectionInAccent();
 }
 
 } // namespace pelk

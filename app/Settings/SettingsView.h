@@ -144,8 +144,15 @@ public:
     // "<language>-<scale>": the identity the list is built under.
     const QString& identity() const { return m_identity; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
+    // The list shows the open tab in the accent whether it has the focus or
+    // not: the window's palette greys a selection without focus, which would
+    // leave the tab's icon, drawn for the accent, white on grey.
+    void keepSelectionInAccent();
 
     Preferences& m_preferences;
     const Strings& m_strings;

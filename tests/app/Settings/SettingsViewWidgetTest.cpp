@@ -153,6 +153,24 @@ TEST(SettingsViewWidgetTest, ALanguageChangeRebuildsTheSidebarAndTheLoginRows)
     EXPECT_EQ(picked, Tab::security);
 }
 
+// The open tab stays in the accent whether or not the list has the focus,
+// in either theme: the windows' palette greys a selection without focus, and
+// the tab's icon is drawn for the accent.
+TEST(SettingsViewWidgetTest, TheSidebarShowsTheOpenTabInTheAccentWithoutTheFocus)
+{
+    Fixture f;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QWidget window;
+        auto* sidebar = new SettingsSidebar(f.preferences, f.strings, Tab::files, {}, &window);
+        window.setPalette(qtPalette(dark ? Palette::dark() : Palette::light()));
+        const QPalette shown = sidebar->list()->palette();
+        for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+            EXPECT_EQ(shown.color(QPalette::Inactive, role), shown.color(QPalette::Active, role));
+        EXPECT_EQ(shown.color(QPalette::Active, QPalette::Highlight), window.palette().color(QPalette::Highlight));
+    }
+}
+
 // Every language is listed by its own name, whatever the language in force,
 // and the row picked becomes the choice.
 TEST(SettingsViewWidgetTest, TheLanguagePickerListsEveryLanguageByItsOwnName)
