@@ -104,7 +104,10 @@ public:
         std::size_t upper = count;
         if (m_lazy) {
             const int viewport = viewportHeight ? viewportHeight() : 0;
-            const double visible = viewport > 1 ? double(viewport) : look.scaled(600);
+            // At least a screen's worth: the body may be squeezed while the
+            // list is built (the guide above it, the panel still growing),
+            // and rows left unmade then stood as blank space once it grew.
+            const double visible = std::max(double(viewport), look.scaled(600));
             const double from = (scrollBar ? scrollBar()->value() : 0) - top();
             lower = m_offsets.indexAt(from - visible / 2);
             upper = std::min(count, m_offsets.indexAt(from + 1.5 * visible) + 1);

@@ -246,6 +246,20 @@ TEST(AllCardsScreenWidgetTest, ADragLandsAfterTheListIsBuiltAgainFarDown)
     }
 }
 
+// A body squeezed while the list is built (the guide above it takes most of
+// the panel) still makes every row of a short list: none is left as blank
+// space once the body grows.
+TEST(AllCardsScreenWidgetTest, AListBuiltInASqueezedBodyMakesEveryRowItWillShow)
+{
+    Screen s(cards(3), HUDScreen::allCards);
+    s.state.setMaxBodyHeight(40);
+    auto* view = s.show<AllCardsScreenView>();
+    s.state.setMaxBodyHeight(400);
+    s.queue.advance(2);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(view->rowView(i)) << "row " << i;
+}
+
 TEST(AllCardsScreenWidgetTest, ALongListMakesOnlyTheRowsNearTheVisiblePart)
 {
     Screen s(cards(2000), HUDScreen::allCards);
@@ -268,9 +282,6 @@ TEST(AllCardsScreenWidgetTest, ALongListMakesOnlyTheRowsNearTheVisiblePart)
     EXPECT_EQ(s.actions.calls.back(), "moveCard(1500,1498)");
 }
 
-// The list filled again while it shows rows far down (a card changed, the
-// panel opened there): the first row is not made, and a drag still moves
-// the card by whole rows.
 HUDRow templateRow(CardTemplate cardTemplate) { return HUDRow{HUDRow::Template{std::move(cardTemplate)}}; }
 
 TEST(TemplatesScreenWidgetTest, DetailNamesTheFieldsOrTheBlankCard)
