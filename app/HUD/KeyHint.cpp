@@ -265,57 +265,21 @@ TypesetText typeset(const QString& hint, double size, bool compactWords, double 
     return TypesetText(typesetRuns(hint, size, compactWords, scale));
 }
 
-namespace {
-
-// Scripts written without spaces between words: a line may break between
-// any two of their characters.
-bool isUnspacedScript(const QString& unit)
-{
-    switch (QChar::script(first(unit))) {
-    case QChar::Script_Han:
-    case QChar::Script_Hiragana:
-    case QChar::Script_Katakana:
-    case QChar::Script_Bopomofo:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Closing punctuation stays with the character before it.
-bool endsWithItsPredecessor(const QString& unit)
-{
-    const QChar::Category category = QChar::category(first(unit));
-    return category == QChar::Punctuation_Close || category == QChar::Punctuation_Other
-           || category == QChar::Punctuation_FinalQuote || unit == QStringLiteral("\u30FC");
-}
-
-} // namespace
-
 QStringList wrap(const QString& hint, double size, bool compactWords, double scale, double width)
 {
-    // The pieces between break opportunities, each with its trailing space.
-    const QStringList all = units(hint);
+    // The pieces between the places a line may break (Unicode's line
+    // breaking: after spaces, and between the characters of Chinese and
+    // Japanese but not before their closing punctuation), each with its
+    // trailing space.
     QStringList pieces;
-    QString piece;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const QString& unit = all.at(i);
-        const bool breaksBefore =
-            !piece.isEmpty() && !isWhitespace(piece.back()) && isUnspacedScript(unit) && !endsWithItsPredecessor(unit);
-        const bool breaksAfterUnspaced = !piece.isEmpty() && isUnspacedScript(QString(piece.back()))
-                                         && !isWhitespace(unit) && !endsWithItsPredecessor(unit);
-        if ((breaksBefore || breaksAfterUnspaced)) {
-            pieces.append(piece);
-            piece.clear();
-        }
-        piece += unit;
-        if (isWhitespace(unit) && (i + 1 == all.size() || !isWhitespace(all.at(i + 1)))) {
-            pieces.append(piece);
-            piece.clear();
-        }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, hint);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype at = finder.position();
+        if (at > start)
+            pieces.append(hint.mid(start, at - start));
+        start = at;
     }
-    if (!piece.isEmpty())
-        pieces.append(piece);
 
     QStringList lines;
     QString line;
