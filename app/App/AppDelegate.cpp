@@ -9,6 +9,7 @@
 #include "app/App/BackupFlows.h"
 #include "app/App/QuitDialogCloser.h"
 #include "app/App/SyncAssembly.h"
+#include "app/Services/Backup/AutomaticBackup.h"
 #include "app/Services/Backup/ProgressWait.h"
 #include "app/Services/Sync/SyncService.h"
 
@@ -557,6 +558,9 @@ void AppDelegate::finishLaunching(const SourceConnections::Registry& connections
 
     connect(m_store.get(), &Store::liveCardsChanged, this, &AppDelegate::refreshStatusItem);
     connect(m_store.get(), &Store::overwrittenChanged, this, &AppDelegate::refreshStatusItem);
+    if (m_backup)
+        connect(&m_backup->automaticBackup(), &AutomaticBackup::attentionChanged, this,
+                &AppDelegate::refreshStatusItem);
     if (m_syncAssembly) {
         connect(&m_syncAssembly->service(), &SyncService::problemsChanged, this, &AppDelegate::refreshStatusItem);
         connect(&m_syncAssembly->service(), &SyncService::restoreNoticeChanged, this, &AppDelegate::refreshStatusItem);
@@ -642,7 +646,7 @@ void AppDelegate::rebuildStatusMenu()
     m_openSubtitle = items.subtitle;
     m_scratchpadItem = items.scratchpad;
     connect(menu, &QMenu::aboutToShow, this, &AppDelegate::menuWillOpen);
-    const auto old = std::exchange(m_menu, std::unique_ptr<QMenu, ClearedMenuDelete>(menu));
+    m_menu.replace(menu);
     // Titles complete even for hosts that never announce the opening.
     menuWillOpen();
     m_tray->setContextMenu(menu);

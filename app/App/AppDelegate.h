@@ -2,6 +2,7 @@
 
 #include "app/App/QuitFlow.h"
 #include "app/App/StatusMenu.h"
+#include "app/App/StatusMenuView.h"
 #include "app/Platform/SessionEvents.h"
 
 #include "core/Database/SourceConnections.h"
@@ -195,18 +196,8 @@ private:
     std::unique_ptr<ActivationPolicy> m_activationPolicy;
     std::unique_ptr<DockPresence> m_dockPresence;
     std::unique_ptr<QSystemTrayIcon> m_tray;
-    // The tray's menu, which the tray icon only points at: the last one
-    // goes with the delegate, each one before it when it is made anew. Its
-    // actions go first: Qt's D-Bus tray gives each an item of its own, which
-    // it frees when the action leaves the menu but not when the menu goes.
-    struct ClearedMenuDelete {
-        void operator()(QMenu* menu) const
-        {
-            menu->clear();
-            delete menu;
-        }
-    };
-    std::unique_ptr<QMenu, ClearedMenuDelete> m_menu;
+    // The tray's menu, which the tray icon only points at.
+    StatusMenuView::Owner m_menu;
     // What the tray shows, so that a change that leaves it as it is (most
     // saves) neither draws the icon again nor makes the menu anew.
     std::vector<StatusMenuRow> m_statusRows;

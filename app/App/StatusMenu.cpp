@@ -8,8 +8,12 @@ namespace pelk::StatusMenu {
 
 namespace {
 
-StatusMenuRow attentionRow(const QString& text, StatusAction action, const char* icon)
+// The row leads on to what the problem needs, so it ends in "…"; a
+// message that is a whole sentence gives up its full stop for it.
+StatusMenuRow attentionRow(QString text, StatusAction action, const char* icon)
 {
+    if (text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x3002)))
+        text.chop(1);
     return {StatusMenuRow::Kind::action, text + QChar(0x2026), action, QString::fromLatin1(icon)};
 }
 

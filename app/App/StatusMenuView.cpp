@@ -7,11 +7,22 @@
 #include <QIcon>
 #include <QMenu>
 
+#include <utility>
+
 namespace pelk::StatusMenuView {
+
+namespace {
+
+class ClearedMenu final : public QMenu {
+public:
+    ~ClearedMenu() override { clear(); }
+};
+
+} // namespace
 
 QMenu* make(const std::vector<StatusMenuRow>& rows, const std::function<void(StatusAction)>& perform, Items& items)
 {
-    auto* menu = new QMenu;
+    auto* menu = new ClearedMenu;
     for (const auto& row : rows) {
         if (row.kind == StatusMenuRow::Kind::separator) {
             menu->addSeparator();
@@ -33,6 +44,12 @@ QMenu* make(const std::vector<StatusMenuRow>& rows, const std::function<void(Sta
         QObject::connect(action, &QAction::triggered, menu, [perform, which = row.action] { perform(which); });
     }
     return menu;
+}
+
+void Owner::replace(QMenu* menu)
+{
+    if (std::unique_ptr<QMenu> old = std::exchange(m_menu, std::unique_ptr<QMenu>(menu)))
+        old.release()->deleteLater();
 }
 
 void complete(const Strings& strings, const Items& items, const ShortcutText& hudShortcut,

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -25,8 +26,24 @@ struct Items {
     QPointer<QAction> scratchpad;
 };
 
-// A new menu (the caller owns it) whose rows call `perform`.
+// A new menu (the caller owns it) whose rows call `perform`. Its rows
+// leave it before it goes: Qt's D-Bus tray frees the item it made for a
+// row when the row leaves the menu, not when the menu goes.
 QMenu* make(const std::vector<StatusMenuRow>& rows, const std::function<void(StatusAction)>& perform, Items& items);
+
+// The tray's menu. A menu put in its place may replace it while one of its
+// rows is being clicked (quitting or locking from the tray hides a
+// problem's row, so the menu is made anew), and Qt's menu goes on using
+// itself after the row's action returns: the one replaced goes only once
+// the event loop is back. The last one goes with the owner.
+class Owner {
+public:
+    QMenu* get() const { return m_menu.get(); }
+    void replace(QMenu* menu);
+
+private:
+    std::unique_ptr<QMenu> m_menu;
+};
 
 // The open and scratchpad titles with their hot keys, and the subtitle
 // when the top edge opens pelk too.

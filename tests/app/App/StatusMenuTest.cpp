@@ -67,6 +67,24 @@ TEST(StatusMenuTest, AllFiveAttentionSourcesComeFirstInOrderThenOneSeparator)
     EXPECT_NE(std::find(all.begin() + 5, all.end(), StatusAction::checkForUpdates), all.end());
 }
 
+// A backup problem's sentence in the tray ends in the row's "…" alone,
+// never ".…" or "。…".
+TEST(StatusMenuTest, ABackupSentenceGivesUpItsFullStopForTheEllipsis)
+{
+    struct Case {
+        AppLanguage language;
+        const char* expected;
+    };
+    for (const Case& c : {Case{AppLanguage::english, "The last backup failed\u2026"},
+                          Case{AppLanguage::japanese, "前回のバックアップに失敗しました\u2026"},
+                          Case{AppLanguage::traditionalChinese, "上次備份失敗\u2026"}}) {
+        const Strings strings{c.language};
+        StatusAttention attention;
+        attention.backupMessage = strings.say("backupAttentionFailed");
+        EXPECT_EQ(StatusMenu::rows(strings, attention, false).front().text, QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(StatusMenuTest, RestoreNoticeWithAndWithoutDate)
 {
     const Strings strings{AppLanguage::english};

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
 
 #include <memory>
 
@@ -106,6 +107,48 @@ TEST(StatusMenuViewWidgetTest, AttentionRowsAndTheNoticeIcon)
         const QImage image = icon.pixmap(QSize(36, 36)).toImage();
         saveScreenshot(image, notice ? QStringLiteral("tray-icon-notice") : QStringLiteral("tray-icon"));
         EXPECT_FALSE(image.isNull());
+    }
+}
+
+// Quitting or locking from the tray hides a problem's row, so the menu is
+// made anew while Qt is still inside the click on the menu's row, and Qt's
+// menu writes into itself after the row's action returns. The menu clicked
+// outlives the click, then goes once the event loop is back, its rows with
+// it. (Deleted at once, it corrupted the heap: pelk aborted at Quit.)
+TEST(StatusMenuViewWidgetTest, AMenuMadeAnewFromItsOwnRowGoesOnlyOnceTheClickIsOver)
+{
+    const Strings strings{AppLanguage::english};
+    StatusAttention failed;
+    failed.backupMessage = QStringLiteral("The last backup failed");
+    for (const StatusAction clickedRow : {StatusAction::lockNow, StatusAction::quit}) {
+        StatusMenuView::Owner owner;
+        std::vector<StatusAction> performed;
+        std::function<void(StatusAction)> perform = [&](StatusAction action) {
+            performed.push_back(action);
+            StatusMenuView::Items fresh;
+            owner.replace(StatusMenuView::make(StatusMenu::rows(strings, {}, false), perform, fresh));
+        };
+        StatusMenuView::Items items;
+        owner.replace(StatusMenuView::make(StatusMenu::rows(strings, failed, false), perform, items));
+        const QPointer<QMenu> clicked = owner.get();
+        const QString title = strings.say(clickedRow == StatusAction::quit ? "menuQuit" : "menuLockPelk");
+        SCOPED_TRACE(title.toStdString());
+        QPointer<QAction> row;
+        for (QAction* action : clicked->actions())
+            if (action->text() == title)
+                row = action;
+        ASSERT_TRUE(row);
+
+        clicked->popup(QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(clicked));
+        QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->actionGeometry(row).center());
+        ASSERT_EQ(performed, std::vector<StatusAction>{clickedRow});
+        EXPECT_TRUE(clicked) << "the menu was deleted inside the click on its own row";
+        EXPECT_NE(owner.get(), clicked.data());
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(clicked);
+        EXPECT_FALSE(row);
     }
 }
 
