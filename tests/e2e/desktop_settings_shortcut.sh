@@ -11,10 +11,7 @@ e2e_desktop_test "$pelk"
 e2e_start_pelk "$pelk"
 hud_shown() { e2e_window_shown "pelk HUD"; }
 hud_gone() { e2e_window_gone "pelk HUD"; }
-e2e_wait 100 hud_shown || e2e_fail "the launch did not open the HUD"
-sleep 0.5
-xdotool key alt+space
-e2e_wait 50 hud_gone || e2e_fail "the hot key did not close the launch's HUD"
+e2e_close_launch_hud
 
 e2e_menu_click "Settings"
 e2e_wait 100 e2e_window_shown "General — pelk" || e2e_fail "the settings window did not open"

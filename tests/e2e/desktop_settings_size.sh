@@ -16,11 +16,8 @@ e2e_desktop_test "$pelk"
 e2e_start_pelk "$pelk"
 hud_shown() { e2e_window_shown "pelk HUD"; }
 hud_gone() { e2e_window_gone "pelk HUD"; }
-e2e_wait 100 hud_shown || e2e_fail "the launch did not open the HUD"
 hud_width() { xdotool getwindowgeometry "$(e2e_window "pelk HUD")" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
-sleep 0.5
-xdotool key alt+space
-e2e_wait 50 hud_gone || e2e_fail "the hot key did not close the launch's HUD"
+e2e_close_launch_hud
 
 if e2e_menu_layout | grep -q "'shortcut'"; then
   e2e_menu_layout
@@ -73,13 +70,7 @@ e2e_screenshot e2e-settings-size-130
 # The window's frame, title bar included, lies inside the usable area.
 frame_inside() {
   local id=$1 x y w h extents left right top bottom area
-  # xwininfo's absolute corner is the client's place on the root window;
-  # xdotool's adds the title bar once more under a reparenting manager.
-  local info; info=$(xwininfo -id "$id")
-  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-  w=$(sed -n 's/^ *Width: *//p' <<<"$info")
-  h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  read -r x y w h < <(e2e_window_geometry "$id")
   extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
   IFS=, read -r left right top bottom <<<"$extents"
   area=$(xprop -root _NET_WORKAREA | sed -n 's/.*= //p' | tr -d ' ')

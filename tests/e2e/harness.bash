@@ -109,8 +109,8 @@ e2e_fake() {
   e2e_wait 100 grep -q '^ready' "$out" || e2e_fail "$name did not start: $(cat "$out")"
 }
 
-# The keyring, the stand-in logind and the stand-in tray watcher, on the
-# buses already exported; needs e2e_bin and e2e_work.
+# The keyring, the stand-in logind and the stand-in tray, on the buses and
+# the X display already exported; needs e2e_bin and e2e_work.
 e2e_start_services() {
   # In a fresh data folder --unlock makes the "login" keyring, unlocked
   # and the default collection.
@@ -120,7 +120,13 @@ e2e_start_services() {
   [[ -n ${GNOME_KEYRING_PID:-} ]] && e2e_pids+=("$GNOME_KEYRING_PID")
   e2e_wait 200 e2e_default_collection || e2e_fail "the keyring has no default collection"
   e2e_fake logind "$e2e_bin/pelk_fake_logind" --bus "$DBUS_SYSTEM_BUS_ADDRESS"
-  e2e_fake tray "$e2e_bin/pelk_fake_tray_watcher"
+  # A script may set e2e_tray=xembed for a tray of the older kind (tint2,
+  # trayer): the icon is then a window, the menu one of pelk's QMenus.
+  if [[ ${e2e_tray:-} == xembed ]]; then
+    e2e_fake tray "$e2e_bin/pelk_fake_xembed_tray"
+  else
+    e2e_fake tray "$e2e_bin/pelk_fake_tray_watcher"
+  fi
 }
 
 # Everything pelk meets on a desktop: call once, after e2e_start_x.
@@ -248,6 +254,24 @@ e2e_window() {
     grep -m1 -E '^[0-9]+$' <<<"$out"
     return 0
   done
+}
+
+# The first launch opens the panel: waits for it, then closes it with the
+# hot key.
+e2e_close_launch_hud() {
+  e2e_wait 100 e2e_window_shown "pelk HUD" || e2e_fail "the launch did not open the HUD"
+  sleep 0.5
+  xdotool key alt+space
+  e2e_wait 50 e2e_window_gone "pelk HUD" || e2e_fail "the hot key did not close the launch's HUD"
+}
+
+# A window's "x y width height", the corner being the client's place on the
+# root window (xdotool's adds the title bar once more under a reparenting
+# window manager).
+e2e_window_geometry() {
+  local info; info=$(xwininfo -id "$1")
+  echo "$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info") $(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")" \
+    "$(sed -n 's/^ *Width: *//p' <<<"$info") $(sed -n 's/^ *Height: *//p' <<<"$info")"
 }
 
 # Starts an xterm titled "previous-app", the window a user was in before

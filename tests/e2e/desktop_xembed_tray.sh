@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The tray of the older kind (XEmbed, as openbox's panels offer): the icon is
+# a window of pelk's and the menu one of pelk's own QMenus, so a click on a
+# row runs inside the menu's own mouse events. Automatic backups are turned
+# on as a new user does, and the first backup fails (a file holds the backup
+# folder's name). The tray hears of it: its menu is made anew with the
+# problem's row on top. Then "Quit pelk" is clicked with the pointer, which
+# makes the menu anew once more while the click is under way (the closing
+# drawer takes the problem's row away). pelk must end with status 0: a menu
+# deleted inside its own click corrupted the heap, and pelk aborted
+# ("malloc(): unaligned tcache chunk detected").
+set -uo pipefail
+pelk=$1
+source "$(dirname "$0")/harness.bash"
+e2e_tray=xembed
+e2e_desktop_test "$pelk"
+
+mkdir -m 700 -p "$XDG_DATA_HOME/pelk"
+: >"$XDG_DATA_HOME/pelk/pelk Backups"
+
+e2e_start_pelk "$pelk"
+read -r _ icon icon_x icon_y icon_w icon_h < <(grep '^item ' "$e2e_tray_out" | tail -1)
+echo "ok: the icon docked as window $icon at $icon_x,$icon_y"
+e2e_close_launch_hud
+
+# The tray menu, opened with the pointer's right button on the icon; prints
+# the menu window's "x y width height".
+visible() { xdotool search --onlyvisible --pid "$e2e_pid" 2>/dev/null | sort; }
+open_menu() {
+  local before after menu i
+  before=$(visible)
+  xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2)) click 3
+  for ((i = 0; i < 50; i++)); do
+    after=$(visible)
+    menu=$(comm -13 <(echo "$before") <(echo "$after") | head -1)
+    [[ -n $menu ]] && break
+    sleep 0.1
+  done
+  [[ -n $menu ]] || e2e_fail "the tray menu did not open"
+  sleep 0.3
+  e2e_window_geometry "$menu"
+}
+
+read -r _ _ _ height_before < <(open_menu)
+e2e_screenshot e2e-xembed-tray-menu
+# From the bottom row ("Quit pelk") up past a separator to "Settings…".
+xdotool key Up Up Return
+e2e_wait 100 e2e_window_shown "General — pelk" || e2e_fail "Settings… in the tray menu did not open the settings"
+settings=$(e2e_window "General — pelk")
+sleep 1
+xdotool windowactivate --sync "$settings" 2>/dev/null
+# The sidebar's third row, 32 high under a gap of 2 at 100%.
+xdotool mousemove --window "$settings" 90 88 click 1
+e2e_wait 50 e2e_window_shown "Files & Backups — pelk" || e2e_fail "the Files & Backups tab did not open"
+sleep 0.5
+
+# "Back up automatically" lies under the export group; clicked, it asks
+# for the backup password.
+asked=""
+for y in $(seq 330 6 450); do
+  xdotool mousemove --window "$settings" 228 "$y" click 1
+  if e2e_wait 4 e2e_window_shown "Backup Password"; then asked=$y; break; fi
+done
+[[ -n $asked ]] || e2e_fail "\"Back up automatically\" did not ask for a password"
+echo "ok: \"Back up automatically\" asked for the password (at y $asked)"
+sleep 0.5
+xdotool type --delay 15 "correct horse 42"
+xdotool key Tab
+xdotool type --delay 15 "correct horse 42"
+xdotool key Return
+
+failed() { grep -qs lastFailure "$XDG_DATA_HOME/pelk/pelk Backup Ledgers"/*.json; }
+e2e_wait 300 failed || e2e_fail "the first backup did not fail as set up"
+echo "ok: the first backup failed"
+sleep 1
+e2e_screenshot e2e-xembed-tray-failed
+
+read -r menu_x menu_y menu_w height_after < <(open_menu)
+e2e_screenshot e2e-xembed-tray-menu-problem
+((height_after > height_before)) ||
+  e2e_fail "the tray menu has no row for the failed backup ($height_after high, $height_before before)"
+echo "ok: the tray menu grew a row for the failed backup"
+# "Quit pelk", the bottom row, with the pointer.
+xdotool mousemove $((menu_x + menu_w / 2)) $((menu_y + height_after - 12)) click 1
+e2e_wait_exit "$e2e_pid"
+[[ $e2e_status == 0 ]] || e2e_fail "Quit from the tray menu ended pelk with status $e2e_status"
+if grep -q 'malloc\|free()' "$e2e_err"; then e2e_fail "the heap was corrupted"; fi
+echo "ok: Quit from the tray menu ended pelk with status 0"
