@@ -23,29 +23,49 @@ read -r _ icon icon_x icon_y icon_w icon_h < <(grep '^item ' "$e2e_tray_out" | t
 echo "ok: the icon docked as window $icon at $icon_x,$icon_y"
 e2e_close_launch_hud
 
-# The tray menu, opened with the pointer's right button on the icon; prints
-# the menu window's "x y width height".
-visible() { xdotool search --onlyvisible --pid "$e2e_pid" 2>/dev/null | sort; }
-open_menu() {
-  local before after menu i
-  before=$(visible)
-  xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2)) click 3
-  for ((i = 0; i < 50; i++)); do
-    after=$(visible)
-    menu=$(comm -13 <(echo "$before") <(echo "$after") | head -1)
-    [[ -n $menu ]] && break
-    sleep 0.1
+# The tray menu, opened with the pointer's right button on the icon; sets
+# menu_x, menu_y, menu_w and menu_h. Qt's menu is a window of pelk's that
+# the window manager leaves alone, with no title and wider than the icon
+# (the reminder bubble of the hot key, which may show at the same time, has
+# its sentence for a title).
+popup_menu() {
+  local id info
+  for id in $(xdotool search --onlyvisible --pid "$e2e_pid" 2>/dev/null); do
+    [[ $(xprop -id "$id" WM_NAME 2>/dev/null) == 'WM_NAME(STRING) = ' ]] || continue
+    info=$(xwininfo -id "$id" 2>/dev/null) || continue
+    grep -q 'Override Redirect State: yes' <<<"$info" || continue
+    (($(sed -n 's/^ *Width: *//p' <<<"$info") > 100)) || continue
+    echo "$id"
+    return 0
   done
-  [[ -n $menu ]] || e2e_fail "the tray menu did not open"
-  sleep 0.3
-  e2e_window_geometry "$menu"
+  return 1
+}
+no_menu() { ! popup_menu >/dev/null; }
+open_menu() {
+  local try
+  # A right click as the launch's panel goes may open nothing; a person
+  # clicks again.
+  for ((try = 0; try < 3; try++)); do
+    xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2)) click 3
+    e2e_wait 30 popup_menu && break
+  done
+  popup_menu >/dev/null || e2e_fail "the tray menu did not open"
+  sleep 0.5
+  read -r menu_x menu_y menu_w menu_h < <(e2e_window_geometry "$(popup_menu)")
 }
 
-read -r _ _ _ height_before < <(open_menu)
-e2e_screenshot e2e-xembed-tray-menu
-# From the bottom row ("Quit pelk") up past a separator to "Settings…".
-xdotool key Up Up Return
-e2e_wait 100 e2e_window_shown "General — pelk" || e2e_fail "Settings… in the tray menu did not open the settings"
+# From the bottom row ("Quit pelk") up past a separator to "Settings…"; a
+# menu still taking the keyboard as the keys came is opened again.
+for ((try = 0; try < 3; try++)); do
+  open_menu
+  height_before=$menu_h
+  e2e_screenshot e2e-xembed-tray-menu
+  xdotool key Up Up Return
+  e2e_wait 50 e2e_window_shown "General — pelk" && break
+  xdotool key Escape
+  e2e_wait 20 no_menu || true
+done
+e2e_window_shown "General — pelk" || e2e_fail "Settings… in the tray menu did not open the settings"
 settings=$(e2e_window "General — pelk")
 sleep 1
 xdotool windowactivate --sync "$settings" 2>/dev/null
@@ -57,9 +77,9 @@ sleep 0.5
 # "Back up automatically" lies under the export group; clicked, it asks
 # for the backup password.
 asked=""
-for y in $(seq 330 6 450); do
+for y in $(seq 366 6 396) $(seq 330 6 360) $(seq 402 6 450); do
   xdotool mousemove --window "$settings" 228 "$y" click 1
-  if e2e_wait 4 e2e_window_shown "Backup Password"; then asked=$y; break; fi
+  if e2e_wait 15 e2e_window_shown "Backup Password"; then asked=$y; break; fi
 done
 [[ -n $asked ]] || e2e_fail "\"Back up automatically\" did not ask for a password"
 echo "ok: \"Back up automatically\" asked for the password (at y $asked)"
@@ -75,13 +95,13 @@ echo "ok: the first backup failed"
 sleep 1
 e2e_screenshot e2e-xembed-tray-failed
 
-read -r menu_x menu_y menu_w height_after < <(open_menu)
+open_menu
 e2e_screenshot e2e-xembed-tray-menu-problem
-((height_after > height_before)) ||
-  e2e_fail "the tray menu has no row for the failed backup ($height_after high, $height_before before)"
+((menu_h > height_before)) ||
+  e2e_fail "the tray menu has no row for the failed backup ($menu_h high, $height_before before)"
 echo "ok: the tray menu grew a row for the failed backup"
 # "Quit pelk", the bottom row, with the pointer.
-xdotool mousemove $((menu_x + menu_w / 2)) $((menu_y + height_after - 12)) click 1
+xdotool mousemove $((menu_x + menu_w / 2)) $((menu_y + menu_h - 12)) click 1
 e2e_wait_exit "$e2e_pid"
 [[ $e2e_status == 0 ]] || e2e_fail "Quit from the tray menu ended pelk with status $e2e_status"
 if grep -q 'malloc\|free()' "$e2e_err"; then e2e_fail "the heap was corrupted"; fi
