@@ -3705,6 +3705,10 @@ System %2$@</translation>
         <source>This backup is damaged. Choose another one.</source>
         <translation>This backup is damaged. Choose another one.</translation>
     </message>
+    <message id="backupError.cannotWrite">
+        <source>pelk couldn't write the backup. Check that the backup folder is still there and that you may write to it, then try again.</source>
+        <translation>pelk couldn't write the backup. Check that the backup folder is still there and that you may write to it, then try again.</translation>
+    </message>
     <message id="backupError.notABackupFolder">
         <source>There are no pelk backups in this folder.</source>
         <translation>There are no pelk backups in this folder.</translation>

@@ -3683,6 +3683,10 @@ pelk %1$@
         <source>This backup is damaged. Choose another one.</source>
         <translation>このバックアップは破損しています。別のバックアップを選んでください。</translation>
     </message>
+    <message id="backupError.cannotWrite">
+        <source>pelk couldn't write the backup. Check that the backup folder is still there and that you may write to it, then try again.</source>
+        <translation>pelk はバックアップを書き込めませんでした。バックアップフォルダがまだあり、書き込みが許可されていることを確認してから、もう一度お試しください。</translation>
+    </message>
     <message id="backupError.notABackupFolder">
         <source>There are no pelk backups in this folder.</source>
         <translation>このフォルダには pelk のバックアップがありません。</translation>

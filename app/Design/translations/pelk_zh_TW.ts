@@ -3683,6 +3683,10 @@ pelk %1$@
         <source>This backup is damaged. Choose another one.</source>
         <translation>此備份已損壞。請選擇另一個備份。</translation>
     </message>
+    <message id="backupError.cannotWrite">
+        <source>pelk couldn't write the backup. Check that the backup folder is still there and that you may write to it, then try again.</source>
+        <translation>pelk 無法寫入備份。請確認備份資料夾仍然存在，而且你有寫入的權限，然後再試一次。</translation>
+    </message>
     <message id="backupError.notABackupFolder">
         <source>There are no pelk backups in this folder.</source>
         <translation>此資料夾中沒有 pelk 備份。</translation>

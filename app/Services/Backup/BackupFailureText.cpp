@@ -5,9 +5,36 @@
 #include "core/Model/BackupError.h"
 #include "core/Platform/SystemError.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 namespace pelk {
+
+namespace {
+
+// Whether the failure was a write, which a backup makes almost all into its
+// folder: "couldn't read the file" would send the user the wrong way.
+bool isWrite(const Error& error)
+{
+    static constexpr std::string_view writes[] = {"mkdir",     "write",     "rename",         "link",  "chmod",
+                                                  "fchmod",    "unlink",    "unlinkat",       "rmdir", "fsync",
+                                                  "fdatasync", "ftruncate", "copy_file_range"};
+    using Code = FileError::Code;
+    for (const Error* e = &error; e; e = e->cause()) {
+        if (const auto* posix = e->as<PosixError>();
+            posix && std::find(std::begin(writes), std::end(writes), posix->operation) != std::end(writes))
+            return true;
+        if (const auto* file = e->as<FileError>();
+            file
+            && (file->code == Code::fileWriteUnknown || file->code == Code::fileWriteNoPermission
+                || file->code == Code::fileWriteInvalidFileName || file->code == Code::fileWriteFileExists))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 QString backupFailureText(const Strings& strings, const Error& error)
 {
@@ -33,6 +60,10 @@ QString backupFailureText(const Strings& strings, const Error& error)
             return strings.say("backupError.attachmentsKeptChanging");
         }
     }
+    // A read-only disk and a failing one have words of their own.
+    if (const int posix = posixCode(error);
+        isWrite(error) && posix != EROFS && posix != EIO && posix != ENXIO && posix != ENODEV)
+        return strings.say("backupError.cannotWrite");
     if (const auto problem = strings.fileProblem(error))
         return *problem;
     return QString::fromStdString(error.description());

@@ -16,7 +16,8 @@ const Uuid attachment = Uuid::random();
 
 // A backup folder on a full disk (or over its quota) says so in the
 // language in force, never in the error's English nor with an attachment's
-// internal identifier; every backup folder failure has words of its own.
+// internal identifier; every backup folder failure has words of its own,
+// and one that could not be written is never said to be unreadable.
 TEST(BackupFailureTextTest, AFullDiskIsNamedAndNoFailureShowsAnIdentifier)
 {
     const struct {
@@ -36,6 +37,12 @@ TEST(BackupFailureTextTest, AFullDiskIsNamedAndNoFailureShowsAnIdentifier)
         {"cancelled", BackupError::cancelled(), "backupError.cancelled"},
         {"changing", BackupError::attachmentsKeptChanging(), "backupError.attachmentsKeptChanging"},
         {"gone", posixError(ENOENT, "open", "/backups/x.pelksnap"), "fileProblem.missing"},
+        {"a file holds the folder's name", posixError(ENOTDIR, "mkdir", "/backups/pelk Backups"),
+         "backupError.cannotWrite"},
+        {"not allowed to write", posixError(EACCES, "rename", "/backups/x.partial"), "backupError.cannotWrite"},
+        {"copy not made", FileError(FileError::Code::fileWriteUnknown, "/backups/blobs/x"), "backupError.cannotWrite"},
+        {"read-only disk", posixError(EROFS, "mkdir", "/backups/pelk Backups"), "fileProblem.readOnly"},
+        {"the drawer's file unreadable", posixError(EIO, "read", "/drawer/blobs/x"), "fileProblem.disk"},
     };
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::traditionalChinese, AppLanguage::japanese}) {
         const Strings strings(language);
