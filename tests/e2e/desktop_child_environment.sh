@@ -25,8 +25,13 @@ e2e_launch_pelk "$pelk" || e2e_fail "$e2e_launch_failure"
 e2e_check "pelk chose xcb itself" e2e_logged "running on xcb through XWayland"
 lines() { [[ -f $opened ]] && wc -l <"$opened" || echo 0; }
 hud_shown() { e2e_window_shown "pelk HUD"; }
+# Typing waits for the panel to hold the keyboard: on a busy machine the
+# panel was shown a while before openbox gave it the keyboard, and the
+# letters typed meanwhile went nowhere.
+hud_holds_keyboard() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$(e2e_window "pelk HUD")" ]]; }
 
 e2e_wait 100 hud_shown || e2e_fail "the first launch did not show the panel"
+e2e_wait 100 hud_holds_keyboard || e2e_fail "the first launch's panel did not take the keyboard"
 sleep 0.3
 xdotool type --delay 30 "Phone"
 sleep 0.5
@@ -36,6 +41,7 @@ e2e_check "Qt's opening of a link: the child keeps the user's platform" grep -q 
 
 "$pelk" 2>>"$e2e_err"
 e2e_wait 100 hud_shown || e2e_fail "a second launch did not bring the panel forward"
+e2e_wait 100 hud_holds_keyboard || e2e_fail "the panel a second launch brought forward did not take the keyboard"
 sleep 0.3
 xdotool key ctrl+a
 xdotool type --delay 30 "Passport"
