@@ -27,13 +27,7 @@ echo "ok: no tray row names a key"
 
 e2e_menu_click "Settings"
 e2e_wait 100 e2e_window_shown "General — pelk" || e2e_fail "the settings window did not open"
-settings=$(e2e_window "General — pelk")
-sleep 1
-xdotool windowactivate --sync "$settings" 2>/dev/null
-# The sidebar's second row, 32 high under a gap of 2 at 100%.
-xdotool mousemove --window "$settings" 90 54 click 1
-e2e_wait 50 e2e_window_shown "Appearance — pelk" || e2e_fail "the Appearance tab did not open"
-sleep 0.5
+e2e_settings_tab 2 Appearance
 e2e_screenshot e2e-settings-size-appearance
 
 # The interface size box, opened with a click (its list is one more window

@@ -66,13 +66,7 @@ for ((try = 0; try < 3; try++)); do
   e2e_wait 20 no_menu || true
 done
 e2e_window_shown "General — pelk" || e2e_fail "Settings… in the tray menu did not open the settings"
-settings=$(e2e_window "General — pelk")
-sleep 1
-xdotool windowactivate --sync "$settings" 2>/dev/null
-# The sidebar's third row, 32 high under a gap of 2 at 100%.
-xdotool mousemove --window "$settings" 90 88 click 1
-e2e_wait 50 e2e_window_shown "Files & Backups — pelk" || e2e_fail "the Files & Backups tab did not open"
-sleep 0.5
+e2e_settings_tab 3 "Files & Backups"
 
 # "Back up automatically" lies under the export group; clicked, it asks
 # for the backup password.

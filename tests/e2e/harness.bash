@@ -265,6 +265,18 @@ e2e_close_launch_hud() {
   e2e_wait 50 e2e_window_gone "pelk HUD" || e2e_fail "the hot key did not close the launch's HUD"
 }
 
+# In the settings window just opened ("General — pelk"), clicks the
+# sidebar's row $1 (1 the first; 32 high under a gap of 2 at 100%) and waits
+# for the tab titled $2. Sets `settings` to the window.
+e2e_settings_tab() {
+  settings=$(e2e_window "General — pelk")
+  sleep 1
+  xdotool windowactivate --sync "$settings" 2>/dev/null
+  xdotool mousemove --window "$settings" 90 $((20 + ($1 - 1) * 34)) click 1
+  e2e_wait 50 e2e_window_shown "$2 — pelk" || e2e_fail "the $2 tab did not open"
+  sleep 0.5
+}
+
 # A window's "x y width height", the corner being the client's place on the
 # root window (xdotool's adds the title bar once more under a reparenting
 # window manager).
