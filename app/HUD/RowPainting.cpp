@@ -72,6 +72,12 @@ QFont font(const TextStyle& style)
     return result;
 }
 
+QString withLineSeparators(QString text)
+{
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
 double lineHeight(const TextStyle& style) { return QFontMetricsF(font(style)).height(); }
 
 double textWidth(const RowText& text) { return QFontMetricsF(font(text.style)).horizontalAdvance(text.text); }
@@ -84,7 +90,7 @@ namespace {
 void paintWrapped(QPainter& painter, const RowText& text, QRectF rect)
 {
     const QFont f = painter.font();
-    QTextLayout layout(text.text, f);
+    QTextLayout layout(withLineSeparators(text.text), f);
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);

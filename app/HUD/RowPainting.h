@@ -15,6 +15,11 @@ namespace pelk {
 namespace RowPainting {
 
 QFont font(const TextStyle& style);
+// The text as QTextLayout should break it. QTextLayout breaks a line only
+// at U+2028 and draws a line feed as nothing, where QFontMetrics, which
+// sizes the rows, breaks at each line feed: each becomes U+2028, one unit
+// for one, so positions into the text still hold.
+QString withLineSeparators(QString text);
 double lineHeight(const TextStyle& style);
 double textWidth(const RowText& text);
 

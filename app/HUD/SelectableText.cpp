@@ -1,5 +1,7 @@
 #include "app/HUD/SelectableText.h"
 
+#include "app/HUD/RowPainting.h"
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -26,7 +28,8 @@ struct Line {
 // `lineLimit` lines with the last one ended by an ellipsis.
 class Layout {
 public:
-    Layout(const QString& text, const QFont& font, double width, std::optional<int> lineLimit) : m_full(text, font)
+    Layout(const QString& text, const QFont& font, double width, std::optional<int> lineLimit)
+        : m_full(RowPainting::withLineSeparators(text), font)
     {
         QTextOption option;
         option.setWrapMode(QTextOption::WordWrap);
@@ -40,7 +43,7 @@ public:
         while (true) {
             if (lineLimit && *lineLimit > 0 && m_lines == *lineLimit - 1) {
                 // The last line allowed: what does not fit on it is cut.
-                const QString rest = text.mid(start);
+                const QString rest = m_full.text().mid(start);
                 const QString elided = metrics.elidedText(rest, Qt::ElideRight, lineWidth);
                 if (elided != rest) {
                     m_elided = std::make_unique<QTextLayout>(elided, font);

@@ -183,4 +183,25 @@ TEST(SelectableTextWidgetTest, NothingReachesTheClipboard)
     EXPECT_EQ(text.contextMenuPolicy(), Qt::PreventContextMenu);
 }
 
+// A value of several lines (an address) is laid out on the lines the row
+// was sized for: QTextLayout drew a line feed as nothing, and "Example
+// Road\nSample District" read "Example RoadSample District".
+TEST(SelectableTextWidgetTest, ALineBreakInTheValueBreaksTheLineAsTheRowWasSizedFor)
+{
+    const QFont font(QStringLiteral("DejaVu Sans"), 10);
+    const QFontMetricsF metrics(font);
+    SelectableText::Measure measure;
+    const QSizeF oneLine = measure.size(QStringLiteral("Example Road Sample District"), font, 1000, std::nullopt);
+    for (const QString& text :
+         {QStringLiteral("Example Road\nSample District"), QStringLiteral("Example Road\r\nSample District")}) {
+        SCOPED_TRACE(text.toStdString());
+        const QSizeF size = measure.size(text, font, 1000, std::nullopt);
+        EXPECT_DOUBLE_EQ(size.height(), 2 * oneLine.height());
+        EXPECT_LT(size.width(), oneLine.width() * 0.7);
+        // The row's height, which QFontMetrics works out, has the same lines.
+        EXPECT_NEAR(metrics.boundingRect(QRectF(0, 0, 1000, 1e6), Qt::TextWordWrap, text).height(),
+                    2 * metrics.lineSpacing(), 1.0);
+    }
+}
+
 } // namespace selectableTextWidgetTest
