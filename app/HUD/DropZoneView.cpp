@@ -37,9 +37,7 @@ struct WrappedText {
 
 void wrap(RowLook look, WrappedText& out, const QString& text, double width)
 {
-    QString shown = text;
-    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    out.layout.setText(shown);
+    out.layout.setText(RowPainting::withLineSeparators(text));
     out.layout.setFont(RowPainting::font(titleStyle(look)));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
