@@ -8,6 +8,7 @@
 #include "app/Model/Preferences.h"
 #include "app/Platform/CrashCapture.h"
 #include "app/Platform/DesktopAppearance.h"
+#include "app/Platform/InputGuard.h"
 #include "app/Platform/KeyboardLayouts.h"
 #include "app/Platform/Linux/PortalAppearance.h"
 #include "app/Platform/Linux/QtSystemClipboard.h"
@@ -45,11 +46,13 @@ Application::Application(QApplication& qt, AppPaths paths)
     , m_systemClipboard(std::make_unique<QtSystemClipboard>(*QGuiApplication::clipboard()))
     , m_clipboard(std::make_unique<ClipboardService>(*m_systemClipboard, *m_mainQueue))
     , m_selectionGuard(std::make_unique<PrimarySelectionGuard>(*QGuiApplication::clipboard()))
+    , m_inputGuard(std::make_unique<InputGuard>())
     , m_crashReports(std::make_unique<CrashReports>(m_paths.data / CrashCapture::folderName, *m_mainQueue,
                                                     SystemClock::shared(), m_strings,
                                                     CrashReports::desktopActions(*m_systemClipboard, m_strings)))
     , m_quitSignals(QuitSignals::install())
 {
+    m_qt.installEventFilter(m_inputGuard.get());
     followPreferences(*m_clipboard, *m_preferences);
     // A guarded copy must not outlive pelk in a clipboard manager's history.
     QObject::connect(&m_qt, &QCoreApplication::aboutToQuit, &m_qt, [this] { m_clipboard->purgeText(); });

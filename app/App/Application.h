@@ -19,6 +19,7 @@ class KeyboardLayouts;
 class MainQueue;
 class SystemClipboard;
 class Preferences;
+class InputGuard;
 class PrimarySelectionGuard;
 class QuitSignals;
 class SecurityScopeRegistry;
@@ -71,6 +72,10 @@ private:
     std::unique_ptr<SystemClipboard> m_systemClipboard;
     std::unique_ptr<ClipboardService> m_clipboard;
     std::unique_ptr<PrimarySelectionGuard> m_selectionGuard;
+    // On the application: keeps from every widget the pastes with nothing
+    // to paste that crash Qt's text boxes, and the modifier chords that
+    // press buttons.
+    std::unique_ptr<InputGuard> m_inputGuard;
     // Records of earlier crashes, offered for sending shortly after start.
     std::unique_ptr<CrashReports> m_crashReports;
     std::unique_ptr<QuitSignals> m_quitSignals;

@@ -1,8 +1,11 @@
 #include "app/HUD/PlaceholderTextView.h"
 
 #include "app/Design/Strings.h"
+#include "app/Platform/InputGuard.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -204,7 +207,13 @@ QMenu* PlaceholderTextView::makeContextMenu()
     auto* menu = new QMenu(this);
     menu->addAction(m_strings.say("menuCut"), this, &PlaceholderTextView::cutText);
     menu->addAction(m_strings.say("menuCopy"), this, &PlaceholderTextView::copyText);
-    menu->addAction(m_strings.say("menuPaste"), this, &QPlainTextEdit::paste);
+    // Qt's text control ends the process pasting from a clipboard nobody
+    // owns: with nothing on it the row is off.
+    QAction* paste = menu->addAction(m_strings.say("menuPaste"), this, [this] {
+        if (InputGuard::offers(*QGuiApplication::clipboard(), QClipboard::Clipboard))
+            this->paste();
+    });
+    paste->setEnabled(InputGuard::offers(*QGuiApplication::clipboard(), QClipboard::Clipboard));
     menu->addAction(m_strings.say("menuSelectAll"), this, [this] {
         QTextCursor cursor = textCursor();
         cursor.select(QTextCursor::Document);

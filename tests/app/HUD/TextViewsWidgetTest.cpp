@@ -98,6 +98,21 @@ TEST_F(TextViewsWidgetTest, TheDivertingMenuHoldsFourItems)
         titles.append(action->text());
     EXPECT_EQ(titles, (QStringList{strings.say("menuCut"), strings.say("menuCopy"), strings.say("menuPaste"),
                                    strings.say("menuSelectAll")}));
+
+    // Paste is off with nothing to paste: Qt's paste from a clipboard nobody
+    // owns ends the process on X11.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    std::unique_ptr<QMenu> empty(view.makeContextMenu());
+    EXPECT_FALSE(empty->actions().at(2)->isEnabled());
+    empty->actions().at(2)->trigger();
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("text"));
+    clipboard->setText(QStringLiteral("pasted"));
+    std::unique_ptr<QMenu> offered(view.makeContextMenu());
+    EXPECT_TRUE(offered->actions().at(2)->isEnabled());
+    view.moveCursor(QTextCursor::End);
+    offered->actions().at(2)->trigger();
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("textpasted"));
 }
 
 TEST_F(TextViewsWidgetTest, ThePlaceholderHidesWhileComposing)
