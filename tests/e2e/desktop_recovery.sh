@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A drawer whose database went missing while its key stayed in the keyring:
-# the next launch explains it and offers restore, start over and quit;
-# starting over opens a new, empty drawer, and quitting from the alert ends
-# pelk with status 0.
+# the next launch explains it and offers restore, start over and quit, with
+# Quit focused, and the hot key pressed over it presses no button; starting
+# over opens a new, empty drawer, and quitting from the alert ends pelk with
+# status 0.
 set -uo pipefail
 pelk=$1
 source "$(dirname "$0")/harness.bash"
@@ -18,7 +19,7 @@ e2e_check "Quit exits 0" [ "$e2e_status" = 0 ]
 
 lose_database() { rm -f "$drawer"/vault.sqlite "$drawer"/vault.sqlite-wal "$drawer"/vault.sqlite-shm; }
 
-# The buttons in order: restore, start over, quit; the first has the focus.
+# The buttons in order: restore, start over, quit; Quit has the focus.
 lose_database
 e2e_start_pelk "$pelk"
 e2e_wait 150 e2e_window_shown pelk || e2e_fail "no recovery alert at launch"
@@ -27,7 +28,15 @@ sleep 0.5
 e2e_screenshot e2e-recovery-alert
 alert=$(e2e_window pelk)
 xdotool windowactivate --sync "$alert" 2>/dev/null || true
-xdotool key --window "$alert" Tab space
+# The hot key and Ctrl+Return, as the keyboard sends them, press nothing:
+# no file picker for a restore, the alert still up.
+picker="Choose an archive, a backup snapshot or a backup folder."
+xdotool key alt+space ctrl+Return
+if e2e_wait 20 e2e_window_shown "$picker"; then e2e_fail "the hot key over the alert opened the file picker"; fi
+echo "ok: the hot key over the alert opened no file picker"
+e2e_check "the alert is still up" [ "$(e2e_window pelk)" = "$alert" ]
+e2e_check "pelk runs" kill -0 "$e2e_pid"
+xdotool key --window "$alert" shift+Tab space
 # The confirmation: Cancel (focused), then Start Over.
 e2e_wait 100 bash -c "[[ \$(xdotool search --onlyvisible --name '^pelk\$' | head -1) != $alert ]]" ||
   e2e_fail "no start-over confirmation"
@@ -49,7 +58,7 @@ e2e_start_pelk "$pelk"
 e2e_wait 150 e2e_window_shown pelk || e2e_fail "no recovery alert at the next launch"
 alert=$(e2e_window pelk)
 xdotool windowactivate --sync "$alert" 2>/dev/null || true
-xdotool key --window "$alert" Tab Tab space
+xdotool key --window "$alert" space
 e2e_wait_exit "$e2e_pid"
 e2e_check "quitting from the alert exits 0" [ "$e2e_status" = 0 ]
 e2e_check "quitting made no drawer" [ ! -e "$drawer/vault.sqlite" ]

@@ -214,6 +214,10 @@ Recovery::Choice Recovery::report(const Strings& strings, const Error& error, bo
     }
     alert.buttons << strings.say("quit");
     choices.push_back(Choice::quit);
+    // Beside a restore, Quit has the focus: a key meant for another program
+    // (the hot key, Space, Return) must not start replacing the drawer.
+    if (offeringRestore)
+        alert.defaultButton = static_cast<int>(choices.size()) - 1;
 
     dialogs.activate();
     const auto answer = dialogs.alert(alert);
@@ -249,11 +253,14 @@ struct Recovery::Offer {
             call(open);
     }
     // Retry or put back: an alert with the sentence alone and one repair.
-    bool askOne(const char* buttonKey)
+    // Putting back is a restore: beside it Quit has the focus.
+    bool askOne(const char* buttonKey, bool restoring)
     {
         auto alert = BackupDialogs::Alert::keyed(strings, BackupDialogs::Style::informational, "vaultFailureTitle");
         alert.message = sentence(strings, error);
         alert.buttons << strings.say(buttonKey) << strings.say("quit");
+        if (restoring)
+            alert.defaultButton = 1;
         dialogs.activate();
         return dialogs.alert(alert).button == 0;
     }
@@ -273,7 +280,7 @@ void Recovery::ask(const std::shared_ptr<Offer>& offer)
     const Drawer& drawer = offer->drawer;
     Error& error = offer->error;
     if (const auto* vault = error.as<VaultError>(); vault && vault->code == VaultError::Code::legacyRestoreAside) {
-        if (!offer->askOne("restoreLegacyButton"))
+        if (!offer->askOne("restoreLegacyButton", true))
             return offer->finish(false);
         const auto aside = vault->url;
         Status attempt = drawer.restoreLegacyAside(aside);
@@ -334,7 +341,7 @@ void Recovery::ask(const std::shared_ptr<Offer>& offer)
             return offer->finish(false);
         if (answer == 0)
             opened = drawer.createKeyring();
-    } else if (!offer->askOne("retryButton")) {
+    } else if (!offer->askOne("retryButton", false)) {
         return offer->finish(false);
     }
     if (opened)

@@ -1,11 +1,15 @@
 #include "app/Services/Backup/ProgressWait.h"
+#include "app/Services/Backup/Recovery.h"
 #include "app/Services/Backup/Widgets/BackupPasswordPrompt.h"
 #include "app/Services/Backup/Widgets/ExportProgressSheet.h"
 #include "app/Services/Backup/Widgets/QtBackupDialogs.h"
 
 #include "app/Design/Strings.h"
+#include "app/Platform/InputGuard.h"
 
 #include "core/Model/SecurityScopedAccess.h"
+#include "core/Platform/Error.h"
+#include "core/Vault/VaultError.h"
 
 #include "tests/app/support/WidgetTesting.h"
 #include "tests/doubles/ManualMainQueue.h"
@@ -29,6 +33,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -363,6 +368,44 @@ TEST_F(BackupDialogsWidgetTest, EscapePressesCancelOrElseTheLastButton)
         ModalScript script({[](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }});
         EXPECT_EQ(dialogs.alert(alert).button, c.expected);
     }
+}
+
+// The launch's alert over a key truly missing: Quit has the focus beside
+// the restore, and the hot key (Alt+Space) or Ctrl+Return pressed over it
+// presses neither button; a plain Return then quits.
+TEST_F(BackupDialogsWidgetTest, TheLaunchAlertFocusesQuitAndAChordPressesNoButton)
+{
+    InputGuard guard;
+    qApp->installEventFilter(&guard);
+    QtBackupDialogs dialogs(mainQueue, strings, {});
+    bool stayed = false;
+    ModalScript script({[&](QWidget& w) {
+        auto* focused = qobject_cast<QPushButton*>(w.focusWidget());
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->text(), strings.say("quit"));
+        EXPECT_TRUE(focused->isDefault());
+        for (auto* button : w.findChildren<QPushButton*>()) {
+            SCOPED_TRACE(button->text().toStdString());
+            QTest::keyClick(button, Qt::Key_Space, Qt::AltModifier);
+            QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+        }
+        stayed = w.isVisible();
+        QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+    }});
+    // Nothing but Quit may be chosen: no restore, no start over.
+    Recovery::Drawer drawer;
+    drawer.restore = [](const std::function<void(bool)>&) { ADD_FAILURE() << "a restore began"; };
+    drawer.prepareEmpty = []() -> Result<std::shared_ptr<StagedRestore>> {
+        ADD_FAILURE() << "an empty drawer was staged";
+        return GenericError("no");
+    };
+    std::optional<bool> open;
+    Recovery::offer(strings, VaultError::keyMissingForExistingVault("/d/pelk/vault.sqlite"), dialogs, drawer, {}, {},
+                    [&open](bool answer) { open = answer; });
+    qApp->removeEventFilter(&guard);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(open, std::optional<bool>(false));
+    EXPECT_EQ(script.seen.size(), 1u);
 }
 
 } // namespace

@@ -365,20 +365,22 @@ TEST_F(RecoveryTest, EachFailureOffersItsRepairsWithItsBody)
         Error error;
         QStringList buttons;
         const char* body; // empty: the sentence stands alone
+        // The button with the focus: beside a restore, Quit.
+        int focused;
     };
     const std::vector<Case> cases = {
         {"database missing", VaultError::databaseMissingForExistingVault("/d/pelk/vault.sqlite"),
-         said({"recoveryRestoreButton", "recoveryStartOverButton", "quit"}), "missingDatabaseRecoveryBody"},
+         said({"recoveryRestoreButton", "recoveryStartOverButton", "quit"}), "missingDatabaseRecoveryBody", 2},
         {"too old", VaultSchemaError::tooOld(0, 1), said({"recoveryRestoreButton", "recoveryStartOverButton", "quit"}),
-         "oldFormatRecoveryBody"},
+         "oldFormatRecoveryBody", 2},
         {"cannot decrypt", VaultError::cannotDecrypt(GenericError("x")), said({"recoveryRestoreButton", "quit"}),
-         "recoveryBody"},
-        {"entitlement", VaultError::key(VaultKeyError::missingEntitlement()), said({"quit"}), ""},
-        {"other", GenericError("odd"), said({"quit"}), "vaultFailureBody"},
+         "recoveryBody", 1},
+        {"entitlement", VaultError::key(VaultKeyError::missingEntitlement()), said({"quit"}), "", 0},
+        {"other", GenericError("odd"), said({"quit"}), "vaultFailureBody", 0},
         {"keychain", VaultError::key(VaultKeyError::keychain(KeychainStatus::locked)), said({"retryButton", "quit"}),
-         ""},
+         "", 0},
         {"legacy aside", VaultError::legacyRestoreAside("/d/pelk-replaced-1"), said({"restoreLegacyButton", "quit"}),
-         ""},
+         "", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,6 +392,7 @@ TEST_F(RecoveryTest, EachFailureOffersItsRepairsWithItsBody)
         const auto& alert = dialogs.alerts[0];
         EXPECT_EQ(alert.title, strings.say("vaultFailureTitle"));
         EXPECT_EQ(alert.buttons, c.buttons);
+        EXPECT_EQ(alert.defaultButton, c.focused);
         const QString sentence = Recovery::sentence(strings, c.error);
         if (*c.body) {
             EXPECT_EQ(alert.message, sentence + "\n\n" + strings.say(c.body));
