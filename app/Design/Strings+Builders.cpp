@@ -141,6 +141,33 @@ QString Strings::syncClock(const std::optional<QString>& deviceName) const
     return say("syncClock", deviceName ? *deviceName : say("syncClock.anotherDevice"));
 }
 
+QString Strings::syncClockAmount(std::int64_t milliseconds) const
+{
+    // Rounded to the nearest unit, without a sum that could overflow.
+    const auto rounded = [milliseconds](std::int64_t unit) {
+        const std::int64_t whole = std::max<std::int64_t>(milliseconds, 0);
+        return whole / unit + (whole % unit >= unit - whole % unit ? 1 : 0);
+    };
+    constexpr std::int64_t minute = 60000;
+    constexpr std::int64_t hour = 60 * minute;
+    if (const std::int64_t minutes = rounded(minute); minutes < 60)
+        return say("syncClockMinutes", Count{std::max<std::int64_t>(minutes, 1)});
+    if (const std::int64_t hours = rounded(hour); hours < 48)
+        return say("syncClockHours", Count{hours});
+    return say("syncClockDays", Count{rounded(24 * hour)});
+}
+
+QString Strings::syncClockDiffers(const std::optional<QString>& deviceName, std::int64_t milliseconds) const
+{
+    return say("syncClockDiffers", deviceName ? *deviceName : say("syncClock.anotherDevice"),
+               syncClockAmount(milliseconds));
+}
+
+QString Strings::syncClockHeld(const std::optional<QString>& deviceName, const QString& until) const
+{
+    return say("syncClockHeld", deviceName ? *deviceName : say("syncClock.anotherDevice"), until);
+}
+
 QString Strings::syncRestoredTitle(const std::optional<QString>& name, const std::optional<QString>& moment) const
 {
     const QString who = name ? *name : say("syncRestoredTitle");

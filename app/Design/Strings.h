@@ -141,6 +141,13 @@ public:
     QString syncDamaged(const std::optional<QString>& deviceName) const;
     QString syncDescriptionDamaged(const std::optional<QString>& deviceName) const;
     QString syncClock(const std::optional<QString>& deviceName) const;
+    // How far two clocks differ, as the clock texts say it: "about 10
+    // minutes", in hours from an hour on, in days from two days on.
+    QString syncClockAmount(std::int64_t milliseconds) const;
+    // Where it is unclear whether this clock or the other's is wrong.
+    QString syncClockDiffers(const std::optional<QString>& deviceName, std::int64_t milliseconds) const;
+    // Another device's changes wait for this clock to reach `until`.
+    QString syncClockHeld(const std::optional<QString>& deviceName, const QString& until) const;
     QString syncRestoredTitle(const std::optional<QString>& name, const std::optional<QString>& moment) const;
 
     QString restoreCommittedNotOpened(const std::optional<std::filesystem::path>& drawer) const;

@@ -1,3 +1,4 @@
+#include "core/Sync/SyncClocks.h"
 #include "core/Sync/SyncEngine+Steps.h"
 #include "core/Sync/SyncFile.h"
 
@@ -14,6 +15,13 @@ namespace {
 
 enum class ClockCheck { fine, ahead, refused };
 
+struct ClockSeen {
+    ClockCheck check = ClockCheck::fine;
+    // A refused file is taken once this computer's clock reads this
+    // (milliseconds since 1970): its newest stamp is then a day ahead.
+    std::optional<std::int64_t> takenFrom;
+};
+
 // What a file says of its writer's clock, against this computer's. A file
 // whose newest stamp runs more than a day ahead is refused: applied, that
 // value would win over every edit for a day and drag every reader's clock
@@ -22,22 +30,22 @@ enum class ClockCheck { fine, ahead, refused };
 // stamps and stamps its next edits from there, and a snapshot carries every
 // computer's stamps. So the writer is said to be ahead only by the time it
 // says it wrote the file, which it takes from its own wall clock alone.
-ClockCheck checkClock(const SyncFile::Contents& file, std::int64_t nowMs)
+ClockSeen checkClock(const SyncFile::Contents& file, std::int64_t nowMs)
 {
     if (!file.payload.registers.empty()) {
         SyncHLC newest = SyncHLC::zero;
         for (const SyncRegister& reg : file.payload.registers)
             newest = std::max(newest, reg.stamp.hlc);
         if (SyncClockSkew::of(newest, nowMs) == SyncClockSkew::refused)
-            return ClockCheck::refused;
+            return {ClockCheck::refused, newest.milliseconds() - SyncClockSkew::refusal};
     }
     const std::int64_t written = file.header.createdAt;
     // Told apart without a difference that could overflow.
     if (written > nowMs
         && static_cast<std::uint64_t>(written) - static_cast<std::uint64_t>(nowMs)
                > static_cast<std::uint64_t>(SyncClockSkew::warning))
-        return ClockCheck::ahead;
-    return ClockCheck::fine;
+        return {ClockCheck::ahead, std::nullopt};
+    return {};
 }
 
 // The last log of `device` the file's writer had read, when the file says.
@@ -127,9 +135,39 @@ std::int64_t SyncEngineSteps::written(const Uuid& device, const SyncWriterRecord
     return logs && !logs->empty() ? logs->rbegin()->first : 0;
 }
 
+void SyncEngineSteps::noteClock(const Uuid& device, const SyncWriterRecord& record, std::int64_t writtenAt,
+                                std::optional<std::int64_t> takenFrom)
+{
+    if (device == record.deviceId)
+        return;
+    // The last file read stands for the writer's clock as it is now: one
+    // set right since shows in its next file.
+    m_engine.m_writtenAt[device] = writtenAt;
+    if (takenFrom) {
+        const auto [held, added] = m_heldUntil.emplace(device, *takenFrom);
+        if (!added)
+            held->second = std::max(held->second, *takenFrom);
+    }
+}
+
+std::vector<SyncProblem> SyncEngineSteps::judgeClocks(const std::vector<SyncProblem>& problems)
+{
+    if (!m_readRan)
+        return problems;
+    SyncClocks::View view;
+    view.writtenAt = m_engine.m_writtenAt;
+    view.heldUntil = m_heldUntil;
+    // A drawer clock that cannot be read tells nothing of this device's
+    // stamps; the round stands without it.
+    view.drawerClock = m_engine.m_parts.database->clock().valueOr(SyncHLC::zero);
+    view.nowMs = now().toMillis();
+    return SyncClocks::judge(problems, view);
+}
+
 Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& report,
                              const std::function<bool()>& isCancelled)
 {
+    m_readRan = true;
     const std::int64_t nowMs = now().toMillis();
     PELK_TRY_ASSIGN(const SyncDatabase::Epoch epoch, m_engine.m_parts.database->epoch());
     const std::optional<SyncStamp>& generation = epoch.stamp;
@@ -262,13 +300,14 @@ Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& re
                 PELK_TRY_ASSIGN(result, database.apply({}, record.deviceId, SyncDatabase::Cursor{device, seq},
                                                        std::nullopt, m_engine.m_contentKeys, now()));
             } else {
-                const ClockCheck clock = checkClock(*opened, nowMs);
-                if (clock == ClockCheck::refused) {
+                const ClockSeen clock = checkClock(*opened, nowMs);
+                noteClock(device, record, opened->header.createdAt, clock.takenFrom);
+                if (clock.check == ClockCheck::refused) {
                     report.problems.push_back(SyncProblem::clockRefused(device));
                     report.incomplete = true;
                     break;
                 }
-                if (clock == ClockCheck::ahead)
+                if (clock.check == ClockCheck::ahead)
                     report.problems.push_back(SyncProblem::clockAhead(device));
                 PELK_TRY_ASSIGN(result,
                                 database.apply(opened->payload.registers, record.deviceId,
@@ -397,13 +436,14 @@ Result<std::optional<std::int64_t>> SyncEngineSteps::readSnapshot(const Uuid& de
         report.fold(result);
         return std::optional<std::int64_t>(covered);
     }
-    const ClockCheck clock = checkClock(*chosen, now().toMillis());
-    if (clock == ClockCheck::refused) {
+    const ClockSeen clock = checkClock(*chosen, now().toMillis());
+    noteClock(device, record, chosen->header.createdAt, clock.takenFrom);
+    if (clock.check == ClockCheck::refused) {
         report.problems.push_back(SyncProblem::clockRefused(device));
         report.incomplete = true;
         return std::optional<std::int64_t>(cursor);
     }
-    if (clock == ClockCheck::ahead)
+    if (clock.check == ClockCheck::ahead)
         report.problems.push_back(SyncProblem::clockAhead(device));
     PELK_TRY_ASSIGN(const auto result,
                     database.apply(chosen->payload.registers, record.deviceId, SyncDatabase::Cursor{device, covered},

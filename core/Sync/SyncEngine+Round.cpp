@@ -20,6 +20,7 @@ Result<SyncRoundReport> SyncEngine::round(const std::function<bool()>& isCancell
     if (m_unreadableSince != sightings)
         (void)m_parts.database->setUnreadableSince(m_unreadableSince, groupId());
     PELK_TRY(status);
+    report.problems = steps.judgeClocks(report.problems);
     // Only what a round applied moves the cursors on (a restore's cursors
     // are bounded when a log is sent).
     if (report.applied > 0 || !m_readMark)

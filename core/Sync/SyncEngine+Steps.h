@@ -79,6 +79,10 @@ public:
     // Reading other devices.
     [[nodiscard]] Status read(const SyncWriterRecord& record, SyncRoundReport& report,
                               const std::function<bool()>& isCancelled);
+    // The round's clock problems told as the clocks stand (SyncClocks),
+    // once the round has read the other devices; the problems as they are
+    // before that.
+    std::vector<SyncProblem> judgeClocks(const std::vector<SyncProblem>& problems);
     // `gaveUp`, when given, is set when a snapshot of the device was
     // reported damaged: what it would have bridged is not waited for.
     Result<std::optional<std::int64_t>> readSnapshot(const Uuid& device, std::int64_t cursor, std::int64_t seen,
@@ -226,11 +230,18 @@ private:
     Date now() const { return m_engine.m_parts.clock->now(); }
     void saveSightings();
     Status writeDescription(const std::filesystem::path& url, const SyncDeviceInfo& info) const;
+    // A file of another device read, of the drawer's generation: the time its
+    // writer says it wrote it and, when refused for its stamps, when it is
+    // taken.
+    void noteClock(const Uuid& device, const SyncWriterRecord& record, std::int64_t writtenAt,
+                   std::optional<std::int64_t> takenFrom);
 
     SyncEngine& m_engine;
     // The description `prepare` last left in this device's folder: the
     // round's survey ran before it was written.
     std::optional<SyncDeviceInfo> m_described;
+    bool m_readRan = false;
+    std::map<Uuid, std::int64_t> m_heldUntil;
 };
 
 } // namespace pelk

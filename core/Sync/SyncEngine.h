@@ -217,6 +217,10 @@ private:
     std::int64_t m_devicesTriedFrom = 0;
     DescribeGroup m_describeGroup;
     std::map<std::string, Date> m_unreadableSince;
+    // For each other device, the time it says it wrote the last of its files
+    // read here: what is known of its clock. Held in memory only; a file
+    // read again after a restart says it again.
+    std::map<Uuid, std::int64_t> m_writtenAt;
     std::function<bool()> m_stopped;
     // The logs of other devices read as a round ended, and the drawer clock
     // then: a value stamped later was written after those logs were read.

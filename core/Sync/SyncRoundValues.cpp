@@ -43,8 +43,30 @@ SyncProblem SyncProblem::damaged(const Uuid& device, std::int64_t seq)
 {
     return withDevice(Kind::damaged, device, seq);
 }
-SyncProblem SyncProblem::clockAhead(const Uuid& device) { return withDevice(Kind::clockAhead, device); }
-SyncProblem SyncProblem::clockRefused(const Uuid& device) { return withDevice(Kind::clockRefused, device); }
+SyncProblem SyncProblem::clockAhead(const Uuid& device, std::int64_t by)
+{
+    return withDevice(Kind::clockAhead, device, by);
+}
+SyncProblem SyncProblem::clockRefused(const Uuid& device, std::int64_t untilMs)
+{
+    return withDevice(Kind::clockRefused, device, untilMs);
+}
+SyncProblem SyncProblem::clockSlowHere(std::int64_t by)
+{
+    SyncProblem problem = of(Kind::clockSlowHere);
+    problem.number = by;
+    return problem;
+}
+SyncProblem SyncProblem::clockDiffers(const Uuid& device, std::int64_t by)
+{
+    return withDevice(Kind::clockDiffers, device, by);
+}
+SyncProblem SyncProblem::clockRefusedElsewhere(std::int64_t untilMs)
+{
+    SyncProblem problem = of(Kind::clockRefusedElsewhere);
+    problem.number = untilMs;
+    return problem;
+}
 SyncProblem SyncProblem::descriptionDamaged(const Uuid& device) { return withDevice(Kind::descriptionDamaged, device); }
 
 SyncProblem SyncProblem::waitingOnDamaged(const Uuid& device, std::string file, Date until)

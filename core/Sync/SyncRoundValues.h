@@ -26,8 +26,8 @@ struct SyncProblem {
         identityForked,        // device: from, other: to
         newerFormat,           // device, number: the file's format
         damaged,               // device, number: the log's sequence
-        clockAhead,            // device
-        clockRefused,          // device
+        clockAhead,            // device, number: ms ahead of the others (0: not measured)
+        clockRefused,          // device, number: when its files are taken (0: not known)
         oldPasswordStillOpens, // devices, ascending by text
         newerGroup,            // flag: needs an update
         descriptionDamaged,    // device
@@ -41,6 +41,16 @@ struct SyncProblem {
         // wait for its writer ends (milliseconds since 1970). The file
         // arrived and does not open; until then the round waits for it.
         waitingOnDamaged,
+        // Clock numbers are milliseconds, times milliseconds since 1970 by
+        // this computer's clock. number: how far this computer's clock seems
+        // to run behind the others'.
+        clockSlowHere,
+        // device, number: how far its clock reads ahead of this one's, where
+        // it is unclear which of the two is wrong
+        clockDiffers,
+        // number: until when the others refuse this computer's changes: its
+        // stamps run more than a day ahead of their clocks
+        clockRefusedElsewhere,
     };
     Kind kind = Kind::groupMissing;
     Uuid device;
@@ -56,13 +66,17 @@ struct SyncProblem {
     static SyncProblem identityForked(const Uuid& from, const Uuid& to);
     static SyncProblem newerFormat(const Uuid& device, std::int64_t format);
     static SyncProblem damaged(const Uuid& device, std::int64_t seq);
-    static SyncProblem clockAhead(const Uuid& device);
-    static SyncProblem clockRefused(const Uuid& device);
+    static SyncProblem clockAhead(const Uuid& device, std::int64_t by = 0);
+    static SyncProblem clockRefused(const Uuid& device, std::int64_t untilMs = 0);
+    static SyncProblem clockSlowHere(std::int64_t by);
+    static SyncProblem clockDiffers(const Uuid& device, std::int64_t by);
+    static SyncProblem clockRefusedElsewhere(std::int64_t untilMs);
     static SyncProblem oldPasswordStillOpens(std::vector<Uuid> devices);
     static SyncProblem newerGroup(bool needsUpdate);
     static SyncProblem descriptionDamaged(const Uuid& device);
     static SyncProblem waitingOnDamaged(const Uuid& device, std::string file, Date until);
-    // The end of the wait of a `waitingOnDamaged`.
+    // The end of the wait of a `waitingOnDamaged`; the time of a
+    // `clockRefused` or `clockRefusedElsewhere`.
     Date until() const { return Date::fromMillis(number); }
 
     friend bool operator==(const SyncProblem&, const SyncProblem&) = default;

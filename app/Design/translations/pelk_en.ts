@@ -887,6 +887,43 @@
         <source>another device</source>
         <translation>another device</translation>
     </message>
+    <message id="syncClockHere">
+        <source>This computer's clock seems to be %@ slow. Set the correct time here to keep syncing.</source>
+        <translation>This computer's clock seems to be %@ slow. Set the correct time here to keep syncing.</translation>
+    </message>
+    <message id="syncClockDiffers">
+        <source>The clock here or on %@ differs by %@. Set the correct time on the computer that is wrong to keep syncing.</source>
+        <translation>The clock here or on %@ differs by %@. Set the correct time on the computer that is wrong to keep syncing.</translation>
+    </message>
+    <message id="syncClockHeld">
+        <source>Changes from %@ are held back until %@: they carry times more than a day ahead of this computer's clock.</source>
+        <translation>Changes from %@ are held back until %@: they carry times more than a day ahead of this computer's clock.</translation>
+    </message>
+    <message id="syncClockRefusedHere">
+        <source>Other computers will not accept this computer's changes until %@, because its clock was set ahead.</source>
+        <translation>Other computers will not accept this computer's changes until %@, because its clock was set ahead.</translation>
+    </message>
+    <message id="syncClockMinutes" numerus="yes">
+        <source>about %lld minutes</source>
+        <translation>
+            <numerusform>about %lld minute</numerusform>
+            <numerusform>about %lld minutes</numerusform>
+        </translation>
+    </message>
+    <message id="syncClockHours" numerus="yes">
+        <source>about %lld hours</source>
+        <translation>
+            <numerusform>about %lld hour</numerusform>
+            <numerusform>about %lld hours</numerusform>
+        </translation>
+    </message>
+    <message id="syncClockDays" numerus="yes">
+        <source>about %lld days</source>
+        <translation>
+            <numerusform>about %lld day</numerusform>
+            <numerusform>about %lld days</numerusform>
+        </translation>
+    </message>
     <message id="syncComputerName">
         <source>Computer</source>
         <translation>Computer</translation>

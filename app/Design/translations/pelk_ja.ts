@@ -883,6 +883,40 @@
         <source>another device</source>
         <translation>別のデバイス</translation>
     </message>
+    <message id="syncClockHere">
+        <source>This computer's clock seems to be %@ slow. Set the correct time here to keep syncing.</source>
+        <translation>このコンピュータの時計が%@遅れているようです。同期を続けるには、このコンピュータの時刻を正しく設定してください。</translation>
+    </message>
+    <message id="syncClockDiffers">
+        <source>The clock here or on %@ differs by %@. Set the correct time on the computer that is wrong to keep syncing.</source>
+        <translation>このコンピュータか %@ の時計が%@ずれています。同期を続けるには、時刻が正しくない方のコンピュータの時刻を正しく設定してください。</translation>
+    </message>
+    <message id="syncClockHeld">
+        <source>Changes from %@ are held back until %@: they carry times more than a day ahead of this computer's clock.</source>
+        <translation>%@ からの変更は %@ まで保留されます。このコンピュータの時計より1日以上先の時刻が記録されているためです。</translation>
+    </message>
+    <message id="syncClockRefusedHere">
+        <source>Other computers will not accept this computer's changes until %@, because its clock was set ahead.</source>
+        <translation>このコンピュータの時計が進められていたため、他のコンピュータは %@ までこのコンピュータの変更を受け付けません。</translation>
+    </message>
+    <message id="syncClockMinutes" numerus="yes">
+        <source>about %lld minutes</source>
+        <translation>
+            <numerusform>約 %lld 分</numerusform>
+        </translation>
+    </message>
+    <message id="syncClockHours" numerus="yes">
+        <source>about %lld hours</source>
+        <translation>
+            <numerusform>約 %lld 時間</numerusform>
+        </translation>
+    </message>
+    <message id="syncClockDays" numerus="yes">
+        <source>about %lld days</source>
+        <translation>
+            <numerusform>約 %lld 日</numerusform>
+        </translation>
+    </message>
     <message id="syncComputerName">
         <source>Computer</source>
         <translation>コンピュータ</translation>

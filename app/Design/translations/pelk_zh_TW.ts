@@ -883,6 +883,40 @@
         <source>another device</source>
         <translation>另一台裝置</translation>
     </message>
+    <message id="syncClockHere">
+        <source>This computer's clock seems to be %@ slow. Set the correct time here to keep syncing.</source>
+        <translation>這台電腦的時鐘似乎慢了%@。請在這台電腦上設定正確的時間，以繼續同步。</translation>
+    </message>
+    <message id="syncClockDiffers">
+        <source>The clock here or on %@ differs by %@. Set the correct time on the computer that is wrong to keep syncing.</source>
+        <translation>這台電腦或 %@ 的時鐘相差%@。請在時間不正確的電腦上設定正確的時間，以繼續同步。</translation>
+    </message>
+    <message id="syncClockHeld">
+        <source>Changes from %@ are held back until %@: they carry times more than a day ahead of this computer's clock.</source>
+        <translation>來自 %@ 的變更會暫緩到 %@：這些變更帶有的時間比這台電腦的時鐘快了一天以上。</translation>
+    </message>
+    <message id="syncClockRefusedHere">
+        <source>Other computers will not accept this computer's changes until %@, because its clock was set ahead.</source>
+        <translation>在 %@ 之前，其他電腦不會接受這台電腦的變更，因為這台電腦的時鐘曾被調快。</translation>
+    </message>
+    <message id="syncClockMinutes" numerus="yes">
+        <source>about %lld minutes</source>
+        <translation>
+            <numerusform>約 %lld 分鐘</numerusform>
+        </translation>
+    </message>
+    <message id="syncClockHours" numerus="yes">
+        <source>about %lld hours</source>
+        <translation>
+            <numerusform>約 %lld 小時</numerusform>
+        </translation>
+    </message>
+    <message id="syncClockDays" numerus="yes">
+        <source>about %lld days</source>
+        <translation>
+            <numerusform>約 %lld 天</numerusform>
+        </translation>
+    </message>
     <message id="syncComputerName">
         <source>Computer</source>
         <translation>電腦</translation>

@@ -133,6 +133,12 @@ QString problem(const SyncProblem& p)
     case Kind::waitingOnDamaged:
         return QStringLiteral("waitingOnDamaged(%1 %2 until %3)")
             .arg(shortId(p.device), QString::fromStdString(p.text), isoDate(p.until()));
+    case Kind::clockSlowHere:
+        return QStringLiteral("clockSlowHere(%1 s)").arg(p.number / 1000);
+    case Kind::clockDiffers:
+        return QStringLiteral("clockDiffers(%1, %2 s)").arg(shortId(p.device)).arg(p.number / 1000);
+    case Kind::clockRefusedElsewhere:
+        return QStringLiteral("clockRefusedElsewhere(until %1)").arg(isoDate(p.until()));
     }
     return {};
 }

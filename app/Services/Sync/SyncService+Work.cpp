@@ -105,8 +105,22 @@ QStringList SyncService::messages(const Strings& strings, const std::optional<QS
             lines << strings.syncDamaged(name(p.device));
             break;
         case Kind::clockAhead:
-        case Kind::clockRefused:
             lines << strings.syncClock(name(p.device));
+            break;
+        case Kind::clockRefused:
+            // Its stamps may have come from a third computer, or this clock
+            // may be the one behind: what is known is what waits, and until
+            // when.
+            lines << strings.syncClockHeld(name(p.device), shownTime(p.until()));
+            break;
+        case Kind::clockSlowHere:
+            lines << strings.say("syncClockHere", strings.syncClockAmount(p.number));
+            break;
+        case Kind::clockDiffers:
+            lines << strings.syncClockDiffers(name(p.device), p.number);
+            break;
+        case Kind::clockRefusedElsewhere:
+            lines << strings.say("syncClockRefusedHere", shownTime(p.until()));
             break;
         case Kind::oldPasswordStillOpens: {
             QStringList names;

@@ -42,13 +42,23 @@ TEST_F(SyncRoundTest, ThreeDevicesConvergeInAnyOrder)
 // and only the time each says it wrote a file comes from its own clock.
 TEST_F(SyncRoundTest, OnlyTheComputerWhoseClockRunsFastIsNamed)
 {
+    using Kind = SyncProblem::Kind;
     b.clock.advance(-600);
     c.clock.advance(-600);
     std::vector<std::pair<std::string, SyncProblem>> named;
     const auto round = [&](Member& member) {
         for (const SyncProblem& problem : member.round().problems) {
-            if (problem.kind == SyncProblem::Kind::clockAhead || problem.kind == SyncProblem::Kind::clockRefused)
+            switch (problem.kind) {
+            case Kind::clockAhead:
+            case Kind::clockRefused:
+            case Kind::clockSlowHere:
+            case Kind::clockDiffers:
+            case Kind::clockRefusedElsewhere:
                 named.emplace_back(member.device.name(), problem);
+                break;
+            default:
+                break;
+            }
         }
     };
     const auto everyRound = [&](int passes) {
@@ -66,15 +76,22 @@ TEST_F(SyncRoundTest, OnlyTheComputerWhoseClockRunsFastIsNamed)
     round(mc);
     c.addCard("from C, after A's and B's");
     everyRound(3);
-    // B and C name A, each at least once, and no one else is named.
+    // B, which has heard only from A when A's file comes, names A's clock
+    // or its own; C, which has heard from A and B, names A. No one else is
+    // named.
     for (const auto& [reader, problem] : named) {
         EXPECT_NE(reader, "Mac A");
-        EXPECT_EQ(problem, SyncProblem::clockAhead(ma.id())) << reader << " names another";
+        EXPECT_TRUE(problem.kind == Kind::clockAhead || problem.kind == Kind::clockDiffers) << reader;
+        EXPECT_EQ(problem.device, ma.id()) << reader << " names another";
+        EXPECT_GT(problem.number, 9 * 60000) << reader;
     }
     for (const std::string reader : {"Mac B", "Mac C"}) {
         EXPECT_TRUE(std::any_of(named.begin(), named.end(), [&](const auto& entry) { return entry.first == reader; }))
             << reader << " never names A";
     }
+    EXPECT_TRUE(std::any_of(named.begin(), named.end(), [&](const auto& entry) {
+        return entry.first == "Mac C" && entry.second.kind == Kind::clockAhead;
+    })) << "C, knowing B's clock agrees with its own, never names A alone";
     // Nothing is lost on the way.
     const std::vector<std::string> all{"from A", "from B, after A's", "from C, after A's and B's"};
     for (SyncTestDevice* device : {&a, &b, &c})

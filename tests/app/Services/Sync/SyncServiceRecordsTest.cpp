@@ -6,7 +6,9 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdint>
 #include <future>
+#include <limits>
 #include <thread>
 
 namespace pelk::syncServiceRecordsTest {
@@ -164,8 +166,8 @@ TEST(SyncServiceMessagesTest, ProblemsBecomeLines)
          {"status", strings.syncDamaged(QString("Ann's laptop")), strings.syncDamaged(std::nullopt)}},
         {"clock refused by an unnamed device",
          std::nullopt,
-         {SyncProblem::clockRefused(deviceB)},
-         {strings.say("syncClock", strings.say("syncClock.anotherDevice"))}},
+         {SyncProblem::clockRefused(deviceB, 1'800'000'000'000)},
+         {strings.syncClockHeld(std::nullopt, SyncService::shownTime(Date{1'800'000'000}))}},
         {"old password",
          std::nullopt,
          {SyncProblem::oldPasswordStillOpens({deviceA, deviceB})},
@@ -194,6 +196,77 @@ TEST(SyncServiceMessagesTest, ProblemsBecomeLines)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SyncService::messages(strings, c.status, c.problems, names), c.lines);
     }
+}
+
+// Whose clock is named: a computer found ahead of the rest by name, this
+// computer's own clock when the others agree it is behind, both when it is
+// unclear; a refused computer's changes by what waits and until when, since
+// its stamps may be a third computer's; and this computer's own changes
+// refused elsewhere.
+TEST(SyncServiceMessagesTest, ClockLinesNameOnlyTheClockThatIsOff)
+{
+    const Strings strings{AppLanguage::english};
+    const std::map<Uuid, QString> names{{deviceA, "Ann's laptop"}, {deviceB, "Studio"}};
+    const Date at{1'800'000'000};
+    const QString shown = SyncService::shownTime(at);
+    struct Case {
+        const char* name;
+        SyncProblem problem;
+        QString line;
+    } cases[] = {
+        {"ahead of the rest", SyncProblem::clockAhead(deviceA, 600'000),
+         "The clock on Ann's laptop is far off. Set the correct time there to keep syncing."},
+        {"this clock behind", SyncProblem::clockSlowHere(599'000),
+         "This computer's clock seems to be about 10 minutes slow. Set the correct time here to keep syncing."},
+        {"unclear which", SyncProblem::clockDiffers(deviceB, 84'600'000),
+         "The clock here or on Studio differs by about 24 hours. Set the correct time on the computer that is wrong "
+         "to keep syncing."},
+        {"unclear which, unnamed", SyncProblem::clockDiffers(Uuid(), 60'000),
+         "The clock here or on another device differs by about 1 minute. Set the correct time on the computer that "
+         "is wrong to keep syncing."},
+        {"refused", SyncProblem::clockRefused(deviceB, at.toMillis()),
+         "Changes from Studio are held back until " + shown
+             + ": they carry times more than a day ahead of this computer's clock."},
+        {"refused elsewhere", SyncProblem::clockRefusedElsewhere(at.toMillis()),
+         "Other computers will not accept this computer's changes until " + shown
+             + ", because its clock was set ahead."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SyncService::messages(strings, std::nullopt, {c.problem}, names), QStringList{c.line});
+    }
+}
+
+TEST(SyncServiceMessagesTest, ClockDifferencesAreSaidInTheNearestUnit)
+{
+    const Strings english{AppLanguage::english};
+    constexpr std::int64_t minute = 60'000;
+    constexpr std::int64_t hour = 60 * minute;
+    struct Case {
+        std::int64_t ms;
+        const char* text;
+    } cases[] = {
+        {0, "about 1 minute"},
+        {-5 * minute, "about 1 minute"},
+        {5 * minute + 29'999, "about 5 minutes"},
+        {5 * minute + 30'000, "about 6 minutes"},
+        {59 * minute + 29'999, "about 59 minutes"},
+        {59 * minute + 30'000, "about 1 hour"},
+        {hour + 29 * minute, "about 1 hour"},
+        {23 * hour + 30 * minute, "about 24 hours"},
+        {47 * hour + 29 * minute, "about 47 hours"},
+        {47 * hour + 30 * minute, "about 2 days"},
+        {10 * 24 * hour, "about 10 days"},
+        {std::numeric_limits<std::int64_t>::max(), "about 106,751,991,167 days"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(english.syncClockAmount(c.ms), QString::fromUtf8(c.text));
+    }
+    const Strings japanese{AppLanguage::japanese};
+    EXPECT_EQ(japanese.say("syncClockHere", japanese.syncClockAmount(10 * minute)),
+              QString::fromUtf8("このコンピュータの時計が約 10 分遅れているようです。"
+                                "同期を続けるには、このコンピュータの時刻を正しく設定してください。"));
 }
 
 TEST(SyncServiceMessagesTest, SupportIsNeededForFailuresAndDamage)

@@ -199,6 +199,9 @@ TEST(SyncDiagnosticsTest, Problems)
         {SyncProblem::of(SyncProblem::Kind::restoreConflict), "restoreConflict"},
         {SyncProblem::waitingOnDamaged(deviceB, "snapshot", Date{1'800'000'000}),
          "waitingOnDamaged(ffee0011 snapshot until 2027-01-15T08:00:00Z)"},
+        {SyncProblem::clockSlowHere(600'400), "clockSlowHere(600 s)"},
+        {SyncProblem::clockDiffers(deviceB, 84'600'000), "clockDiffers(ffee0011, 84600 s)"},
+        {SyncProblem::clockRefusedElsewhere(1'800'000'000'000), "clockRefusedElsewhere(until 2027-01-15T08:00:00Z)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
