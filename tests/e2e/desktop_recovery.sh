@@ -23,18 +23,17 @@ lose_database
 e2e_start_pelk "$pelk"
 e2e_wait 150 e2e_window_shown pelk || e2e_fail "no recovery alert at launch"
 echo "ok: the recovery alert shows at launch"
-sleep 0.5
-e2e_screenshot e2e-recovery-alert
 alert=$(e2e_window pelk)
-xdotool windowactivate --sync "$alert" 2>/dev/null || true
+e2e_settle_window "$alert" "the recovery alert"
+e2e_screenshot e2e-recovery-alert
 xdotool key --window "$alert" Tab space
-# The confirmation: Cancel (focused), then Start Over.
-e2e_wait 100 bash -c "[[ \$(xdotool search --onlyvisible --name '^pelk\$' | head -1) != $alert ]]" ||
-  e2e_fail "no start-over confirmation"
-sleep 0.5
-e2e_screenshot e2e-recovery-start-over
+# The confirmation: Cancel (focused), then Start Over. A window titled
+# "pelk" other than the alert, looked up on each try.
+confirmation() { local id; id=$(e2e_window pelk); [[ -n $id && $id != "$alert" ]]; }
+e2e_wait 100 confirmation || e2e_fail "no start-over confirmation"
 confirm=$(e2e_window pelk)
-xdotool windowactivate --sync "$confirm" 2>/dev/null || true
+e2e_settle_window "$confirm" "the start-over confirmation"
+e2e_screenshot e2e-recovery-start-over
 xdotool key --window "$confirm" Tab space
 e2e_wait 150 test -f "$drawer/vault.sqlite" || e2e_fail "starting over made no drawer"
 e2e_wait 100 e2e_window_gone pelk || e2e_fail "the recovery alert stayed"
@@ -48,7 +47,7 @@ lose_database
 e2e_start_pelk "$pelk"
 e2e_wait 150 e2e_window_shown pelk || e2e_fail "no recovery alert at the next launch"
 alert=$(e2e_window pelk)
-xdotool windowactivate --sync "$alert" 2>/dev/null || true
+e2e_settle_window "$alert" "the recovery alert"
 xdotool key --window "$alert" Tab Tab space
 e2e_wait_exit "$e2e_pid"
 e2e_check "quitting from the alert exits 0" [ "$e2e_status" = 0 ]
