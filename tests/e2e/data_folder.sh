@@ -28,13 +28,12 @@ echo "not a folder" >"$data"
 "$pelk" 2>>"$e2e_err" &
 e2e_pid=$!
 e2e_wait 150 e2e_window_shown pelk || e2e_fail "no window explains the data folder"
-sleep 0.5
+alert=$(e2e_window pelk)
+e2e_settle_window "$alert" "the window about the data folder"
 e2e_screenshot e2e-data-folder-unusable
 e2e_check "the log names the folder and what to do" \
   e2e_logged "pelk needs a folder at $data, but a file stands there. Move the file elsewhere or rename it. Then start pelk again."
 e2e_check "still waiting for the person" kill -0 "$e2e_pid"
-alert=$(e2e_window pelk)
-xdotool windowactivate --sync "$alert" 2>/dev/null || true
 xdotool key --window "$alert" Return
 e2e_wait_exit "$e2e_pid"
 e2e_check "exits non-zero once the window is closed" [ "$e2e_status" = 1 ]

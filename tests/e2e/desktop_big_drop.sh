@@ -95,7 +95,7 @@ yes 'a:b' | head -c 2000000 >"$small"
 drag_text source2 "$small"
 answered() { grep -q '^finished' "$source_out"; }
 e2e_wait 200 answered || e2e_fail "pelk never answered the drop: $(cat "$source_out")"
-sleep 0.3
+e2e_wait 50 e2e_hud_still || e2e_fail "the panel kept changing after the refused drop"
 e2e_screenshot e2e-big-drop-refused
 e2e_check "the dragging program was told the drop was not taken" grep -q '^finished 0' "$source_out"
 e2e_check "pelk says the text is too long" refused "its text is over the capture's limit"

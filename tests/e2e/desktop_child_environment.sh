@@ -23,34 +23,38 @@ unset QT_QPA_PLATFORM
 export WAYLAND_DISPLAY=pelk-test-no-compositor PATH="$fake:$PATH"
 e2e_launch_pelk "$pelk" || e2e_fail "$e2e_launch_failure"
 e2e_check "pelk chose xcb itself" e2e_logged "running on xcb through XWayland"
-lines() { [[ -f $opened ]] && wc -l <"$opened" || echo 0; }
+# Read again on each try of a wait: the stand-in xdg-open writes its line
+# whenever pelk gets to it.
+opened_at_least() { [[ -f $opened && $(wc -l <"$opened") -ge $1 ]]; }
 hud_shown() { e2e_window_shown "pelk HUD"; }
+
 # Typing waits for the panel to hold the keyboard: on a busy machine the
 # panel was shown a while before openbox gave it the keyboard, and the
 # letters typed meanwhile went nowhere.
-hud_holds_keyboard() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$(e2e_window "pelk HUD")" ]]; }
-
 e2e_wait 100 hud_shown || e2e_fail "the first launch did not show the panel"
-e2e_wait 100 hud_holds_keyboard || e2e_fail "the first launch's panel did not take the keyboard"
-sleep 0.3
+e2e_wait 100 e2e_hud_holds_keyboard || e2e_fail "the first launch's panel did not take the keyboard"
+e2e_wait 50 e2e_hud_still || e2e_fail "the first launch's panel kept changing"
+looks=$(e2e_hud_looks)
 xdotool type --delay 30 "Phone"
-sleep 0.5
+e2e_wait 100 e2e_hud_changed_from "$looks" || e2e_fail "the panel did not show the search for \"Phone\""
 xdotool key ctrl+o
-e2e_wait 100 test "$(lines)" -ge 1 || e2e_fail "the phone field's link was not opened"
+e2e_wait 100 opened_at_least 1 || e2e_fail "the phone field's link was not opened"
 e2e_check "Qt's opening of a link: the child keeps the user's platform" grep -q '^tel:.* QT_QPA_PLATFORM=unset$' "$opened"
 
 "$pelk" 2>>"$e2e_err"
 e2e_wait 100 hud_shown || e2e_fail "a second launch did not bring the panel forward"
-e2e_wait 100 hud_holds_keyboard || e2e_fail "the panel a second launch brought forward did not take the keyboard"
-sleep 0.3
+e2e_wait 100 e2e_hud_holds_keyboard || e2e_fail "the panel a second launch brought forward did not take the keyboard"
+e2e_wait 50 e2e_hud_still || e2e_fail "the panel a second launch brought forward kept changing"
+looks=$(e2e_hud_looks)
 xdotool key ctrl+a
 xdotool type --delay 30 "Passport"
-sleep 0.5
+e2e_wait 100 e2e_hud_changed_from "$looks" || e2e_fail "the panel did not show the search for \"Passport\""
 # The field first, then the scan attached to the card.
+looks=$(e2e_hud_looks)
 xdotool key Down
-sleep 0.3
+e2e_wait 100 e2e_hud_changed_from "$looks" || e2e_fail "Down did not move to the card's next row"
 xdotool key ctrl+o
-e2e_wait 100 test "$(lines)" -ge 2 || e2e_fail "the attachment was not opened: $(cat "$opened")"
+e2e_wait 100 opened_at_least 2 || e2e_fail "the attachment was not opened: $(cat "$opened")"
 e2e_check "pelk's own xdg-open: the child keeps the user's platform" \
   grep -q '/Passport scan.png QT_QPA_PLATFORM=unset$' "$opened"
 

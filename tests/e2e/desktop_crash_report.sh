@@ -14,15 +14,18 @@ e2e_check "the crash ended pelk" [ "$e2e_status" != running ]
 e2e_check "a crash record was written" [ -n "$(ls -A "$reports")" ]
 : >"$e2e_err"
 
+# Timed from before the start: pelk's own 3 s begin later, so a busy
+# machine only makes the offer later than this count says. (A coarse timer
+# may fire a twentieth early.)
+started=$(date +%s%N)
 e2e_start_pelk "$pelk"
-sleep 2
-e2e_check "no offer before 3 s" [ -z "$(e2e_window "pelk quit unexpectedly last time")" ]
-e2e_wait 60 e2e_window_shown "pelk quit unexpectedly last time" || e2e_fail "the report was not offered"
-echo "ok: the report is offered"
-sleep 0.5
-e2e_screenshot e2e-crash-offer
+e2e_wait 100 e2e_window_shown "pelk quit unexpectedly last time" || e2e_fail "the report was not offered"
+offered_ms=$((($(date +%s%N) - started) / 1000000))
+echo "ok: the report is offered ${offered_ms} ms after the start"
+e2e_check "no offer before 3 s" [ "$offered_ms" -ge 2850 ]
 window=$(e2e_window "pelk quit unexpectedly last time")
-xdotool windowactivate --sync "$window" 2>/dev/null || true
+e2e_settle_window "$window" "the report's offer"
+e2e_screenshot e2e-crash-offer
 # Escape closes the offer without an answer, which is dismissing it.
 xdotool key --clearmodifiers Escape
 e2e_wait 50 e2e_window_gone "pelk quit unexpectedly last time" || e2e_fail "the offer stayed"

@@ -39,7 +39,8 @@ e2e_wait 100 hud_shown || e2e_fail "the launch did not open the HUD"
 logged() { grep -qF "$1" "$e2e_err"; }
 e2e_wait 50 logged "pelk: could not register Alt+Space: taken" || e2e_fail "the taken chord was not logged"
 e2e_check "no log line shows a key glyph" bash -c "! grep -q '[⌘⌥⌃⇧␣]' '$e2e_err'"
-sleep 1
+e2e_wait 100 e2e_hud_holds_keyboard || e2e_fail "the launch's HUD did not take the keyboard"
+e2e_wait 50 e2e_hud_still || e2e_fail "the launch's HUD kept changing on the screen"
 shot hud-taken
 
 open_row() { e2e_menu_rows | head -1; }
@@ -69,16 +70,16 @@ e2e_menu_click "Settings"
 e2e_wait 100 e2e_window_shown "General — pelk" || e2e_fail "the settings window is not titled General — pelk"
 settings=$(e2e_window "General — pelk")
 echo "ok: the settings window names pelk"
-sleep 1
+e2e_settle_window "$settings" "the settings window"
 shot settings-taken
-xdotool windowactivate --sync "$settings" 2>/dev/null
+looks=$(e2e_window_looks "$settings")
 xdotool mousemove --window "$settings" "$(px 525)" "$(px 188)" click 1
-sleep 1
+e2e_wait 50 e2e_window_changed_from "$settings" "$looks" || e2e_fail "the record button did not start recording"
 xdotool key ctrl+alt+space
 config="$XDG_CONFIG_HOME/pelk"
 stored() { grep -rqs 'hotKeyModifiers=2304' "$config"; }
 e2e_wait 50 stored || e2e_fail "Ctrl+Alt+Space was not stored"
-sleep 1
+e2e_wait 50 e2e_window_still "$settings" || e2e_fail "the settings window kept changing after the chord"
 shot settings-recorded
 xdotool windowclose "$settings" 2>/dev/null || true
 e2e_wait 50 e2e_window_gone "General — pelk" || e2e_fail "the settings window did not close"
@@ -86,11 +87,11 @@ e2e_wait 50 e2e_window_gone "General — pelk" || e2e_fail "the settings window 
 row=$(open_row)
 [[ $row == "Open pelk  (Ctrl+Alt+Space)" ]] || e2e_fail "the tray's open row: $row"
 echo "ok: the tray's open row names the new chord"
-sleep 0.5
 xdotool key ctrl+alt+space
 e2e_wait 50 hud_shown || e2e_fail "Ctrl+Alt+Space did not open the HUD"
 echo "ok: Ctrl+Alt+Space opens the HUD"
-sleep 1
+e2e_wait 50 e2e_hud_holds_keyboard || e2e_fail "the HUD Ctrl+Alt+Space opened does not hold the keyboard"
+e2e_wait 50 e2e_hud_still || e2e_fail "the HUD Ctrl+Alt+Space opened kept changing on the screen"
 shot hud-chosen
 
 xdotool key ctrl+q

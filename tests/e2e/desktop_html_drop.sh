@@ -29,8 +29,12 @@ echo "the payload: $(stat -c %s "$payload") bytes of nested tables"
 e2e_fake source "$e2e_bin/pelk_drag_source" 20 700 200 120 htmlfile "$payload"
 source_out=$e2e_source_out
 # Settled and idle: the size the drop is held to, and the high-water mark
-# started again from it.
-sleep 1
+# started again from it: the dragging program's window, shown, took the
+# keyboard, and the panel closed as it does when the user turns elsewhere.
+source_window=$(sed -n 's/^ready //p' "$source_out" | head -1)
+source_holds_keyboard() { e2e_focus_on "$source_window"; }
+e2e_wait 100 source_holds_keyboard || e2e_fail "the dragging program's window did not take the keyboard"
+e2e_wait 50 hud_gone || e2e_fail "the panel stayed when the dragging program took the keyboard"
 idle_kib=$(awk '/^VmRSS:/ {print $2}' "/proc/$e2e_pid/status")
 echo 5 >"/proc/$e2e_pid/clear_refs" || e2e_fail "could not reset pelk's high-water mark"
 

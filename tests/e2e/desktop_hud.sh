@@ -22,7 +22,7 @@ focus_on() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 active_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
 # The launch opens the HUD; close it and start from the xterm.
 e2e_wait 100 hud_shown || e2e_fail "the launch did not open the HUD"
-sleep 0.5
+e2e_wait 100 e2e_hud_holds_keyboard || e2e_fail "the launch's HUD did not take the keyboard"
 xdotool key alt+space
 e2e_wait 50 hud_gone || e2e_fail "the hot key did not close the launch's HUD"
 xdotool windowactivate --sync "$term"
@@ -32,7 +32,7 @@ e2e_wait 50 hud_shown || e2e_fail "alt+space did not map the HUD"
 hud=$(e2e_window "pelk HUD")
 e2e_wait 50 focus_on "$hud" || e2e_fail "the HUD does not hold the keyboard"
 echo "ok: the hot key maps the HUD holding the keyboard"
-sleep 0.5
+e2e_wait 50 e2e_hud_still || e2e_fail "the HUD kept changing on the screen"
 e2e_screenshot e2e-hud-open
 
 xdotool key Escape
@@ -43,7 +43,7 @@ echo "ok: Escape closes and the xterm gets the keyboard back"
 
 xdotool key alt+space
 e2e_wait 50 hud_shown || e2e_fail "the hot key did not open the HUD again"
-sleep 0.3
+e2e_wait 50 e2e_hud_holds_keyboard || e2e_fail "the HUD opened again does not hold the keyboard"
 xdotool key alt+space
 e2e_wait 50 hud_gone || e2e_fail "the hot key did not close the HUD"
 e2e_wait 50 focus_on "$term" || e2e_fail "the toggle did not give the keyboard back"
@@ -58,9 +58,10 @@ primary_is() { [[ $(xclip -selection primary -o 2>/dev/null) == "$1" ]]; }
 offers_hint() { xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx x-kde-passwordManagerHint; }
 xdotool key alt+space
 e2e_wait 50 hud_shown || e2e_fail "the hot key did not open the HUD to copy"
-sleep 0.3
+e2e_wait 50 e2e_hud_holds_keyboard || e2e_fail "the HUD opened to copy does not hold the keyboard"
+looks=$(e2e_hud_looks)
 xdotool type --delay 40 "Passport No"
-sleep 0.5
+e2e_wait 100 e2e_hud_changed_from "$looks" || e2e_fail "the HUD did not show the search for \"Passport No\""
 xdotool key Return
 e2e_wait 50 clipboard_is 123456789 || e2e_fail "Return did not put the passport number on the clipboard"
 e2e_check "the copy offers the password-manager hint" offers_hint
@@ -71,10 +72,15 @@ echo "ok: Return copies a sensitive field, marked, and closes"
 
 # The top edge: a wheel notch toward the user at the top centre.
 width=$(xdotool getdisplaygeometry | cut -d' ' -f1)
-xdotool mousemove $((width / 2)) 2
-sleep 0.5
-xdotool click 5
-e2e_wait 50 hud_shown || e2e_fail "a wheel turn at the top did not open the HUD"
+# A notch turned before pelk sees the pointer at the edge opens nothing: a
+# person turns the wheel again (once the panel is open, a further notch
+# only scrolls it).
+xdotool mousemove --sync $((width / 2)) 2
+for ((try = 0; try < 5; try++)); do
+  xdotool click 5
+  e2e_wait 20 hud_shown && break
+done
+hud_shown || e2e_fail "a wheel turn at the top did not open the HUD"
 xdotool mousemove $((width / 2)) 900
 sleep 0.3
 e2e_check "the HUD stays open within the grace" hud_shown
@@ -82,21 +88,25 @@ e2e_wait 30 hud_gone || e2e_fail "the HUD did not collapse after the pointer lef
 e2e_wait 50 focus_on "$term" || e2e_fail "after the collapse the xterm has not the keyboard"
 echo "ok: the top edge opens and the HUD collapses when the pointer leaves"
 
-sleep 0.5
 xdotool key alt+space
 e2e_wait 50 hud_shown || e2e_fail "the hot key did not open the HUD"
-sleep 0.3
+e2e_wait 50 e2e_hud_holds_keyboard || e2e_fail "the HUD opened by the hot key does not hold the keyboard"
 xdotool mousemove --window "$term" 40 40 click 1
 e2e_wait 50 hud_gone || e2e_fail "a click on the xterm did not close the HUD"
 echo "ok: a click elsewhere closes the HUD"
 
 wmctrl -i -r "$term" -b add,fullscreen
-sleep 1
-xdotool mousemove $((width / 2)) 2
-sleep 0.5
+full_screen() { xprop -id "$term" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }
+e2e_wait 50 full_screen || e2e_fail "openbox did not make the xterm full-screen"
+xdotool mousemove --sync $((width / 2)) 2
 xdotool click 5
+# Nothing may open: pelk is given the second a person would wait, then
+# the hot key, which it takes after the wheel, must open the panel (it
+# would close one the wheel had opened).
 sleep 1
 e2e_check "no top-edge opening over a full-screen xterm" hud_gone
+xdotool key alt+space
+e2e_wait 50 hud_shown || e2e_fail "after the wheel the hot key did not open the HUD"
 echo "ok: the top edge stays shut over a full-screen window"
 
 kill "$e2e_pid"

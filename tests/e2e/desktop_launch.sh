@@ -26,7 +26,8 @@ echo "ok: the tray menu's rows in order"
 e2e_menu_click "Keyboard Shortcuts"
 e2e_wait 100 e2e_window_shown "Search — pelk" || e2e_fail "the keymap window did not open"
 echo "ok: Keyboard Shortcuts opens the keymap window"
-sleep 0.5
+keymap_still() { local id; id=$(e2e_window "Search — pelk") && [[ -n $id ]] && e2e_window_still "$id"; }
+e2e_wait 50 keymap_still || e2e_fail "the keymap window kept changing on the screen"
 e2e_screenshot e2e-keymap
 
 # A second launch hands over to the first and leaves before the drawer.
@@ -41,7 +42,7 @@ e2e_check "the first pelk runs on" kill -0 "$e2e_pid"
 
 e2e_menu_click "Settings"
 e2e_wait 100 e2e_window_shown "General — pelk" || e2e_fail "the settings window did not open"
-sleep 1.5
+e2e_settle_window "$(e2e_window "General — pelk")" "the settings window"
 e2e_screenshot e2e-settings
 
 first_db=$(ls "$drawer")
@@ -50,7 +51,8 @@ e2e_wait_exit "$e2e_pid"
 e2e_check "Quit exits 0" [ "$e2e_status" = 0 ]
 
 e2e_start_pelk "$pelk"
-sleep 1
+# The launch is over when it shows the panel over the opened drawer.
+e2e_wait 100 e2e_window_shown "pelk HUD" || e2e_fail "the next launch did not open the HUD"
 e2e_check "the next launch keeps the one root key" [ "$(e2e_keyring_items vault-root-key)" = 1 ]
 e2e_check "the next launch opens the same drawer" [ "$(ls "$drawer")" = "$first_db" ]
 # The launch opens the HUD; any other window would be the recovery question

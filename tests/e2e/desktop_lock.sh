@@ -77,8 +77,7 @@ prompt_on_top() {
   prompt=$(e2e_window "$prompt_title")
   [[ -n $prompt ]] || return 1
   eval "$(xdotool getwindowgeometry --shell "$prompt")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  sleep 0.2
+  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
   under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
   frame=$(xwininfo -tree -id "$prompt" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
   [[ $under == "$prompt" || ( -n $frame && $under == $((frame)) ) ]]

@@ -24,10 +24,9 @@ lose_database
 e2e_start_pelk "$pelk"
 e2e_wait 150 e2e_window_shown pelk || e2e_fail "no recovery alert at launch"
 echo "ok: the recovery alert shows at launch"
-sleep 0.5
-e2e_screenshot e2e-recovery-alert
 alert=$(e2e_window pelk)
-xdotool windowactivate --sync "$alert" 2>/dev/null || true
+e2e_settle_window "$alert" "the recovery alert"
+e2e_screenshot e2e-recovery-alert
 # The hot key and Ctrl+Return, as the keyboard sends them, press nothing:
 # no file picker for a restore, the alert still up.
 picker="Choose an archive, a backup snapshot or a backup folder."
@@ -36,14 +35,15 @@ if e2e_wait 20 e2e_window_shown "$picker"; then e2e_fail "the hot key over the a
 echo "ok: the hot key over the alert opened no file picker"
 e2e_check "the alert is still up" [ "$(e2e_window pelk)" = "$alert" ]
 e2e_check "pelk runs" kill -0 "$e2e_pid"
+# Quit has the focus; Start Over stands before it.
 xdotool key --window "$alert" shift+Tab space
-# The confirmation: Cancel (focused), then Start Over.
-e2e_wait 100 bash -c "[[ \$(xdotool search --onlyvisible --name '^pelk\$' | head -1) != $alert ]]" ||
-  e2e_fail "no start-over confirmation"
-sleep 0.5
-e2e_screenshot e2e-recovery-start-over
+# The confirmation: Cancel (focused), then Start Over. A window titled
+# "pelk" other than the alert, looked up on each try.
+confirmation() { local id; id=$(e2e_window pelk); [[ -n $id && $id != "$alert" ]]; }
+e2e_wait 100 confirmation || e2e_fail "no start-over confirmation"
 confirm=$(e2e_window pelk)
-xdotool windowactivate --sync "$confirm" 2>/dev/null || true
+e2e_settle_window "$confirm" "the start-over confirmation"
+e2e_screenshot e2e-recovery-start-over
 xdotool key --window "$confirm" Tab space
 e2e_wait 150 test -f "$drawer/vault.sqlite" || e2e_fail "starting over made no drawer"
 e2e_wait 100 e2e_window_gone pelk || e2e_fail "the recovery alert stayed"
@@ -57,7 +57,8 @@ lose_database
 e2e_start_pelk "$pelk"
 e2e_wait 150 e2e_window_shown pelk || e2e_fail "no recovery alert at the next launch"
 alert=$(e2e_window pelk)
-xdotool windowactivate --sync "$alert" 2>/dev/null || true
+e2e_settle_window "$alert" "the recovery alert"
+# Quit has the focus.
 xdotool key --window "$alert" space
 e2e_wait_exit "$e2e_pid"
 e2e_check "quitting from the alert exits 0" [ "$e2e_status" = 0 ]

@@ -13,6 +13,7 @@ e2e_start_pelk "$pelk"
 hud_shown() { e2e_window_shown "pelk HUD"; }
 hud_gone() { e2e_window_gone "pelk HUD"; }
 alive() { kill -0 "$e2e_pid" 2>/dev/null; }
+answered() { ! alive || hud_gone || e2e_hud_still; }
 alive_or_fail() {
   if ! alive; then
     e2e_wait_exit "$e2e_pid"
@@ -22,7 +23,7 @@ alive_or_fail() {
 }
 # The launch opens the HUD; close it and start from a closed panel.
 e2e_wait 100 hud_shown || e2e_fail "the launch did not open the HUD"
-sleep 0.5
+e2e_wait 100 e2e_hud_holds_keyboard || e2e_fail "the launch's HUD did not take the keyboard"
 xdotool key alt+space
 e2e_wait 50 hud_gone || e2e_fail "the hot key did not close the launch's HUD"
 
@@ -42,7 +43,9 @@ close_panel() {
 open_panel() {
   xdotool key alt+space
   e2e_wait 50 hud_shown || e2e_fail "the hot key did not open the HUD"
-  sleep 0.4
+  # The rows are pressed where they are drawn: the panel in place, still.
+  e2e_wait 50 e2e_hud_holds_keyboard || e2e_fail "the HUD opened by the hot key does not hold the keyboard"
+  e2e_wait 50 e2e_hud_still || e2e_fail "the HUD opened by the hot key kept changing on the screen"
   hud=$(e2e_window "pelk HUD")
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$hud")"
@@ -59,13 +62,14 @@ for gesture in click hover double; do
     y=$((panel_top + 180 + row * 28))
     case $gesture in
       click) xdotool mousemove "$panel_x" "$y" click 1 ;;
+      # The pause is the gesture's: the pointer rests on the row first.
       hover) xdotool mousemove "$panel_x" "$y"; sleep 0.5; xdotool click 1 ;;
       double) xdotool mousemove "$panel_x" "$y" click --repeat 2 --delay 80 1 ;;
     esac
-    sleep 0.5
+    # pelk has answered the gesture once the panel closed or holds still.
+    e2e_wait 50 answered || { alive_or_fail "a $gesture on row $row"; e2e_fail "the panel did not settle after a $gesture on row $row"; }
     alive_or_fail "a $gesture on row $row"
     close_panel
-    sleep 0.3
     alive_or_fail "closing the panel after a $gesture on row $row"
   done
   echo "ok: every row stands a $gesture"

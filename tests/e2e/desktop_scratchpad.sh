@@ -32,7 +32,6 @@ start() {
   e2e_wait 100 hud_shown || e2e_fail "the launch did not open the HUD"
   # Escape goes to the window holding the keyboard: the HUD once it has it.
   e2e_wait 100 hud_holds_keyboard || e2e_fail "the launch's HUD does not hold the keyboard"
-  sleep 0.5
   xdotool key Escape
   e2e_wait 50 hud_gone || e2e_fail "Escape did not close the launch's HUD"
   xdotool windowactivate --sync "$term"
@@ -45,8 +44,9 @@ e2e_wait 50 pad_shown || e2e_fail "alt+shift+space did not show the scratchpad"
 pad=$(e2e_window "Scratchpad — pelk")
 e2e_wait 50 focus_on "$pad" || e2e_fail "the scratchpad does not hold the keyboard"
 echo "ok: the hot key shows the scratchpad holding the keyboard"
+looks=$(e2e_window_looks "$pad")
 xdotool type --delay 30 "Gate code 4471"
-sleep 0.3
+e2e_wait 100 e2e_window_changed_from "$pad" "$looks" || e2e_fail "the scratchpad did not show what was typed"
 e2e_screenshot e2e-scratchpad
 
 xdotool key Escape
@@ -64,7 +64,6 @@ xdotool key alt+shift+space
 e2e_wait 50 pad_shown || e2e_fail "the hot key did not show the scratchpad again"
 pad=$(e2e_window "Scratchpad — pelk")
 e2e_wait 50 focus_on "$pad" || e2e_fail "the scratchpad did not take the keyboard again"
-sleep 0.3
 xdotool key alt+shift+space
 e2e_wait 50 pad_gone || e2e_fail "the hot key did not hide the scratchpad"
 echo "ok: the hot key toggles"
@@ -78,7 +77,6 @@ xdotool key alt+shift+space
 e2e_wait 50 pad_shown || e2e_fail "after a restart the hot key did not show the scratchpad"
 pad=$(e2e_window "Scratchpad — pelk")
 e2e_wait 50 focus_on "$pad" || e2e_fail "after a restart the scratchpad does not hold the keyboard"
-sleep 0.3
 xdotool key ctrl+alt+c
 copied() { [[ $(xclip -o -selection clipboard 2>/dev/null) == "Gate code 4471" ]]; }
 e2e_wait 50 copied || e2e_fail "the text did not survive the restart (clipboard: $(xclip -o -selection clipboard 2>/dev/null))"

@@ -34,31 +34,38 @@ e2e_screenshot e2e-settings-size-appearance
 # of pelk's), lies in the second group, below the theme box; its list is
 # then picked from with the keys, two rows down from 100%.
 windows() { xdotool search --onlyvisible --pid "$e2e_pid" 2>/dev/null | wc -l; }
+more_windows_than() { (($(windows) > $1)); }
+# The list, the one window of pelk's with no title (looked up each time).
+size_list() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$e2e_pid" 2>/dev/null); do
+    [[ $(xprop -id "$id" WM_NAME 2>/dev/null) == 'WM_NAME(STRING) = ' ]] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+size_list_still() { local id; id=$(size_list) && e2e_window_still "$id"; }
 shown=$(windows)
 opened=""
 for x in 560 430; do
   for y in $(seq 196 8 300); do
     xdotool mousemove --window "$settings" "$x" "$y" click 1
-    sleep 0.4
-    if (($(windows) > shown)); then opened="$x,$y"; break 2; fi
+    if e2e_wait 4 more_windows_than "$shown"; then opened="$x,$y"; break 2; fi
   done
 done
 [[ -n $opened ]] || e2e_fail "the interface size box did not open"
 echo "ok: the interface size box opened at $opened"
-sleep 0.4
+e2e_wait 50 size_list_still || e2e_fail "the interface size list kept changing on the screen"
 e2e_screenshot e2e-settings-size-list
-xdotool key Down
-sleep 0.2
-xdotool key Down
-sleep 0.2
-xdotool key Return
-sleep 1.5
-e2e_check "pelk lives on after the size was chosen" kill -0 "$e2e_pid"
+# pelk takes the keys in order: two rows down, then the choice.
+xdotool key Down Down Return
 
 config="$XDG_CONFIG_HOME/pelk"
 stored() { grep -rqs '^uiScale=1.3$' "$config"; }
 e2e_wait 50 stored || e2e_fail "the size was not stored: $(grep -rs uiScale "$config")"
 echo "ok: 130% was stored"
+appearance_still() { local id; id=$(e2e_window "Appearance — pelk") && [[ -n $id ]] && e2e_window_still "$id"; }
+e2e_wait 100 appearance_still || e2e_fail "the settings window did not settle at 130%"
+e2e_check "pelk lives on after the size was chosen" kill -0 "$e2e_pid"
 e2e_screenshot e2e-settings-size-130
 
 # The window's frame, title bar included, lies inside the usable area.
@@ -82,14 +89,15 @@ wmctrl -i -c "$appearance"
 e2e_wait 50 e2e_window_gone "Appearance — pelk" || e2e_fail "the settings window did not close"
 e2e_menu_click "Settings"
 e2e_wait 100 e2e_window_shown "Appearance — pelk" || e2e_fail "the settings window did not open again"
-sleep 1
 appearance=$(e2e_window "Appearance — pelk")
+e2e_settle_window "$appearance" "the settings window opened again"
 e2e_check "the frame lies inside the usable area when opened again" frame_inside "$appearance"
 e2e_screenshot e2e-settings-size-reopened
 
 xdotool key alt+space
 e2e_wait 50 hud_shown || e2e_fail "the hot key did not open the HUD at 130%"
-sleep 0.5
+e2e_wait 50 e2e_hud_holds_keyboard || e2e_fail "the HUD at 130% does not hold the keyboard"
+e2e_wait 50 e2e_hud_still || e2e_fail "the HUD at 130% kept changing on the screen"
 after=$(hud_width)
 e2e_screenshot e2e-settings-size-hud
 # The panel spans the whole width of a screen this size at either scale.

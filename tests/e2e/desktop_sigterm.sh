@@ -50,13 +50,30 @@ e2e_check "the root key is gone" [ "$(e2e_keyring_items vault-root-key)" = 0 ]
 e2e_start_pelk "$pelk"
 e2e_wait 150 e2e_window_shown pelk || e2e_fail "no recovery alert at launch"
 echo "ok: the recovery alert shows at launch"
-sleep 0.5
 alert=$(e2e_window pelk)
-xdotool windowactivate --sync "$alert" 2>/dev/null || true
+e2e_settle_window "$alert" "the recovery alert"
+# A window of pelk's shown besides the alert: the file picker. Looked up
+# on each try.
+picker() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$e2e_pid" 2>/dev/null); do
+    [[ $id == "$alert" ]] && continue
+    [[ $(xdotool getwindowname "$id" 2>/dev/null) == "pelk drop" ]] && continue
+    e2e_framed "$id" || continue
+    echo "$id"
+    return 0
+  done
+  return 1
+}
+picker_up() { local id; id=$(picker) && e2e_focus_on "$id"; }
+picker_still() { local id; id=$(picker) && e2e_window_still "$id"; }
 # The panel's hot key, as a user would press it out of habit: with no
-# drawer there is no panel, and the key reaches the alert.
+# drawer there is no panel, and the key reaches the alert, whose focused
+# button opens the file picker of a restore.
 xdotool key alt+space
-sleep 1
+e2e_wait 100 picker_up || e2e_fail "the hot key over the alert opened no file picker holding the keyboard"
+e2e_wait 50 picker_still || e2e_fail "the file picker kept changing on the screen"
+echo "ok: the file picker is up: $(xdotool getwindowname "$(picker)")"
 e2e_screenshot e2e-sigterm-after-hot-key
 term_ends_pelk "under the recovery alert after the hot key"
 e2e_check "the drawer is still there" test -f "$drawer/vault.sqlite"

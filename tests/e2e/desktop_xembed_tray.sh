@@ -41,6 +41,7 @@ popup_menu() {
   return 1
 }
 no_menu() { ! popup_menu >/dev/null; }
+menu_still() { local id; id=$(popup_menu) && e2e_window_still "$id"; }
 open_menu() {
   local try
   # A right click as the launch's panel goes may open nothing; a person
@@ -50,7 +51,7 @@ open_menu() {
     e2e_wait 30 popup_menu && break
   done
   popup_menu >/dev/null || e2e_fail "the tray menu did not open"
-  sleep 0.5
+  e2e_wait 50 menu_still || e2e_fail "the tray menu kept changing on the screen"
   read -r menu_x menu_y menu_w menu_h < <(e2e_window_geometry "$(popup_menu)")
 }
 
@@ -77,7 +78,7 @@ for y in $(seq 366 6 396) $(seq 330 6 360) $(seq 402 6 450); do
 done
 [[ -n $asked ]] || e2e_fail "\"Back up automatically\" did not ask for a password"
 echo "ok: \"Back up automatically\" asked for the password (at y $asked)"
-sleep 0.5
+e2e_settle_window "$(e2e_window "Backup Password")" "the backup password window"
 xdotool type --delay 15 "correct horse 42"
 xdotool key Tab
 xdotool type --delay 15 "correct horse 42"
@@ -86,10 +87,16 @@ xdotool key Return
 failed() { grep -qs lastFailure "$XDG_DATA_HOME/pelk/pelk Backup Ledgers"/*.json; }
 e2e_wait 300 failed || e2e_fail "the first backup did not fail as set up"
 echo "ok: the first backup failed"
-sleep 1
 e2e_screenshot e2e-xembed-tray-failed
 
-open_menu
+# The menu is made anew once the tray hears of the failure: a menu opened
+# before that is closed and opened again.
+for ((try = 0; try < 10; try++)); do
+  open_menu
+  ((menu_h > height_before)) && break
+  xdotool key Escape
+  e2e_wait 20 no_menu || true
+done
 e2e_screenshot e2e-xembed-tray-menu-problem
 ((menu_h > height_before)) ||
   e2e_fail "the tray menu has no row for the failed backup ($menu_h high, $height_before before)"

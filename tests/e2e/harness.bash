@@ -75,10 +75,24 @@ e2e_fail() {
   exit 1
 }
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
+# Waits up to $1 tenths of a second for the command after it to succeed,
+# running it again each tenth. The shell expands the words once, before the
+# wait starts: a condition that must be read again is a command or a
+# function (`e2e_wait 100 opened_at_least 1`, never
+# `e2e_wait 100 test "$(lines)" -ge 1`, which tests one number a hundred
+# times). A comparison handed over as words is refused here, and
+# scripts/check-e2e-waits refuses the shape in the scripts' text.
 e2e_wait() {
   local tenths=$1; shift
   local i
+  if [[ ${1:-} == test || ${1:-} == "[" ]]; then
+    for i in "${@:2}"; do
+      case $i in
+        -eq | -ne | -lt | -le | -gt | -ge | = | == | !=)
+          e2e_fail "e2e_wait was handed \"$*\", values read once before it began: wait on a function that reads them again" ;;
+      esac
+    done
+  fi
   for ((i = 0; i < tenths; i++)); do
     if "$@" >/dev/null 2>&1; then return 0; fi
     sleep 0.1
@@ -260,7 +274,7 @@ e2e_window() {
 # hot key.
 e2e_close_launch_hud() {
   e2e_wait 100 e2e_window_shown "pelk HUD" || e2e_fail "the launch did not open the HUD"
-  sleep 0.5
+  e2e_wait 100 e2e_hud_holds_keyboard || e2e_fail "the launch's HUD did not take the keyboard"
   xdotool key alt+space
   e2e_wait 50 e2e_window_gone "pelk HUD" || e2e_fail "the hot key did not close the launch's HUD"
 }
@@ -269,13 +283,70 @@ e2e_close_launch_hud() {
 # sidebar's row $1 (1 the first; 32 high under a gap of 2 at 100%) and waits
 # for the tab titled $2. Sets `settings` to the window.
 e2e_settings_tab() {
+  e2e_wait 100 e2e_window_shown "General — pelk" || e2e_fail "the settings window is not shown"
   settings=$(e2e_window "General — pelk")
-  sleep 1
-  xdotool windowactivate --sync "$settings" 2>/dev/null
-  xdotool mousemove --window "$settings" 90 $((20 + ($1 - 1) * 34)) click 1
-  e2e_wait 50 e2e_window_shown "$2 — pelk" || e2e_fail "the $2 tab did not open"
-  sleep 0.5
+  e2e_settle_window "$settings" "the settings window"
+  # Pressing the row again is harmless: a press that came before the
+  # sidebar could take it is made again.
+  local try
+  for ((try = 0; try < 5; try++)); do
+    xdotool mousemove --window "$settings" 90 $((20 + ($1 - 1) * 34)) click 1
+    e2e_wait 30 e2e_window_shown "$2 — pelk" && break
+  done
+  e2e_window_shown "$2 — pelk" || e2e_fail "the $2 tab did not open"
+  e2e_wait 50 e2e_window_still "$settings" || e2e_fail "the $2 tab kept changing on the screen"
 }
+
+# Waits until window $1 (called $2 in messages) is ready for the pointer
+# and the keys: the window manager framed it, it holds the keyboard, and
+# what it shows stopped changing (drawn at its size).
+e2e_settle_window() {
+  local window=$1 what=$2
+  e2e_wait 100 e2e_framed "$window" || e2e_fail "openbox did not frame $what"
+  local try
+  for ((try = 0; try < 5; try++)); do
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    e2e_wait 20 e2e_focus_on "$window" && break
+  done
+  e2e_focus_on "$window" || e2e_fail "$what did not take the keyboard"
+  e2e_wait 50 e2e_window_still "$window" || e2e_fail "$what kept changing on the screen"
+}
+e2e_framed() { [[ -n $(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p') ]]; }
+e2e_focus_on() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+# The HUD, looked up each time (Qt may map a new X window), holds the keyboard.
+e2e_hud_holds_keyboard() { local hud; hud=$(e2e_window "pelk HUD"); [[ -n $hud ]] && e2e_focus_on "$hud"; }
+e2e_hud_still() { local hud; hud=$(e2e_window "pelk HUD"); [[ -n $hud ]] && e2e_window_still "$hud"; }
+# A digest of what window $1 shows now; empty when it cannot be read.
+e2e_window_image() { xwd -silent -id "$1" 2>/dev/null | md5sum | cut -d' ' -f1; }
+# Window $1 shows the same twice a fifth of a second apart (a caret's blink
+# between the two only makes the wait ask again).
+e2e_window_still() {
+  local first second
+  first=$(e2e_window_image "$1")
+  sleep 0.2
+  second=$(e2e_window_image "$1")
+  [[ $first == "$second" && $first != d41d8cd98f00b204e9800998ecf8427e ]]
+}
+# What window $1 shows over a second and a half, each different look once
+# (a text field's caret blinks, so a window at rest has two), for
+# e2e_window_changed_from.
+e2e_window_looks() {
+  local i looks=" "
+  for ((i = 0; i < 8; i++)); do
+    local look; look=$(e2e_window_image "$1")
+    [[ $looks == *" $look "* ]] || looks+="$look "
+    sleep 0.2
+  done
+  echo "$looks"
+}
+# Window $1 shows something none of $2 (its e2e_window_looks before a key
+# or a click) showed, and holds still: what was sent has been drawn.
+e2e_window_changed_from() {
+  local look; look=$(e2e_window_image "$1")
+  [[ $2 != *" $look "* ]] && e2e_window_still "$1"
+}
+e2e_hud_looks() { e2e_window_looks "$(e2e_window "pelk HUD")"; }
+e2e_hud_changed_from() { local hud; hud=$(e2e_window "pelk HUD"); [[ -n $hud ]] && e2e_window_changed_from "$hud" "$1"; }
 
 # A window's "x y width height", the corner being the client's place on the
 # root window (xdotool's adds the title bar once more under a reparenting
@@ -345,12 +416,10 @@ e2e_window_shown() { [[ -n $(e2e_window "$1") ]]; }
 # the top takes the pointer and drags).
 e2e_hud_drop_point() {
   e2e_wait 100 e2e_window_shown "pelk HUD" || e2e_fail "the launch did not open the HUD"
-  sleep 0.5
-  hud=""
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    hud=$(e2e_window "pelk HUD"); [[ -n $hud ]] && break; sleep 0.2
-  done
+  e2e_wait 100 e2e_hud_holds_keyboard || e2e_fail "the launch's HUD did not take the keyboard"
+  hud=$(e2e_window "pelk HUD")
   [[ -n $hud ]] || e2e_fail "the HUD went away after the launch"
+  e2e_wait 50 e2e_window_still "$hud" || e2e_fail "the launch's HUD kept changing on the screen"
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$hud")"
   hud_x=$((X + WIDTH / 2)); hud_y=$((Y + 100))

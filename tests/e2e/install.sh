@@ -48,16 +48,12 @@ autostart_written() { [[ -f $autostart ]]; }
 login_item_from() {
   e2e_start_pelk "$1"
   # A first launch opens the panel for the guide; the hot key closes it.
-  e2e_wait 100 e2e_window_shown "pelk HUD" || e2e_fail "the launch did not open the HUD"
-  sleep 0.5
-  xdotool key alt+space
-  e2e_wait 50 e2e_window_gone "pelk HUD" || e2e_fail "the hot key did not close the HUD"
+  e2e_close_launch_hud
   e2e_menu_click "Settings"
   e2e_wait 100 e2e_window_shown "General — pelk" || e2e_fail "the settings window did not open"
   local settings; settings=$(e2e_window "General — pelk")
-  sleep 1
+  e2e_settle_window "$settings" "the settings window"
   # "Open pelk at login", in the "Start at login" group.
-  xdotool windowactivate --sync "$settings" 2>/dev/null
   xdotool mousemove --window "$settings" 333 440 click 1
   e2e_wait 50 autostart_written || { e2e_screenshot e2e-install-settings; e2e_fail "no autostart entry was written"; }
   kill -TERM "$e2e_pid"

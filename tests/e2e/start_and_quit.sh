@@ -8,7 +8,8 @@ e2e_desktop_test "$pelk"
 
 for ending in TERM INT; do
   e2e_start_pelk "$pelk"
-  sleep 1
+  # Up: its launch over, the panel shown over the opened drawer.
+  e2e_wait 100 e2e_window_shown "pelk HUD" || e2e_fail "SIG$ending: the launch did not open the HUD"
   e2e_check "SIG$ending: still running" kill -0 "$e2e_pid"
   kill -"$ending" "$e2e_pid"
   e2e_wait_exit "$e2e_pid"
