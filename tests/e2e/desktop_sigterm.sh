@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SIGTERM ends pelk whatever window is up: a logout must not wait for the
 # kill time-out. The window here is the one a launch shows when the drawer's
-# key is missing from the keyring, after the hot key was pressed once over
-# it; then the plain case of a running pelk with nothing shown.
+# key is missing from the keyring, with the file picker of a restore opened
+# from it after the hot key was pressed once over it; then the plain case of a running pelk with nothing shown.
 set -uo pipefail
 pelk=$1
 source "$(dirname "$0")/harness.bash"
@@ -68,13 +68,16 @@ picker() {
 picker_up() { local id; id=$(picker) && e2e_focus_on "$id"; }
 picker_still() { local id; id=$(picker) && e2e_window_still "$id"; }
 # The panel's hot key, as a user would press it out of habit: with no
-# drawer there is no panel, and the key reaches the alert, whose focused
-# button opens the file picker of a restore.
+# drawer there is no panel, and the key reaches the alert, where it presses
+# no button. Then the restore's file picker, opened from its button (the
+# one before Quit, which has the focus: with the key missing, starting
+# over is not offered).
 xdotool key alt+space
-e2e_wait 100 picker_up || e2e_fail "the hot key over the alert opened no file picker holding the keyboard"
+xdotool key --window "$alert" shift+Tab space
+e2e_wait 100 picker_up || e2e_fail "Restore a Backup… opened no file picker holding the keyboard"
 e2e_wait 50 picker_still || e2e_fail "the file picker kept changing on the screen"
 echo "ok: the file picker is up: $(xdotool getwindowname "$(picker)")"
-e2e_screenshot e2e-sigterm-after-hot-key
-term_ends_pelk "under the recovery alert after the hot key"
+e2e_screenshot e2e-sigterm-file-picker
+term_ends_pelk "under the recovery alert's file picker"
 e2e_check "the drawer is still there" test -f "$drawer/vault.sqlite"
 echo "passed"
