@@ -62,7 +62,8 @@ public:
         // Being opened by the launch (`VaultSession::beginUnlock`): locked,
         // and the record left as the last run left it, until
         // `openingLanded`. The launch builds what waits on the lock
-        // meanwhile.
+        // meanwhile. Until then no password is asked for, and a lock asked
+        // for closes the drawer as the opening lands.
         opening,
     };
 
@@ -87,8 +88,8 @@ public:
     void lock(ShutCause cause);
     // Opens the drawer after authentication. `completion` gets true when the
     // drawer is open afterwards: at once, with no dialog, when it is open
-    // already; false at once while a dialog is pending or a restore is being
-    // committed. `whenRefused` runs before completion(false) when the owner
+    // already; false at once while a dialog is pending, a restore is being
+    // committed or the launch's opening has not landed. `whenRefused` runs before completion(false) when the owner
     // answered the dialog by failing or cancelling it. Either may be empty.
     void unlock(std::function<void()> whenRefused, std::function<void(bool)> completion);
     // Turns the app lock on at once, or off after authentication;
@@ -157,6 +158,7 @@ private:
     bool m_lockRequestedDuringRestore = false;
     // Made while the launch opens the drawer; nothing recorded yet.
     bool m_awaitingOpening = false;
+    bool m_lockRequestedDuringOpening = false;
     std::uint64_t m_generation = 0;
 };
 
