@@ -23,7 +23,7 @@ said() { [[ $(grep -c -- "$1" "$e2e_err" 2>/dev/null || true) -gt $2 ]]; }
 
 # The tray item's tooltip title, read from the item itself.
 tooltip() {
-  gdbus call --session --dest "$e2e_item" --object-path /StatusNotifierItem \
+  gdbus call --session --timeout 1 --dest "$e2e_item" --object-path /StatusNotifierItem \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip 2>/dev/null
 }
 tooltip_says() { tooltip | grep -q -- "$1"; }
@@ -95,11 +95,11 @@ export NOTIFY_SOCKET="$e2e_work/notify.sock"
 e2e_start_pelk "$pelk"
 unset NOTIFY_SOCKET
 check "the launch over a stopped keyring says it is not answering" e2e_wait 100 said "$not_answering" "$told"
-check "the tray's tooltip says pelk waits for the keyring" e2e_wait 50 tooltip_says "$waiting"
+check "the tray's tooltip says pelk waits for the keyring" e2e_wait 10 tooltip_says "$waiting"
 check "a second launch leaves within 2 s while the keyring is stopped" second_launch_leaves
 kill -CONT "$keyring"
 check "with the keyring resumed the drawer opens (READY=1)" e2e_wait 300 grep -q ready "$ready"
-check "with the keyring resumed the tooltip is pelk's own" e2e_wait 50 tooltip_says "'pelk'"
+check "with the keyring resumed the tooltip is pelk's own" e2e_wait 10 tooltip_says "'pelk'"
 check "the launch goes on to open the panel, as one by hand does" e2e_wait 100 e2e_window_shown "pelk HUD"
 check "SIGTERM ends pelk within 2 s" term_ends_pelk
 check "the drawer opened" bash -c "! grep -q 'the drawer did not open' '$e2e_err'"
@@ -112,7 +112,7 @@ told=$(grep -c -- "$not_answering" "$e2e_err" 2>/dev/null || true)
 e2e_start_pelk "$pelk"
 check "the keyring was asked" e2e_wait 100 grep -q '^call ' "$e2e_secrets_out"
 check "the launch over a silent keyring says it is not answering" e2e_wait 100 said "$not_answering" "$told"
-check "the tray's tooltip says pelk waits for the silent keyring" e2e_wait 50 tooltip_says "$waiting"
+check "the tray's tooltip says pelk waits for the silent keyring" e2e_wait 10 tooltip_says "$waiting"
 check "a second launch leaves within 2 s while the keyring is silent" second_launch_leaves
 check "SIGTERM ends pelk within 2 s while the keyring is silent" term_ends_pelk
 
