@@ -578,6 +578,10 @@ void AppDelegate::finishLaunching(const SourceConnections::Registry& connections
     m_keychain->forget();
     if (!sendReadyNotice())
         logLine("could not tell the service manager that start-up is over");
+    if (const auto action = std::exchange(m_actionAfterLaunch, std::nullopt))
+        perform(*action);
+    if (std::exchange(m_reopenAfterLaunch, false))
+        reopen();
 }
 
 void AppDelegate::unlockAtLaunch(std::function<void()> failed, std::function<void(bool)> then)
@@ -785,9 +789,12 @@ void AppDelegate::openKeymap(std::optional<KeymapSection> section)
 
 void AppDelegate::perform(StatusAction action)
 {
-    // Until the launch's drawer opens only a quit is taken.
-    if (m_launchWaits && action != StatusAction::quit)
+    // Until the launch's drawer opens only a quit is done at once; the
+    // last other request waits for the launch's end.
+    if (m_launchWaits && action != StatusAction::quit) {
+        m_actionAfterLaunch = action;
         return tellKeyringWaits();
+    }
     switch (action) {
     case StatusAction::none:
         return;
@@ -912,8 +919,10 @@ void AppDelegate::activateFrontmost()
 
 void AppDelegate::reopen()
 {
-    if (m_launchWaits)
+    if (m_launchWaits) {
+        m_reopenAfterLaunch = true;
         return tellKeyringWaits();
+    }
     closeShortcutReminder();
     if (QWidget* front = m_dockPresence->frontmostStanding()) {
         // Minimised by the user or not, the window comes back to the front.

@@ -219,6 +219,10 @@ private:
     bool m_launchWaits = false;
     bool m_saidKeyringWaits = false;
     MainQueue::Pending m_keyringWatch;
+    // What the tray or another launch asked for meanwhile, done once the
+    // launch is over.
+    std::optional<StatusAction> m_actionAfterLaunch;
+    bool m_reopenAfterLaunch = false;
     bool m_quitting = false;
     // Made when the quit is decided: no dialog shown after it holds it up.
     std::unique_ptr<class QuitDialogCloser> m_quitDialogs;
