@@ -353,6 +353,10 @@ void AppDelegate::launch()
 
     m_quitSession = std::make_unique<DelegateQuitSession>(*m_session, *m_store);
     m_quitFlow = std::make_unique<QuitFlow>(m_quitSession.get(), m_app.strings(), m_platform.ask);
+    // A power-off is taken from here on, the drawer's opening still under
+    // way or not.
+    connect(m_sessionEvents.get(), &SessionEvents::powerOffAnnounced, this,
+            [this](SessionEvents::Hold hold) { systemQuit(QuitReason::shutDown, std::move(hold)); });
 
     const bool byHand = origin == LaunchOrigin::byHand;
     if (!opensNow)
@@ -543,8 +547,6 @@ void AppDelegate::finishLaunching(const SourceConnections::Registry& connections
         }
     });
 
-    connect(m_sessionEvents.get(), &SessionEvents::powerOffAnnounced, this,
-            [this](SessionEvents::Hold hold) { systemQuit(QuitReason::shutDown, std::move(hold)); });
     m_session->setOnCancelledPowerOff([this] { m_quitFlow->powerOffCancelled(); });
     m_session->setOnPurge([this] {
         if (m_preview)
@@ -594,7 +596,7 @@ void AppDelegate::unlockAtLaunch(std::function<void()> failed, std::function<voi
         [self, failed = std::move(failed), then = std::move(then)](const Status& opened) mutable {
             if (!self)
                 return;
-            self->keyringAnswered();
+            self->keyringAnswered(opened.ok());
             if (opened)
                 return then(true);
             logFailure("the drawer did not open", opened.error());
@@ -641,13 +643,15 @@ void AppDelegate::watchKeyring()
     });
 }
 
-void AppDelegate::keyringAnswered()
+void AppDelegate::keyringAnswered(bool opened)
 {
     m_launchWaits = false;
     m_keyringWatch.cancel();
     if (!std::exchange(m_saidKeyringWaits, false))
         return;
-    logLine("the keyring answered");
+    // A failure says itself next.
+    if (opened)
+        logLine("the keyring answered");
     if (m_tray)
         m_tray->setToolTip(QStringLiteral("pelk"));
 }

@@ -141,7 +141,8 @@ private:
     // second unanswered, says that pelk waits for the keyring (the log, the
     // tray's tooltip), until the opening lands.
     void watchKeyring();
-    void keyringAnswered();
+    // The opening landed, the drawer `opened` or not.
+    void keyringAnswered(bool opened);
     void tellKeyringWaits();
     // What the launch does once the drawer was offered for unlocking, over
     // the parts made while it opened (none: made now).
