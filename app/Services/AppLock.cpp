@@ -104,6 +104,7 @@ void AppLock::openingLanded()
     const bool locked = !m_session.isUnlocked();
     m_preferences.defaults().setBool(leftLockedKey(), locked);
     setLocked(locked);
+    Q_EMIT openingHasLanded();
 }
 
 void AppLock::lock(ShutCause cause)

@@ -81,6 +81,8 @@ public:
     // An unlock's dialog is pending.
     bool isAuthenticating() const { return m_isAuthenticating; }
     bool isRestoring() const { return m_isRestoring; }
+    // Made while the launch opens the drawer, the opening has not landed.
+    bool awaitsOpening() const { return m_awaitingOpening; }
     std::uint64_t generation() const { return m_generation; }
 
     // Closes the drawer now, announcing `cause`; a pending dialog is
@@ -131,6 +133,8 @@ Q_SIGNALS:
     void isLockedChanged(bool locked);
     void failureChanged(const std::optional<pelk::LockFailure>& failure);
     void isAuthenticatingChanged(bool authenticating);
+    // `openingLanded` took the launch's outcome.
+    void openingHasLanded();
     // Every lock and every walk-away; the pop-out window closes on it.
     void shutting(pelk::AppLock::ShutCause cause);
 
