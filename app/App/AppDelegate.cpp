@@ -85,6 +85,7 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <chrono>
 #include <span>
 #include <utility>
 
@@ -352,6 +353,10 @@ void AppDelegate::launch()
 
     m_quitSession = std::make_unique<DelegateQuitSession>(*m_session, *m_store);
     m_quitFlow = std::make_unique<QuitFlow>(m_quitSession.get(), m_app.strings(), m_platform.ask);
+    // A power-off is taken from here on, the drawer's opening still under
+    // way or not.
+    connect(m_sessionEvents.get(), &SessionEvents::powerOffAnnounced, this,
+            [this](SessionEvents::Hold hold) { systemQuit(QuitReason::shutDown, std::move(hold)); });
 
     const bool byHand = origin == LaunchOrigin::byHand;
     if (!opensNow)
@@ -362,8 +367,8 @@ void AppDelegate::launch()
     const std::string service(KeyManager::defaultService);
     m_keychain->readAhead(
         {{service, BackupAssembly::writerAccount(account)}, {service, ScratchpadFile::keyAccount(account)}});
-    // The main thread would only wait for the drawer: it makes the panel
-    // and what it needs meanwhile. The rest waits for the drawer.
+    // The main thread makes the panel and what it needs while the drawer
+    // opens; the rest waits for the drawer, through the event loop.
     auto parts = std::make_shared<std::unique_ptr<LaunchParts>>(makeLaunchParts(true));
     QPointer<AppDelegate> self = this;
     unlockAtLaunch(
@@ -542,8 +547,6 @@ void AppDelegate::finishLaunching(const SourceConnections::Registry& connections
         }
     });
 
-    connect(m_sessionEvents.get(), &SessionEvents::powerOffAnnounced, this,
-            [this](SessionEvents::Hold hold) { systemQuit(QuitReason::shutDown, std::move(hold)); });
     m_session->setOnCancelledPowerOff([this] { m_quitFlow->powerOffCancelled(); });
     m_session->setOnPurge([this] {
         if (m_preview)
@@ -577,28 +580,86 @@ void AppDelegate::finishLaunching(const SourceConnections::Registry& connections
     m_keychain->forget();
     if (!sendReadyNotice())
         logLine("could not tell the service manager that start-up is over");
+    if (const auto action = std::exchange(m_actionAfterLaunch, std::nullopt))
+        perform(*action);
+    if (std::exchange(m_reopenAfterLaunch, false))
+        reopen();
 }
 
-void AppDelegate::unlockAtLaunch(const std::function<void()>& failed, std::function<void(bool)> then)
+void AppDelegate::unlockAtLaunch(std::function<void()> failed, std::function<void(bool)> then)
 {
-    const Status opened = m_session->unlock(true);
+    m_launchWaits = true;
+    watchKeyring();
+    QPointer<AppDelegate> self = this;
+    m_session->unlockWhenOpened(
+        m_app.mainQueue(), true,
+        [self, failed = std::move(failed), then = std::move(then)](const Status& opened) mutable {
+            if (!self)
+                return;
+            self->keyringAnswered(opened.ok());
+            if (opened)
+                return then(true);
+            logFailure("the drawer did not open", opened.error());
+            failed();
+            // The recovery may change the keyring: what comes after reads it
+            // anew.
+            self->m_keychain->forget();
+            auto recovered = [then = std::move(then), &queue = self->m_app.mainQueue()](bool open) {
+                if (!open)
+                    queue.post([] { QCoreApplication::exit(0); });
+                then(open);
+            };
+            if (self->m_platform.offerRecovery)
+                return recovered(self->m_platform.offerRecovery(opened.error()));
+            BackupFlows::offerRecovery(
+                self->m_app.strings(), opened.error(), *self->m_backupDialogs, *self->m_progressWait,
+                self->m_app.mainQueue(), *self->m_session, *self->m_keychain,
+                [self] {
+                    if (self)
+                        SyncService::forget(std::string(KeyManager::defaultAccount), self->m_app.defaults(),
+                                            *self->m_keychain);
+                },
+                [] { QCoreApplication::exit(0); }, std::move(recovered));
+        });
+}
+
+void AppDelegate::watchKeyring()
+{
+    QPointer<AppDelegate> self = this;
+    m_keyringWatch = m_app.mainQueue().postAfter(MainQueue::Seconds(1), [self] {
+        if (!self || !self->m_launchWaits)
+            return;
+        // A keyring answers in milliseconds; one that has not for a second
+        // waits for its user, or is stuck.
+        const auto since = self->m_keychain->busySince();
+        if (!self->m_saidKeyringWaits && since
+            && std::chrono::steady_clock::now() - *since >= std::chrono::seconds(1)) {
+            self->m_saidKeyringWaits = true;
+            logLine("the keyring is not answering; pelk opens the drawer once it does");
+            if (self->m_tray)
+                self->m_tray->setToolTip(self->m_app.strings().say("keyringNotAnswering"));
+        }
+        self->watchKeyring();
+    });
+}
+
+void AppDelegate::keyringAnswered(bool opened)
+{
+    m_launchWaits = false;
+    m_keyringWatch.cancel();
+    if (!std::exchange(m_saidKeyringWaits, false))
+        return;
+    // A failure says itself next.
     if (opened)
-        return then(true);
-    logFailure("the drawer did not open", opened.error());
-    failed();
-    // The recovery may change the keyring: what comes after reads it anew.
-    m_keychain->forget();
-    auto recovered = [then = std::move(then), &queue = m_app.mainQueue()](bool open) {
-        if (!open)
-            queue.post([] { QCoreApplication::exit(0); });
-        then(open);
-    };
-    if (m_platform.offerRecovery)
-        return recovered(m_platform.offerRecovery(opened.error()));
-    BackupFlows::offerRecovery(
-        m_app.strings(), opened.error(), *m_backupDialogs, *m_progressWait, m_app.mainQueue(), *m_session, *m_keychain,
-        [this] { SyncService::forget(std::string(KeyManager::defaultAccount), m_app.defaults(), *m_keychain); },
-        [] { QCoreApplication::exit(0); }, std::move(recovered));
+        logLine("the keyring answered");
+    if (m_tray)
+        m_tray->setToolTip(QStringLiteral("pelk"));
+}
+
+void AppDelegate::tellKeyringWaits()
+{
+    if (m_saidKeyringWaits && m_tray)
+        m_tray->showMessage(QStringLiteral("pelk"), m_app.strings().say("keyringNotAnswering"));
 }
 
 // --- Tray item and menus
@@ -732,6 +793,12 @@ void AppDelegate::openKeymap(std::optional<KeymapSection> section)
 
 void AppDelegate::perform(StatusAction action)
 {
+    // Until the launch's drawer opens only a quit is done at once; the
+    // last other request waits for the launch's end.
+    if (m_launchWaits && action != StatusAction::quit) {
+        m_actionAfterLaunch = action;
+        return tellKeyringWaits();
+    }
     switch (action) {
     case StatusAction::none:
         return;
@@ -821,6 +888,10 @@ void AppDelegate::requestQuit(QuitReason reason)
     if (m_quitFlow && !m_quitFlow->shouldTerminate(reason))
         return;
     m_quitting = true;
+    // The clean-up closes the drawer, which waits for an opening under way:
+    // the keyring calls it waits on end now.
+    if (m_launchWaits)
+        SecretServiceKeychain::callOff();
     if (m_quitFlow)
         m_quitFlow->willTerminate();
     // The system waited for the clean-up; now it may go on.
@@ -852,6 +923,10 @@ void AppDelegate::activateFrontmost()
 
 void AppDelegate::reopen()
 {
+    if (m_launchWaits) {
+        m_reopenAfterLaunch = true;
+        return tellKeyringWaits();
+    }
     closeShortcutReminder();
     if (QWidget* front = m_dockPresence->frontmostStanding()) {
         // Minimised by the user or not, the window comes back to the front.

@@ -132,10 +132,18 @@ private:
     struct LaunchParts;
     // With `whileOpening`, the lock waits for the launch's opening to land.
     std::unique_ptr<LaunchParts> makeLaunchParts(bool whileOpening);
-    // Opens the drawer, offering recovery when it will not open (after
-    // `failed`); `then` gets whether it opened (the application quits
-    // otherwise).
-    void unlockAtLaunch(const std::function<void()>& failed, std::function<void(bool)> then);
+    // Opens the drawer once the launch's opening has landed, offering
+    // recovery when it will not open (after `failed`); `then` gets whether
+    // it opened (the application quits otherwise). The event loop runs
+    // meanwhile: the tray, another launch and a quit are answered.
+    void unlockAtLaunch(std::function<void()> failed, std::function<void(bool)> then);
+    // While the launch waits for the drawer: once a keyring call has gone a
+    // second unanswered, says that pelk waits for the keyring (the log, the
+    // tray's tooltip), until the opening lands.
+    void watchKeyring();
+    // The opening landed, the drawer `opened` or not.
+    void keyringAnswered(bool opened);
+    void tellKeyringWaits();
     // What the launch does once the drawer was offered for unlocking, over
     // the parts made while it opened (none: made now).
     void finishLaunching(const SourceConnections::Registry& connections, bool byHand,
@@ -208,6 +216,14 @@ private:
     MainQueue::Pending m_blinkTimer;
     SessionEvents::Hold m_powerOffHold;
     bool m_launched = false;
+    // The launch waits for its drawer's opening.
+    bool m_launchWaits = false;
+    bool m_saidKeyringWaits = false;
+    MainQueue::Pending m_keyringWatch;
+    // What the tray or another launch asked for meanwhile, done once the
+    // launch is over.
+    std::optional<StatusAction> m_actionAfterLaunch;
+    bool m_reopenAfterLaunch = false;
     bool m_quitting = false;
     // Made when the quit is decided: no dialog shown after it holds it up.
     std::unique_ptr<class QuitDialogCloser> m_quitDialogs;

@@ -5,6 +5,26 @@
 
 namespace pelk {
 
+class LaunchKeychain::Underway {
+public:
+    explicit Underway(LaunchKeychain& keychain) : m_keychain(keychain)
+    {
+        std::lock_guard guard(m_keychain.m_busyMutex);
+        if (m_keychain.m_callsUnderway++ == 0)
+            m_keychain.m_busySince = std::chrono::steady_clock::now();
+    }
+    ~Underway()
+    {
+        std::lock_guard guard(m_keychain.m_busyMutex);
+        --m_keychain.m_callsUnderway;
+    }
+    Underway(const Underway&) = delete;
+    Underway& operator=(const Underway&) = delete;
+
+private:
+    LaunchKeychain& m_keychain;
+};
+
 LaunchKeychain::LaunchKeychain(std::unique_ptr<Keychain> keychain) : m_keychain(std::move(keychain)) { }
 
 LaunchKeychain::~LaunchKeychain()
@@ -19,11 +39,13 @@ void LaunchKeychain::readAhead(std::vector<Item> items)
     if (m_pending.valid())
         return;
     try {
-        m_pending = std::async(std::launch::async, [keychain = m_keychain.get(), items] {
+        // The keychain waits for the read before it goes.
+        m_pending = std::async(std::launch::async, [this, items] {
             Answers answers;
             for (const auto& [service, account] : items) {
+                const Underway underway(*this);
                 // A failure is not kept: the find that asks meets it again.
-                if (auto found = keychain->find(service, account))
+                if (auto found = m_keychain->find(service, account))
                     answers.emplace(Item(service, account), std::move(*found));
             }
             return answers;
@@ -65,24 +87,36 @@ Result<std::optional<KeychainItem>> LaunchKeychain::find(const std::string& serv
             return answer;
         }
     }
+    const Underway underway(*this);
     return m_keychain->find(service, account);
+}
+
+std::optional<std::chrono::steady_clock::time_point> LaunchKeychain::busySince() const
+{
+    std::lock_guard guard(m_busyMutex);
+    if (m_callsUnderway == 0)
+        return std::nullopt;
+    return m_busySince;
 }
 
 Status LaunchKeychain::update(const std::string& service, const std::string& account, const KeychainItem& item)
 {
     forget();
+    const Underway underway(*this);
     return m_keychain->update(service, account, item);
 }
 
 Status LaunchKeychain::add(const std::string& service, const std::string& account, const KeychainItem& item)
 {
     forget();
+    const Underway underway(*this);
     return m_keychain->add(service, account, item);
 }
 
 Status LaunchKeychain::createCollection()
 {
     forget();
+    const Underway underway(*this);
     return m_keychain->createCollection();
 }
 

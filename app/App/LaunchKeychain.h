@@ -2,10 +2,12 @@
 
 #include "core/Platform/Keychain.h"
 
+#include <chrono>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +36,9 @@ public:
     void readAhead(std::vector<Item> items);
     // Drops what was read ahead and not yet asked for.
     void forget();
+    // Since when the keyring has had a call of this keychain under way
+    // without a break; none while it has none. Any thread.
+    std::optional<std::chrono::steady_clock::time_point> busySince() const;
 
     Result<std::optional<KeychainItem>> find(const std::string& service, const std::string& account) override;
     Status update(const std::string& service, const std::string& account, const KeychainItem& item) override;
@@ -46,12 +51,17 @@ private:
     // Waits for the read ahead, if one runs, and takes its answers. Under
     // m_mutex.
     void settle();
+    // Counts a call to the keyring from its start to its end.
+    class Underway;
 
     std::unique_ptr<Keychain> m_keychain;
     std::mutex m_mutex;
     std::vector<Item> m_pendingItems;
     std::future<Answers> m_pending;
     Answers m_answers;
+    mutable std::mutex m_busyMutex;
+    int m_callsUnderway = 0;
+    std::chrono::steady_clock::time_point m_busySince;
 };
 
 } // namespace pelk

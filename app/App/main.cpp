@@ -34,6 +34,8 @@ namespace {
 // changed nothing; an app lock that keeps the drawer shut drops the key.
 // Joined when main returns, however it returns: a process runs its exit
 // only once no thread of its own is still inside libsecret or the rounds.
+// main calls the keyring off first, so that a keyring that does not answer
+// holds the join up for no longer than the rounds.
 std::optional<std::jthread> deriveAhead(const std::filesystem::path& drawer)
 {
     const pelk::DerivationAhead::Ticket ticket = pelk::DerivationAhead::reserve();
@@ -83,6 +85,7 @@ int main(int argc, char* argv[])
     if (outcome != pelk::SingleInstance::Outcome::first) {
         if (outcome == pelk::SingleInstance::Outcome::refused)
             pelk::logLine("pelk is already running");
+        pelk::SecretServiceKeychain::callOff();
         return 0;
     }
     pelk::Application application(qt, std::move(paths));
@@ -105,6 +108,10 @@ int main(int argc, char* argv[])
     QTimer::singleShot(0, &qt, [] { QApplication::setWindowIcon(pelk::AppIcon::icon()); });
     delegate.launch();
     const int code = QApplication::exec();
+    // Nobody waits for a keyring answer any more: a call still waiting
+    // (the early read over a keyring that does not answer) ends now rather
+    // than holding the exit up.
+    pelk::SecretServiceKeychain::callOff();
     // Work handed to Qt's pool (the sweep of stale copies) ends before the
     // process does.
     QThreadPool::globalInstance()->waitForDone();

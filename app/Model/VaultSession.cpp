@@ -16,7 +16,9 @@
 #include <QThreadPool>
 
 #include <future>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 namespace pelk {
 
@@ -70,10 +72,65 @@ struct VaultSession::Opening {
 
 class VaultSession::PendingOpening {
 public:
-    explicit PendingOpening(std::future<Opening> opening) : m_opening(std::move(opening)) { }
+    // Opens the drawer on a thread of its own; std::system_error without
+    // one. The thread has its own copy of what opens the drawer; the clock
+    // outlives the session, which waits for the thread before it goes.
+    PendingOpening(const Drawer& drawer, const Clock& clock)
+        : m_opening(std::async(std::launch::async, [drawer, &clock, landing = m_landing] {
+            Opening opening = open(drawer, clock, true);
+            // Told before the return: a `take` after it waits for no more
+            // than the opening's hand-over.
+            landing->land();
+            return opening;
+        }))
+    {
+    }
+    // Waits for the opening to end.
     Opening take() { return m_opening.get(); }
+    bool hasLanded() const { return m_landing->hasLanded(); }
+    // `landed` runs once, on the opening's thread when it ends, or now when
+    // it has ended.
+    void whenLanded(std::function<void()> landed) { m_landing->whenLanded(std::move(landed)); }
 
 private:
+    class Landing {
+    public:
+        void land()
+        {
+            std::function<void()> told;
+            {
+                std::lock_guard guard(m_mutex);
+                m_landed = true;
+                told = std::move(m_then);
+            }
+            if (told)
+                told();
+        }
+        bool hasLanded() const
+        {
+            std::lock_guard guard(m_mutex);
+            return m_landed;
+        }
+        void whenLanded(std::function<void()> then)
+        {
+            {
+                std::lock_guard guard(m_mutex);
+                if (!m_landed) {
+                    m_then = std::move(then);
+                    return;
+                }
+            }
+            then();
+        }
+
+    private:
+        mutable std::mutex m_mutex;
+        bool m_landed = false;
+        std::function<void()> m_then;
+    };
+
+    // Made before the thread that shares it.
+    std::shared_ptr<Landing> m_landing = std::make_shared<Landing>();
     std::future<Opening> m_opening;
 };
 
@@ -129,11 +186,8 @@ void VaultSession::beginUnlock()
 
 std::shared_ptr<VaultSession::PendingOpening> VaultSession::beginOpening(const Drawer& drawer, const Clock& clock)
 {
-    // The thread has its own copy of what opens the drawer; the clock
-    // outlives the session, which waits for the thread before it goes.
     try {
-        return std::make_shared<PendingOpening>(
-            std::async(std::launch::async, [drawer, &clock] { return open(drawer, clock, true); }));
+        return std::make_shared<PendingOpening>(drawer, clock);
     } catch (const std::system_error&) {
         // No thread to be had: the unlock opens the drawer itself.
         return nullptr;
@@ -163,6 +217,27 @@ Status VaultSession::unlock(bool reportRollback)
     }
     return finishUnlock(open(m_drawer, m_clock, false), reportRollback);
 }
+
+void VaultSession::unlockWhenOpened(MainQueue& main, bool reportRollback, std::function<void(Status)> then)
+{
+    // The session keeps `then`, and a lock drops it: what the queue holds
+    // keeps nothing of the launch alive past the session.
+    m_whenOpened = std::move(then);
+    m_whenOpenedReportsRollback = reportRollback;
+    QPointer<VaultSession> self = this;
+    std::weak_ptr<PendingOpening> awaited = m_pending;
+    auto landed = [self, awaited] {
+        if (!self || !self->m_whenOpened || self->m_pending != awaited.lock())
+            return;
+        const auto then = std::exchange(self->m_whenOpened, {});
+        then(self->unlock(self->m_whenOpenedReportsRollback));
+    };
+    if (!m_pending)
+        return main.post(std::move(landed));
+    m_pending->whenLanded([&main, landed = std::move(landed)] { main.post(landed); });
+}
+
+bool VaultSession::isOpening() const { return m_pending && !m_pending->hasLanded(); }
 
 Status VaultSession::finishUnlock(Opening opening, bool reportRollback)
 {
@@ -250,6 +325,8 @@ void VaultSession::installSessionValidity()
 
 void VaultSession::lock(LockReason reason)
 {
+    // What waited for the opening goes once the lock is over.
+    const auto dropped = std::exchange(m_whenOpened, {});
     abandonOpening();
     dismissSensitiveAlerts();
     cancelRestorePreparation();

@@ -111,6 +111,15 @@ public:
     // Takes up an opening begun over this drawer as `beginUnlock`'s; none
     // changes nothing. Only while locked with none under way.
     void takeOpening(std::shared_ptr<PendingOpening> opening);
+    // The `unlock` of an opening under way, once it has landed: `then` gets
+    // its outcome on `main`, so that the main thread never waits for the
+    // opening (whose keyring may not answer for minutes) and its events run
+    // meanwhile. With none under way, an `unlock` on the next turn. Never
+    // before this call returns; nothing once a lock has abandoned the
+    // opening or the session is gone. `main` outlives the session.
+    void unlockWhenOpened(MainQueue& main, bool reportRollback, std::function<void(Status)> then);
+    // An opening is under way and has not landed.
+    bool isOpening() const;
     // Never fails; the main thread never waits for a borrower.
     void lock(LockReason reason) override;
     void purgePlaintext() override;
@@ -332,6 +341,9 @@ private:
     QMetaObject::Connection m_watching;
     // The opening `beginUnlock` started, until `unlock` or `lock` takes it.
     std::shared_ptr<PendingOpening> m_pending;
+    // What `unlockWhenOpened` hands the outcome to, until it lands or a lock.
+    std::function<void(Status)> m_whenOpened;
+    bool m_whenOpenedReportsRollback = true;
 
     // Last: it runs the queued teardowns before the vaults they hold go.
     SerialQueue m_teardown{"pelk.session.teardown"};

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace pelk {
 namespace {
 
@@ -97,9 +99,12 @@ void AppLock::openingLanded()
     if (!m_awaitingOpening)
         return;
     m_awaitingOpening = false;
+    if (std::exchange(m_lockRequestedDuringOpening, false))
+        m_session.lock(LockReason::appLock);
     const bool locked = !m_session.isUnlocked();
     m_preferences.defaults().setBool(leftLockedKey(), locked);
     setLocked(locked);
+    Q_EMIT openingHasLanded();
 }
 
 void AppLock::lock(ShutCause cause)
@@ -113,6 +118,12 @@ void AppLock::lock(ShutCause cause)
     setAuthenticating(false);
     m_idleTimer.cancel();
     m_idleTimer = {};
+    // The launch's opening is not waited for here: the drawer closes as it
+    // lands.
+    if (m_awaitingOpening) {
+        m_lockRequestedDuringOpening = true;
+        return;
+    }
     m_session.lock(LockReason::appLock);
     if (m_isLocked)
         return;
@@ -131,8 +142,9 @@ void AppLock::unlock(std::function<void()> whenRefused, std::function<void(bool)
         return;
     }
     // The restore commit lets events run while it waits; the drawer it is
-    // replacing must not open under it.
-    if (m_isRestoring || m_isAuthenticating) {
+    // replacing must not open under it. Nor does anyone ask for a password
+    // while the launch still opens the drawer: it opens without one.
+    if (m_isRestoring || m_isAuthenticating || m_awaitingOpening) {
         finish(false);
         return;
     }

@@ -62,7 +62,8 @@ public:
         // Being opened by the launch (`VaultSession::beginUnlock`): locked,
         // and the record left as the last run left it, until
         // `openingLanded`. The launch builds what waits on the lock
-        // meanwhile.
+        // meanwhile. Until then no password is asked for, and a lock asked
+        // for closes the drawer as the opening lands.
         opening,
     };
 
@@ -80,6 +81,8 @@ public:
     // An unlock's dialog is pending.
     bool isAuthenticating() const { return m_isAuthenticating; }
     bool isRestoring() const { return m_isRestoring; }
+    // Made while the launch opens the drawer, the opening has not landed.
+    bool awaitsOpening() const { return m_awaitingOpening; }
     std::uint64_t generation() const { return m_generation; }
 
     // Closes the drawer now, announcing `cause`; a pending dialog is
@@ -87,8 +90,8 @@ public:
     void lock(ShutCause cause);
     // Opens the drawer after authentication. `completion` gets true when the
     // drawer is open afterwards: at once, with no dialog, when it is open
-    // already; false at once while a dialog is pending or a restore is being
-    // committed. `whenRefused` runs before completion(false) when the owner
+    // already; false at once while a dialog is pending, a restore is being
+    // committed or the launch's opening has not landed. `whenRefused` runs before completion(false) when the owner
     // answered the dialog by failing or cancelling it. Either may be empty.
     void unlock(std::function<void()> whenRefused, std::function<void(bool)> completion);
     // Turns the app lock on at once, or off after authentication;
@@ -130,6 +133,8 @@ Q_SIGNALS:
     void isLockedChanged(bool locked);
     void failureChanged(const std::optional<pelk::LockFailure>& failure);
     void isAuthenticatingChanged(bool authenticating);
+    // `openingLanded` took the launch's outcome.
+    void openingHasLanded();
     // Every lock and every walk-away; the pop-out window closes on it.
     void shutting(pelk::AppLock::ShutCause cause);
 
@@ -157,6 +162,7 @@ private:
     bool m_lockRequestedDuringRestore = false;
     // Made while the launch opens the drawer; nothing recorded yet.
     bool m_awaitingOpening = false;
+    bool m_lockRequestedDuringOpening = false;
     std::uint64_t m_generation = 0;
 };
 

@@ -2487,6 +2487,10 @@ System %2$@</translation>
         <source>Your desktop's keyring is locked, so pelk can't read the drawer's key. Unlock the keyring, then try again.</source>
         <translation>Your desktop's keyring is locked, so pelk can't read the drawer's key. Unlock the keyring, then try again.</translation>
     </message>
+    <message id="keyringNotAnswering">
+        <source>pelk is waiting for your desktop's keyring to answer</source>
+        <translation>pelk is waiting for your desktop's keyring to answer</translation>
+    </message>
     <message id="vaultFolderNotWritable">
         <source>pelk can't write in the drawer's folder %@. Make the folder writable for your user, then try again.</source>
         <translation>pelk can't write in the drawer's folder %@. Make the folder writable for your user, then try again.</translation>

@@ -2467,6 +2467,10 @@ pelk %1$@
         <source>Your desktop's keyring is locked, so pelk can't read the drawer's key. Unlock the keyring, then try again.</source>
         <translation>デスクトップのキーリングがロックされているため、pelk は引き出しの鍵を読み取れません。キーリングのロックを解除してから、もう一度お試しください。</translation>
     </message>
+    <message id="keyringNotAnswering">
+        <source>pelk is waiting for your desktop's keyring to answer</source>
+        <translation>pelk はデスクトップのキーリングの応答を待っています</translation>
+    </message>
     <message id="vaultFolderNotWritable">
         <source>pelk can't write in the drawer's folder %@. Make the folder writable for your user, then try again.</source>
         <translation>pelk は引き出しのフォルダ %@ に書き込めません。このフォルダをあなたのユーザーで書き込めるようにしてから、もう一度お試しください。</translation>

@@ -2467,6 +2467,10 @@ pelk %1$@
         <source>Your desktop's keyring is locked, so pelk can't read the drawer's key. Unlock the keyring, then try again.</source>
         <translation>桌面的金鑰圈已鎖定，pelk 無法讀取抽屜的金鑰。請先解鎖金鑰圈，然後再試一次。</translation>
     </message>
+    <message id="keyringNotAnswering">
+        <source>pelk is waiting for your desktop's keyring to answer</source>
+        <translation>pelk 正在等待桌面的金鑰圈回應</translation>
+    </message>
     <message id="vaultFolderNotWritable">
         <source>pelk can't write in the drawer's folder %@. Make the folder writable for your user, then try again.</source>
         <translation>pelk 無法寫入抽屜的資料夾 %@。請讓你的使用者帳號可以寫入這個資料夾，然後再試一次。</translation>

@@ -230,10 +230,14 @@ void HUDController::wire()
         if (press.button == PointerButton::left && panel.clickMayClose(press))
             panel.outsideClick(press.position);
     });
-    // On the next turn: the launch makes the panel before it waits for the
-    // drawer, and the window the warm-up maps must not stand through that
-    // wait, ahead of the panel the launch shows.
-    nextTurn([](HUDController& hud) { hud.m_presenter->warmUpPanel(); });
+    // The launch makes the panel before its drawer's opening lands, and
+    // the window the warm-up maps must not come ahead of the panel the
+    // launch shows: on the turn after the opening landed, or the next.
+    const auto warmUp = [nextTurn] { nextTurn([](HUDController& hud) { hud.m_presenter->warmUpPanel(); }); };
+    if (m_lock.awaitsOpening())
+        connect(&m_lock, &AppLock::openingHasLanded, this, warmUp, Qt::SingleShotConnection);
+    else
+        warmUp();
 
     // Every distinct query, the current one at once.
     auto delivered = std::make_shared<std::optional<QString>>();

@@ -65,11 +65,21 @@ using StrvPtr = std::unique_ptr<gchar*[], StrvFree>;
 // libsecret shares one SecretService, with its session, across the process
 // and does not make its first use safe from several threads: a search made
 // while another thread still sets the service up makes no items, which
-// would read as "no such key". Every call of ours goes through it alone.
+// would read as "no such key". The making of the service and its session
+// goes through this lock alone; the calls over a service made run side by
+// side, so one that waits for the keyring holds up no other.
 std::mutex& keyringLock()
 {
     static std::mutex lock;
     return lock;
+}
+
+// Every call passes it, so that calling off ends a call waiting for a
+// keyring that does not answer at once, and fails every later one.
+GCancellable* calledOff()
+{
+    static GCancellable* cancellable = g_cancellable_new();
+    return cancellable;
 }
 
 // Takes the error libsecret handed over.
@@ -77,6 +87,22 @@ Error fromGError(GError* raw)
 {
     ErrorPtr error(raw);
     return SecretServiceErrors::of(error.get());
+}
+
+// The process's one service, with its secret-transfer session: made under
+// the lock at its first use (and again after the keyring went away), shared
+// afterwards.
+Result<ServicePtr> sharedService()
+{
+    std::lock_guard lock(keyringLock());
+    // Also for a call that waited here while the keyring was called off.
+    GError* error = nullptr;
+    if (g_cancellable_set_error_if_cancelled(calledOff(), &error))
+        return fromGError(error);
+    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, calledOff(), &error));
+    if (!service)
+        return fromGError(error);
+    return service;
 }
 
 // Whether the service still holds its name on the bus: a daemon that went
@@ -91,7 +117,7 @@ bool stillAnswers(SecretService* service)
     GVariant* reply =
         g_dbus_connection_call_sync(g_dbus_proxy_get_connection(proxy), "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                     "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
-                                    G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+                                    G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, calledOff(), &error);
     if (!reply) {
         g_error_free(error);
         return false;
@@ -117,14 +143,12 @@ TablePtr attributes(const std::string& service, const std::string& account, cons
 // root key beside the real one.
 Result<CollectionPtr> openCollection(const std::string& name, bool isPath)
 {
+    PELK_TRY_ASSIGN(ServicePtr service, sharedService());
     GError* error = nullptr;
-    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
-    if (!service)
-        return fromGError(error);
-    CollectionPtr collection(isPath ? secret_collection_new_for_dbus_path_sync(service.get(), name.c_str(),
-                                                                               SECRET_COLLECTION_NONE, nullptr, &error)
+    CollectionPtr collection(isPath ? secret_collection_new_for_dbus_path_sync(
+                                 service.get(), name.c_str(), SECRET_COLLECTION_NONE, calledOff(), &error)
                                     : secret_collection_for_alias_sync(service.get(), name.c_str(),
-                                                                       SECRET_COLLECTION_NONE, nullptr, &error));
+                                                                       SECRET_COLLECTION_NONE, calledOff(), &error));
     // An object path that names no collection.
     if (error && error->domain == G_DBUS_ERROR
         && (error->code == G_DBUS_ERROR_UNKNOWN_OBJECT || error->code == G_DBUS_ERROR_UNKNOWN_METHOD)) {
@@ -151,14 +175,15 @@ Result<std::vector<ItemPtr>> search(SecretCollection* collection, const std::str
 {
     TablePtr query = attributes(service, account, nullptr);
     GError* error = nullptr;
-    gchar** found = secret_collection_search_for_dbus_paths_sync(collection, &schema(), query.get(), nullptr, &error);
+    gchar** found =
+        secret_collection_search_for_dbus_paths_sync(collection, &schema(), query.get(), calledOff(), &error);
     StrvPtr paths(found);
     if (error)
         return fromGError(error);
     std::vector<ItemPtr> items;
     SecretService* secrets = secret_collection_get_service(collection);
     for (gchar** path = paths.get(); path && *path; ++path) {
-        ItemPtr item(secret_item_new_for_dbus_path_sync(secrets, *path, SECRET_ITEM_NONE, nullptr, &error));
+        ItemPtr item(secret_item_new_for_dbus_path_sync(secrets, *path, SECRET_ITEM_NONE, calledOff(), &error));
         if (error)
             return fromGError(error);
         if (!item)
@@ -173,7 +198,7 @@ Result<std::vector<ItemPtr>> search(SecretCollection* collection, const std::str
     GList* list = nullptr;
     for (auto it = items.rbegin(); it != items.rend(); ++it)
         list = g_list_prepend(list, it->get());
-    const bool loaded = secret_item_load_secrets_sync(list, nullptr, &error);
+    const bool loaded = secret_item_load_secrets_sync(list, calledOff(), &error);
     g_list_free(list);
     if (!loaded || error)
         return error ? fromGError(error) : KeychainError::withStatus(KeychainStatus::unreadableSecret);
@@ -197,7 +222,7 @@ Status setValue(SecretItem* item, const SecretBytes& value)
 {
     ValuePtr secret = secretValue(value);
     GError* error = nullptr;
-    if (!secret_item_set_secret_sync(item, secret.get(), nullptr, &error))
+    if (!secret_item_set_secret_sync(item, secret.get(), calledOff(), &error))
         return fromGError(error);
     return success();
 }
@@ -206,7 +231,7 @@ Status setAttributes(SecretItem* item, const std::string& service, const std::st
 {
     TablePtr table = attributes(service, account, &generic);
     GError* error = nullptr;
-    if (!secret_item_set_attributes_sync(item, &schema(), table.get(), nullptr, &error))
+    if (!secret_item_set_attributes_sync(item, &schema(), table.get(), calledOff(), &error))
         return fromGError(error);
     return success();
 }
@@ -237,18 +262,15 @@ SecretServiceKeychain SecretServiceKeychain::atPath(std::string collectionPath)
 
 void SecretServiceKeychain::connectAhead()
 {
-    std::lock_guard lock(keyringLock());
     // libsecret keeps the service it made, with its session, for every
     // later call of the process.
-    GError* error = nullptr;
-    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
-    if (error)
-        g_error_free(error);
+    (void)sharedService();
 }
+
+void SecretServiceKeychain::callOff() { g_cancellable_cancel(calledOff()); }
 
 Result<std::optional<KeychainItem>> SecretServiceKeychain::find(const std::string& service, const std::string& account)
 {
-    std::lock_guard lock(keyringLock());
     PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
     PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
     if (items.empty())
@@ -266,15 +288,12 @@ Result<std::optional<KeychainItem>> SecretServiceKeychain::find(const std::strin
 Result<std::optional<SecretBytes>> SecretServiceKeychain::peekValue(const std::string& service,
                                                                     const std::string& account)
 {
-    std::lock_guard lock(keyringLock());
+    PELK_TRY_ASSIGN(ServicePtr secrets, sharedService());
     GError* error = nullptr;
-    ServicePtr secrets(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
-    if (!secrets)
-        return fromGError(error);
     TablePtr query = attributes(service, account, nullptr);
     gchar** unlockedPaths = nullptr;
     gchar** lockedPaths = nullptr;
-    const bool searched = secret_service_search_for_dbus_paths_sync(secrets.get(), &schema(), query.get(), nullptr,
+    const bool searched = secret_service_search_for_dbus_paths_sync(secrets.get(), &schema(), query.get(), calledOff(),
                                                                     &unlockedPaths, &lockedPaths, &error);
     StrvPtr unlocked(unlockedPaths);
     StrvPtr locked(lockedPaths);
@@ -283,7 +302,7 @@ Result<std::optional<SecretBytes>> SecretServiceKeychain::peekValue(const std::s
     // Two would leave the guess to chance; `find` tells them apart.
     if (!unlocked || !unlocked[0] || unlocked[1])
         return std::optional<SecretBytes>();
-    ValuePtr secret(secret_service_get_secret_for_dbus_path_sync(secrets.get(), unlocked[0], nullptr, &error));
+    ValuePtr secret(secret_service_get_secret_for_dbus_path_sync(secrets.get(), unlocked[0], calledOff(), &error));
     if (!secret) {
         if (error)
             return fromGError(error);
@@ -294,7 +313,6 @@ Result<std::optional<SecretBytes>> SecretServiceKeychain::peekValue(const std::s
 
 Status SecretServiceKeychain::update(const std::string& service, const std::string& account, const KeychainItem& item)
 {
-    std::lock_guard lock(keyringLock());
     PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
     PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
     if (items.empty())
@@ -316,18 +334,15 @@ Status SecretServiceKeychain::update(const std::string& service, const std::stri
 
 Status SecretServiceKeychain::createCollection()
 {
-    std::lock_guard lock(keyringLock());
     if (m_isPath)
         return KeychainError(KeychainStatus::noCollection, "a collection named by its path cannot be created");
+    PELK_TRY_ASSIGN(ServicePtr service, sharedService());
     GError* error = nullptr;
-    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
-    if (!service)
-        return fromGError(error);
     // A keyring already under the alias is kept as it is, and nobody is
     // asked: gnome-keyring would open a prompt even for that one, which
     // needs the desktop's prompter.
-    CollectionPtr existing(
-        secret_collection_for_alias_sync(service.get(), m_collection.c_str(), SECRET_COLLECTION_NONE, nullptr, &error));
+    CollectionPtr existing(secret_collection_for_alias_sync(service.get(), m_collection.c_str(), SECRET_COLLECTION_NONE,
+                                                            calledOff(), &error));
     if (error)
         return fromGError(error);
     if (existing)
@@ -335,7 +350,7 @@ Status SecretServiceKeychain::createCollection()
     // The service asks for the new keyring's password in a prompt of its
     // own.
     CollectionPtr created(secret_collection_create_sync(service.get(), collectionLabel, m_collection.c_str(),
-                                                        SECRET_COLLECTION_CREATE_NONE, nullptr, &error));
+                                                        SECRET_COLLECTION_CREATE_NONE, calledOff(), &error));
     if (created)
         return success();
     ErrorPtr owned(error);
@@ -344,7 +359,6 @@ Status SecretServiceKeychain::createCollection()
 
 Status SecretServiceKeychain::add(const std::string& service, const std::string& account, const KeychainItem& item)
 {
-    std::lock_guard lock(keyringLock());
     PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
     PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
     if (!items.empty())
@@ -354,7 +368,7 @@ Status SecretServiceKeychain::add(const std::string& service, const std::string&
     const std::string label = service + " " + account;
     GError* error = nullptr;
     ItemPtr created(secret_item_create_sync(collection.get(), &schema(), table.get(), label.c_str(), secret.get(),
-                                            SECRET_ITEM_CREATE_NONE, nullptr, &error));
+                                            SECRET_ITEM_CREATE_NONE, calledOff(), &error));
     if (!created)
         return fromGError(error);
     return success();

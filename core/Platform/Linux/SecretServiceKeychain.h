@@ -27,6 +27,11 @@ public:
     // does not wait for them. Reads no item; any thread. A failure is met
     // again, and reported, by the call that follows.
     static void connectAhead();
+    // Ends every call still waiting for the keyring, and fails every later
+    // one (`noService`), for the rest of the process: for a process that is
+    // leaving, whose threads must not wait out a keyring that does not
+    // answer. Any thread.
+    static void callOff();
 
     Result<std::optional<KeychainItem>> find(const std::string& service, const std::string& account) override;
     Status update(const std::string& service, const std::string& account, const KeychainItem& item) override;

@@ -1,5 +1,6 @@
 #include "app/App/LaunchKeychain.h"
 
+#include "tests/doubles/HeldKeychain.h"
 #include "tests/doubles/MemoryKeychain.h"
 #include "tests/doubles/TestSupport.h"
 
@@ -23,7 +24,7 @@ using Operation = MemoryKeychain::Operation;
 // The test's keychain, lent to the launch keychain, which owns what it wraps.
 class Lent final : public Keychain {
 public:
-    explicit Lent(MemoryKeychain& keychain) : m_keychain(keychain) { }
+    explicit Lent(Keychain& keychain) : m_keychain(keychain) { }
     Result<std::optional<KeychainItem>> find(const std::string& service, const std::string& account) override
     {
         return m_keychain.find(service, account);
@@ -39,7 +40,7 @@ public:
     Status createCollection() override { return m_keychain.createCollection(); }
 
 private:
-    MemoryKeychain& m_keychain;
+    Keychain& m_keychain;
 };
 
 KeychainItem item(std::uint8_t byte) { return KeychainItem{.value = SecretBytes(Bytes(16, byte)), .generic = {}}; }
@@ -131,6 +132,36 @@ TEST_F(LaunchKeychainTest, AFailedReadIsAskedAgain)
     memory.setLocked(false);
     EXPECT_EQ(valueOf(keychain.find("svc", "writer")), 1);
     EXPECT_EQ(memory.calls(Operation::find), 2);
+}
+
+// The keyring counts as busy from the start of a call of the launch to its
+// end, a read ahead's and a find's alike, and without a break across calls
+// that overlap: the launch tells a keyring that does not answer by it.
+TEST_F(LaunchKeychainTest, TheKeyringIsBusyFromTheFirstCallUnderWayToTheLast)
+{
+    HeldKeychain held(memory);
+    LaunchKeychain launch(std::make_unique<Lent>(held));
+    const auto waitForCalls = [&held](int count) {
+        while (held.waiting() < count)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    EXPECT_FALSE(launch.busySince());
+    held.hold();
+    const auto before = std::chrono::steady_clock::now();
+    launch.readAhead({{"svc", "writer"}});
+    waitForCalls(1);
+    const auto since = launch.busySince();
+    ASSERT_TRUE(since);
+    EXPECT_GE(*since, before);
+    std::thread finder([&launch] { (void)launch.find("svc", "other"); });
+    waitForCalls(2);
+    EXPECT_EQ(launch.busySince(), since) << "busy since the first call began";
+    held.release();
+    finder.join();
+    launch.forget();
+    EXPECT_FALSE(launch.busySince());
+    EXPECT_OK(launch.add("svc", "new", item(1)));
+    EXPECT_FALSE(launch.busySince());
 }
 
 } // namespace launchKeychainTest

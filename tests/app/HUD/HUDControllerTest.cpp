@@ -204,6 +204,43 @@ TEST_F(HUDControllerTest, APanelMadeWhileTheDrawerOpensShowsTheOutcomeOnceItLand
     }
 }
 
+// The window the warm-up maps waits for the launch's opening to land, so
+// that it never comes ahead of the panel the launch shows.
+TEST_F(HUDControllerTest, TheWarmUpWaitsForTheLaunchsOpeningToLand)
+{
+    make(false, {}, AppLock::Start::opening);
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(window.draws, 0);
+    EXPECT_FALSE(window.visible);
+    session.unlocked = true;
+    appLock->openingLanded();
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(window.draws, 1);
+    EXPECT_FALSE(window.visible);
+    EXPECT_EQ(window.opacity, 1);
+}
+
+// The hot key pressed while the launch still opens the drawer shows the
+// panel locked and asks for no password; the cards come once the opening
+// lands.
+TEST_F(HUDControllerTest, TheHotKeyBeforeTheOpeningLandsAsksNothingAndTheCardsFollowTheLanding)
+{
+    ASSERT_TRUE(addCard("Bank"));
+    HUDController& controller = make(false, {}, AppLock::Start::opening);
+    pressHotKey(Shortcut{space, option});
+    window.finishSlide();
+    mainQueue.runUntilIdle();
+    EXPECT_TRUE(controller.isShown());
+    EXPECT_EQ(controller.state().screen(), HUDScreen::locked);
+    EXPECT_TRUE(authenticator.requests.empty());
+    session.unlocked = true;
+    appLock->openingLanded();
+    mainQueue.runUntilIdle();
+    EXPECT_EQ(controller.state().screen(), HUDScreen::search);
+    EXPECT_FALSE(controller.state().rows().empty());
+    EXPECT_TRUE(authenticator.requests.empty());
+}
+
 // --- Opening and resume
 
 TEST_F(HUDControllerTest, ResumeAfterAClose)

@@ -4,10 +4,12 @@
 #include "core/Vault/VaultError.h"
 
 #include "tests/app/Model/VaultSessionFixture.h"
+#include "tests/doubles/HeldKeychain.h"
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -407,6 +409,64 @@ TEST_F(VaultSessionTest, ALockTakesABegunOpeningAndClosesIt)
     EXPECT_EQ(connections.forFolder(folder)->count(), 0);
     session = makeSession();
     ASSERT_OK(session->unlock(true));
+}
+
+// The launch's unlock waits for its opening through the main queue, never on
+// the main thread: with the keyring not answering, the call returns and the
+// queue runs on; once the keyring answers, the unlock lands there. A lock
+// meanwhile closes the opening and nothing lands; with no opening the
+// unlock comes on the next turn.
+TEST_F(VaultSessionTest, TheLaunchsUnlockWaitsForTheKeyringOnTheMainQueue)
+{
+    const auto folder = dir / "pelk";
+    ASSERT_OK(session->unlock(true));
+    session->lock(LockReason::termination);
+    session->waitUntilReleased();
+    session.reset();
+
+    HeldKeychain held(keychain);
+    auto waiting = sessionOver(folder, held);
+    const auto waitForTheKeyring = [&held] {
+        while (held.waiting() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    held.hold();
+    waiting->beginUnlock();
+    std::optional<Status> landed;
+    waiting->unlockWhenOpened(mainQueue, true, [&landed](Status opened) { landed = std::move(opened); });
+    waitForTheKeyring();
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(landed);
+    EXPECT_TRUE(waiting->isOpening());
+    EXPECT_FALSE(waiting->isUnlocked());
+    held.release();
+    ASSERT_TRUE(drainUntil(mainQueue, [&landed] { return landed.has_value(); }));
+    ASSERT_OK(*landed);
+    EXPECT_TRUE(waiting->isUnlocked());
+    EXPECT_FALSE(waiting->isOpening());
+    EXPECT_EQ(waiting->generation(), 1);
+    waiting->lock(LockReason::appLock);
+
+    held.hold();
+    waiting->beginUnlock();
+    std::optional<Status> abandoned;
+    waiting->unlockWhenOpened(mainQueue, true, [&abandoned](Status opened) { abandoned = std::move(opened); });
+    waitForTheKeyring();
+    held.release();
+    waiting->lock(LockReason::appLock);
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(abandoned) << "a lock closed the opening";
+    EXPECT_FALSE(waiting->isUnlocked());
+    waiting->waitUntilReleased();
+    EXPECT_EQ(connections.forFolder(folder)->count(), 0);
+
+    std::optional<Status> alone;
+    waiting->unlockWhenOpened(mainQueue, true, [&alone](Status opened) { alone = std::move(opened); });
+    EXPECT_FALSE(alone) << "never before the call returns";
+    mainQueue.runUntilIdle();
+    ASSERT_TRUE(alone);
+    ASSERT_OK(*alone);
+    EXPECT_TRUE(waiting->isUnlocked());
 }
 
 } // namespace

@@ -176,30 +176,38 @@ TEST_F(AppLockTest, MadeDuringTheLaunchsOpeningItTakesTheOutcomeWhenItLands)
     EXPECT_EQ(storedLeftLocked(), false);
 }
 
-// What the lock does before the opening lands records as it always does;
-// the landing after it changes nothing it decided.
-TEST_F(AppLockTest, AnUnlockOrALockBeforeTheOpeningLandsRecordsAsUsual)
+// Before the launch's opening lands nobody is asked for a password (the
+// drawer opens without one, and the unlock would wait for the opening on the
+// main thread), and a lock waits for no opening: the drawer closes as it
+// lands.
+TEST_F(AppLockTest, BeforeTheOpeningLandsAnUnlockAsksNobodyAndALockClosesTheDrawerAsItLands)
 {
     defaults.remove(leftLocked);
-    AppLock& unlocked = make(false, {}, AppLock::Start::opening);
+    AppLock& waiting = make(false, {}, AppLock::Start::opening);
     unlock();
-    authenticator.reply(success());
-    EXPECT_EQ(told, std::vector<bool>{true});
-    EXPECT_FALSE(unlocked.isLocked());
-    EXPECT_EQ(storedLeftLocked(), false);
-    session.unlocked = false;
-    unlocked.openingLanded();
-    EXPECT_FALSE(unlocked.isLocked());
+    EXPECT_EQ(told, std::vector<bool>{false});
+    EXPECT_TRUE(authenticator.requests.empty());
+    EXPECT_TRUE(session.calls.empty());
+    EXPECT_TRUE(waiting.isLocked());
+    session.unlocked = true;
+    waiting.openingLanded();
+    EXPECT_FALSE(waiting.isLocked());
     EXPECT_EQ(storedLeftLocked(), false);
 
     defaults.remove(leftLocked);
     shut.clear();
+    session.calls.clear();
+    session.unlocked = false;
     AppLock& locked = make(false, {}, AppLock::Start::opening);
     locked.lock(Cause::byHand);
     EXPECT_EQ(shut, std::vector<Cause>{Cause::byHand});
     EXPECT_TRUE(locked.isLocked());
+    EXPECT_EQ(session.count("lock:appLock"), 0) << "the opening is not waited for";
     EXPECT_EQ(storedLeftLocked(), std::nullopt) << "locked already: nothing changed to record";
+    session.unlocked = true;
     locked.openingLanded();
+    EXPECT_EQ(session.count("lock:appLock"), 1);
+    EXPECT_FALSE(session.unlocked);
     EXPECT_TRUE(locked.isLocked());
     EXPECT_EQ(storedLeftLocked(), true);
 }

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# A keyring that does not answer (a daemon stuck at login, a password
+# manager waiting for its user to unlock its database) leaves pelk awake:
+# its launch waits for the drawer through the event loop, says that it waits
+# for the keyring, hands a second launch over at once and ends on SIGTERM.
+# First the keyring stopped (SIGSTOP) while pelk starts and then resumed:
+# the drawer opens and pelk carries on. Then a Secret Service that never
+# replies. The bounds below are for a hang, not a speed: an answer takes
+# milliseconds, a keyring call that hangs 25 s.
+set -uo pipefail
+pelk=$1
+source "$(dirname "$0")/harness.bash"
+e2e_desktop_test "$pelk"
+
+failures=()
+# Checks like e2e_check but goes on, so that one run names every fault.
+check() {
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures+=("$what"); fi
+}
+gone() { ! kill -0 "$1" 2>/dev/null; }
+said() { [[ $(grep -c -- "$1" "$e2e_err" 2>/dev/null || true) -gt $2 ]]; }
+
+# The tray item's tooltip title, read from the item itself.
+tooltip() {
+  gdbus call --session --timeout 1 --dest "$e2e_item" --object-path /StatusNotifierItem \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip 2>/dev/null
+}
+tooltip_says() { tooltip | grep -q -- "$1"; }
+
+# A second launch, as a user starts pelk again to reach its panel: it hands
+# over to the first and leaves.
+second_launch_leaves() {
+  "$pelk" 2>>"$e2e_err" &
+  local second=$!
+  if e2e_wait 20 gone "$second"; then
+    wait "$second"
+    return
+  fi
+  kill -KILL "$second" 2>/dev/null; wait "$second" 2>/dev/null
+  return 1
+}
+
+# SIGTERM ends pelk, status 0; a pelk left running is killed.
+term_ends_pelk() {
+  kill -TERM "$e2e_pid"
+  if e2e_wait 20 gone "$e2e_pid"; then
+    local status=0
+    wait "$e2e_pid" || status=$?
+    [[ $status == 0 ]]
+    return
+  fi
+  kill -KILL "$e2e_pid" 2>/dev/null; wait "$e2e_pid" 2>/dev/null
+  return 1
+}
+
+# The process that owns the Secret Service's name on the test's bus.
+keyring_pid() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null \
+    | sed -n 's/.*uint32 \([0-9]*\).*/\1/p'
+}
+keyring_gone() {
+  ! dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'
+}
+
+waiting="waiting for your desktop's keyring"
+not_answering="the keyring is not answering"
+
+# The drawer and its key, made over a keyring that answers.
+e2e_launch_pelk "$pelk" || e2e_fail "the first launch did not make its drawer: $e2e_launch_failure"
+kill -TERM "$e2e_pid"; e2e_wait_exit "$e2e_pid"
+e2e_check "the first launch ended on SIGTERM" [ "$e2e_status" = 0 ]
+
+# --- The keyring stopped while pelk starts, then resumed.
+keyring=$(keyring_pid)
+[[ -n $keyring ]] || e2e_fail "no process owns the keyring's name"
+kill -STOP "$keyring"
+ready="$e2e_work/ready-stopped"
+python3 - "$e2e_work/notify.sock" >"$ready" <<'PY' &
+import os, socket, sys
+if os.path.exists(sys.argv[1]):
+    os.unlink(sys.argv[1])
+s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+s.bind(sys.argv[1])
+while b"READY=1" not in s.recv(4096).split(b"\n"):
+    pass
+print("ready", flush=True)
+PY
+e2e_pids+=("$!")
+e2e_wait 50 test -S "$e2e_work/notify.sock" || e2e_fail "the notice socket did not open"
+told=$(grep -c -- "$not_answering" "$e2e_err" 2>/dev/null || true)
+export NOTIFY_SOCKET="$e2e_work/notify.sock"
+e2e_start_pelk "$pelk"
+unset NOTIFY_SOCKET
+check "the launch over a stopped keyring says it is not answering" e2e_wait 100 said "$not_answering" "$told"
+check "the tray's tooltip says pelk waits for the keyring" e2e_wait 10 tooltip_says "$waiting"
+check "a second launch leaves within 2 s while the keyring is stopped" second_launch_leaves
+kill -CONT "$keyring"
+check "with the keyring resumed the drawer opens (READY=1)" e2e_wait 300 grep -q ready "$ready"
+check "with the keyring resumed the tooltip is pelk's own" e2e_wait 10 tooltip_says "'pelk'"
+check "the launch goes on to open the panel, as one by hand does" e2e_wait 100 e2e_window_shown "pelk HUD"
+check "SIGTERM ends pelk within 2 s" term_ends_pelk
+check "the drawer opened" bash -c "! grep -q 'the drawer did not open' '$e2e_err'"
+
+# --- A Secret Service that never replies.
+kill -TERM "$keyring"
+e2e_wait 100 keyring_gone || e2e_fail "the keyring did not leave the bus"
+e2e_fake secrets "$e2e_bin/pelk_silent_secrets"
+told=$(grep -c -- "$not_answering" "$e2e_err" 2>/dev/null || true)
+e2e_start_pelk "$pelk"
+check "the keyring was asked" e2e_wait 100 grep -q '^call ' "$e2e_secrets_out"
+check "the launch over a silent keyring says it is not answering" e2e_wait 100 said "$not_answering" "$told"
+check "the tray's tooltip says pelk waits for the silent keyring" e2e_wait 10 tooltip_says "$waiting"
+check "a second launch leaves within 2 s while the keyring is silent" second_launch_leaves
+check "SIGTERM ends pelk within 2 s while the keyring is silent" term_ends_pelk
+
+if ((${#failures[@]})); then
+  echo "--- pelk's standard error"; cat "$e2e_err"
+  exit 1
+fi
+echo "passed: pelk waited for the keyring awake, and carried on once it answered"
