@@ -112,8 +112,7 @@ std::vector<SyncProblem> SyncClocks::judge(const std::vector<SyncProblem>& probl
     const std::int64_t drawer = view.drawerClock.milliseconds();
     const std::int64_t seen = clockGap(clockGap(drawer, view.nowMs), others);
     if (view.drawerClock != SyncHLC::zero && seen > SyncClockSkew::refusal)
-        told.push_back(
-            SyncProblem::clockRefusedElsewhere(clockGap(clockGap(drawer, SyncClockSkew::refusal), others)));
+        told.push_back(SyncProblem::clockRefusedElsewhere(clockGap(clockGap(drawer, SyncClockSkew::refusal), others)));
 
     std::vector<SyncProblem> out;
     bool placed = false;

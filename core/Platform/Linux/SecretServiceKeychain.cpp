@@ -74,6 +74,15 @@ std::mutex& keyringLock()
     return lock;
 }
 
+// The writes look first and then change (`add` searches before it
+// creates): two threads of the process making the same item at once would
+// leave two, so the writes go one at a time. Reads never wait for them.
+std::mutex& writeLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 // Every call passes it, so that calling off ends a call waiting for a
 // keyring that does not answer at once, and fails every later one.
 GCancellable* calledOff()
@@ -313,6 +322,7 @@ Result<std::optional<SecretBytes>> SecretServiceKeychain::peekValue(const std::s
 
 Status SecretServiceKeychain::update(const std::string& service, const std::string& account, const KeychainItem& item)
 {
+    std::lock_guard lock(writeLock());
     PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
     PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
     if (items.empty())
@@ -334,6 +344,7 @@ Status SecretServiceKeychain::update(const std::string& service, const std::stri
 
 Status SecretServiceKeychain::createCollection()
 {
+    std::lock_guard lock(writeLock());
     if (m_isPath)
         return KeychainError(KeychainStatus::noCollection, "a collection named by its path cannot be created");
     PELK_TRY_ASSIGN(ServicePtr service, sharedService());
@@ -359,6 +370,7 @@ Status SecretServiceKeychain::createCollection()
 
 Status SecretServiceKeychain::add(const std::string& service, const std::string& account, const KeychainItem& item)
 {
+    std::lock_guard lock(writeLock());
     PELK_TRY_ASSIGN(CollectionPtr collection, openCollection(m_collection, m_isPath));
     PELK_TRY_ASSIGN(std::vector<ItemPtr> items, search(collection.get(), service, account));
     if (!items.empty())
