@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -279,8 +280,8 @@ void textSeeds()
     seed("dropped_items", "rtf-flavour.rtf", "{\\rtf1 from\\par rtf}", 8);
     seed("dropped_items", "text-and-html.txt", std::string_view("plain\0<i>html</i>", 17), 6);
     // As many files as a drop takes; comments past that count around one
-    // address; lines ended by CR alone; other computers' files beside one
-    // of this computer's.
+    // address; the longest path the system takes; lines ended by CR alone;
+    // other computers' files beside one of this computer's.
     std::string files;
     for (int i = 0; i < 1000; ++i)
         files += "file:///t/" + std::to_string(i) + "\r\n";
@@ -289,6 +290,7 @@ void textSeeds()
     for (int i = 0; i < 1001; ++i)
         comments += "# comment " + std::to_string(i) + "\r\n";
     seed("dropped_items", "comments.uri", comments + "file:///tmp/a\r\n", 1);
+    seed("dropped_items", "longest-path.uri", "file:///" + std::string(PATH_MAX - 2, 'a') + "\r\n", 1);
     seed("dropped_items", "cr-lines.uri", "file:///tmp/a\rfile:///tmp/b\r", 1);
     seed("dropped_items", "other-computers.uri",
          "file://server/share/a\r\nfile:////server/share/b\r\nfile://localhost/tmp/c\r\n", 1);
