@@ -67,9 +67,9 @@ bool usablePath(std::string_view path)
 }
 
 // What an address of a list gives, read without Qt's parser where it is
-// plain: a file it must give (`local`), nothing (`none`: no file address,
-// another computer's, or a path no file has), or, for an address this
-// reading leaves to Qt, at most the file `maybe`.
+// plain: the file `path` it must give (`local`), nothing (`none`: no file
+// address, another computer's, or a path no file has), or, for an address
+// this reading leaves to Qt (`unsure`), at most the file `path`.
 struct EntryFile {
     enum class Kind { local, none, unsure } kind;
     std::string path{};
