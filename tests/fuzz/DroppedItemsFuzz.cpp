@@ -8,8 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,12 +31,12 @@ namespace {
 
 using test::RawMimeData;
 
-// The entries of an address list: its lines, trimmed, less blank ones and
-// "#" comments.
+// The entries of an address list: its lines (ended by CR, LF or both),
+// trimmed, less blank ones and "#" comments.
 std::vector<QByteArray> entriesOf(const QByteArray& list)
 {
     std::vector<QByteArray> entries;
-    for (const QByteArray& line : list.split('\n')) {
+    for (const QByteArray& line : QByteArray(list).replace('\r', '\n').split('\n')) {
         const QByteArray entry = line.trimmed();
         if (!entry.isEmpty() && !entry.startsWith('#'))
             entries.push_back(entry);
@@ -39,25 +44,86 @@ std::vector<QByteArray> entriesOf(const QByteArray& list)
     return entries;
 }
 
-// The path of an address that plainly names a local file, read without
-// Qt's parser: "file://" or "file://localhost" then "/" and a path of
-// letters, digits and "/._-" only. None for every other address, files
-// among them.
-std::optional<QByteArray> plainLocalPath(const QByteArray& entry)
+bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiAlnum(char c) { return isAsciiAlpha(c) || (c >= '0' && c <= '9'); }
+
+int hexValue(char c)
 {
-    QByteArray path;
-    if (entry.startsWith("file://localhost/"))
-        path = entry.mid(16);
-    else if (entry.startsWith("file:///"))
-        path = entry.mid(7);
-    else
-        return std::nullopt;
-    const bool plain = std::all_of(path.begin(), path.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.'
-               || c == '_' || c == '-';
-    });
-    return plain ? std::optional<QByteArray>(path) : std::nullopt;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
+
+// Whether a path may name a file here: absolute, on this computer (not
+// "//server/..."), without NUL, and within the system's length.
+bool usablePath(std::string_view path)
+{
+    return path.starts_with('/') && !path.starts_with("//") && path.find('\0') == std::string_view::npos
+           && path.size() < std::size_t(PATH_MAX);
+}
+
+// What an address of a list gives, read without Qt's parser where it is
+// plain: the file `path` it must give (`local`), nothing (`none`: no file
+// address, another computer's, or a path no file has), or, for an address
+// this reading leaves to Qt (`unsure`), at most the file `path`.
+struct EntryFile {
+    enum class Kind { local, none, unsure } kind;
+    std::string path{};
+};
+
+EntryFile entryFile(const QByteArray& entry)
+{
+    using Kind = EntryFile::Kind;
+    // Qt's answer for what this reading does not settle, held to the same
+    // rules of a usable path on this computer.
+    const auto unsure = [&entry] {
+        const QUrl url = QUrl::fromEncoded(entry);
+        const QString host = url.host();
+        if (!url.isValid() || !url.isLocalFile()
+            || (!host.isEmpty() && host.compare(u"localhost", Qt::CaseInsensitive) != 0))
+            return EntryFile{Kind::none};
+        std::string path = url.path(QUrl::FullyDecoded).toStdString();
+        return usablePath(path) ? EntryFile{Kind::unsure, std::move(path)} : EntryFile{Kind::none};
+    };
+    const std::string_view e(entry.constData(), std::size_t(entry.size()));
+    if (e.starts_with("\xEF\xBB\xBF"))
+        return unsure();
+    if (e.size() < 5 || QByteArray(entry.constData(), 5).toLower() != "file:")
+        return EntryFile{Kind::none};
+    std::string_view rest = e.substr(5);
+    if (rest.starts_with("//")) {
+        const std::size_t end = std::min(rest.find('/', 2), rest.size());
+        const std::string_view host = rest.substr(2, end - 2);
+        if (!std::all_of(host.begin(), host.end(), [](char c) { return isAsciiAlnum(c) || c == '.' || c == '-'; }))
+            return unsure();
+        if (!host.empty() && QByteArray(host.data(), qsizetype(host.size())).toLower() != "localhost")
+            return EntryFile{Kind::none}; // another computer's
+        rest = rest.substr(end);
+    }
+    // A path of letters, digits, "/._~-" and escapes of printable ASCII.
+    std::string path;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (c == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
+            const char decoded = char(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
+            if (decoded < 0x20 || decoded > 0x7E)
+                return unsure();
+            path.push_back(decoded);
+            i += 2;
+        } else if (isAsciiAlnum(c) || c == '/' || c == '.' || c == '_' || c == '~' || c == '-') {
+            path.push_back(c);
+        } else {
+            return unsure();
+        }
+    }
+    return usablePath(path) ? EntryFile{Kind::local, std::move(path)} : EntryFile{Kind::none};
+}
+
+bool plainlyLocal(const QByteArray& entry) { return entryFile(entry).kind == EntryFile::Kind::local; }
 
 // Whether an address is of the file scheme: "file:" in any case, after the
 // byte order mark Qt reads past.
@@ -68,13 +134,146 @@ bool startsWithFileScheme(QByteArrayView entry)
     return entry.size() >= 5 && entry.first(5).toByteArray().toLower() == "file:";
 }
 
-bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
+// Text that shows nothing: spaces and control characters alone.
+bool isBlank(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
+}
+
+// Whether an HTML document plainly shows a letter or digit: one outside
+// every tag and character reference, met before anything that may hide
+// text or change how the bytes read (a comment or declaration, an element
+// whose content is never shown, a quoted attribute value, a tag never
+// closed, a byte order mark of UTF-16 or 32, a charset named). A crude rule
+// apart from the reader's, so a reader that loses text is seen to.
+bool htmlPlainlyShowsText(std::string_view html)
+{
+    if (html.starts_with("\xFE\xFF") || html.starts_with("\xFF\xFE") || html.starts_with(std::string_view("\0\0", 2)))
+        return false;
+    if (QByteArray(html.data(), qsizetype(html.size())).toLower().contains("charset"))
+        return false;
+    static constexpr std::array<std::string_view, 10> hidden{"script", "style",   "title",    "textarea", "template",
+                                                             "iframe", "noembed", "noframes", "noscript", "xmp"};
+    std::size_t i = html.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < html.size()) {
+        const char c = html[i];
+        if (c == '<' && i + 1 < html.size()) {
+            const char next = html[i + 1];
+            if (next == '!')
+                return false;
+            if (next == '?' || next == '/' || isAsciiAlpha(next)) {
+                const std::size_t close = html.find('>', i);
+                if (close == std::string_view::npos)
+                    return false;
+                const std::string_view tag = html.substr(i, close - i);
+                if (tag.find_first_of("\"'") != std::string_view::npos)
+                    return false;
+                std::size_t nameStart = next == '/' ? i + 2 : i + 1;
+                std::string name;
+                while (nameStart < close && isAsciiAlnum(html[nameStart]))
+                    name.push_back(char(std::tolower(static_cast<unsigned char>(html[nameStart++]))));
+                if (std::any_of(hidden.begin(), hidden.end(),
+                                [&name](std::string_view h) { return std::string_view(name).starts_with(h); }))
+                    return false;
+                i = close + 1;
+                continue;
+            }
+        } else if (c == '&') {
+            // A reference, whatever it stands for (a space, perhaps).
+            ++i;
+            while (i < html.size() && (isAsciiAlnum(html[i]) || html[i] == '#'))
+                ++i;
+            continue;
+        } else if (isAsciiAlnum(c)) {
+            return true;
+        }
+        ++i;
+    }
+    return false;
+}
+
+// Whether an RTF document plainly carries a letter or digit of text: one
+// outside every group or in the document's own ("{\rtf"), met before any
+// control word there that this rule does not know (a destination hides its
+// group's text; \u, \uc and \bin make the reader skip what follows). Crude,
+// and apart from the reader's own reading.
+bool rtfPlainlyShowsText(std::string_view rtf)
+{
+    static constexpr std::string_view harmless[] = {
+        "rtf",   "ansi", "ansicpg", "mac",       "pc",        "pca",    "deff",  "deflang", "f",
+        "fs",    "b",    "i",       "ul",        "ulnone",    "strike", "cf",    "cb",      "highlight",
+        "plain", "par",  "pard",    "line",      "tab",       "sect",   "row",   "cell",    "ql",
+        "qr",    "qc",   "qj",      "ldblquote", "rdblquote", "emdash", "endash"};
+    std::size_t depth = 0;
+    std::size_t shown = 0; // every group up to this depth is the document's own
+    std::size_t i = 0;
+    while (i < rtf.size()) {
+        const char c = rtf[i];
+        if (c == '{') {
+            // Past the reader's depth its groups read as the one that holds
+            // them; this rule does not follow that.
+            if (++depth >= DroppedItems::largestRtfDepth)
+                return false;
+            if (shown == depth - 1 && rtf.substr(i + 1, 4) == "\\rtf"
+                && (i + 5 >= rtf.size() || !isAsciiAlpha(rtf[i + 5])))
+                shown = depth;
+            ++i;
+        } else if (c == '}') {
+            depth = depth > 0 ? depth - 1 : 0;
+            shown = std::min(shown, depth);
+            ++i;
+        } else if (c == '\\') {
+            if (i + 1 < rtf.size() && isAsciiAlpha(rtf[i + 1])) {
+                std::size_t end = i + 1;
+                while (end < rtf.size() && isAsciiAlpha(rtf[end]))
+                    ++end;
+                const std::string_view word = rtf.substr(i + 1, end - i - 1);
+                // \bin's data is read past whole, braces too, wherever it is.
+                if (word == "bin")
+                    return false;
+                if (end < rtf.size() && rtf[end] == '-')
+                    ++end;
+                while (end < rtf.size() && rtf[end] >= '0' && rtf[end] <= '9')
+                    ++end;
+                if (end < rtf.size() && rtf[end] == ' ')
+                    ++end;
+                if (depth == shown && std::find(std::begin(harmless), std::end(harmless), word) == std::end(harmless))
+                    return false;
+                i = end;
+            } else if (i + 3 < rtf.size() && rtf[i + 1] == '\'' && hexValue(rtf[i + 2]) >= 0
+                       && hexValue(rtf[i + 3]) >= 0) {
+                i += 4; // a byte of the code page
+            } else {
+                i += 2; // a control symbol, or a lone "\'"
+            }
+        } else {
+            if (depth == shown && isAsciiAlnum(c))
+                return true;
+            ++i;
+        }
+    }
+    return false;
+}
+
+// The text that addresses of other schemes stand for, one a line; none
+// when the list has none.
+std::optional<QString> othersText(const std::vector<QByteArray>& entries)
+{
+    QStringList lines;
+    for (const QByteArray& entry : entries) {
+        const QUrl url = QUrl::fromEncoded(entry);
+        if (!startsWithFileScheme(entry) && url.isValid())
+            lines.append(url.toDisplayString());
+    }
+    return lines.isEmpty() ? std::nullopt : std::optional<QString>(lines.join(u'\n'));
+}
 
 // Whether the reader may refuse the drag for `why`, by the reader's
 // contract stated apart from its code: a refusal for size only over a
 // bound, for too many files only past the count, and for nothing to take
-// only when no address names a local file and the flavour the text comes
-// from is blank.
+// only when no address plainly names a local file and the flavour the text
+// comes from shows nothing.
 bool refusalDue(const RawMimeData& mime, DroppedItems::Refusal why)
 {
     using Refusal = DroppedItems::Refusal;
@@ -87,13 +286,19 @@ bool refusalDue(const RawMimeData& mime, DroppedItems::Refusal why)
     switch (why) {
     case Refusal::tooManyFiles:
         return qsizetype(entries.size()) > DroppedItems::largestFileCount;
-    case Refusal::textTooLarge: {
-        // Loosely: the text any flavour gives is at most twice its bytes.
-        qsizetype bytes = 0;
-        for (const auto* flavour : read)
-            bytes += *flavour ? (*flavour)->size() : 0;
-        return 2 * bytes > DroppedItems::largestTextBytes;
-    }
+    case Refusal::textTooLarge:
+        // Each flavour over its own bound, or over what its text could take:
+        // an address shows a byte that is no UTF-8 as "%XX", three
+        // characters, and ends its line; HTML in another encoding gives up to
+        // three bytes of UTF-8 for one, and a fifth more for a reference.
+        return (list
+                && (list->size() > DroppedItems::largestAddressListBytes
+                    || 3 * list->size() + 1 > DroppedItems::largestTextBytes))
+               || (plain && plain->size() > DroppedItems::largestTextBytes)
+               || (html
+                   && (html->size() > DroppedItems::largestHtmlBytes
+                       || 4 * html->size() > DroppedItems::largestTextBytes))
+               || (rtf && rtf->size() > DroppedItems::largestRtfBytes);
     case Refusal::nothingArrived:
     case Refusal::nothingToTake:
         break;
@@ -102,52 +307,73 @@ bool refusalDue(const RawMimeData& mime, DroppedItems::Refusal why)
             return *flavour && (*flavour)->isEmpty();
         }))
         return false;
-    if (std::any_of(entries.begin(), entries.end(), [](const QByteArray& e) { return plainLocalPath(e).has_value(); }))
+    if (std::any_of(entries.begin(), entries.end(), plainlyLocal))
         return false;
     if (plain)
         return isBlank(QString::fromUtf8(*plain));
     // Addresses of other schemes that parse stand for their text, blank or
     // not; a file address that names no file stands for nothing.
-    bool others = false;
-    bool othersText = false;
+    if (const auto others = othersText(entries))
+        return isBlank(*others);
+    if (html)
+        return !htmlPlainlyShowsText(std::string_view(html->constData(), std::size_t(html->size())));
+    if (rtf)
+        return !rtfPlainlyShowsText(std::string_view(rtf->constData(), std::size_t(rtf->size())));
+    return true;
+}
+
+// The files of a drop against its list's entries, as multisets: every file
+// an entry plainly names is there, and every file there is one an entry
+// names, as many times as entries name it. Linear in the list.
+bool filesMatchEntries(const std::vector<std::filesystem::path>& files, const std::vector<QByteArray>& entries)
+{
+    std::unordered_map<std::string, qsizetype> unmatched;
+    for (const std::filesystem::path& file : files)
+        ++unmatched[file.native()];
+    std::vector<std::string> maybe;
     for (const QByteArray& entry : entries) {
-        const QUrl url = QUrl::fromEncoded(entry);
-        if (!startsWithFileScheme(entry) && url.isValid()) {
-            others = true;
-            othersText = othersText || !isBlank(url.toDisplayString());
+        EntryFile file = entryFile(entry);
+        if (file.kind == EntryFile::Kind::local) {
+            const auto found = unmatched.find(file.path);
+            if (found == unmatched.end() || found->second == 0)
+                return false;
+            --found->second;
+        } else if (file.kind == EntryFile::Kind::unsure) {
+            maybe.push_back(std::move(file.path));
         }
     }
-    if (others)
-        return !othersText;
-    if (html) {
-        const auto text = DroppedItems::plainTextOfHtml(*html, std::size_t(DroppedItems::largestTextBytes));
-        return !text || isBlank(*text);
+    for (const std::string& path : maybe) {
+        const auto found = unmatched.find(path);
+        if (found != unmatched.end() && found->second > 0)
+            --found->second;
     }
-    if (rtf)
-        return isBlank(DroppedItems::plainTextOfRtf(std::string_view(rtf->constData(), std::size_t(rtf->size()))));
-    return true;
+    return std::all_of(unmatched.begin(), unmatched.end(), [](const auto& file) { return file.second == 0; });
 }
 
 } // namespace
 
 // What a drag onto the panel carries. The first byte picks the mode. 0: the
-// rest is an RTF document read alone. Otherwise its bits say which flavours
-// the drag offers, and the rest, cut at each zero byte, gives their
-// contents in the order of `flavours`, handed to the reader as they are.
+// rest is an RTF document read alone, and an HTML one. Otherwise its bits
+// say which flavours the drag offers, and the rest, cut at each zero byte,
+// gives their contents in the order of `flavours` (the last takes all that
+// is left, zero bytes too), handed to the reader as they are.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1)
         return 0;
     const std::string_view rest = fuzz::asText(data + 1, size - 1);
     if (data[0] == 0) {
-        // Every character read consumes at least one byte of the document.
-        if (DroppedItems::plainTextOfRtf(rest).size() > static_cast<qsizetype>(rest.size()))
+        // Every character read consumes at least one byte of the document,
+        // and a letter plainly in the text is read.
+        const QString rtf = DroppedItems::plainTextOfRtf(rest);
+        if (rtf.size() > static_cast<qsizetype>(rest.size()) || (rtfPlainlyShowsText(rest) && isBlank(rtf)))
             std::abort();
         // The HTML reader's text takes at most a fifth more bytes than its
         // markup (the two references of six bytes for five).
         const std::size_t bound = rest.size() + rest.size() / 5;
         const auto html = DroppedItems::plainTextOfUtf8Html(rest, bound);
-        if (!html || html->size() > bound)
+        if (!html || html->size() > bound
+            || (htmlPlainlyShowsText(rest) && isBlank(QString::fromUtf8(html->data(), qsizetype(html->size())))))
             std::abort();
         return 0;
     }
@@ -159,7 +385,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < flavours.size(); ++i) {
         if ((data[0] & (1u << i)) == 0)
             continue;
-        const std::size_t end = std::min(rest.find('\0', at), rest.size());
+        const bool last = ((data[0] & ((1u << flavours.size()) - 1)) >> (i + 1)) == 0;
+        const std::size_t end = last ? rest.size() : std::min(rest.find('\0', at), rest.size());
         mime.offer(flavours[i], QByteArray(rest.data() + at, qsizetype(end - at)));
         at = std::min(end + 1, rest.size());
     }
@@ -186,28 +413,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (items->isFiles()) {
         if (DroppedItems::judge(mime) != DroppedItems::Kind::files)
             std::abort();
-        // Files only from file addresses, each an absolute local path
-        // without NUL, and every address that plainly names one among them.
-        const auto fileAddresses = std::count_if(entries.begin(), entries.end(), startsWithFileScheme);
-        if (qsizetype(items->files.size()) > qsizetype(fileAddresses))
+        // Files only from file addresses, each the path its own address
+        // names, and every address that plainly names one among them.
+        if (!filesMatchEntries(items->files, entries))
             std::abort();
-        for (const std::filesystem::path& file : items->files) {
-            const std::string& path = file.native();
-            if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos)
-                std::abort();
-        }
-        for (const QByteArray& entry : entries) {
-            const auto path = plainLocalPath(entry);
-            if (path && std::find(items->files.begin(), items->files.end(), path->toStdString()) == items->files.end())
-                std::abort();
-        }
         return 0;
     }
     // Text while an address plainly names a local file loses the file.
-    if (std::any_of(entries.begin(), entries.end(), [](const QByteArray& e) { return plainLocalPath(e).has_value(); }))
+    if (std::any_of(entries.begin(), entries.end(), plainlyLocal))
         std::abort();
-    // Taken text is never blank.
+    // Taken text is never blank, and what the plain flavour carries is
+    // taken as it is; without one, addresses of other schemes give their
+    // text.
     if (isBlank(*items->text))
         std::abort();
+    if (const auto plain = mime.offered({"text/plain;charset=utf-8", "text/plain"})) {
+        if (*items->text != QString::fromUtf8(*plain))
+            std::abort();
+    } else if (const auto others = othersText(entries); others && *items->text != *others) {
+        std::abort();
+    }
     return 0;
 }

@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include <string>
 
 using namespace pelk;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -277,6 +279,27 @@ void textSeeds()
     seed("dropped_items", "page.html", "<p>Hello <b>there</b><br>line</p>", 4);
     seed("dropped_items", "rtf-flavour.rtf", "{\\rtf1 from\\par rtf}", 8);
     seed("dropped_items", "text-and-html.txt", std::string_view("plain\0<i>html</i>", 17), 6);
+    // As many files as a drop takes; comments past that count around one
+    // address; the longest path the system takes; lines ended by CR alone;
+    // other computers' files beside one of this computer's.
+    std::string files;
+    for (int i = 0; i < 1000; ++i)
+        files += "file:///t/" + std::to_string(i) + "\r\n";
+    seed("dropped_items", "most-files.uri", files, 1);
+    std::string comments;
+    for (int i = 0; i < 1001; ++i)
+        comments += "# comment " + std::to_string(i) + "\r\n";
+    seed("dropped_items", "comments.uri", comments + "file:///tmp/a\r\n", 1);
+    seed("dropped_items", "longest-path.uri", "file:///" + std::string(PATH_MAX - 2, 'a') + "\r\n", 1);
+    seed("dropped_items", "cr-lines.uri", "file:///tmp/a\rfile:///tmp/b\r", 1);
+    seed("dropped_items", "other-computers.uri",
+         "file://server/share/a\r\nfile:////server/share/b\r\nfile://localhost/tmp/c\r\n", 1);
+    seed("dropped_items", "nested-table.html",
+         "<table><tr><td><table><tr><td>a</td><td>b</td></tr></table></td><td>c</td></tr></table>", 4);
+    // Control characters alone, NUL among them: the last flavour takes the
+    // rest of the input, zero bytes too.
+    seed("dropped_items", "controls.txt", "\0\x01\x1b\x7f \0"sv, 2);
+    seed("dropped_items", "controls.rtf", "{\\rtf1 \0\\'1b\0}"sv, 8);
 }
 
 // The backup folder's index during a re-sealing, and a verification ledger.

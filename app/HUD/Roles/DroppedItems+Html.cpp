@@ -122,7 +122,8 @@ const PackedName* namedReference(std::string_view name)
 enum class Element {
     other,     // inline, or unknown: nothing
     block,     // a line of its own
-    table,     // a table or a group of its rows: a line of its own
+    table,     // a table: a line of its own
+    rowGroup,  // a group of a table's rows: a line of its own
     row,       // a table row: a line of its own
     cell,      // a table cell: a tab from the cell before it
     lineBreak, // <br>: a line break where it stands
@@ -142,8 +143,9 @@ Element elementNamed(std::string_view name)
               "h6",      "header",  "hgroup", "hr",         "html",    "legend",  "li",       "main",
               "menu",    "nav",     "ol",     "p",          "section", "summary", "ul"})
             table.emplace(block, Element::block);
-        for (const std::string_view part : {"table", "tbody", "tfoot", "thead"})
-            table.emplace(part, Element::table);
+        table.emplace("table", Element::table);
+        for (const std::string_view group : {"tbody", "tfoot", "thead"})
+            table.emplace(group, Element::rowGroup);
         table.emplace("tr", Element::row);
         table.emplace("td", Element::cell);
         table.emplace("th", Element::cell);
@@ -430,6 +432,18 @@ private:
                 separate(Separator::line);
             break;
         case Element::table:
+            if (closing)
+                m_tableDepth = std::max(0, m_tableDepth - 1);
+            else
+                m_tableDepth = std::min(m_tableDepth, std::numeric_limits<int>::max() - 1) + 1;
+            separate(Separator::line);
+            m_rowStart = true;
+            // A table that ends inside another ends inside one of its
+            // cells: the next cell of that row still owes its tab.
+            m_rowHasCell = closing && m_tableDepth > 0;
+            m_cellStart = false;
+            break;
+        case Element::rowGroup:
         case Element::row:
             separate(Separator::line);
             m_rowStart = true;
@@ -472,11 +486,15 @@ private:
     Separator m_pending = Separator::none;
     // How many <pre> elements are open: a count, not a stack.
     int m_preformatted = 0;
+    // How many tables are open, so the end of one inside a cell returns to
+    // the row around it: a count, not a stack.
+    int m_tableDepth = 0;
     bool m_dropNewline = false;
     // Since the last text: a cell began and nothing else did (`m_cellStart`),
     // or a row or table began or ended (`m_rowStart`). Since the last row or
-    // table began or ended: a cell began (`m_rowHasCell`), so the next one
-    // owes a tab. Flags, not a stack: nesting still costs nothing.
+    // table began or ended, or since a table inside a cell ended: a cell
+    // began (`m_rowHasCell`), so the next one owes a tab. Flags, not a
+    // stack: nesting still costs nothing.
     bool m_cellStart = false;
     bool m_rowStart = false;
     bool m_rowHasCell = false;

@@ -7,15 +7,27 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
+#include <climits>
 
 namespace pelk {
 
 namespace {
 
+// Text of spaces and control characters alone (NUL, escape and the like)
+// shows nothing: there is nothing in it to keep in a card.
 bool isBlank(const QString& text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
+}
+
+// Where the line that starts at `start` ends: at a CR or an LF, whichever
+// comes first. Lists end their lines with CR LF, but some programs write a
+// lone CR, and no address holds either unescaped.
+qsizetype lineEnd(QByteArrayView list, qsizetype start)
+{
+    const auto found = std::find_if(list.begin() + start, list.end(), [](char c) { return c == '\n' || c == '\r'; });
+    return found - list.begin();
 }
 
 // Calls `address` with each entry of an address list: its lines, trimmed,
@@ -24,9 +36,7 @@ template <typename Address> void forEachAddress(QByteArrayView list, Address&& a
 {
     qsizetype start = 0;
     while (start < list.size()) {
-        const char* found = static_cast<const char*>(
-            std::memchr(list.data() + start, '\n', static_cast<std::size_t>(list.size() - start)));
-        const qsizetype end = found ? found - list.data() : list.size();
+        const qsizetype end = lineEnd(list, start);
         const QByteArrayView line = list.sliced(start, end - start).trimmed();
         if (!line.isEmpty() && line.front() != '#')
             address(line);
@@ -40,9 +50,7 @@ qsizetype addressCount(QByteArrayView list)
     qsizetype count = 0;
     qsizetype start = 0;
     while (start < list.size() && count <= DroppedItems::largestFileCount) {
-        const char* found = static_cast<const char*>(
-            std::memchr(list.data() + start, '\n', static_cast<std::size_t>(list.size() - start)));
-        const qsizetype end = found ? found - list.data() : list.size();
+        const qsizetype end = lineEnd(list, start);
         qsizetype first = start;
         while (first < end && std::isspace(static_cast<unsigned char>(list[first])))
             ++first;
@@ -57,7 +65,9 @@ qsizetype addressCount(QByteArrayView list)
 // without NUL. "file:" and "file://" name no path, "file:relative/path" none
 // a drop can be read from, "file:///%00" one no system call takes, and
 // "file://server/path" a path on another computer (read here, "//server/path"
-// would be this computer's "/server/path"): none is a file.
+// would be this computer's "/server/path"): none is a file. Nor is
+// "file:////server/path", the other way to write a file on another computer,
+// nor a path longer than the system takes.
 std::optional<std::filesystem::path> localFile(const QUrl& url)
 {
     if (!url.isValid() || !url.isLocalFile())
@@ -66,9 +76,13 @@ std::optional<std::filesystem::path> localFile(const QUrl& url)
     if (!host.isEmpty() && host.compare(u"localhost", Qt::CaseInsensitive) != 0)
         return std::nullopt;
     const QString path = url.path(QUrl::FullyDecoded);
-    if (!path.startsWith(u'/') || path.contains(QChar(u'\0')))
+    if (!path.startsWith(u'/') || path.startsWith(u"//") || path.contains(QChar(u'\0')))
         return std::nullopt;
-    return std::filesystem::path(path.toStdString());
+    std::string native = path.toStdString();
+    // PATH_MAX counts the terminating NUL.
+    if (native.size() >= std::size_t(PATH_MAX))
+        return std::nullopt;
+    return std::filesystem::path(std::move(native));
 }
 
 } // namespace

@@ -33,8 +33,8 @@ struct DroppedItems {
         // A text flavour was offered and nothing came: the other program or
         // the X server gave up handing it over (a very large text does).
         nothingArrived,
-        // What came is blank, or nothing the panel takes (an image without
-        // an address).
+        // What came is blank (spaces and control characters), or nothing
+        // the panel takes (an image without an address).
         nothingToTake,
     };
 
@@ -70,12 +70,14 @@ struct DroppedItems {
     static std::optional<Kind> judge(const QMimeData& data);
 
     // Local files win over text: a file address of an absolute path without
-    // NUL, on no host or "localhost"; a file address that names none, or an
-    // address that does not parse, counts as neither file nor text, other
-    // addresses as their text. Text is the plain flavour, else the
-    // plain text of the HTML, else of the RTF, as carried (untrimmed). Each
-    // flavour used is fetched once; text and address lists over the bounds
-    // above are refused unread. What gives nothing to take reads as its
+    // NUL and shorter than PATH_MAX, on no host or "localhost" and not
+    // "//server/..."; a file address that names none, or an address that
+    // does not parse, counts as neither file nor text, other addresses as
+    // their text. A list's lines end at CR, LF or both. Text is the plain
+    // flavour, else the plain text of the HTML, else of the RTF, as carried
+    // (untrimmed). Each flavour used is fetched once; text and address lists
+    // over the bounds above are refused unread. What gives nothing to take
+    // (text of spaces and control characters alone too) reads as its
     // refusal. None only for a drag of ours going out (an attachment
     // dragged out of the panel is never taken in again).
     static std::optional<DroppedItems> read(const QMimeData& data);
@@ -101,7 +103,8 @@ struct DroppedItems {
     // order mark or meta charset names), as a browser shows it: spaces
     // collapsed outside <pre>, a line for each block and table row, a tab
     // between cells, empty ones too, so each keeps its column (blocks
-    // inside a cell part no cells), character
+    // inside a cell part no cells, and after a table inside a cell the
+    // row's later cells keep theirs), character
     // references decoded (every name of the HTML standard, and its legacy
     // names without ";" as browsers read them in text); scripts, styles,
     // <noscript>, comments and images left out. One pass over the bytes: the reader

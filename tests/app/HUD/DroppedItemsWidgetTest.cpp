@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,13 +96,19 @@ TEST(DroppedItemsTest, ReadsFilesBeforeTextAndTextByFlavour)
     }
 }
 
-// Only an absolute local path without NUL is a file; a file address that
-// names none is refused as an address that does not parse is, and leaves
-// the drag's other addresses and flavours to be read.
+// Only an absolute local path without NUL, on this computer and within the
+// system's length, is a file; a file address that names none is refused as
+// an address that does not parse is, and leaves the drag's other addresses
+// and flavours to be read. A list's lines end at CR, LF or both.
 TEST(DroppedItemsTest, AddressListsGiveOnlyAbsoluteLocalPathsAsFiles)
 {
     using Refusal = DroppedItems::Refusal;
     const QString uriList = QStringLiteral("text/uri-list");
+    // PATH_MAX counts the NUL that ends a path.
+    const std::string longestPath = "/" + std::string(PATH_MAX - 2, 'a');
+    QByteArray crList;
+    for (qsizetype i = 0; i <= DroppedItems::largestFileCount; ++i)
+        crList += "file:///f" + QByteArray::number(i) + "\r";
     const struct {
         const char* name;
         QByteArray list;
@@ -118,6 +125,30 @@ TEST(DroppedItemsTest, AddressListsGiveOnlyAbsoluteLocalPathsAsFiles)
         {"a NUL inside a name", "file:///tmp/a%00b", {}, {}, {}, Refusal::nothingToTake},
         {"a NUL in the host", "file://%00/tmp/a", {}, {}, {}, Refusal::nothingToTake},
         {"another computer's path", "file://server/share/a.pdf", {}, {}, {}, Refusal::nothingToTake},
+        {"another computer's path after four slashes", "file:////server/share/x", {}, {}, {}, Refusal::nothingToTake},
+        {"another computer's path after five slashes", "file://///server/share/x", {}, {}, {}, Refusal::nothingToTake},
+        {"another computer's path on localhost", "file://localhost//server/x", {}, {}, {}, Refusal::nothingToTake},
+        {"a path one byte longer than the system takes",
+         "file://" + QByteArray::fromStdString(longestPath) + "a",
+         {},
+         {},
+         {},
+         Refusal::nothingToTake},
+        {"a mebibyte's path", "file:///" + QByteArray(1 << 20, 'a'), {}, {}, {}, Refusal::nothingToTake},
+        {"a path as long as the system takes",
+         "file://" + QByteArray::fromStdString(longestPath),
+         {},
+         {longestPath},
+         {},
+         {}},
+        {"lines ended by CR alone", "file:///tmp/a\rfile:///tmp/b\r", {}, {"/tmp/a", "/tmp/b"}, {}, {}},
+        {"lines ended by CR, LF and both",
+         "file:///a\rfile:///b\nfile:///c\r\n\r\n# a comment\rfile:///d",
+         {},
+         {"/a", "/b", "/c", "/d"},
+         {},
+         {}},
+        {"one more address than a drop holds, on lines ended by CR", crList, {}, {}, {}, Refusal::tooManyFiles},
         {"an address that does not parse", "a b::\n", {}, {}, {}, Refusal::nothingToTake},
         {"an absolute path", "file:///home/u/a.pdf", {}, {"/home/u/a.pdf"}, {}, {}},
         {"a path of one slash", "file:/home/u/a.pdf", {}, {"/home/u/a.pdf"}, {}, {}},
@@ -359,7 +390,8 @@ TEST(DroppedItemsTest, HtmlReaderReadsCellsReferencesAndNoscriptAsABrowser)
 }
 
 // A pasted table keeps its columns: every cell but a row's first has its
-// tab, empty cells too, wherever the empty cell stands.
+// tab, empty cells too, wherever the empty cell stands, and the cells after
+// a table inside a cell keep theirs.
 TEST(DroppedItemsTest, HtmlReaderKeepsTheColumnOfEveryEmptyCell)
 {
     struct HtmlCase {
@@ -381,10 +413,57 @@ TEST(DroppedItemsTest, HtmlReaderKeepsTheColumnOfEveryEmptyCell)
         {"empty cells holding spaces and empty blocks",
          "<table><tr><td> <p></p> </td>\n <td> </td> <td><div></div></td><td>d</td></tr></table>", "\t\t\td"},
         {"cells without a table", "<td></td><td>b</td><td></td><td>d</td>", "\tb\t\td"},
+        {"a table inside a row's first cell",
+         "<table><tr><td><table><tr><td>a</td><td>b</td></tr></table></td><td>c</td></tr></table>", "a\tb\n\tc"},
+        {"a table inside a later cell, and a row after",
+         "<table><tr><td>a</td><td><table><tr><td>b</td></tr></table></td><td>c</td><td>d</td></tr>"
+         "<tr><td>e<td>f</tr></table>",
+         "a\t\nb\n\tc\td\ne\tf"},
+        {"tables three deep",
+         "<table><tr><td><table><tr><td><table><tr><td>x</td></tr></table></td><td>y</td></tr></table></td>"
+         "<td>z</td></tr></table>",
+         "x\n\ty\n\tz"},
+        {"a table's sections inside a cell",
+         "<table><tr><td><table><thead><tr><td>h</td></tr></thead><tbody><tr><td>a</td></tr></tbody></table>"
+         "</td><td>c</td></tr></table>",
+         "h\na\n\tc"},
     };
     for (const HtmlCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DroppedItems::plainTextOfUtf8Html(c.html, 1000), std::optional<std::string>(c.text));
+    }
+}
+
+// Text of control characters alone (NUL, escape, C1 controls), with or
+// without spaces, shows nothing, by whichever flavour it comes; among other
+// characters they are the text's as carried.
+TEST(DroppedItemsTest, TextOfControlCharactersAloneIsNothingToTake)
+{
+    const QByteArray nuls(1 << 20, '\0');
+    const struct {
+        const char* name;
+        QString type;
+        QByteArray payload;
+        std::optional<QString> text;
+    } cases[] = {
+        {"a mebibyte of NUL as text", QStringLiteral("text/plain"), nuls, {}},
+        {"a mebibyte of NUL as HTML", QStringLiteral("text/html"), nuls, {}},
+        {"a mebibyte of NUL as RTF", QStringLiteral("text/rtf"), nuls, {}},
+        {"controls and spaces as text", QStringLiteral("text/plain"), "\x01\x1b \t\x7f\r\n\xc2\x80", {}},
+        {"controls in HTML", QStringLiteral("text/html"), "<p>\x01</p>&#1;<b>\x1f</b>", {}},
+        {"controls in RTF", QStringLiteral("text/rtf"), "{\\rtf1\\uc0 \\u0 \\'1b\\par\x07}", {}},
+        {"a letter among NULs as text", QStringLiteral("text/plain"), QByteArray("\0a\0", 3),
+         QStringView(u"\0a\0", 3).toString()},
+        {"a letter after a NUL in RTF", QStringLiteral("text/rtf"), "{\\rtf1 \\'00x}",
+         QStringView(u"\0x", 2).toString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawMimeData data({{c.type, c.payload}});
+        const auto items = DroppedItems::read(data);
+        ASSERT_TRUE(items.has_value());
+        EXPECT_EQ(items->text, c.text);
+        EXPECT_EQ(items->refusal, c.text ? std::nullopt : std::optional(DroppedItems::Refusal::nothingToTake));
     }
 }
 
