@@ -18,6 +18,7 @@
 #include "app/App/KeymapWindow.h"
 #include "app/App/LaunchKeychain.h"
 #include "app/App/SettingsWindow.h"
+#include "app/Platform/LanguageModelProvider.h"
 #include "app/Platform/Shortcut.h"
 #include "app/Platform/SystemShortcuts.h"
 #include "app/Services/RecentFolderAccess.h"
@@ -507,6 +508,10 @@ void AppDelegate::finishLaunching(const SourceConnections::Registry& connections
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
 
     std::unique_ptr<HUDAssembly> hud = std::move(parts->hud);
+    // The key map lists the model's key only where the capture screen has
+    // a model to ask.
+    m_keymapWindow->model().setAbilities(KeymapAbilities{
+        .languageModel = hud->languageModel().availability() == LanguageModelProvider::Availability::available});
     DropController& drops = hud->controller().drops();
     m_scratchpads = std::make_unique<ScratchpadAssembly>(
         m_app,
