@@ -18,6 +18,7 @@
 #include "app/App/KeymapWindow.h"
 #include "app/App/LaunchKeychain.h"
 #include "app/App/SettingsWindow.h"
+#include "app/App/StatusIconPresence.h"
 #include "app/Platform/LanguageModelProvider.h"
 #include "app/Platform/Shortcut.h"
 #include "app/Platform/SystemShortcuts.h"
@@ -624,9 +625,10 @@ StatusAttention AppDelegate::attention() const
 
 void AppDelegate::installStatusItem()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        logLine("no system tray on this desktop; pelk stays reachable by launching it again, and by its hot key "
-                "while one is registered");
+    m_trayPresence = std::make_unique<StatusIconPresence>(
+        m_app.mainQueue(), [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+        [](const std::string& line) { logLine(line); });
+    m_trayPresence->start();
     m_tray = std::make_unique<QSystemTrayIcon>();
     m_tray->setToolTip(QStringLiteral("pelk"));
     m_tray->setIcon(StatusIcon::icon(false, false));
