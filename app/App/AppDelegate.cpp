@@ -404,8 +404,12 @@ std::unique_ptr<AppDelegate::LaunchParts> AppDelegate::makeLaunchParts(bool whil
             return AppLock::Recovery{Recovery::sentence(strings, error), Recovery::isRecoverable(error)};
         },
         whileOpening ? AppLock::Start::opening : AppLock::Start::session);
-    parts->preview = std::make_unique<PreviewBridge>(
-        [&strings = m_app.strings()] { return std::make_unique<PreviewWindow>(strings); });
+    // The preview stands in front of the panel, in the panel's theme.
+    parts->preview = std::make_unique<PreviewBridge>([&app = m_app] {
+        auto window = std::make_unique<PreviewWindow>(app.strings());
+        followTheme(*window, app.preferences(), app.appearance());
+        return window;
+    });
     parts->recentIndex = std::make_unique<RecentFolderScanIndex>(queue, RecentlyUsedList::standardLocation());
     parts->recentFiles =
         std::make_unique<RecentFiles>(preferences, *m_recentFolders, *parts->recentIndex, queue, clock, m_app.paths());
