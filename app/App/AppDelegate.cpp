@@ -18,6 +18,8 @@
 #include "app/App/KeymapWindow.h"
 #include "app/App/LaunchKeychain.h"
 #include "app/App/SettingsWindow.h"
+#include "app/App/StatusIconPresence.h"
+#include "app/Platform/LanguageModelProvider.h"
 #include "app/Platform/Shortcut.h"
 #include "app/Platform/SystemShortcuts.h"
 #include "app/Services/RecentFolderAccess.h"
@@ -407,8 +409,12 @@ std::unique_ptr<AppDelegate::LaunchParts> AppDelegate::makeLaunchParts(bool whil
             return AppLock::Recovery{Recovery::sentence(strings, error), Recovery::isRecoverable(error)};
         },
         whileOpening ? AppLock::Start::opening : AppLock::Start::session);
-    parts->preview = std::make_unique<PreviewBridge>(
-        [&strings = m_app.strings()] { return std::make_unique<PreviewWindow>(strings); });
+    // The preview stands in front of the panel, in the panel's theme.
+    parts->preview = std::make_unique<PreviewBridge>([&app = m_app] {
+        auto window = std::make_unique<PreviewWindow>(app.strings());
+        followTheme(*window, app.preferences(), app.appearance());
+        return window;
+    });
     parts->recentIndex = std::make_unique<RecentFolderScanIndex>(queue, RecentlyUsedList::standardLocation());
     parts->recentFiles =
         std::make_unique<RecentFiles>(preferences, *m_recentFolders, *parts->recentIndex, queue, clock, m_app.paths());
@@ -512,6 +518,10 @@ void AppDelegate::finishLaunching(const SourceConnections::Registry& connections
     const bool prepared = m_session->isUnlocked() && m_onboarding->prepare(Onboarding::drawerOf(*m_store));
 
     std::unique_ptr<HUDAssembly> hud = std::move(parts->hud);
+    // The key map lists the model's key only where the capture screen has
+    // a model to ask.
+    m_keymapWindow->model().setAbilities(KeymapAbilities{
+        .languageModel = hud->languageModel().availability() == LanguageModelProvider::Availability::available});
     DropController& drops = hud->controller().drops();
     m_scratchpads = std::make_unique<ScratchpadAssembly>(
         m_app,
@@ -680,9 +690,10 @@ StatusAttention AppDelegate::attention() const
 
 void AppDelegate::installStatusItem()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        logLine("no system tray on this desktop; pelk stays reachable by launching it again, and by its hot key "
-                "while one is registered");
+    m_trayPresence = std::make_unique<StatusIconPresence>(
+        m_app.mainQueue(), [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+        [](const std::string& line) { logLine(line); });
+    m_trayPresence->start();
     m_tray = std::make_unique<QSystemTrayIcon>();
     m_tray->setToolTip(QStringLiteral("pelk"));
     m_tray->setIcon(StatusIcon::icon(false, false));

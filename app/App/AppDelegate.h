@@ -204,6 +204,7 @@ private:
     std::unique_ptr<ActivationPolicy> m_activationPolicy;
     std::unique_ptr<DockPresence> m_dockPresence;
     std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<class StatusIconPresence> m_trayPresence;
     // The tray's menu, which the tray icon only points at.
     StatusMenuView::Owner m_menu;
     // What the tray shows, so that a change that leaves it as it is (most

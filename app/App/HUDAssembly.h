@@ -71,6 +71,8 @@ public:
     // one view of the window manager's focus.
     HotKeyRegistry& hotKeyRegistry() { return *m_hotKeyRegistry; }
     WindowFocus& focus() { return *m_focus; }
+    // This desktop's on-device model, which the capture screen asks.
+    const LanguageModelProvider& languageModel() const { return *m_languageModel; }
 
     void showSearch(bool automatic) override;
     void dismiss(bool restoreFocus, bool preservePendingDrop) override;

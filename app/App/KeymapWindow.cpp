@@ -134,6 +134,7 @@ KeymapContentView::KeymapContentView(KeymapModel& model, Preferences& preference
 {
     connect(&m_model, &KeymapModel::sectionChanged, this, &KeymapContentView::relayout);
     connect(&m_model, &KeymapModel::queryChanged, this, &KeymapContentView::relayout);
+    connect(&m_model, &KeymapModel::abilitiesChanged, this, &KeymapContentView::relayout);
     connect(&preferences, &Preferences::hotKeyProblemChanged, this, &KeymapContentView::relayout);
     connect(&preferences, &Preferences::scratchpadHotKeyProblemChanged, this, &KeymapContentView::relayout);
 }
@@ -141,10 +142,15 @@ KeymapContentView::KeymapContentView(KeymapModel& model, Preferences& preference
 std::vector<KeymapGroup> KeymapContentView::groups() const
 {
     if (m_model.isSearching())
-        return Keymap::search(
-            m_strings, m_model.query(),
-            Keymap::displayRule(m_strings, m_preferences.shortcutDisplay(), m_preferences.scratchpadShortcutDisplay()));
-    return {{m_model.section(), Keymap::entries(m_model.section())}};
+        return Keymap::available(Keymap::search(m_strings, m_model.query(),
+                                                Keymap::displayRule(m_strings, m_preferences.shortcutDisplay(),
+                                                                    m_preferences.scratchpadShortcutDisplay())),
+                                 m_model.abilities());
+    auto shown = Keymap::available({{m_model.section(), Keymap::entries(m_model.section())}}, m_model.abilities());
+    // A section shown on its own keeps its title, were it left empty.
+    if (shown.empty())
+        shown.emplace_back(m_model.section(), std::vector<KeymapEntry>{});
+    return shown;
 }
 
 void KeymapContentView::relayout()

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pelk::WindowPlacement {
 
@@ -88,7 +89,16 @@ void place(QWidget& window, QPoint frameTopLeft, QSize size, QRect available)
 QRect availableArea(const QWidget& window)
 {
     QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    return screen ? withinPanels(screen->availableGeometry(), screen->geometry(), screen->devicePixelRatio()) : QRect();
+}
+
+QRect withinPanels(QRect available, QRect screen, double ratio)
+{
+    if (!available.isValid() || std::abs(ratio - std::round(ratio)) < 1e-6)
+        return available;
+    return available.adjusted(available.left() > screen.left() ? 1 : 0, available.top() > screen.top() ? 1 : 0,
+                              available.right() < screen.right() ? -1 : 0,
+                              available.bottom() < screen.bottom() ? -1 : 0);
 }
 
 namespace {

@@ -43,8 +43,14 @@ void place(QWidget& window, QPoint frameTopLeft, QSize size, QRect available, QM
 void place(QWidget& window, QPoint frameTopLeft, QSize size, QRect available);
 
 // The usable area of the screen the window is on (else the primary one);
-// null when there is no screen.
+// null when there is no screen. Kept whole pixels clear of panels at a
+// fractional scale (`withinPanels`).
 QRect availableArea(const QWidget& window);
+// `available` as Qt gives it at `ratio` device pixels to a point, drawn in
+// from each edge a panel holds (where it is inside `screen`) by a pixel
+// when the ratio is fractional: Qt rounds the usable area to whole
+// points, which may reach into the panel by a device pixel.
+QRect withinPanels(QRect available, QRect screen, double ratio);
 
 // Titles the window `label`, and names it to the desktop as the label and
 // " — pelk": taskbars show only that name, and a tab's name alone does not

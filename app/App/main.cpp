@@ -71,10 +71,11 @@ int main(int argc, char* argv[])
     // QT_QPA_PLATFORM: the programs pelk starts (xdg-open and what it
     // opens) inherit the environment and must run on the user's platform.
     const auto platform = pelk::QtPlatformChoice::decide(pelk::SessionEnvironment::current(), pelk::xDisplayAnswers);
-    if (platform.worthLogging)
-        pelk::logLine(platform.reason);
     pelk::QtArguments arguments(argc, argv, platform.arguments());
     pelk::GuardedApplication qt(arguments.count(), arguments.values());
+    // Logged as Qt runs: the user's own -platform wins over the choice.
+    if (const auto line = platform.logLine(QGuiApplication::platformName().toStdString()))
+        pelk::logLine(*line);
     QApplication::setApplicationName(QStringLiteral("pelk"));
     QApplication::setDesktopFileName(QStringLiteral("pelk"));
 

@@ -1,5 +1,7 @@
 // The texts composed of several keys.
 #include "app/Design/Strings.h"
+
+#include "app/Design/FileProblemKey.h"
 #include "app/Platform/FolderProblem.h"
 
 #include "core/Attachments/AttachmentKeyring.h"
@@ -174,8 +176,16 @@ QString Strings::attachmentError(const Error& error) const
 
 std::optional<QString> Strings::fileProblem(const Error& error) const
 {
+    const auto key = fileProblemKey(error);
+    if (!key)
+        return std::nullopt;
+    return say(*key);
+}
+
+std::optional<const char*> fileProblemKey(const Error& error)
+{
     if (isNoSuchFile(error))
-        return say("fileProblem.missing");
+        return "fileProblem.missing";
     using Code = FileError::Code;
     const auto* file = error.find<FileError>();
     const Code fileCode = file ? file->code : Code::fileReadUnknown;
@@ -184,14 +194,14 @@ std::optional<QString> Strings::fileProblem(const Error& error) const
         return std::nullopt;
     if (posix == EACCES || posix == EPERM || fileCode == Code::fileReadNoPermission
         || fileCode == Code::fileWriteNoPermission)
-        return say("fileProblem.denied");
+        return "fileProblem.denied";
     if (posix == EROFS || fileCode == Code::fileWriteVolumeReadOnly)
-        return say("fileProblem.readOnly");
+        return "fileProblem.readOnly";
     if (posix == ENOSPC || posix == EDQUOT || fileCode == Code::fileWriteOutOfSpace)
-        return say("fileProblem.full");
+        return "fileProblem.full";
     if (posix == EIO || posix == ENXIO || posix == ENODEV)
-        return say("fileProblem.disk");
-    return say("fileProblem.other");
+        return "fileProblem.disk";
+    return "fileProblem.other";
 }
 
 QString Strings::folderProblem(const FolderProblem& problem, FolderNext next) const

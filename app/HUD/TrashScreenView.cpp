@@ -6,6 +6,10 @@
 #include "app/HUD/State/ListActions.h"
 #include "app/Model/Store.h"
 
+#include <QTimer>
+
+#include <chrono>
+
 namespace pelk {
 
 TrashRowView::TrashRowView(const Strings& strings, QWidget* parent) : ListTextRow(parent), m_strings(strings) { }
@@ -48,8 +52,11 @@ void TrashRowView::paintEvent(QPaintEvent* event)
 
 TrashScreenView::TrashScreenView(HUDState& state, ListActions& actions, const HUDContext& context, const Clock& clock,
                                  QWidget* parent)
-    : ListScreen(state, actions, context, parent, true), m_clock(clock)
+    : ListScreen(state, actions, context, parent, true), m_clock(clock), m_phraseTimer(new QTimer(this))
 {
+    // The finest unit a phrase names is the second.
+    m_phraseTimer->setInterval(std::chrono::seconds(1));
+    connect(m_phraseTimer, &QTimer::timeout, this, &TrashScreenView::refreshPhrases);
     connect(&state, &HUDState::purgeArmedChanged, this, &TrashScreenView::refill);
     connect(&state, &HUDState::languageChanged, this, &TrashScreenView::refill);
     // A change the store publishes draws the rows again, which refreshes
@@ -93,6 +100,25 @@ void TrashScreenView::fillRow(QWidget& view, std::size_t index)
                            m_actions.select(i);
                            m_actions.restoreSelection();
                        });
+}
+
+void TrashScreenView::showEvent(QShowEvent* event)
+{
+    ListScreen::showEvent(event);
+    m_phraseTimer->start();
+}
+
+void TrashScreenView::hideEvent(QHideEvent* event)
+{
+    m_phraseTimer->stop();
+    ListScreen::hideEvent(event);
+}
+
+void TrashScreenView::refreshPhrases()
+{
+    for (TrashRowView* row : findChildren<TrashRowView*>())
+        if (row->isVisible() && !row->visibleRegion().isEmpty())
+            row->update();
 }
 
 QString TrashScreenView::footerLeading() const { return m_context.strings.say("trashFooter"); }

@@ -6,6 +6,8 @@
 
 #include "core/Model/TrashedCard.h"
 
+class QTimer;
+
 namespace pelk {
 
 class Clock;
@@ -38,7 +40,9 @@ private:
 
 // The cards in the trash, one row each, over the footer naming the keys.
 // The deletion phrases are worked out against `clock` each time the rows
-// are drawn again, one formatter per language.
+// are drawn again, one formatter per language; while the screen shows, the
+// rows in view are drawn again each second, so "14 seconds ago" goes on
+// counting.
 class TrashScreenView : public ListScreen {
     Q_OBJECT
 public:
@@ -51,10 +55,17 @@ protected:
     QWidget* makeRow(std::size_t index, QWidget* parent) override;
     void fillRow(QWidget& view, std::size_t index) override;
     QString footerLeading() const override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // Draws again the rows the user can see; the others catch up when
+    // scrolled into view.
+    void refreshPhrases();
+
     const Clock& m_clock;
     RelativeDates m_dates;
+    QTimer* m_phraseTimer;
 };
 
 } // namespace pelk

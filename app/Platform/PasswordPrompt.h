@@ -18,8 +18,9 @@ class PasswordPrompt {
 public:
     struct Handlers {
         // OK: the typed password, taken out of the field. The prompt stays
-        // up and keeps the keyboard while it is checked, taking no typing
-        // and no second answer, until the asker calls `retry` or `dismiss`.
+        // up and keeps the keyboard while it is checked, giving no second
+        // answer until the asker calls `retry` or `dismiss`; what is typed
+        // meanwhile waits in the prompt for the next try.
         std::function<void(SecretBytes password)> answered;
         // Cancel, Escape or the window's close button, also while a password
         // is checked. The prompt has closed.
@@ -31,8 +32,9 @@ public:
     // Shows the prompt, empty, in front of other windows; replaces the
     // handlers of an earlier one.
     virtual void ask(const QString& reason, const QString& user, Handlers handlers) = 0;
-    // The password given was wrong: the prompt says so in place, empty, and
-    // takes typing again; the same handlers hear the next answer.
+    // The password given was wrong: the prompt says so in place, keeping
+    // what was typed during the check, and the same handlers hear the next
+    // answer (at once, if one was typed ahead).
     virtual void retry() = 0;
     // Closes it without calling a handler, wiping anything typed. Nothing
     // when it is not showing.

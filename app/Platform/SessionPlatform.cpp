@@ -106,22 +106,44 @@ QtPlatformChoice QtPlatformChoice::decide(const SessionEnvironment& session,
                               + (session.waylandDisplay.empty() ? "" : ", WAYLAND_DISPLAY=" + session.waylandDisplay)
                               + (session.xDisplay.empty() ? ", DISPLAY unset" : ", DISPLAY=" + session.xDisplay);
     if (session.qtPlatform) {
-        const bool native = firstPlatform(*session.qtPlatform).starts_with("wayland");
+        const std::string first = firstPlatform(*session.qtPlatform);
+        const bool native = first.starts_with("wayland");
         std::string reason = "Qt platform " + *session.qtPlatform + " as QT_QPA_PLATFORM sets it (" + where + ")";
         if (native)
             reason += ": a native Wayland client, where " + std::string(nativeWaylandLimits);
-        return {std::nullopt, native, std::move(reason), native || session.hasWaylandDisplay()};
+        return {std::nullopt, native, std::move(reason), native || session.hasWaylandDisplay(), first, where};
     }
     if (!session.hasWaylandDisplay())
-        return {std::nullopt, false, "Qt platform: Qt's own choice, no Wayland display (" + where + ")", false};
+        return {std::nullopt, false,        "Qt platform: Qt's own choice, no Wayland display (" + where + ")",
+                false,        std::nullopt, where};
     if (!session.xDisplay.empty() && answers(session.xDisplay))
-        return {"xcb", false, "Wayland session: running on xcb through XWayland (" + where + ")", true};
+        return {"xcb", false, "Wayland session: running on xcb through XWayland (" + where + ")", true, "xcb", where};
     const std::string missing =
         session.xDisplay.empty() ? "no X display" : "no X server answers on " + session.xDisplay;
-    return {std::nullopt, true,
+    return {std::nullopt,
+            true,
             "Wayland session with " + missing + ": Qt's own choice, a native Wayland client, where "
                 + nativeWaylandLimits + " (" + where + ")",
-            true};
+            true,
+            std::nullopt,
+            where};
+}
+
+std::optional<std::string> QtPlatformChoice::logLine(const std::string& inUse) const
+{
+    // "wayland-egl" and its kin run as "wayland".
+    const auto family = [](const std::string& name) {
+        return name.starts_with("wayland") ? std::string("wayland") : name;
+    };
+    if (expected && !inUse.empty() && family(*expected) != family(inUse)) {
+        std::string line = "Qt platform " + inUse + " as the command line asks, not " + *expected + " (" + where + ")";
+        if (family(inUse) == "wayland")
+            line += ": a native Wayland client, where " + std::string(nativeWaylandLimits);
+        return line;
+    }
+    if (!worthLogging)
+        return std::nullopt;
+    return reason;
 }
 
 std::vector<std::string> QtPlatformChoice::arguments() const

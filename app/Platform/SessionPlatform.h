@@ -44,6 +44,11 @@ struct QtPlatformChoice {
     // Every launch with a Wayland display logs the choice; an X11 session
     // is the ordinary case and says nothing.
     bool worthLogging = true;
+    // The platform Qt should run on after the choice (pelk's, or the first
+    // in QT_QPA_PLATFORM); none where Qt chooses itself.
+    std::optional<std::string> expected;
+    // The session as the log gives it ("session wayland, DISPLAY=:0").
+    std::string where;
 
     // `answers` tells whether an X server accepts connections on
     // the display named; asked only when the choice depends on it.
@@ -53,6 +58,12 @@ struct QtPlatformChoice {
     // The choice as Qt's command line takes it ("-platform xcb"), none
     // without a platform to set.
     std::vector<std::string> arguments() const;
+
+    // What the log says once Qt runs, on `inUse` (its platform's name): the
+    // reason, or, where the user's own -platform won over the choice, the
+    // platform in use and that it was asked for. None when nothing is
+    // worth saying.
+    std::optional<std::string> logLine(const std::string& inUse) const;
 };
 
 // The program's command line with arguments of pelk's own put in after the

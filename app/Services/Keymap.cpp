@@ -81,6 +81,7 @@ struct Row {
     std::initializer_list<const char*> keys;
     const char* action;
     bool onScreen;
+    KeymapNeed need = KeymapNeed::nothing;
 };
 
 KeymapEntry entry(const Row& row)
@@ -90,6 +91,7 @@ KeymapEntry entry(const Row& row)
         result.keys.push_back(QString::fromUtf8(key));
     result.action = QString::fromLatin1(row.action);
     result.onScreen = row.onScreen;
+    result.need = row.need;
     return result;
 }
 
@@ -192,7 +194,7 @@ std::vector<KeymapGroup> makeTable()
                                    {{"Ctrl+↩", "Ctrl+S"}, "keymap.capture.1", yes},
                                    {{"Ctrl+Shift+↩"}, "keymap.capture.2", yes},
                                    {{"Ctrl+E"}, "keymap.capture.3", yes},
-                                   {{"Ctrl+Shift+E"}, "keymap.capture.4", yes},
+                                   {{"Ctrl+Shift+E"}, "keymap.capture.4", yes, KeymapNeed::languageModel},
                                    {{"esc"}, "keymap.capture.5", yes},
                                }));
     t.emplace_back(S::stashEdit, block({
@@ -351,6 +353,23 @@ std::size_t entryCount()
     for (const auto& group : table())
         count += group.second.size();
     return count;
+}
+
+std::vector<KeymapGroup> available(std::vector<KeymapGroup> groups, const KeymapAbilities& abilities)
+{
+    const auto met = [&abilities](KeymapNeed need) {
+        switch (need) {
+        case KeymapNeed::nothing:
+            return true;
+        case KeymapNeed::languageModel:
+            return abilities.languageModel;
+        }
+        return false;
+    };
+    for (auto& [section, sectionEntries] : groups)
+        std::erase_if(sectionEntries, [&met](const KeymapEntry& candidate) { return !met(candidate.need); });
+    std::erase_if(groups, [](const KeymapGroup& group) { return group.second.empty(); });
+    return groups;
 }
 
 QString fold(const QString& text)

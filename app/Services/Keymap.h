@@ -45,12 +45,26 @@ QString title(const Strings& strings, KeymapSection section);
 int indexOf(KeymapSection section);
 } // namespace KeymapSections
 
-// One shortcut: its key caps, the key of its description, and whether the
-// screen it belongs to shows it too.
+// What a shortcut needs of this desktop beyond pelk itself.
+enum class KeymapNeed {
+    nothing,
+    // The system's on-device language model.
+    languageModel,
+};
+
+// What this desktop offers, for the shortcuts that need something.
+struct KeymapAbilities {
+    bool languageModel = false;
+    friend bool operator==(const KeymapAbilities&, const KeymapAbilities&) = default;
+};
+
+// One shortcut: its key caps, the key of its description, whether the
+// screen it belongs to shows it too, and what it needs to do anything.
 struct KeymapEntry {
     std::vector<QString> keys;
     QString action;
     bool onScreen = true;
+    KeymapNeed need = KeymapNeed::nothing;
     friend bool operator==(const KeymapEntry&, const KeymapEntry&) = default;
 };
 
@@ -80,6 +94,10 @@ QString fold(const QString& text);
 QString canonical(const QString& text);
 std::vector<SearchTerm> searchTerms(const QString& query);
 std::vector<KeymapGroup> search(const Strings& strings, const QString& query, const Display& display);
+// `groups` without the shortcuts whose need `abilities` does not meet, so
+// the window lists only keys that do something here; a group left empty
+// goes.
+std::vector<KeymapGroup> available(std::vector<KeymapGroup> groups, const KeymapAbilities& abilities);
 
 // The display rule of the window: the two hot keys as set, "typing" as
 // its text, anything else as written; an empty hot key shows no cap.

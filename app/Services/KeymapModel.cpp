@@ -20,6 +20,14 @@ void KeymapModel::setQuery(const QString& query)
     Q_EMIT queryChanged(query);
 }
 
+void KeymapModel::setAbilities(const KeymapAbilities& abilities)
+{
+    if (m_abilities == abilities)
+        return;
+    m_abilities = abilities;
+    Q_EMIT abilitiesChanged();
+}
+
 int KeymapModel::wrapped(int index, int count)
 {
     // The remainder of a negative sum is negative in C++: bring it back

@@ -20,6 +20,11 @@ public:
     void setQuery(const QString& query);
     bool isSearching() const { return !m_query.trimmed().isEmpty(); }
 
+    // What this desktop offers: the window lists only the shortcuts that
+    // work with it. Nothing beyond pelk itself until told.
+    const KeymapAbilities& abilities() const { return m_abilities; }
+    void setAbilities(const KeymapAbilities& abilities);
+
     // Moves `count` sections on, wrapping around either way however large
     // the count; nothing while searching.
     void step(int count);
@@ -29,10 +34,12 @@ public:
 Q_SIGNALS:
     void sectionChanged(pelk::KeymapSection section);
     void queryChanged(const QString& query);
+    void abilitiesChanged();
 
 private:
     KeymapSection m_section = KeymapSection::list;
     QString m_query;
+    KeymapAbilities m_abilities;
 };
 
 } // namespace pelk

@@ -227,6 +227,9 @@ QWidget* AutomaticBackupRows::destinationBlock(const BackupSummary& summary, Dat
     QLabel* facts = secondary(details(m_strings, summary, now).join(QStringLiteral(" · ")), 10);
     facts->setObjectName(QStringLiteral("destinationDetails"));
     facts->setWordWrap(true);
+    // A folder never backed up to (its first backup failed) has no facts:
+    // no empty line between its state and its path.
+    facts->setVisible(!facts->text().isEmpty());
     layout->addWidget(facts);
     if (summary.folder) {
         // One line, shortened in the middle when the path is longer than

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,10 +92,39 @@ void show(QComboBox& picker, double value)
     picker.setCurrentIndex(-1);
 }
 
+namespace {
+
+// A pop-up list in the window's theme. The list is a window of its own, and
+// the style draws its rows in the application's menu colours wherever the
+// list's palette does not set them: on a dark settings window it opened
+// light. Each time it opens it takes the box's palette whole.
+class ThemedPicker final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        // Every role set, so that none falls back to the menu colours.
+        const QPalette inherited = palette();
+        QPalette colours;
+        for (int group = 0; group < QPalette::NColorGroups; ++group)
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                const auto g = static_cast<QPalette::ColorGroup>(group);
+                const auto r = static_cast<QPalette::ColorRole>(role);
+                colours.setBrush(g, r, inherited.brush(g, r));
+            }
+        view()->window()->setPalette(colours);
+        view()->setPalette(colours);
+        QComboBox::showPopup();
+    }
+};
+
+} // namespace
+
 QComboBox* picker(const std::vector<std::pair<QString, double>>& choices, double current,
                   std::function<void(double)> pick, QWidget* parent)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new ThemedPicker(parent);
     for (const auto& [label, value] : choices)
         box->addItem(label, value);
     show(*box, current);

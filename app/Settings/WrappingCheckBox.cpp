@@ -65,6 +65,15 @@ void WrappingCheckBox::paintEvent(QPaintEvent*)
     const int indicatorHeight = style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this);
     option.rect = QRect(0, std::max(0, (lineHeight - indicatorHeight) / 2),
                         style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this), indicatorHeight);
+    // Fusion fills the box with Base and rims it a shade darker than the
+    // window: on a dark window that is a dark square on dark grey. The box
+    // takes the buttons' fill and a rim lighter than the window instead.
+    const QColor window = option.palette.color(QPalette::Window);
+    if (window.lightness() < option.palette.color(QPalette::WindowText).lightness()) {
+        option.palette.setColor(QPalette::Base, option.palette.color(QPalette::Button));
+        // The style rims the box with the window's colour made 1.4 times darker.
+        option.palette.setColor(QPalette::Window, option.palette.color(QPalette::PlaceholderText).lighter(140));
+    }
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
     const int start = textStart();
     style()->drawItemText(&painter, QRect(start, 0, width() - start, height()), textFlags, palette(), isEnabled(),

@@ -124,17 +124,6 @@ Result<BackupOutcome> BackupJobs::backUp(const BackupSource& source, const Vault
     return outcome;
 }
 
-Status BackupJobs::keepFailure(const VerificationLedger::Failure& failure)
-{
-    return m_destination->serially([&]() -> Status {
-        VerificationLedger ledger = VerificationLedger::load(m_destination->ledgerURL());
-        if (ledger.lastBackup && ledger.lastBackup->at > failure.at)
-            return success();
-        ledger.lastFailure = failure;
-        return ledger.save(m_destination->ledgerURL());
-    });
-}
-
 Result<BackupOutcome> BackupJobs::backUpOnQueue(Job& job)
 {
     const BackupFolder& folder = m_destination->folder();

@@ -78,11 +78,6 @@ public:
                                                std::optional<VaultArchive::SnapshotReason> reason,
                                                const IsCancelled& isCancelled = {});
 
-    // Records a failed backup in the ledger, on the queue, unless a backup
-    // that succeeded after it is recorded there already; the next backup
-    // that succeeds clears it.
-    [[nodiscard]] Status keepFailure(const VerificationLedger::Failure& failure);
-
     // ---- Clean-up ----
 
     // Thins the folder's snapshots by retention and removes the blobs no kept

@@ -50,8 +50,10 @@ struct VerificationLedger {
         friend bool operator==(const Status&, const Status&) = default;
     };
 
-    // A backup that failed, kept until one succeeds: when it ended and the
-    // words it was told in, so a restart still shows it.
+    // A backup that failed, as earlier versions kept it here: when it ended
+    // and the words it was told in. Still read and shown (until a backup
+    // succeeds, which clears it); failures are now kept on pelk's own side
+    // (`FailedBackups`), since this ledger lies on the backup disk.
     struct Failure {
         std::int64_t at = 0;
         std::string text;

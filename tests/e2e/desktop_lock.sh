@@ -5,8 +5,8 @@
 # launch opens the locked panel and its password window at once, in front.
 # A wrong password is refused in the window itself, which holds the
 # keyboard the whole time: keys typed right after Return, while PAM makes
-# the refusal wait, and the right password typed on, reach no other
-# program. The right password opens the drawer and the panel has the
+# the refusal wait, reach no other program and stay in the window for the
+# next try. The right password opens the drawer and the panel has the
 # keyboard. Locked again from the tray, the hot key from the xterm does the
 # same, and Escape in the password window leaves the xterm where it was.
 # The xterm records every byte it is given: none may come from a key typed
@@ -93,17 +93,16 @@ expect_prompt() {
   e2e_wait 50 focus_on "$prompt" || e2e_fail "$1: the password window has not the keyboard"
 }
 
-# A wrong password and Return, ten letters at once after it, then Return
-# and the right password half a second on, all while PAM makes the refusal
-# wait. The password window keeps the keyboard throughout and takes no
-# typing until it has said that the password did not work.
+# A wrong password and Return, then $2 typed at once after it (and Return
+# with $3 = return), all while PAM makes the refusal wait. The password
+# window keeps the keyboard throughout, and what is typed meanwhile stays
+# in it: the letters in the field, a password given with Return checked
+# once the one before is refused.
 wrong_password_then_typing_on() {
   xdotool type --delay 30 "wrong horse"
   # One xdotool run: the letters follow Return within a few milliseconds.
-  xdotool key Return type --delay 5 "qwertyuiop"
-  sleep 0.5
-  xdotool key Return type --delay 30 "right horse"
-  xdotool key Return
+  xdotool key Return type --delay 5 "$2"
+  [[ ${3:-} == return ]] && xdotool key Return
   local shown=no focused=no
   prompt_shown && shown=yes
   focus_on_prompt && focused=yes
@@ -121,14 +120,14 @@ focus_on_prompt() { local prompt; prompt=$(e2e_window "$prompt_title"); [[ -n $p
 e2e_wait 100 hud_shown || e2e_fail "the launch did not open the locked panel"
 expect_prompt "at launch"
 e2e_screenshot e2e-lock-asking
-wrong_password_then_typing_on "at launch"
+wrong_password_then_typing_on "at launch" "right horse"
 e2e_screenshot e2e-lock-wrong-password
 echo "ok: after a wrong password the password window says so and keeps the keyboard; nothing reached the xterm"
 
-# The right password, typed into the same window, opens the drawer; the
-# panel has the keyboard at once: letters typed right after Return land in
-# its search field, not in the xterm.
-xdotool type --delay 30 "right horse"
+# The right password, typed while the wrong one was checked, waited in the
+# window: Return alone opens the drawer; the panel has the keyboard at
+# once: letters typed right after Return land in its search field, not in
+# the xterm.
 xdotool key Return type --delay 5 "abc"
 e2e_wait 100 prompt_gone || e2e_fail "the password window stayed after the right password"
 e2e_check "the panel is open on the drawer" hud_shown
@@ -147,7 +146,7 @@ xdotool windowactivate --sync "$term"
 xdotool key alt+space
 e2e_wait 50 hud_shown || e2e_fail "the hot key did not open the locked panel"
 expect_prompt "the hot key"
-wrong_password_then_typing_on "the hot key"
+wrong_password_then_typing_on "the hot key" "qwertyuiop" return
 echo "ok: from the hot key too, a wrong password leaves the keyboard with the password window"
 
 # Escape cancels: the window and the locked panel close, and the keyboard

@@ -84,7 +84,8 @@ xdotool key Tab
 xdotool type --delay 15 "correct horse 42"
 xdotool key Return
 
-failed() { grep -qs lastFailure "$XDG_DATA_HOME/pelk/pelk Backup Ledgers"/*.json; }
+# Kept on pelk's side, in its data folder, not on the backup disk.
+failed() { grep -qs '"kind"' "$XDG_DATA_HOME/pelk/Failed Backups.json"; }
 e2e_wait 300 failed || e2e_fail "the first backup did not fail as set up"
 echo "ok: the first backup failed"
 e2e_screenshot e2e-xembed-tray-failed

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include <algorithm>
 #include <utility>
 
 namespace pelk {
@@ -118,7 +119,16 @@ void PasswordDialog::restyle()
     m_password->setFont(Design::font(fieldFont * f, QFont::Normal));
     m_failure->setFont(Design::font(userFont * f, QFont::Normal));
     m_failure->setFixedWidth(int(columnWidth * f));
-    setTextColour(m_failure, palette.accent);
+    // As tall as the longer of its two texts, so the dialog keeps its size
+    // from one to the other.
+    const QFontMetrics metrics(m_failure->font());
+    int lines = 0;
+    for (const char* key : {"passwordDialogChecking", "lockFailed"})
+        lines = std::max(
+            lines, metrics.boundingRect(QRect(0, 0, int(columnWidth * f), 100000), Qt::TextWordWrap, m_strings.say(key))
+                       .height());
+    m_failure->setFixedHeight(lines);
+    showCheckState();
     m_cancel->updateGeometry();
     m_ok->updateGeometry();
     m_column->invalidate();
@@ -133,7 +143,6 @@ void PasswordDialog::ask(const QString& reason, const QString& user, Handlers ha
     setWindowTitle(m_strings.say("passwordDialogTitle"));
     m_reason->setText(reason);
     m_user->setText(m_strings.say("passwordDialogUser", user));
-    m_failure->setText(m_strings.say("lockFailed"));
     m_failure->hide();
     m_password->setPlaceholderText(m_strings.say("passwordDialogPassword"));
     m_cancel->setText(m_strings.say("passwordDialogCancel"));
@@ -149,12 +158,17 @@ void PasswordDialog::retry()
 {
     if (!isVisible())
         return;
-    clearPassword();
+    // What was typed during the check stays for this try.
     setChecking(false);
     m_failure->show();
     // The window has kept the keyboard, unless the user took it elsewhere
     // meanwhile: then it stays there.
     m_password->setFocus(Qt::OtherFocusReason);
+    if (!m_waiting.empty() && m_handlers.answered) {
+        SecretBytes next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        give(std::move(next));
+    }
 }
 
 void PasswordDialog::dismiss()
@@ -168,8 +182,12 @@ void PasswordDialog::dismiss()
 
 void PasswordDialog::accept()
 {
-    if (m_checking)
+    if (m_checking) {
+        // Typed ahead: held back for the answer, the field cleared for more.
+        if (!m_password->text().isEmpty())
+            m_waiting.push_back(takePassword());
         return;
+    }
     SecretBytes password = takePassword();
     // Nobody waits for an answer: nothing to check, the dialog just closes.
     if (!m_handlers.answered) {
@@ -177,7 +195,11 @@ void PasswordDialog::accept()
         QDialog::accept();
         return;
     }
-    m_failure->hide();
+    give(std::move(password));
+}
+
+void PasswordDialog::give(SecretBytes password)
+{
     setChecking(true);
     // A copy: the handler may end the request, dropping the dialog's own.
     const auto answered = m_handlers.answered;
@@ -197,10 +219,23 @@ void PasswordDialog::reject()
 void PasswordDialog::setChecking(bool checking)
 {
     m_checking = checking;
-    // The field keeps the focus (the buttons never take it), read-only.
-    m_password->setReadOnly(checking);
-    // Faded while the password is checked: the one sign that it is.
+    // Faded while the password is checked; the field keeps the focus (the
+    // buttons never take it) and takes typing.
     m_ok->setEnabled(!checking);
+    showCheckState();
+}
+
+void PasswordDialog::showCheckState()
+{
+    const Palette& palette = DesignContext::paletteFor(this);
+    if (m_checking) {
+        m_failure->setText(m_strings.say("passwordDialogChecking"));
+        setTextColour(m_failure, palette.muted);
+        m_failure->show();
+    } else {
+        m_failure->setText(m_strings.say("lockFailed"));
+        setTextColour(m_failure, palette.accent);
+    }
 }
 
 SecretBytes PasswordDialog::takePassword()
@@ -220,6 +255,8 @@ void PasswordDialog::clearPassword()
 {
     SecretBytes dropped = takePassword();
     (void)dropped;
+    // SecretBytes wipes itself as it goes.
+    m_waiting.clear();
 }
 
 void PasswordDialog::paintEvent(QPaintEvent*)

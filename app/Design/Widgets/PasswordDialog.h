@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <deque>
+
 // moc (Qt 6.4) cannot parse the standard library's <compare> and
 // <concepts>, which the core's headers reach.
 #ifndef Q_MOC_RUN
@@ -24,10 +26,15 @@ class VonuMarkWidget;
 // password field, Cancel and OK. It stays above other windows, since pelk
 // has no main window to sit in front of. OK or Return gives the typed
 // password and clears the field; the dialog stays, with the keyboard, and
-// takes no typing until the asker answers: `retry` says under the field
-// that the password did not work and takes typing again, `dismiss` closes
-// it. Cancel, Escape and the close button cancel, also while a password is
-// checked. One instance serves every request, shown again for each.
+// says under the field that the password is being checked until the asker
+// answers: `retry` says there that it did not work, `dismiss` closes it.
+// Typing goes on meanwhile: what is typed stays in the field for the next
+// try, and each Return given with it holds that password back, in order,
+// until the answer: the next is given at once if the one checked was wrong
+// (as a user typing ahead means it), all are wiped once one was right or
+// the dialog closes. Cancel, Escape and the close
+// button cancel, also while a password is checked. One instance serves
+// every request, shown again for each.
 class PasswordDialog final : public QDialog, public PasswordPrompt {
     Q_OBJECT
 public:
@@ -46,8 +53,9 @@ public:
     QLabel* reasonLabel() const { return m_reason; }
     QLabel* userLabel() const { return m_user; }
     QLineEdit* passwordField() const { return m_password; }
-    // Under the field: that the last password did not work; hidden until
-    // then, its room kept so the dialog does not grow under the pointer.
+    // Under the field: that a password is being checked, or that the last
+    // one did not work; hidden until then, its room kept so the dialog does
+    // not grow under the pointer.
     QLabel* failureLabel() const { return m_failure; }
     // A password given waits for the asker's answer.
     bool isChecking() const { return m_checking; }
@@ -65,10 +73,14 @@ private:
     // copy is dropped and ours wiped once it is in `SecretBytes`.
     SecretBytes takePassword();
     void clearPassword();
-    // While checking, the field has the keyboard focus, read-only, and OK
-    // and Return do nothing: what is typed meanwhile is dropped, never
-    // passed on.
+    // While checking, the field keeps the keyboard focus and takes typing;
+    // OK is off, and Return holds the typed password back (`m_waiting`)
+    // for the check's answer.
     void setChecking(bool checking);
+    // Under the field: "Checking…" while checking, else the failure.
+    void showCheckState();
+    // Gives `password` to the asker and waits for the answer.
+    void give(SecretBytes password);
 
     const Strings& m_strings;
     VonuMarkWidget* m_mark;
@@ -85,6 +97,8 @@ private:
     QSpacerItem* m_buttonGap;
     Handlers m_handlers;
     bool m_checking = false;
+    // Passwords given with Return while another was checked, oldest first.
+    std::deque<SecretBytes> m_waiting;
 };
 
 } // namespace pelk

@@ -715,6 +715,10 @@
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message id="passwordDialogChecking">
+        <source>Checking…</source>
+        <translation>Checking…</translation>
+    </message>
     <message id="passwordDialogOK">
         <source>OK</source>
         <translation>OK</translation>

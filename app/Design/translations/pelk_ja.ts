@@ -711,6 +711,10 @@
         <source>Cancel</source>
         <translation>キャンセル</translation>
     </message>
+    <message id="passwordDialogChecking">
+        <source>Checking…</source>
+        <translation>確認しています…</translation>
+    </message>
     <message id="passwordDialogOK">
         <source>OK</source>
         <translation>OK</translation>

@@ -711,6 +711,10 @@
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
+    <message id="passwordDialogChecking">
+        <source>Checking…</source>
+        <translation>正在檢查…</translation>
+    </message>
     <message id="passwordDialogOK">
         <source>OK</source>
         <translation>好</translation>

@@ -274,11 +274,22 @@ AutomaticBackup::Summary AutomaticBackup::summaryOf(BackupScheduler::Destination
     else {
         if (auto status = m_scheduler->statuses().find(destination.path()); status != m_scheduler->statuses().end())
             summary.status = status->second;
+        const auto notBackedUpSince = [&ledger](std::int64_t at) {
+            return !ledger.lastBackup || ledger.lastBackup->at <= at;
+        };
+        const auto& kept = m_scheduler->keptFailures().entries;
         if (auto failure = m_scheduler->backupFailures().find(destination.path());
             failure != m_scheduler->backupFailures().end())
             summary.backupFailure = failure->second;
-        else if (ledger.lastFailure && (!ledger.lastBackup || ledger.lastBackup->at <= ledger.lastFailure->at))
-            // Failed in an earlier run of pelk, and not backed up since.
+        else if (auto earlier = kept.find(destination.path());
+                 earlier != kept.end() && notBackedUpSince(earlier->second.at))
+            // Failed in an earlier run of pelk, and not backed up since:
+            // worded now, in the language of this moment.
+            summary.backupFailure =
+                backupFailureText(m_strings, BackupFailureKind{earlier->second.kind, earlier->second.detail})
+                    .toStdString();
+        else if (ledger.lastFailure && notBackedUpSince(ledger.lastFailure->at))
+            // Kept in the ledger by an earlier version, in its words.
             summary.backupFailure = ledger.lastFailure->text;
     }
     if (ledger.lastBackup) {

@@ -1,5 +1,6 @@
 #include "app/Services/Backup/BackupFailureText.h"
 
+#include "app/Design/FileProblemKey.h"
 #include "app/Design/Strings.h"
 
 #include "core/Model/BackupError.h"
@@ -34,39 +35,88 @@ bool isWrite(const Error& error)
     return false;
 }
 
+// Each kind and its words. The kinds are stored: never rename one.
+struct KindText {
+    std::string_view kind;
+    const char* key;
+};
+constexpr KindText kindTexts[] = {
+    {"diskFull", "fileProblem.full"},
+    {"blobUnavailable", "backupError.blobUnavailable"},
+    {"olderGeneration", "backupError.olderGeneration"},
+    {"damagedIndex", "backupError.damagedIndex"},
+    {"inconsistentSnapshot", "backupError.inconsistentSnapshot"},
+    {"notABackupFolder", "backupError.notABackupFolder"},
+    {"cancelled", "backupError.cancelled"},
+    {"attachmentsKeptChanging", "backupError.attachmentsKeptChanging"},
+    {"cannotWrite", "backupError.cannotWrite"},
+    {"fileMissing", "fileProblem.missing"},
+    {"fileDenied", "fileProblem.denied"},
+    {"fileReadOnly", "fileProblem.readOnly"},
+    {"fileDisk", "fileProblem.disk"},
+    {"fileOther", "fileProblem.other"},
+};
+
+std::string kindOfKey(std::string_view key)
+{
+    for (const KindText& entry : kindTexts)
+        if (key == entry.key)
+            return std::string(entry.kind);
+    return "other";
+}
+
+const char* backupErrorKey(BackupError::Code code)
+{
+    switch (code) {
+    case BackupError::Code::blobUnavailable:
+        return "backupError.blobUnavailable";
+    case BackupError::Code::olderGeneration:
+        return "backupError.olderGeneration";
+    case BackupError::Code::damagedIndex:
+        return "backupError.damagedIndex";
+    case BackupError::Code::inconsistentSnapshot:
+        return "backupError.inconsistentSnapshot";
+    case BackupError::Code::notABackupFolder:
+        return "backupError.notABackupFolder";
+    case BackupError::Code::cancelled:
+        return "backupError.cancelled";
+    case BackupError::Code::attachmentsKeptChanging:
+        return "backupError.attachmentsKeptChanging";
+    }
+    return "";
+}
+
 } // namespace
 
-QString backupFailureText(const Strings& strings, const Error& error)
+BackupFailureKind backupFailureKind(const Error& error)
 {
+    const std::string detail = error.description();
     // Whatever the copy or the write was, the disk it went to is what the
     // user can act on.
     if (const int posix = posixCode(error); posix == ENOSPC || posix == EDQUOT)
-        return strings.say("fileProblem.full");
-    if (const auto* backup = error.as<BackupError>()) {
-        switch (backup->code) {
-        case BackupError::Code::blobUnavailable:
-            return strings.say("backupError.blobUnavailable");
-        case BackupError::Code::olderGeneration:
-            return strings.say("backupError.olderGeneration");
-        case BackupError::Code::damagedIndex:
-            return strings.say("backupError.damagedIndex");
-        case BackupError::Code::inconsistentSnapshot:
-            return strings.say("backupError.inconsistentSnapshot");
-        case BackupError::Code::notABackupFolder:
-            return strings.say("backupError.notABackupFolder");
-        case BackupError::Code::cancelled:
-            return strings.say("backupError.cancelled");
-        case BackupError::Code::attachmentsKeptChanging:
-            return strings.say("backupError.attachmentsKeptChanging");
-        }
-    }
+        return {"diskFull", detail};
+    if (const auto* backup = error.as<BackupError>())
+        return {kindOfKey(backupErrorKey(backup->code)), detail};
     // A read-only disk and a failing one have words of their own.
     if (const int posix = posixCode(error);
         isWrite(error) && posix != EROFS && posix != EIO && posix != ENXIO && posix != ENODEV)
-        return strings.say("backupError.cannotWrite");
-    if (const auto problem = strings.fileProblem(error))
-        return *problem;
-    return QString::fromStdString(error.description());
+        return {"cannotWrite", detail};
+    if (const auto key = fileProblemKey(error))
+        return {kindOfKey(*key), detail};
+    return {"other", detail};
+}
+
+QString backupFailureText(const Strings& strings, const BackupFailureKind& failure)
+{
+    for (const KindText& entry : kindTexts)
+        if (failure.kind == entry.kind)
+            return strings.say(entry.key);
+    return QString::fromStdString(failure.detail);
+}
+
+QString backupFailureText(const Strings& strings, const Error& error)
+{
+    return backupFailureText(strings, backupFailureKind(error));
 }
 
 } // namespace pelk

@@ -31,10 +31,6 @@ public:
     Result<bool> rewrap(const VaultArchive::BackupKey& from, const VaultArchive::BackupKey& to,
                         const BackupScheduler::IsCancelled& isCancelled) override;
     void forgetRecordedRevision() override;
-    pelk::Status keepFailure(const VerificationLedger::Failure& failure) override
-    {
-        return m_jobs.keepFailure(failure);
-    }
     void forgetBackupIfSnapshotGone(std::function<void(bool)> then) override;
     std::filesystem::path ledgerURL() const override { return m_destination->ledgerURL(); }
     std::int64_t copiedBytes() const override { return m_destination->copiedBytes(); }

@@ -4,6 +4,8 @@
 #include "app/Model/Store.h"
 #include "core/Repository/CardRepository.h"
 #include "core/Model/BackupError.h"
+#include "app/Services/Backup/BackupFailureText.h"
+#include "core/Platform/Log.h"
 
 #include <utility>
 
@@ -41,6 +43,8 @@ BackupScheduler::BackupScheduler(Services services, Destinations destinations, K
     , m_policy(policy)
     , m_self(std::make_shared<BackupScheduler*>(this))
 {
+    if (!m_services.failedBackups.empty())
+        m_keptFailures = FailedBackups::load(m_services.failedBackups);
 }
 
 BackupScheduler::~BackupScheduler()
@@ -326,6 +330,8 @@ void BackupScheduler::finish(const std::shared_ptr<Destination>& destination, st
                 m_owed.erase(path);
                 m_snapshotGone.erase(path);
                 m_backupFailures.erase(path);
+                if (m_keptFailures.entries.erase(path) != 0)
+                    saveKeptFailures();
                 m_statuses[path] = Status::backedUp(now, result.outcome && result.outcome->isDegraded());
             } else {
                 m_owed.insert(path);
@@ -335,7 +341,12 @@ void BackupScheduler::finish(const std::shared_ptr<Destination>& destination, st
                     const std::string text = describeFailure(*result.error);
                     m_backupFailures[path] = text;
                     m_statuses[path] = Status::failed(text);
-                    keepFailure(destination, {.at = now.toMillis(), .text = text});
+                    BackupFailureKind failure = backupFailureKind(*result.error);
+                    m_keptFailures.entries[path] = {.at = now.toMillis(),
+                                                    .kind = std::move(failure.kind),
+                                                    .folder = path,
+                                                    .detail = std::move(failure.detail)};
+                    saveKeptFailures();
                 }
             }
             break;
@@ -359,11 +370,21 @@ void BackupScheduler::finish(const std::shared_ptr<Destination>& destination, st
         });
 }
 
-void BackupScheduler::keepFailure(const std::shared_ptr<Destination>& destination, VerificationLedger::Failure failure)
+void BackupScheduler::saveKeptFailures()
 {
-    // Off the main thread: the destination's queue may be busy. A backup
-    // that succeeded before this runs began later and wins.
-    m_services.pool.post([destination, failure = std::move(failure)] { (void)destination->keepFailure(failure); });
+    if (m_services.failedBackups.empty())
+        return;
+    {
+        std::lock_guard lock(m_keptFailuresFile->mutex);
+        m_keptFailuresFile->latest = m_keptFailures;
+    }
+    m_services.pool.post([file = m_keptFailuresFile, path = m_services.failedBackups] {
+        std::lock_guard lock(file->mutex);
+        // The data folder is pelk's own: a write that fails there is
+        // logged, and the failure is still shown for this run.
+        if (pelk::Status saved = file->latest.save(path); !saved)
+            logLine("the failed backups could not be kept: " + saved.error().description());
+    });
 }
 
 void BackupScheduler::backUpNow(std::optional<VaultArchive::SnapshotReason> reason)

@@ -6,6 +6,7 @@
 #include "core/Archive/VaultArchive.h"
 #include "core/Backup/BackupOutcome.h"
 #include "core/Backup/BackupSource.h"
+#include "core/Backup/FailedBackups.h"
 #include "core/Backup/VerificationLedger.h"
 #include "core/Platform/Error.h"
 #include "core/Platform/MainQueue.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -68,9 +70,6 @@ public:
                                                   const VaultArchive::BackupKey& to,
                                                   const IsCancelled& isCancelled) = 0;
         virtual void forgetRecordedRevision() = 0;
-        // Keeps a failed backup's words in the ledger until a backup there
-        // succeeds (`VerificationLedger::lastFailure`); on the queue.
-        [[nodiscard]] virtual pelk::Status keepFailure(const VerificationLedger::Failure& failure) = 0;
         // Answers on the main thread whether the last snapshot was gone.
         virtual void forgetBackupIfSnapshotGone(std::function<void(bool)> then) = 0;
 
@@ -129,6 +128,9 @@ public:
         // Where the last backups at quit run, apart from the routine jobs
         // queued on `pool` (tests may pass `pool` itself).
         WorkerPool& quitPool;
+        // The file on pelk's side that keeps the failed backups
+        // (`FailedBackups`) across restarts; none keeps them for this run.
+        std::filesystem::path failedBackups = {};
     };
 
     BackupScheduler(Services services, Destinations destinations, Keys keys, BackupPolicy policy);
@@ -159,6 +161,9 @@ public:
     const BackupPolicy& policy() const { return m_policy; }
     const std::map<std::string, Status>& statuses() const { return m_statuses; }
     const std::map<std::string, std::string>& backupFailures() const { return m_backupFailures; }
+    // The failed backups kept across restarts, by path, each until a backup
+    // there succeeds.
+    const FailedBackups& keptFailures() const { return m_keptFailures; }
 
     // Set by the automatic backup.
     // The words a failed job's status and the last backup's failure keep
@@ -212,9 +217,9 @@ private:
     void startJob(const std::shared_ptr<Destination>& destination, Kind kind, const Tick& tick);
     void finish(const std::shared_ptr<Destination>& destination, std::int64_t generation, const Kind& kind,
                 const JobResult& result, bool connected);
-    // Writes a failed backup's words into the destination's ledger, so that
-    // they are shown after a restart too, until a backup there succeeds.
-    void keepFailure(const std::shared_ptr<Destination>& destination, VerificationLedger::Failure failure);
+    // Writes the failed backups to their file off the main thread, so that
+    // they are shown after a restart too.
+    void saveKeptFailures();
     BackupState stateFor(const Destination& destination, std::int64_t revision, const std::string& path) const;
     bool needsRewrap(const Destination& destination, const BackupKeys& keys, const std::string& path) const;
 
@@ -232,6 +237,14 @@ private:
     std::map<std::string, Date> m_lastVerificationRunAt;
     std::map<std::string, Status> m_statuses;
     std::map<std::string, std::string> m_backupFailures;
+    FailedBackups m_keptFailures;
+    // The newest of them, which every save writes: saves on the pool in any
+    // order leave the file as the last change left it.
+    struct KeptFailuresFile {
+        std::mutex mutex;
+        FailedBackups latest;
+    };
+    std::shared_ptr<KeptFailuresFile> m_keptFailuresFile = std::make_shared<KeptFailuresFile>();
     std::vector<std::function<void()>> m_idleWaiters;
     bool m_ticking = false;
     std::set<std::string> m_forced;

@@ -145,6 +145,32 @@ TEST(WindowGeometryTest, SettingsWindowHeightAndNudge)
     EXPECT_EQ(nudged.size(), off.size());
 }
 
+// At a fractional scale Qt rounds the usable area to whole points: a panel
+// 30 device pixels high at the foot of a 768-pixel screen at 1.3 leaves
+// 738 pixels, 567.7 points, given as 568, whose last point reaches a pixel
+// into the panel. Windows are kept a point clear of each panel's edge.
+TEST(WindowGeometryTest, TheUsableAreaStaysClearOfPanelsAtAFractionalScale)
+{
+    const QRect screen(0, 0, 788, 591);
+    const struct {
+        const char* name;
+        QRect available;
+        double ratio;
+        QRect expected;
+    } cases[] = {
+        {"panel at the foot", QRect(0, 0, 788, 568), 1.3, QRect(0, 0, 788, 567)},
+        {"panel at the top and on the left", QRect(40, 25, 748, 566), 1.3, QRect(41, 26, 747, 565)},
+        {"no panel", screen, 1.3, screen},
+        {"a whole scale", QRect(0, 0, 788, 568), 1, QRect(0, 0, 788, 568)},
+        {"twice", QRect(0, 0, 788, 568), 2, QRect(0, 0, 788, 568)},
+        {"no screen", QRect(), 1.3, QRect()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowPlacement::withinPanels(c.available, screen, c.ratio), c.expected);
+    }
+}
+
 TEST(KeymapContentLayoutTest, ANoteFollowsTheTextOfItsHotKey)
 {
     const Strings strings{AppLanguage::english};

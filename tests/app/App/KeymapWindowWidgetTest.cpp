@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -162,6 +163,40 @@ TEST(KeymapWindowWidgetTest, AScaleChangeRefitsOnTheNextTurn)
 // In every section and in a search, in each language at both sizes: no key
 // cap reaches into the text beside it, and a run of caps that wraps leaves
 // no cap alone on its last row.
+TEST(KeymapWindowWidgetTest, ListsOnlyTheKeysThatWorkOnThisDesktop)
+{
+    Fixture f;
+    KeymapWindow& window = f.shown(KeymapSection::capture);
+    const QString modelKey = f.strings.say("keymap.capture.4");
+    const auto texts = [&window] {
+        window.content()->relayout();
+        std::vector<QString> shown;
+        for (const auto& entry : window.content()->contentLayout().entries)
+            shown.push_back(entry.text);
+        return shown;
+    };
+    const auto lists = [&](const QString& text) {
+        const auto shown = texts();
+        return std::find(shown.begin(), shown.end(), text) != shown.end();
+    };
+    // Until told otherwise there is no language model: the capture section
+    // lists the other keys, and a search for the model's finds nothing.
+    EXPECT_TRUE(lists(f.strings.say("keymap.capture.3")));
+    EXPECT_FALSE(lists(modelKey));
+    saveScreenshot(grab(window), QStringLiteral("keymap-capture"));
+    f.model().setQuery(QStringLiteral("language model"));
+    EXPECT_TRUE(texts().empty());
+    EXPECT_TRUE(window.content()->contentLayout().headers.empty());
+    f.model().setQuery(QStringLiteral("ctrl shift e"));
+    EXPECT_FALSE(lists(modelKey));
+
+    // With a model, the key is there.
+    f.model().setAbilities({.languageModel = true});
+    EXPECT_TRUE(lists(modelKey));
+    f.model().setQuery(QString());
+    EXPECT_TRUE(lists(modelKey));
+}
+
 TEST(KeymapWindowWidgetTest, KeyCapsStayInTheirColumnAndWrapEvenly)
 {
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::japanese, AppLanguage::traditionalChinese}) {

@@ -130,21 +130,25 @@ TEST_F(PasswordDialogWidgetTest, OkGivesTheTypedPasswordAndKeepsTheKeyboardUntil
         EXPECT_FALSE(dialog.passwordField()->isUndoAvailable());
         EXPECT_EQ(cancelled, 0);
 
-        // Up while the password is checked, the field focused: what is typed
-        // meanwhile, Return and OK included, goes nowhere.
+        // Up while the password is checked, the field focused, saying so:
+        // what is typed meanwhile stays, and neither Return nor OK gives a
+        // second answer before the first is known.
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(dialog.isChecking());
+        EXPECT_TRUE(dialog.failureLabel()->isVisible());
+        EXPECT_EQ(dialog.failureLabel()->text(), QStringLiteral("Checking…"));
         EXPECT_FALSE(dialog.okButton()->isEnabled());
         EXPECT_EQ(dialog.focusWidget(), dialog.passwordField());
         typed.reset();
         type(dialog.passwordField(), QStringLiteral("right horse"));
-        QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+        EXPECT_EQ(dialog.passwordField()->text(), QStringLiteral("right horse"));
         click(dialog.okButton());
+        QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
         EXPECT_FALSE(typed);
-        EXPECT_TRUE(dialog.passwordField()->text().isEmpty());
         EXPECT_TRUE(dialog.isVisible());
 
-        // The asker is done: the dialog closes, with no handler called.
+        // The asker is done (the first was right): the dialog closes, with no
+        // handler called, and what waited is gone.
         dialog.dismiss();
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_FALSE(dialog.isChecking());
@@ -177,13 +181,13 @@ TEST_F(PasswordDialogWidgetTest, ARetrySaysSoUnderTheFieldAndTakesTypingAgain)
     EXPECT_LT(failureFrame.bottom(), okFrame.top());
     saveScreenshot(grab(dialog), QStringLiteral("PasswordDialog-retry"));
 
-    // The same handlers take the next password; a new password given hides
-    // the failure while it is checked, and a new request starts clean.
+    // The same handlers take the next password; a new password given puts
+    // the check in the failure's place, and a new request starts clean.
     QTest::keyClicks(dialog.passwordField(), QStringLiteral("right horse"));
     EXPECT_EQ(dialog.passwordField()->text(), QStringLiteral("right horse"));
     QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
     EXPECT_EQ(typed, std::string("right horse"));
-    EXPECT_FALSE(dialog.failureLabel()->isVisible());
+    EXPECT_EQ(dialog.failureLabel()->text(), QStringLiteral("Checking…"));
     dialog.retry();
     ask();
     EXPECT_FALSE(dialog.failureLabel()->isVisible());
@@ -191,6 +195,79 @@ TEST_F(PasswordDialogWidgetTest, ARetrySaysSoUnderTheFieldAndTakesTypingAgain)
     dialog.dismiss();
     dialog.retry();
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(PasswordDialogWidgetTest, TypingDuringTheCheckWaitsForTheNextTry)
+{
+    // Typed without Return: in the field when the first is refused, with
+    // the failure said, for the user to finish or send.
+    ask();
+    const QSize before = dialog.size();
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("wrong horse"));
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(dialog.isChecking());
+    EXPECT_EQ(dialog.size(), before);
+    saveScreenshot(grab(dialog), QStringLiteral("PasswordDialog-checking"));
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("right"));
+    dialog.retry();
+    EXPECT_FALSE(dialog.isChecking());
+    EXPECT_EQ(dialog.failureLabel()->text(), strings.say("lockFailed"));
+    EXPECT_EQ(dialog.passwordField()->text(), QStringLiteral("right"));
+    EXPECT_EQ(dialog.size(), before);
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral(" horse"));
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    EXPECT_EQ(typed, std::string("right horse"));
+    dialog.dismiss();
+
+    // Typed ahead with Return: each given in turn as soon as the one before
+    // is refused, the dialog checking again; what follows the last Return
+    // stays in the field.
+    typed.reset();
+    ask();
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("wrong horse"));
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    EXPECT_EQ(typed, std::string("wrong horse"));
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("qwertyuiop"));
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.passwordField()->text().isEmpty());
+    // A Return with nothing typed holds nothing back.
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("right horse"));
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("more"));
+    EXPECT_EQ(typed, std::string("wrong horse"));
+    const char* const inTurn[] = {"qwertyuiop", "right horse"};
+    for (const char* next : inTurn) {
+        dialog.retry();
+        EXPECT_EQ(typed, std::string(next));
+        EXPECT_TRUE(dialog.isChecking());
+        EXPECT_EQ(dialog.failureLabel()->text(), QStringLiteral("Checking…"));
+        EXPECT_EQ(dialog.passwordField()->text(), QStringLiteral("more"));
+    }
+    typed.reset();
+    dialog.retry();
+    EXPECT_FALSE(typed);
+    EXPECT_FALSE(dialog.isChecking());
+    EXPECT_EQ(dialog.failureLabel()->text(), strings.say("lockFailed"));
+    dialog.dismiss();
+
+    // Those waiting behind a right password go with the dialog: the next
+    // request starts with none.
+    typed.reset();
+    ask();
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("right horse"));
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("x"));
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    dialog.dismiss();
+    typed.reset();
+    ask();
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("z"));
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    EXPECT_EQ(typed, std::string("z"));
+    typed.reset();
+    dialog.retry();
+    EXPECT_FALSE(typed);
 }
 
 TEST_F(PasswordDialogWidgetTest, CancelEscapeAndDismissLeaveNothingTyped)

@@ -359,6 +359,23 @@ TEST(TrashScreenWidgetTest, RowsSayWhenTheCardWentAndAnArmedOneWarnsInAccent)
     EXPECT_EQ(first->texts().trailing.text, s.strings.say("deletedAgo", QStringLiteral("4 days ago")));
 }
 
+TEST(TrashScreenWidgetTest, ThePhrasesGoOnCountingWhileShown)
+{
+    // Nothing else draws the rows again: the screen itself keeps the
+    // phrases in step with the clock while it shows.
+    test::ManualClock clock(Date{1'750'000'000});
+    Screen s({trashedRow("Bank", clock.now().addingSeconds(-14))}, HUDScreen::trash);
+    auto* view = s.show<TrashScreenView>(clock);
+    auto* row = qobject_cast<TrashRowView*>(view->rowView(0));
+    ASSERT_TRUE(row);
+    QApplication::processEvents();
+    EXPECT_EQ(row->texts().trailing.text, s.strings.say("deletedAgo", QStringLiteral("14 seconds ago")));
+    clock.advance(8);
+    const QString later = s.strings.say("deletedAgo", QStringLiteral("22 seconds ago"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row->texts().trailing.text == later; }, 10000))
+        << row->texts().trailing.text.toStdString();
+}
+
 TEST(TrashScreenWidgetTest, ADoubleClickSelectsAndRestoresASingleClickOnlySelects)
 {
     test::ManualClock clock(Date{1'750'000'000});

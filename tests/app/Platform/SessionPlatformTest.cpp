@@ -81,6 +81,36 @@ TEST(SessionPlatformTest, AWaylandDisplayWithAnXServerThatAnswersRunsOnXcbUnless
     }
 }
 
+// The log names the platform Qt runs on: a -platform of the user's own wins
+// over pelk's choice and over QT_QPA_PLATFORM, and the log says so.
+TEST(SessionPlatformTest, TheLogNamesThePlatformInUse)
+{
+    const auto answers = [](const std::string&) { return true; };
+    const QtPlatformChoice xwayland = QtPlatformChoice::decide({"wayland", "wayland-0", ":1", {}}, answers);
+    EXPECT_EQ(xwayland.logLine("xcb"), xwayland.reason);
+    const auto overridden = xwayland.logLine("wayland");
+    ASSERT_TRUE(overridden);
+    EXPECT_EQ(overridden->find("running on xcb"), std::string::npos) << *overridden;
+    EXPECT_EQ(overridden->rfind("Qt platform wayland as the command line asks, not xcb (session wayland", 0), 0u)
+        << *overridden;
+    EXPECT_NE(overridden->find("top edge"), std::string::npos) << *overridden;
+
+    const QtPlatformChoice forced =
+        QtPlatformChoice::decide({"wayland", "wayland-0", ":1", "wayland-egl;xcb"}, answers);
+    EXPECT_EQ(forced.logLine("wayland"), forced.reason) << "wayland-egl runs as wayland";
+    const auto toXcb = forced.logLine("xcb");
+    ASSERT_TRUE(toXcb);
+    EXPECT_EQ(toXcb->rfind("Qt platform xcb as the command line asks, not wayland-egl", 0), 0u) << *toXcb;
+    EXPECT_EQ(toXcb->find("top edge"), std::string::npos) << *toXcb;
+
+    // An X11 session says nothing, unless the platform in use is another.
+    const QtPlatformChoice x11 = QtPlatformChoice::decide({"x11", "", ":0", "xcb"}, answers);
+    EXPECT_FALSE(x11.logLine("xcb"));
+    EXPECT_TRUE(x11.logLine("offscreen"));
+    const QtPlatformChoice own = QtPlatformChoice::decide({"x11", "", ":0", {}}, answers);
+    EXPECT_FALSE(own.logLine("xcb"));
+}
+
 // pelk's platform reaches Qt on the command line, right after the program's
 // name, so a -platform of the user's own comes later and wins; the
 // environment the programs pelk starts inherit is left as the user had it.

@@ -205,6 +205,27 @@ TEST(KeymapTest, ResultsKeepTableOrder)
     EXPECT_EQ(withCap, expected);
 }
 
+TEST(KeymapTest, AvailableDropsTheKeysWhoseNeedIsNotMet)
+{
+    const Strings strings{AppLanguage::english};
+    // Only the capture section's model key needs the model: without it the
+    // section loses that row alone, and a search that found only it finds
+    // nothing.
+    const auto capture = Keymap::available({{KeymapSection::capture, Keymap::entries(KeymapSection::capture)}}, {});
+    ASSERT_EQ(capture.size(), 1u);
+    EXPECT_EQ(capture[0].second.size(), Keymap::entries(KeymapSection::capture).size() - 1);
+    EXPECT_FALSE(found(capture, KeymapSection::capture, "keymap.capture.4"));
+
+    const auto split = Keymap::search(strings, QStringLiteral("language model"), withHotKeys(strings));
+    ASSERT_TRUE(found(split, KeymapSection::capture, "keymap.capture.4"));
+    EXPECT_TRUE(Keymap::available(split, {}).empty());
+    EXPECT_EQ(Keymap::available(split, {.languageModel = true}), split);
+    const auto commandE = Keymap::search(strings, QStringLiteral("ctrl e"), withHotKeys(strings));
+    const auto withoutModel = Keymap::available(commandE, {});
+    EXPECT_TRUE(found(withoutModel, KeymapSection::capture, "keymap.capture.3"));
+    EXPECT_FALSE(found(withoutModel, KeymapSection::capture, "keymap.capture.4"));
+}
+
 TEST(KeymapModelTest, StepWrapsEitherWayAndNeverLeavesTheTable)
 {
     struct Case {

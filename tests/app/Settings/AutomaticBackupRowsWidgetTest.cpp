@@ -5,6 +5,7 @@
 #include "app/Settings/SettingsBackup.h"
 
 #include "core/Platform/ScopeExit.h"
+#include "core/Platform/SystemError.h"
 
 #include "tests/app/Services/Backup/SchedulerDoubles.h"
 #include "tests/app/Settings/SettingsTesting.h"
@@ -183,6 +184,40 @@ TEST_F(AutomaticBackupRowsTest, AnEnabledBackupShowsItsDestinationAndButtons)
     QPushButton* now = find<QPushButton>("backUpNowButton");
     ASSERT_TRUE(now);
     EXPECT_TRUE(now->isEnabled());
+}
+
+TEST_F(AutomaticBackupRowsTest, AFolderWhoseFirstBackupFailedHasNoEmptyLineBeforeItsPath)
+{
+    here->fail(posixError(EACCES, "mkdir", "/here/pelk Backups/W"));
+    ASSERT_OK(automatic.enable("pw"));
+    settle();
+    ASSERT_TRUE(automatic.summary().backupFailure || automatic.summary().status);
+    make();
+    rows->resize(460, rows->sizeHint().height());
+    QCoreApplication::processEvents();
+    saveScreenshot(grab(*rows), QStringLiteral("settings-automatic-backup-failed"));
+    auto* state = find<QLabel>("destinationState");
+    auto* details = find<QLabel>("destinationDetails");
+    auto* path = find<QLabel>("destinationPath");
+    ASSERT_TRUE(state && details && path);
+    EXPECT_EQ(state->text(), strings.say("backupStateFailed"));
+    EXPECT_TRUE(details->text().isEmpty());
+    EXPECT_TRUE(details->isHidden());
+    // The path follows the heading at the block's own spacing.
+    const QWidget* block = path->parentWidget();
+    const int headingBottom = std::max(state->mapTo(block, QPoint(0, state->height())).y(),
+                                       find<QLabel>("destinationName")->mapTo(block, QPoint(0, 0)).y()
+                                           + find<QLabel>("destinationName")->height());
+    EXPECT_LE(path->mapTo(block, QPoint(0, 0)).y() - headingBottom, block->layout()->spacing());
+
+    // Once a backup went through, the facts are back.
+    here->fail(std::nullopt);
+    clock.advance(3600);
+    automatic.backUpNow();
+    settle();
+    make();
+    EXPECT_FALSE(find<QLabel>("destinationDetails")->text().isEmpty());
+    EXPECT_FALSE(find<QLabel>("destinationDetails")->isHidden());
 }
 
 // New summaries build the rows again: in a settings page scrolled down to

@@ -1,5 +1,6 @@
 #include "app/Settings/SettingsView.h"
 
+#include "app/Design/Widgets/Colors.h"
 #include "app/Design/Widgets/QtPalette.h"
 #include "app/Design/Palette.h"
 #include "app/Platform/LoginItem.h"
@@ -27,12 +28,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QStyle>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -168,6 +171,59 @@ TEST(SettingsViewWidgetTest, TheSidebarShowsTheOpenTabInTheAccentWithoutTheFocus
         for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
             EXPECT_EQ(shown.color(QPalette::Inactive, role), shown.color(QPalette::Active, role));
         EXPECT_EQ(shown.color(QPalette::Active, QPalette::Highlight), window.palette().color(QPalette::Highlight));
+    }
+}
+
+// On a dark window every control reads in the theme: an unchecked box
+// stands out from the grey around it, and a picker's list (a window of its
+// own) opens dark, and follows the window when the theme changes.
+TEST(SettingsViewWidgetTest, InTheDarkThemeTheBoxesShowAndThePickersOpenDark)
+{
+    Fixture f;
+    QWidget window;
+    window.setPalette(qtPalette(Palette::dark()));
+    window.setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(&window);
+    auto* view = new SettingsView(
+        f.preferences, &f.lock, nullptr, [] {}, f.loginItem, true, Tab::general, f.services, &window);
+    layout->addWidget(view);
+    window.resize(644, 660);
+    window.show();
+    f.settle();
+
+    auto* box = named<QCheckBox>(*view->form(), "settingsLoginItemToggle");
+    ASSERT_TRUE(box);
+    ASSERT_FALSE(box->isChecked());
+    const QImage shot = grab(*box);
+    saveScreenshot(shot, QStringLiteral("settings-dark-unchecked-box"));
+    const int ground = toQColor(Palette::dark().body).lightness();
+    const int side = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box);
+    int lightest = 0;
+    for (int y = 0; y < std::min(shot.height(), side + 4); ++y)
+        for (int x = 0; x < std::min(shot.width(), side); ++x)
+            lightest = std::max(lightest, shot.pixelColor(x, y).lightness());
+    EXPECT_GE(lightest - ground, 40) << "the box is lost in the grey around it";
+
+    // The list is drawn in the window's colours whichever theme it opens in.
+    auto* picker = named<QComboBox>(*view->form(), "settingsShowPelkIn");
+    ASSERT_TRUE(picker);
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const Palette& palette = dark ? Palette::dark() : Palette::light();
+        window.setPalette(qtPalette(palette));
+        picker->showPopup();
+        f.settle();
+        QWidget* popup = picker->view()->window();
+        ASSERT_NE(popup, &window);
+        const QImage list = grab(*popup);
+        saveScreenshot(list, QStringLiteral("settings-picker-%1").arg(dark ? "dark" : "light"));
+        // A row away from the selected one shows the window's ground.
+        const QRect row = picker->view()->visualRect(picker->model()->index(1, 0));
+        const QPoint inRow(popup->width() - 6, picker->view()->viewport()->mapTo(popup, row.center()).y());
+        ASSERT_TRUE(list.rect().contains(inRow)) << inRow.x() << "," << inRow.y();
+        EXPECT_TRUE(sameColour(list.pixelColor(inRow), toQColor(palette.body)))
+            << list.pixelColor(inRow).name().toStdString();
+        picker->hidePopup();
     }
 }
 

@@ -27,7 +27,8 @@ protected:
                                       .mainQueue = mainQueue,
                                       .pool = pool,
                                       .ticker = ticker,
-                                      .quitPool = pool},
+                                      .quitPool = pool,
+                                      .failedBackups = failedBackups},
             strings, enabled, [this](bool on) { remembered = on; }, BackupKeychain(keys()),
             [this] {
                 std::vector<std::shared_ptr<BackupScheduler::Destination>> all;
@@ -61,6 +62,8 @@ protected:
     }
 
     MemoryKeychain keychain;
+    // pelk's own side, where failed backups are kept; empty: this run only.
+    std::filesystem::path failedBackups;
     ManualClock clock;
     ManualMainQueue mainQueue;
     ScriptedSession session;
@@ -244,18 +247,33 @@ TEST_F(AutomaticBackupTest, ProgressFollowsAFirstBackupOnlyWhileSettingsShow)
 }
 
 // A failure shown once is shown again after a restart (a new automatic
-// backup over the same ledger), until a backup there succeeds.
+// backup), until a backup there succeeds: kept on pelk's side, as a kind
+// worded when shown, never on the backup disk, which may take no write.
 TEST_F(AutomaticBackupTest, AFailedBackupStaysShownAcrossARestartUntilOneSucceeds)
 {
+    const TempDir data;
+    failedBackups = data / "Failed Backups.json";
+    backup = make();
     ASSERT_OK(backup->enable("old password"));
     settle();
     ASSERT_TRUE(a->ledger().lastBackup);
     const std::string full = strings.say("fileProblem.full").toStdString();
 
-    const auto restart = [&] {
+    const Strings japanese{AppLanguage::japanese};
+    const auto restart = [&](const Strings& language) {
         settle();
         backup.reset();
-        backup = make(true);
+        backup = std::make_unique<AutomaticBackup>(
+            BackupScheduler::Services{.session = session,
+                                      .clock = clock,
+                                      .mainQueue = mainQueue,
+                                      .pool = pool,
+                                      .ticker = ticker,
+                                      .quitPool = pool,
+                                      .failedBackups = failedBackups},
+            language, true, [](bool) {}, BackupKeychain(keys()),
+            [this] { return std::vector<std::shared_ptr<BackupScheduler::Destination>>{a}; }, BackupPolicy{},
+            noOffsite.offsite);
         backup->refresh();
     };
     const auto backUpNow = [&] {
@@ -267,34 +285,63 @@ TEST_F(AutomaticBackupTest, AFailedBackupStaysShownAcrossARestartUntilOneSucceed
     a->fail(posixError(ENOSPC, "write", "/here/pelk Backups/W/blobs/B"));
     backUpNow();
     ASSERT_EQ(backup->summary().backupFailure, full);
+    EXPECT_FALSE(a->ledger().lastFailure) << "nothing is written to the failing disk";
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        restart();
+        restart(strings);
         EXPECT_EQ(backup->summary().backupFailure, full);
     }
-    ASSERT_TRUE(a->ledger().lastFailure);
-    EXPECT_EQ(a->ledger().lastFailure->text, full);
+    // What was kept is what failed, not a sentence: shown after a restart in
+    // the language of that moment.
+    const std::string kept = readFile(failedBackups);
+    EXPECT_NE(kept.find(R"("kind":"diskFull")"), std::string::npos) << kept;
+    EXPECT_NE(kept.find(R"("folder":"/here/pelk Backups/W")"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find(full), std::string::npos) << kept;
+    restart(japanese);
+    EXPECT_EQ(backup->summary().backupFailure, japanese.say("fileProblem.full").toStdString());
+    restart(strings);
 
     // A cancelled backup is no success: the failure stays.
     a->fail(BackupError::cancelled());
     backUpNow();
     EXPECT_EQ(backup->summary().backupFailure, full);
-    restart();
+    restart(strings);
     EXPECT_EQ(backup->summary().backupFailure, full);
 
     a->fail(std::nullopt);
     backUpNow();
     EXPECT_FALSE(backup->summary().backupFailure);
-    restart();
+    restart(strings);
     EXPECT_FALSE(backup->summary().backupFailure);
-    EXPECT_FALSE(a->ledger().lastFailure);
 
     // A failure older than the last success (a restart that finds both) is
     // not shown.
-    VerificationLedger stale = a->ledger();
-    stale.lastFailure = VerificationLedger::Failure{stale.lastBackup->at - 1, full};
-    a->setLedger(stale);
-    restart();
+    FailedBackups stale;
+    stale.entries["/here/pelk Backups/W"] = {a->ledger().lastBackup->at - 1, "diskFull", "/here/pelk Backups/W", ""};
+    ASSERT_OK(stale.save(failedBackups));
+    restart(strings);
+    EXPECT_FALSE(backup->summary().backupFailure);
+    settle();
+    backup.reset();
+}
+
+// A failure an earlier version kept in the ledger on the backup disk, in
+// the words of its day, is still shown until a backup succeeds.
+TEST_F(AutomaticBackupTest, AFailureKeptInTheLedgerByAnEarlierVersionIsStillShown)
+{
+    ASSERT_OK(backup->enable("old password"));
+    settle();
+    VerificationLedger earlier = a->ledger();
+    ASSERT_TRUE(earlier.lastBackup);
+    earlier.lastFailure = VerificationLedger::Failure{earlier.lastBackup->at + 1, "Backup failed — the disk is full."};
+    a->setLedger(earlier);
+    backup->refresh();
+    settle();
+    EXPECT_EQ(backup->summary().backupFailure, "Backup failed — the disk is full.");
+    earlier.lastFailure->at = earlier.lastBackup->at - 1;
+    a->setLedger(earlier);
+    backup->refresh();
+    settle();
     EXPECT_FALSE(backup->summary().backupFailure);
 }
 

@@ -50,10 +50,33 @@ TEST(BackupFailureTextTest, AFullDiskIsNamedAndNoFailureShowsAnIdentifier)
             SCOPED_TRACE(rawValue(language).toStdString() + " " + c.name);
             const QString text = backupFailureText(strings, c.error);
             EXPECT_EQ(text, strings.say(c.key));
+            // Kept as a kind, it reads the same when shown later.
+            EXPECT_EQ(backupFailureText(strings, backupFailureKind(c.error)), text);
             EXPECT_FALSE(text.contains(QString::fromStdString(attachment.upper()), Qt::CaseInsensitive));
             EXPECT_NE(text.toStdString(), c.error.description());
         }
     }
+}
+
+// What is kept of a failure names no sentence: the kind is the same in
+// every language, and a failure with no words of its own, or a kind a
+// later version wrote, is shown in its description.
+TEST(BackupFailureTextTest, AKeptFailureIsAKindWordedWhenShown)
+{
+    const Error full = posixError(ENOSPC, "write", "/backups/a.partial");
+    EXPECT_EQ(backupFailureKind(full).kind, "diskFull");
+    EXPECT_EQ(backupFailureKind(full).detail, full.description());
+    EXPECT_EQ(backupFailureKind(posixError(EROFS, "mkdir", "/b")).kind, "fileReadOnly");
+    EXPECT_EQ(backupFailureKind(BackupError::cancelled()).kind, "cancelled");
+
+    struct Unworded final : ErrorInfo {
+        std::string description() const override { return "the moon was in the way"; }
+    };
+    const Strings strings(AppLanguage::japanese);
+    const BackupFailureKind other = backupFailureKind(Error(Unworded{}));
+    EXPECT_EQ(other.kind, "other");
+    EXPECT_EQ(backupFailureText(strings, other), QStringLiteral("the moon was in the way"));
+    EXPECT_EQ(backupFailureText(strings, BackupFailureKind{"fromLater", "later words"}), QStringLiteral("later words"));
 }
 
 } // namespace

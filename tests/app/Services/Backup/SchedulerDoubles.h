@@ -138,13 +138,6 @@ public:
         if (m_ledger.lastBackup)
             m_ledger.lastBackup.reset();
     }
-    pelk::Status keepFailure(const VerificationLedger::Failure& failure) override
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_ledger.lastBackup || m_ledger.lastBackup->at <= failure.at)
-            m_ledger.lastFailure = failure;
-        return success();
-    }
     void forgetBackupIfSnapshotGone(std::function<void(bool)> then) override
     {
         snapshotProbes.push_back(std::move(then));
