@@ -67,12 +67,18 @@ focus=$(xdotool getwindowfocus -f 2>/dev/null || true)
 e2e_check "the closed panel does not hold the keyboard" [ "$focus" != "$(hud_window)" ]
 quit_pelk
 
-start_over_drawer
-xdotool mousemove "$icon_x" "$icon_y" click 1
-e2e_wait 50 hud_shown || e2e_fail "the first click on the tray icon did not open the panel"
-stays_shown || e2e_fail "the panel the first click on the tray icon opened closed by itself"
-echo "ok: the first click on the tray icon opens a panel that stays"
-xdotool click 1
-stays_shown || e2e_fail "a click on the tray icon closed the panel it had opened"
-echo "ok: a click on the tray icon while the panel is up keeps it"
-quit_pelk
+# The click's race with pelk's watch for clicks elsewhere went either way:
+# two starts.
+for start in 1 2; do
+  start_over_drawer
+  xdotool mousemove "$icon_x" "$icon_y" click 1
+  e2e_wait 50 hud_shown || e2e_fail "the first click on the tray icon did not open the panel (start $start)"
+  stays_shown || e2e_fail "the panel the first click on the tray icon opened closed by itself (start $start)"
+  echo "ok: the first click on the tray icon opens a panel that stays (start $start)"
+  for click in 1 2 3; do
+    xdotool click 1
+    stays_shown || e2e_fail "click $click on the tray icon closed the panel it had opened (start $start)"
+  done
+  echo "ok: clicks on the tray icon while the panel is up keep it (start $start)"
+  quit_pelk
+done

@@ -162,9 +162,10 @@ TEST(HUDPanelX11Test, AHiddenPanelNeverHoldsTheKeyboard)
     f.panel.takeKeyboard();
     EXPECT_FALSE(f.panel.isKeyWindow());
     f.panel.orderFront();
+    // Qt acts on the map before the exposure that follows it.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.panel));
-    QTest::qWait(100);
-    EXPECT_EQ(f.other.focusedWindow(), previous) << "the map took the keyboard asked for while hidden";
+    EXPECT_EQ(f.other.focusedWindow(), previous)
+        << "the map took the keyboard asked for while hidden; the panel is " << f.window();
     EXPECT_FALSE(f.panel.isKeyWindow());
     f.panel.orderOut();
 
