@@ -315,6 +315,12 @@ void HUDPanel::layoutContent()
 
 void HUDPanel::takeKeyboard()
 {
+    // Hidden, the panel takes nothing: Qt would keep an activation asked of
+    // an unmapped window for its next map, which may be the warm-up's, and
+    // the keyboard would go to a panel nobody sees. A claim made before the
+    // panel maps is made again once it is up.
+    if (!isVisible())
+        return;
     activateWindow();
     // No window manager gives an unmanaged window the focus, and Qt's own
     // request carries the time of the last event it saw, which the server
@@ -328,10 +334,15 @@ void HUDPanel::takeKeyboard()
 
 bool HUDPanel::isKeyWindow() const
 {
+    // Qt names the window it last activated until its focus-out settles,
+    // and the server the window it last focused until the unmap arrives:
+    // a hidden panel holds no keyboard either way.
+    if (!isVisible())
+        return false;
     if (windowHandle() && QGuiApplication::focusWindow() == windowHandle())
         return true;
     const std::uint64_t window = nativeWindow();
-    return window != 0 && isVisible() && m_focus.inputFocus() == window;
+    return window != 0 && m_focus.inputFocus() == window;
 }
 
 std::uint64_t HUDPanel::nativeWindow() const

@@ -117,6 +117,7 @@ public:
     void orderOut();
     // Takes the keyboard: activates the window for Qt and sets the X input
     // focus on it, since no window manager gives focus to an unmanaged one.
+    // Nothing while the panel is hidden.
     void takeKeyboard();
     // Lays the content out and paints it once into an offscreen image,
     // without mapping the panel: the warm-up's drawing pass. (Mapping at
@@ -126,7 +127,7 @@ public:
     // Lays the content out over the whole panel, as it always lies, and
     // paints it now.
     void layoutContent();
-    // The panel's window holds the keyboard focus.
+    // The panel is shown and its window holds the keyboard focus.
     bool isKeyWindow() const;
     // The panel's current X window (Qt may replace it when it maps again).
     std::uint64_t nativeWindow() const;

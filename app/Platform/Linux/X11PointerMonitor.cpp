@@ -146,31 +146,36 @@ struct X11PointerMonitor::Private {
             xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
         if (!reply)
             return {QPoint(), false};
-        return {QPoint(reply->root_x, reply->root_y), reply->child != XCB_NONE && holdsOwnWindow(reply->child)};
+        const QPoint at(reply->root_x, reply->root_y);
+        // Down from the root's child to the window the pointer is in: one of
+        // pelk's lies inside a window manager's frame, or inside another
+        // program's window, as the tray icon a panel has docked does.
+        xcb_window_t window = reply->child;
+        for (int depth = 0; window != XCB_NONE && depth < maxDepth; ++depth) {
+            if (isOwnWindow(window))
+                return {at, true};
+            Reply<xcb_query_pointer_reply_t> inner(
+                xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr));
+            if (!inner)
+                break;
+            window = inner->child;
+        }
+        return {at, false};
     }
 
-    bool holdsOwnWindow(xcb_window_t topLevel) const
+    // Made by pelk: the server hands each client its own range of ids, and
+    // Qt makes every window of pelk's over its one connection.
+    static bool isOwnWindow(xcb_window_t window)
     {
-        if (!qGuiApp)
+        xcb_connection_t* qt = XcbProperties::qtConnection();
+        if (!qt)
             return false;
-        for (const QWindow* window : QGuiApplication::topLevelWindows()) {
-            if (!window->isVisible() || !window->handle())
-                continue;
-            // Up to the root's child: a window manager's frame, or the
-            // window itself when unmanaged.
-            auto id = static_cast<xcb_window_t>(window->winId());
-            while (id != XCB_NONE && id != topLevel) {
-                Reply<xcb_query_tree_reply_t> tree(
-                    xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
-                if (!tree || tree->parent == root || tree->parent == XCB_NONE)
-                    break;
-                id = tree->parent;
-            }
-            if (id == topLevel)
-                return true;
-        }
-        return false;
+        const xcb_setup_t* setup = xcb_get_setup(qt);
+        return (window & ~setup->resource_id_mask) == setup->resource_id_base;
     }
+
+    // Far deeper than any frame and panel nest.
+    static constexpr int maxDepth = 16;
 };
 
 X11PointerMonitor::X11PointerMonitor(QByteArray display, QObject* parent)

@@ -149,5 +149,35 @@ TEST(HUDPanelX11Test, ClosingGivesTheKeyboardBackToTheManagersActiveWindow)
     f.other.setProperty(0, "_NET_ACTIVE_WINDOW", "WINDOW", {0});
 }
 
+TEST(HUDPanelX11Test, AHiddenPanelNeverHoldsTheKeyboard)
+{
+    if (!onX())
+        GTEST_SKIP() << "no X server";
+    PanelOnX f;
+    const std::uint32_t previous = f.other.createWindow(QRect(0, 0, 640, 480));
+    f.other.focus(previous);
+
+    // Asked while hidden: nothing now, and nothing at the next map either
+    // (the warm-up's, which shows the panel to nobody).
+    f.panel.takeKeyboard();
+    EXPECT_FALSE(f.panel.isKeyWindow());
+    f.panel.orderFront();
+    // Qt acts on the map before the exposure that follows it.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.panel));
+    EXPECT_EQ(f.other.focusedWindow(), previous)
+        << "the map took the keyboard asked for while hidden; the panel is " << f.window();
+    EXPECT_FALSE(f.panel.isKeyWindow());
+    f.panel.orderOut();
+
+    // Shown holding the keyboard, then hidden: no longer key at once, while
+    // Qt still names the panel as the window it last activated.
+    f.panel.orderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.panel));
+    f.panel.takeKeyboard();
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return QGuiApplication::focusWindow() == f.panel.windowHandle(); }, 10000));
+    f.panel.orderOut();
+    EXPECT_FALSE(f.panel.isKeyWindow());
+}
+
 } // namespace
 } // namespace pelk::hudPanelX11Test

@@ -124,6 +124,42 @@ TEST(X11PointerMonitorTest, ButtonsAndADragAnywhere)
     EXPECT_EQ(presses[3][0].value<PointerPress>(), (PointerPress{PointerButton::other, QPoint(350, 350), false}));
 }
 
+TEST(X11PointerMonitorTest, PelksWindowDockedInAnotherProgramsIsItsOwn)
+{
+    if (!onX())
+        GTEST_SKIP() << "no X server";
+    // A tray of the older kind docks the icon's window inside its own.
+    test::XClient tray;
+    const std::uint32_t strip = tray.createWindow(QRect(300, 300, 120, 40));
+    ASSERT_NE(strip, 0u);
+    QWidget icon;
+    icon.setWindowFlags(Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    icon.setGeometry(0, 0, 24, 24);
+    icon.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&icon));
+    xcb_connection_t* qt = XcbProperties::qtConnection();
+    xcb_reparent_window(qt, static_cast<xcb_window_t>(icon.windowHandle()->winId()), strip, 10, 8);
+    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+
+    X11PointerMonitor monitor;
+    ASSERT_TRUE(monitor.start());
+    QSignalSpy presses(&monitor, &PointerMonitor::buttonPressed);
+    test::XClient device;
+    const struct {
+        QPoint at;
+        bool own;
+    } cases[] = {{QPoint(320, 315), true}, {QPoint(400, 330), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own ? "on the icon" : "on the tray beside it");
+        const qsizetype before = presses.size();
+        device.movePointer(c.at);
+        device.pressButton(3);
+        device.releaseButton(3);
+        ASSERT_TRUE(QTest::qWaitFor([&presses, before] { return presses.size() > before; }, 10000));
+        EXPECT_EQ(presses.back()[0].value<PointerPress>(), (PointerPress{PointerButton::right, c.at, c.own}));
+    }
+}
+
 TEST(X11PointerMonitorTest, ANewDragSelectionOwnerCountsWithItsTypes)
 {
     if (!onX())
