@@ -86,7 +86,7 @@ EntryFile entryFile(const QByteArray& entry)
         if (!url.isValid() || !url.isLocalFile()
             || (!host.isEmpty() && host.compare(u"localhost", Qt::CaseInsensitive) != 0))
             return EntryFile{Kind::none};
-        std::string path = url.path(QUrl::FullyDecoded).toStdString();
+        std::string path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
         return usablePath(path) ? EntryFile{Kind::unsure, std::move(path)} : EntryFile{Kind::none};
     };
     const std::string_view e(entry.constData(), std::size_t(entry.size()));

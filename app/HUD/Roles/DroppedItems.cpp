@@ -75,10 +75,13 @@ std::optional<std::filesystem::path> localFile(const QUrl& url)
     const QString host = url.host();
     if (!host.isEmpty() && host.compare(u"localhost", Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    const QString path = url.path(QUrl::FullyDecoded);
-    if (!path.startsWith(u'/') || path.startsWith(u"//") || path.contains(QChar(u'\0')))
+    // The path's own bytes: a name that is not UTF-8 ("%FF") is the file's
+    // real name, which Qt's decoded text would turn into U+FFFD, another
+    // file's.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!bytes.startsWith('/') || bytes.startsWith("//") || bytes.contains('\0'))
         return std::nullopt;
-    std::string native = path.toStdString();
+    std::string native = bytes.toStdString();
     // PATH_MAX counts the terminating NUL.
     if (native.size() >= std::size_t(PATH_MAX))
         return std::nullopt;
