@@ -222,8 +222,9 @@ in_process() {
 
 # Per size and build, the figures of every run, space-separated: ready
 # (exec -> unlocked), key (exec -> panel), shown (hot key -> panel),
-# faults, cpu; per size, the in-process figure, the ratio of A's start to it,
-# and the load averages.
+# faults, cpu, and the ratio of its start to the in-process figure of the
+# same run; per size, that figure, the load averages, and whether A was the
+# slower of a pair (slower) and by how much (gap).
 declare -A got
 add() { got[$1]+="${got[$1]:+ }$2"; }
 
@@ -280,6 +281,7 @@ start_runs() {
       fi
     else
       row+=" in-process failed (load $load)"
+      failures+=("run $run: the drawer could not be opened and loaded in the drawer program")
     fi
     echo "$row"
   done
