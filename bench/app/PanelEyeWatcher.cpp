@@ -15,11 +15,23 @@
 // goal is a frame (16.7 ms) at the median and two at the worst.
 //
 // Each save is also checked against the drawer's folder, watched with
-// inotify: the drawer's write must be seen before anything is drawn.
+// inotify: the drawer's write must come before anything is drawn. Which came
+// first is decided only where it is certain, never from when this process
+// happened to read each: on a busy machine it may not run for tens of
+// milliseconds and then finds both waiting, which says nothing of their
+// order.
+// - written first: once a write is seen, a request is sent to the X server;
+//   a rectangle the server reports after handling it (its event carries that
+//   request's sequence number or a later one) was drawn after the write;
+// - drawn first: the first rectangle was read while no write had been seen,
+//   and the drawer's events read just after it still hold none (the kernel
+//   queues them in the write itself, so the write came later);
+// - otherwise undecided: both were waiting when this process looked.
 //
 // Opt-in: it presses keys on whatever display it is given, so it runs only
 // when eye.sh sets PELK_BENCH_EYE to the drawer's folder. PELK_BENCH_EYE_TRACE
-// prints every rectangle drawn and each figure as it is taken.
+// prints every rectangle drawn, the drawer's events, each key's press and
+// each figure as it is taken.
 #include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -116,24 +128,38 @@ public:
 
     const std::string& error() const { return m_error; }
 
+    // Which of a save's write and its first rectangle came first.
+    enum class Order { writtenFirst, drawnFirst, undecided };
+
     // Presses `key` with `modifiers` held; the milliseconds from the key's
     // press reaching the server to the panel's first damage after it, or
-    // nothing when nothing was drawn within two seconds. `wrote` is set when
-    // the drawer's folder changed between the key and that damage.
-    std::optional<double> time(std::vector<xcb_keysym_t> modifiers, xcb_keysym_t key, bool* wrote = nullptr)
+    // nothing when nothing was drawn within two seconds. `order` is set to
+    // which came first of the drawer's write after the key and that damage.
+    std::optional<double> time(std::vector<xcb_keysym_t> modifiers, xcb_keysym_t key, Order* order = nullptr)
     {
         settle();
         // Modifiers held first, and whatever they make drawn let pass: the
-        // clock is the key's.
+        // clock is the key's. A text field answers a modifier too, showing
+        // its cursor again; on a busy machine that paint came after the key
+        // and was timed as its answer (a save "drawn" 0.2 ms after Ctrl+S,
+        // before its write), so where a cursor is shown the key waits for
+        // that paint, or for the blink when none comes.
         for (xcb_keysym_t modifier : modifiers)
             fake(XCB_KEY_PRESS, modifier);
         roundTrip();
-        if (!modifiers.empty())
+        if (!modifiers.empty() && cursorShown())
+            awaitCursor();
+        else if (!modifiers.empty())
             pause(20);
         drainDrawerEvents();
         m_damagedAt.reset();
-        m_writtenAt.reset();
+        m_writeMark.reset();
+        m_drawnFirst = false;
+        m_timing = true;
         const Clock::time_point start = Clock::now();
+        if (std::getenv("PELK_BENCH_EYE_TRACE"))
+            std::fprintf(stderr, "key %x at %.3f\n", key,
+                         std::chrono::duration<double, std::milli>(start.time_since_epoch()).count());
         fake(XCB_KEY_PRESS, key);
         // The press is in the server once the round trip after it returns:
         // its time, from the request sent, is kept to show the clock's slack.
@@ -146,8 +172,15 @@ public:
         const Clock::time_point deadline = start + std::chrono::seconds(2);
         while (!m_damagedAt && Clock::now() < deadline)
             wait(deadline);
-        if (wrote)
-            *wrote = m_writtenAt && m_damagedAt && *m_writtenAt <= *m_damagedAt;
+        m_timing = false;
+        if (order) {
+            if (m_drawnFirst)
+                *order = Order::drawnFirst;
+            else if (m_writeMark && m_damageSequence >= *m_writeMark)
+                *order = Order::writtenFirst;
+            else
+                *order = Order::undecided;
+        }
         if (!m_damagedAt)
             return std::nullopt;
         return msBetween(start, *m_damagedAt);
@@ -191,13 +224,22 @@ public:
         // A cursor that blinks would paint within the next key's clock, as
         // if it answered it: the key is pressed just after a blink, half a
         // second before the next.
-        if (m_cursorAt && msBetween(*m_cursorAt, Clock::now()) < 1200) {
-            m_damagedAt.reset();
-            const Clock::time_point blink = Clock::now() + std::chrono::milliseconds(700);
-            while (!m_damagedAt && Clock::now() < blink)
-                wait(blink);
-            pause(5);
-        }
+        if (cursorShown())
+            awaitCursor();
+    }
+
+    // Whether a text cursor blinked on the panel lately.
+    bool cursorShown() const { return m_cursorAt && msBetween(*m_cursorAt, Clock::now()) < 1200; }
+
+    // Waits for the panel's next paint, the cursor's (at most 700 ms, more
+    // than a blink's half second), and a moment after it.
+    void awaitCursor()
+    {
+        m_damagedAt.reset();
+        const Clock::time_point blink = Clock::now() + std::chrono::milliseconds(700);
+        while (!m_damagedAt && Clock::now() < blink)
+            wait(blink);
+        pause(5);
     }
 
     // Handles what comes for `ms` milliseconds.
@@ -302,6 +344,9 @@ private:
     // arrived from the server or the drawer's folder.
     void wait(Clock::time_point deadline)
     {
+        // The folder before the server each time, so a write is marked
+        // before the rectangles that may follow it are read.
+        noteWrites();
         xcb_flush(m_connection);
         handleQueued();
         if (m_damagedAt)
@@ -311,11 +356,23 @@ private:
             return;
         pollfd fds[2] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_inotify, POLLIN, 0}};
         ::poll(fds, 2, std::max(1, static_cast<int>(left)));
-        // The folder first: a write and a damage that came together count
-        // as the write first, which the commit's order makes them.
-        if (drainDrawerEvents() && !m_writtenAt)
-            m_writtenAt = Clock::now();
+        noteWrites();
         handleQueued();
+    }
+
+    // Reads the drawer's events; the first write after the key is marked
+    // with a request to the server, whose sequence number every event the
+    // server makes after handling it carries.
+    void noteWrites()
+    {
+        if (!drainDrawerEvents() || !m_timing || m_writeMark || m_damagedAt)
+            return;
+        const xcb_get_input_focus_cookie_t mark = xcb_get_input_focus(m_connection);
+        xcb_discard_reply(m_connection, mark.sequence);
+        xcb_flush(m_connection);
+        m_writeMark = mark.sequence;
+        if (std::getenv("PELK_BENCH_EYE_TRACE"))
+            std::fprintf(stderr, "write marked %u\n", mark.sequence);
     }
 
     void handleQueued()
@@ -333,14 +390,22 @@ private:
                 if (m_panel == XCB_NONE && isPanel(damage->drawable))
                     m_panel = damage->drawable;
                 if (damage->drawable == m_panel) {
-                    if (!m_damagedAt)
+                    if (!m_damagedAt) {
                         m_damagedAt = at;
+                        m_damageSequence = event->full_sequence;
+                        // No write seen yet, and none queued now: any write
+                        // comes after this rectangle was drawn.
+                        if (m_timing && !m_writeMark && !drainDrawerEvents())
+                            m_drawnFirst = true;
+                    }
                     if (damage->area.width <= cursorWidth && damage->area.height <= cursorHeight)
                         m_cursorAt = at;
                 }
                 if (std::getenv("PELK_BENCH_EYE_TRACE"))
-                    std::fprintf(stderr, "damage %x %dx%d+%d+%d\n", damage->drawable, damage->area.width,
-                                 damage->area.height, damage->area.x, damage->area.y);
+                    std::fprintf(stderr, "damage %x %dx%d+%d+%d at %.3f sequence %u\n", damage->drawable,
+                                 damage->area.width, damage->area.height, damage->area.x, damage->area.y,
+                                 std::chrono::duration<double, std::milli>(at.time_since_epoch()).count(),
+                                 event->full_sequence);
             }
             free(event);
         }
@@ -356,8 +421,17 @@ private:
     {
         alignas(inotify_event) char buffer[4096];
         bool any = false;
-        while (::read(m_inotify, buffer, sizeof buffer) > 0)
+        ssize_t n;
+        while ((n = ::read(m_inotify, buffer, sizeof buffer)) > 0) {
             any = true;
+            if (std::getenv("PELK_BENCH_EYE_TRACE"))
+                for (char* p = buffer; p < buffer + n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(p);
+                    std::fprintf(stderr, "inotify %x %s at %.3f\n", e->mask, e->len ? e->name : "",
+                                 std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count());
+                    p += sizeof(inotify_event) + e->len;
+                }
+        }
         return any;
     }
 
@@ -371,7 +445,10 @@ private:
     std::map<xcb_keysym_t, xcb_keycode_t> m_keycodes;
     std::map<xcb_window_t, xcb_damage_damage_t> m_damages;
     std::optional<Clock::time_point> m_damagedAt;
-    std::optional<Clock::time_point> m_writtenAt;
+    bool m_timing = false;
+    std::optional<uint32_t> m_writeMark;
+    uint32_t m_damageSequence = 0;
+    bool m_drawnFirst = false;
     std::optional<Clock::time_point> m_cursorAt;
     std::vector<double> m_trips;
 };
@@ -397,6 +474,7 @@ struct Walk {
     std::vector<double> hotKey, openCard, search, openEditor, save, echo, floor, trips;
     double firstHotKey = 0;
     int savesDrawnBeforeWrite = 0;
+    int savesUndecided = 0;
 };
 
 const Walk& walk()
@@ -442,10 +520,15 @@ const Walk& walk()
             take(w.openCard, eye.time({}, rightKey), "opening a card");
             take(w.openEditor, eye.time({controlKey}, letterE), "Ctrl+E");
             take(w.echo, eye.time({}, i % 2 ? letterA : letterS), "a letter typed into the editor");
-            bool wrote = false;
-            take(w.save, eye.time({controlKey}, letterS, &wrote), "Ctrl+S");
-            if (!wrote)
+            Watcher::Order order = Watcher::Order::undecided;
+            take(w.save, eye.time({controlKey}, letterS, &order), "Ctrl+S");
+            if (order == Watcher::Order::drawnFirst)
                 ++w.savesDrawnBeforeWrite;
+            if (order == Watcher::Order::undecided)
+                ++w.savesUndecided;
+            eye.trace(order == Watcher::Order::writtenFirst ? "the save written first"
+                      : order == Watcher::Order::drawnFirst ? "the save drawn before its write"
+                                                            : "the save's order undecided");
             w.floor.push_back(appendFloor.seconds() * 1e3);
             // Back to the list, the panel closed, and the hot key again.
             eye.press({}, leftKey);
@@ -490,8 +573,10 @@ void reportAction(benchmark::State& state, const std::vector<double> Walk::*acti
     // The slack of the clock: the press's round trip to the server.
     state.counters["key_trip_median_ms"] = median(w.trips);
     state.counters["key_trip_worst_ms"] = worst(w.trips);
-    if (action == &Walk::save)
+    if (action == &Walk::save) {
         state.counters["drawn_before_write"] = w.savesDrawnBeforeWrite;
+        state.counters["write_order_undecided"] = w.savesUndecided;
+    }
     if (action == &Walk::hotKey)
         state.counters["first_after_start_ms"] = w.firstHotKey;
 }

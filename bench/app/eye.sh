@@ -5,7 +5,8 @@
 # start-up benchmark's drawer program fills it to 10,000 cards, and pelk is
 # started over it as at login (--autostart). Once it is ready, the watcher
 # (pelk_bench_eye, beside the benchmarks) presses keys through XTest and
-# times each to the first rectangle pelk draws after it (X DAMAGE).
+# times each to the first rectangle pelk draws after it (X DAMAGE); the load
+# average when it began and ended is printed beside its figures.
 #   bench/app/eye.sh [pelk] [the watcher's benchmark options...]
 # BENCH_PREFIX (e.g. "taskset -c 6,7") runs pelk and the drawer program
 # under a command; the desktop's own programs and the watcher run outside it,
@@ -88,7 +89,11 @@ start_pelk "the launch over $cards cards"
 sleep 3
 kill -0 "$pid" 2>/dev/null || launch_failed "pelk ended before the watcher began"
 watched=0
+# The machine's load beside the figures: they move with it.
+read -r load_before _ </proc/loadavg
 PELK_BENCH_EYE="$XDG_DATA_HOME/pelk" "$bench_dir/pelk_bench_eye" "$@" || watched=$?
+read -r load_after _ </proc/loadavg
+echo "load average (1 min) when the watcher began: $load_before, when it ended: $load_after" >&2
 if ((watched != 0)); then
   echo "FAILED: the watcher exited with status $watched: a figure is missing"
   [[ -s $run_err ]] && { echo "--- pelk's standard error"; tail -40 "$run_err"; echo "---"; }

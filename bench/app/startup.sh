@@ -7,14 +7,24 @@
 # the first hot key (Alt+Space through XTest as soon as pelk is ready).
 # A first run makes the drawer; the start-up benchmark's drawer program then
 # fills it to 1,000, 10,000 and 100,000 cards in turn (pelk_bench_
-# StartupDrawerBench, which also times the same drawer opened and loaded in
-# its own process), and each size is started several times. Prints the
-# medians of each size beside that in-process open and load, and the key
-# derivation's time (the session benchmark's) and its share.
+# StartupDrawerBench), and each size is started several times.
+# Every figure comes from alternated runs on the machine as it is: each run
+# launches pelk (and, with STARTUP_AGAINST, another build of pelk right
+# beside it, the two in turns first) and then times the same drawer opened
+# and loaded in the drawer program's own process (the in-process figure, a
+# median of five opens), so a ratio is taken within one run, minutes of load
+# apart never. Each launch records the load average when it began, and the
+# page faults and CPU time pelk had spent when it said it was ready.
+# Prints every run, then the medians of each size beside that in-process open
+# and load, and the key derivation's time (the session benchmark's) and its
+# share.
 #   bench/app/startup.sh [pelk] [runs at 10,000 cards] [runs at the others]
 # BENCH_PREFIX (e.g. "taskset -c 6,7") runs pelk and the drawer program
 # under a command; the desktop's own programs run outside it.
 # STARTUP_CARDS (e.g. "1000") times only the sizes it names.
+# STARTUP_AGAINST names another build's pelk, launched over the same drawer
+# in each run: a pair per run, this build first in even runs and the other
+# in odd ones.
 # A launch that fails (pelk exits, never says it is ready, shows no panel on
 # the hot key, or outlives SIGTERM) is a finding, not the end: it is named
 # with what pelk wrote to its standard error, ended (SIGKILL after ten
@@ -25,9 +35,18 @@ pelk=${1:-build/app/pelk}
 runs=${2:-9}
 other_runs=${3:-5}
 read -r -a sizes <<<"${STARTUP_CARDS:-1000 10000 100000}"
+# Smallest first: the drawer is only ever filled, never emptied.
+mapfile -t sizes < <(printf '%s\n' "${sizes[@]}" | sort -n)
 read -r -a prefix <<<"${BENCH_PREFIX:-}"
 here=$(cd "$(dirname "$0")" && pwd)
 bench_dir="$(cd "$(dirname "$pelk")/.." && pwd)/bench"
+# The builds launched in each run: A is this one, B the other.
+builds=("$pelk")
+if [[ -n ${STARTUP_AGAINST:-} ]]; then
+  [[ -x $STARTUP_AGAINST ]] || { echo "STARTUP_AGAINST: $STARTUP_AGAINST is not a program"; exit 1; }
+  builds+=("$STARTUP_AGAINST")
+fi
+labels=(A B)
 source "$here/../../tests/e2e/harness.bash"
 
 e2e_bench_desktop "$pelk"
@@ -51,6 +70,8 @@ count_items() {
   return 0
 }
 hud_shown() { [[ -n $(xdotool search --onlyvisible --name '^pelk HUD$' 2>/dev/null) ]]; }
+# Sets load to the load average over the last minute.
+read_load() { local rest; read -r load rest </proc/loadavg; }
 
 # Ends pelk $1: SIGTERM, then SIGKILL after ten seconds. Sets stop_note to
 # say so when SIGTERM was not enough.
@@ -71,32 +92,50 @@ stop_pelk() {
 
 # Names a failed launch with what pelk wrote to its standard error.
 launch_failed() {
-  local what="run $run ($1): $2"
+  local what="run $run, build $label ($1): $2"
   failures+=("$what")
   echo "FAILED: $what"
   if [[ -s $run_err ]]; then
-    echo "--- pelk's standard error in run $run"
+    echo "--- pelk's standard error in run $run, build $label"
     tail -40 "$run_err"
     echo "---"
   fi
 }
 
-# One launch, run number $run over the drawer as it is ($1 describes it).
-# Sets ready_at, notified, shown (empty when not reached) and start, key.
+# One launch of pelk $1 (named $label), run number $run over the drawer as
+# it is ($2 describes it). Sets ready_at, notified, faults, cpu, load, shown
+# (empty when not reached) and start, key.
 launch_once() {
-  local what=$1
-  sock="$e2e_work/notify-$run.sock" ready="$e2e_work/ready-$run" run_err="$e2e_work/pelk-$run.err"
+  local binary=$1 what=$2
+  sock="$e2e_work/notify-$run$label.sock" ready="$e2e_work/ready-$run$label" run_err="$e2e_work/pelk-$run$label.err"
   : >"$run_err"
-  ready_at="" shown=""
-  # The service manager's side: the moment READY=1 arrives.
+  ready_at="" shown="" faults="" cpu=""
+  # The service manager's side: the moment READY=1 arrives, and what its
+  # sender (known by the socket's credentials) had spent by then: its page
+  # faults and its CPU time, its threads' (those ended too) included.
   python3 - "$sock" >"$ready" <<'PY' &
-import socket, sys, time
+import os, socket, struct, sys, time
 s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+s.setsockopt(socket.SOL_SOCKET, socket.SO_PASSCRED, 1)
 s.bind(sys.argv[1])
 print("listening", flush=True)
-while b"READY=1" not in s.recv(4096).split(b"\n"):
-    pass
-print(time.time(), flush=True)
+while True:
+    data, ancillary, _, _ = s.recvmsg(4096, socket.CMSG_SPACE(12))
+    if b"READY=1" in data.split(b"\n"):
+        break
+at = time.time()
+spent = "- -"
+for level, kind, value in ancillary:
+    if level == socket.SOL_SOCKET and kind == socket.SCM_CREDENTIALS:
+        pid = struct.unpack("3i", value[:12])[0]
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            tick = os.sysconf("SC_CLK_TCK")
+            spent = "%d %.0f" % (int(fields[7]) + int(fields[9]), (int(fields[11]) + int(fields[12])) * 1000 / tick)
+        except (OSError, IndexError, ValueError):
+            pass
+print(at, spent, flush=True)
 PY
   local reader=$!
   e2e_pids+=("$reader")
@@ -107,12 +146,13 @@ PY
   fi
   count_items
   local before=$item_count
+  read_load
   start=$EPOCHREALTIME
   # As at login (--autostart): a launch by hand shows the panel by itself.
-  NOTIFY_SOCKET=$sock "${prefix[@]}" "$pelk" --autostart 2>"$run_err" &
+  NOTIFY_SOCKET=$sock "${prefix[@]}" "$binary" --autostart 2>"$run_err" &
   local pid=$!
   pelk_pids+=("$pid")
-  local tray="" failed=""
+  local tray="" failed="" said
   SECONDS=0
   # Both moments are taken where they happen (the notice's reader and the
   # tray watcher print them), so this loop only waits for them.
@@ -123,6 +163,15 @@ PY
       wait "$pid" || status=$?
       failed="pelk exited with status $status during start-up"
       break
+    fi
+    # A drawer that did not open leaves pelk waiting on its recovery
+    # window: a failed launch now, not a minute later.
+    if [[ -s $run_err ]]; then
+      mapfile -t said <"$run_err"
+      if [[ ${said[*]} == *"the drawer did not open"* ]]; then
+        failed="the drawer did not open"
+        break
+      fi
     fi
     if ((SECONDS >= 60)); then
       failed="pelk did not say it was ready within a minute"
@@ -135,7 +184,8 @@ PY
     nap 0.005
   done
   if [[ -z $failed ]]; then
-    notified=$(sed -n 2p "$ready")
+    read -r notified faults cpu <<<"${lines[1]}"
+    [[ $faults == - ]] && faults="" cpu=""
     ready_at=$(awk -v a="$tray" -v b="$notified" 'BEGIN { print (a > b) ? a : b }')
     key=$EPOCHREALTIME
     xdotool key alt+space
@@ -158,20 +208,82 @@ PY
   return 0
 }
 
-# Starts pelk $2 times (run numbers from $1) over a drawer of $3 cards, and
-# adds each start's times to ready_times, key_times and shown_times; a
-# failed launch adds to failures and adds no time it did not reach.
+filler=$bench_dir/pelk_bench_StartupDrawerBench
+# Fills the drawer to $1 cards (nothing to add when it holds them) and sets
+# unlock to the same drawer opened and loaded in that program's process (the
+# median of five opens), held to the cards it holds; both empty on failure.
+in_process() {
+  local json="$e2e_work/drawer-$1.json"
+  unlock="" held=""
+  PELK_BENCH_FILL_CARDS=$1 QT_QPA_PLATFORM=offscreen "${prefix[@]}" "$filler" \
+    --benchmark_filter=FillAndOpenUsersDrawer --benchmark_format=json >"$json" 2>>"$e2e_err" || return 1
+  read -r unlock held < <(python3 -c 'import json, sys; b = json.load(open(sys.argv[1]))["benchmarks"][0]; print("%.1f %d" % (b["unlock_ms"], b["cards"]))' "$json")
+}
+
+# Per size and build, the figures of every run, space-separated: ready
+# (exec -> unlocked), key (exec -> panel), shown (hot key -> panel),
+# faults, cpu, and the ratio of its start to the in-process figure of the
+# same run; per size, that figure, the load averages, and whether A was the
+# slower of a pair (slower) and by how much (gap).
+declare -A got
+add() { got[$1]+="${got[$1]:+ }$2"; }
+
+# Starts each build $2 times (run numbers from $1) over a drawer of $3 cards
+# and times the in-process open and load after each run; a failed launch adds
+# to failures and adds no time it did not reach.
 start_runs() {
-  local first=$1 count=$2 cards=$3
+  local first=$1 count=$2 cards=$3 b order row a_ready b_ready
   for run in $(seq "$first" $((first + count - 1))); do
-    launches=$((launches + 1))
-    launch_once "$cards" || true
+    order=(0)
+    ((${#builds[@]} == 2)) && { ((run % 2)) && order=(1 0) || order=(0 1); }
+    # The first run makes the drawer, with its sample cards: this build only.
+    ((run > 0)) || order=(0)
+    row="  run $run:" a_ready="" b_ready=""
+    for b in "${order[@]}"; do
+      label=${labels[$b]}
+      launches=$((launches + 1))
+      launch_once "${builds[$b]}" "$cards" || true
+      ((run > 0)) || continue
+      add "load $cards" "$load"
+      row+=" $label"
+      if [[ -n $ready_at ]]; then
+        local r; r=$(ms "$start" "$ready_at")
+        add "ready $cards $b" "$r"
+        [[ -n $faults ]] && add "faults $cards $b" "$faults" && add "cpu $cards $b" "$cpu"
+        if ((b == 0)); then a_ready=$r; else b_ready=$r; fi
+        row+=" $r ms (load $load, ${faults:--} faults, ${cpu:--} ms CPU)"
+      else
+        row+=" failed (load $load)"
+      fi
+      if [[ -n $shown ]]; then
+        add "key $cards $b" "$(ms "$start" "$shown")"
+        add "shown $cards $b" "$(ms "$key" "$shown")"
+      fi
+      row+=","
+    done
     ((run > 0)) || continue
-    [[ -n $ready_at ]] && ready_times+=("$(ms "$start" "$ready_at")")
-    if [[ -n $shown ]]; then
-      key_times+=("$(ms "$start" "$shown")")
-      shown_times+=("$(ms "$key" "$shown")")
+    if [[ -n $a_ready && -n $b_ready ]]; then
+      add "slower $cards" "$(awk -v a="$a_ready" -v b="$b_ready" 'BEGIN { print (a > b) ? 1 : 0 }')"
+      add "gap $cards" "$(awk -v a="$a_ready" -v b="$b_ready" 'BEGIN { printf "%.1f", a - b }')"
     fi
+    read_load
+    add "load $cards" "$load"
+    if in_process "$cards"; then
+      add "unlock $cards" "$unlock"
+      row+=" in-process $unlock ms (load $load)"
+      if [[ -n $a_ready ]]; then
+        add "ratio $cards 0" "$(ratio "$a_ready" "$unlock")"
+        row+=", A over it $(ratio "$a_ready" "$unlock")"
+      fi
+      if [[ -n $b_ready ]]; then
+        add "ratio $cards 1" "$(ratio "$b_ready" "$unlock")"
+        row+=", B over it $(ratio "$b_ready" "$unlock")"
+      fi
+    else
+      row+=" in-process failed (load $load)"
+      failures+=("run $run: the drawer could not be opened and loaded in the drawer program")
+    fi
+    echo "$row"
   done
   return 0
 }
@@ -183,12 +295,18 @@ median() {
 least() { (($#)) && printf '%s\n' "$@" | sort -n | head -1 || echo "-"; }
 most() { (($#)) && printf '%s\n' "$@" | sort -n | tail -1 || echo "-"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "-" && b > 0) printf "%.2f", a / b; else printf "-" }'; }
-
+# The median of the figures under key $1, with their least and most.
+spread() {
+  local -a v
+  read -r -a v <<<"${got[$1]:-}"
+  if ((${#v[@]})); then echo "$(median "${v[@]}") ($(least "${v[@]}")-$(most "${v[@]}"))"; else echo "-"; fi
+}
+count() { local -a v; read -r -a v <<<"${got[$1]:-}"; echo "${#v[@]}"; }
 failures=() missing=() launches=0
-# The first run makes the drawer, with its sample cards.
-ready_times=() key_times=() shown_times=()
+run=0
+echo "each run: build, exec -> drawer unlocked and tray item shown (the load average when it began, page faults and CPU time by then); the in-process open and load after"
+for ((b = 0; b < ${#builds[@]}; b++)); do echo "  build ${labels[$b]}: ${builds[$b]}"; done
 start_runs 0 1 "the first launch, which makes the drawer"
-filler=$bench_dir/pelk_bench_StartupDrawerBench
 [[ -x $filler ]] || { echo "$filler is missing: build pelk_bench_StartupDrawerBench"; exit 1; }
 declare -A report
 ready_10k=""
@@ -196,25 +314,32 @@ next_run=1
 for cards in "${sizes[@]}"; do
   count=$other_runs
   ((cards == 10000)) && count=$runs
-  json="$e2e_work/drawer-$cards.json"
-  if ! PELK_BENCH_FILL_CARDS=$cards QT_QPA_PLATFORM=offscreen "${prefix[@]}" "$filler" \
-    --benchmark_filter=FillAndOpenUsersDrawer --benchmark_format=json >"$json" 2>>"$e2e_err"; then
+  if ! in_process "$cards"; then
     echo "FAILED: the drawer could not be filled to $cards cards"; tail -5 "$e2e_err"
     failures+=("the drawer could not be filled to $cards cards")
     missing+=("$cards")
     report[$cards]="  $cards cards: no figure (the drawer could not be filled)"
     continue
   fi
-  unlock=$(python3 -c 'import json, sys; print("%.1f" % json.load(open(sys.argv[1]))["benchmarks"][0]["unlock_ms"])' "$json")
-  held=$(python3 -c 'import json, sys; print("%d" % json.load(open(sys.argv[1]))["benchmarks"][0]["cards"])' "$json")
-  ready_times=() key_times=() shown_times=()
-  start_runs "$next_run" "$count" "$cards cards"
+  echo "$held cards:"
+  start_runs "$next_run" "$count" "$cards"
   next_run=$((next_run + count))
-  ready=$(median "${ready_times[@]}")
-  [[ $cards == 10000 ]] && ready_10k=$ready
-  ((${#ready_times[@]} && ${#key_times[@]})) || missing+=("$cards")
-  report[$cards]="  $held cards (${#ready_times[@]} of $count runs ready, ${#key_times[@]} with the panel shown): exec -> drawer unlocked and tray item shown ${ready} ms (min $(least "${ready_times[@]}"), max $(most "${ready_times[@]}")); exec -> panel shown on the first hot key $(median "${key_times[@]}") ms (hot key -> panel $(median "${shown_times[@]}") ms)
-      the drawer opened and loaded in one process ${unlock} ms; start-up to unlocked over it: $(ratio "$ready" "$unlock")"
+  text="  $held cards, $count runs, load $(spread "load $cards"):"
+  for ((b = 0; b < ${#builds[@]}; b++)); do
+    n_ready=$(count "ready $cards $b")
+    ((b == 0 && cards == 10000)) && ready_10k=$(spread "ready $cards 0" | cut -d' ' -f1)
+    ((n_ready && $(count "key $cards $b"))) || missing+=("$cards (${labels[$b]})")
+    text+="
+    ${labels[$b]} ($n_ready of $count ready, $(count "key $cards $b") with the panel shown): exec -> drawer unlocked and tray item shown $(spread "ready $cards $b") ms; by then $(spread "faults $cards $b") page faults and $(spread "cpu $cards $b") ms of CPU; exec -> panel shown on the first hot key $(spread "key $cards $b") ms (hot key -> panel $(spread "shown $cards $b") ms)"
+  done
+  if ((${#builds[@]} == 2)); then
+    text+="
+    A slower than B in $(awk -v s="${got[slower $cards]:-}" 'BEGIN { n = split(s, v, " "); k = 0; for (i = 1; i <= n; i++) k += v[i]; printf "%d of %d", k, n }') runs, A minus B run by run $(spread "gap $cards") ms"
+  fi
+  text+="
+    the drawer opened and loaded in one process $(spread "unlock $cards") ms; start-up to unlocked over it, run by run: A $(spread "ratio $cards 0")"
+  ((${#builds[@]} == 2)) && text+=", B $(spread "ratio $cards 1")"
+  report[$cards]=$text
 done
 
 kdf=""
@@ -222,14 +347,15 @@ if [[ -x $bench_dir/pelk_bench_SessionBench ]]; then
   kdf=$(QT_QPA_PLATFORM=offscreen "${prefix[@]}" "$bench_dir/pelk_bench_SessionBench" --benchmark_filter='^BM_KeyDerivation/' --benchmark_format=json 2>/dev/null \
     | python3 -c 'import json, sys; print("%.1f" % json.load(sys.stdin)["benchmarks"][0]["kdf_ms"])') || kdf=""
 fi
-echo "pelk start-up (medians; the drawer made by a run before them, then filled; the key pressed when ready):"
+read_load
+echo "pelk start-up (medians, least-most; the drawer made by a run before them, then filled; the key pressed when ready):"
 for cards in 10000 1000 100000 "${sizes[@]}"; do
   [[ -n ${report[$cards]:-} ]] || continue
   echo "${report[$cards]}"
   unset "report[$cards]"
 done
 if [[ -n $kdf && -n $ready_10k && $ready_10k != - ]]; then
-  echo "  key derivation: ${kdf} ms, $(ratio "$kdf" "$ready_10k") of the start-up to unlocked at 10,000 cards"
+  echo "  key derivation: ${kdf} ms (load $load), $(ratio "$kdf" "$ready_10k") of A's start-up to unlocked at 10,000 cards"
 fi
 if ((${#failures[@]})); then
   echo "${#failures[@]} failure(s) in $launches launches:"
