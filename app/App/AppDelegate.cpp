@@ -885,6 +885,9 @@ void AppDelegate::showShortcutReminder()
         self->m_reminder->show(self->m_app.strings().onboardingShortcutReminder(
                                    self->m_app.preferences().shortcutText(ShortcutPolicy::Target::panel)),
                                tray.isValid() ? std::optional<QRect>(tray) : std::nullopt, screen->availableGeometry());
+        // In the theme of the panel it names, before its first paint.
+        if (ShortcutReminderPanel* panel = self->m_reminder->panel())
+            applyTheme(panel, self->m_app.preferences().theme(), self->m_app.appearance());
     });
 }
 
