@@ -290,7 +290,8 @@ bool refusalDue(const RawMimeData& mime, DroppedItems::Refusal why)
         // Each flavour over its own bound, or over what its text could take:
         // an address shows a byte that is no UTF-8 as "%XX", three
         // characters, and ends its line; HTML in another encoding gives up to
-        // three bytes of UTF-8 for one, and a fifth more for a reference.
+        // three bytes of UTF-8 for one, and a fifth more for a reference;
+        // RTF's shortest symbols ("\_") give three bytes of UTF-8 for two.
         return (list
                 && (list->size() > DroppedItems::largestAddressListBytes
                     || 3 * list->size() + 1 > DroppedItems::largestTextBytes))
@@ -298,7 +299,9 @@ bool refusalDue(const RawMimeData& mime, DroppedItems::Refusal why)
                || (html
                    && (html->size() > DroppedItems::largestHtmlBytes
                        || 4 * html->size() > DroppedItems::largestTextBytes))
-               || (rtf && rtf->size() > DroppedItems::largestRtfBytes);
+               || (rtf
+                   && (rtf->size() > DroppedItems::largestRtfBytes
+                       || 2 * rtf->size() > DroppedItems::largestTextBytes));
     case Refusal::nothingArrived:
     case Refusal::nothingToTake:
         break;

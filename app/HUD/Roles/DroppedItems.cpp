@@ -192,6 +192,9 @@ std::optional<DroppedItems> DroppedItems::read(const QMimeData& data)
             return refused(Refusal::textTooLarge);
         arrivedEmpty = rtf->isEmpty();
         text = plainTextOfRtf(std::string_view(rtf->constData(), static_cast<std::size_t>(rtf->size())));
+        // The capture's limit holds for the text, whichever flavour it came in.
+        if (text->toUtf8().size() > largestTextBytes)
+            return refused(Refusal::textTooLarge);
     }
     if (!text || isBlank(*text))
         return refused(arrivedEmpty ? Refusal::nothingArrived : Refusal::nothingToTake);
