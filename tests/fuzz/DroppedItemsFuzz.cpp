@@ -1,6 +1,7 @@
 #include "app/HUD/Roles/DroppedItems.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/doubles/app/RawMimeData.h"
+#include "core/Platform/Bytes.h"
 
 #include <QGuiApplication>
 #include <QMimeData>
@@ -46,17 +47,6 @@ std::vector<QByteArray> entriesOf(const QByteArray& list)
 
 bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isAsciiAlnum(char c) { return isAsciiAlpha(c) || (c >= '0' && c <= '9'); }
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Whether a path may name a file here: absolute, on this computer (not
 // "//server/..."), without NUL, and within the system's length.
@@ -108,8 +98,8 @@ EntryFile entryFile(const QByteArray& entry)
     std::string path;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         const char c = rest[i];
-        if (c == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
-            const char decoded = char(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
+        if (c == '%' && i + 2 < rest.size() && hexDigitValue(rest[i + 1]) >= 0 && hexDigitValue(rest[i + 2]) >= 0) {
+            const char decoded = char(hexDigitValue(rest[i + 1]) * 16 + hexDigitValue(rest[i + 2]));
             if (decoded < 0x20 || decoded > 0x7E)
                 return unsure();
             path.push_back(decoded);
@@ -241,8 +231,8 @@ bool rtfPlainlyShowsText(std::string_view rtf)
                 if (depth == shown && std::find(std::begin(harmless), std::end(harmless), word) == std::end(harmless))
                     return false;
                 i = end;
-            } else if (i + 3 < rtf.size() && rtf[i + 1] == '\'' && hexValue(rtf[i + 2]) >= 0
-                       && hexValue(rtf[i + 3]) >= 0) {
+            } else if (i + 3 < rtf.size() && rtf[i + 1] == '\'' && hexDigitValue(rtf[i + 2]) >= 0
+                       && hexDigitValue(rtf[i + 3]) >= 0) {
                 i += 4; // a byte of the code page
             } else {
                 i += 2; // a control symbol, or a lone "\'"

@@ -16,6 +16,8 @@
 // of the drop comes after, in its XdndFinished message, printed as
 // "finished ACCEPTED ACTION-ATOM-NAME" (ACCEPTED 1 when the drop was taken).
 // It quits when its standard input closes.
+#include "tests/doubles/app/QuitWhenInputCloses.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDrag>
@@ -154,12 +156,6 @@ int main(int argc, char** argv)
     QTimer::singleShot(300, &source,
                        [&source] { say(QStringLiteral("ready %1").arg(source.windowHandle()->winId())); });
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
-        char buffer[64];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
-            input.setEnabled(false);
-            QCoreApplication::quit();
-        }
-    });
+    pelk::test::quitWhenInputCloses(input);
     return app.exec();
 }

@@ -8,6 +8,8 @@
 // It prints "ready WINDOW" once its window is mapped, then for each drop
 // "formats TYPE,TYPE..." and, per file, "copied NAME SIZE" or "failed NAME".
 // It quits when its standard input closes.
+#include "tests/doubles/app/QuitWhenInputCloses.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -91,12 +93,6 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, &window, [&window] { say(QStringLiteral("ready %1").arg(window.winId())); });
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
-        char buffer[256];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
-            input.setEnabled(false);
-            QCoreApplication::quit();
-        }
-    });
+    pelk::test::quitWhenInputCloses(input);
     return app.exec();
 }

@@ -11,6 +11,8 @@
 //   pelk_fake_tray_watcher
 //
 // It prints "ready" once it owns the name and quits when its input closes.
+#include "tests/doubles/app/QuitWhenInputCloses.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -119,12 +121,6 @@ int main(int argc, char* argv[])
     std::printf("ready\n");
     std::fflush(stdout);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
-        char buffer[256];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
-            input.setEnabled(false);
-            QCoreApplication::quit();
-        }
-    });
+    pelk::test::quitWhenInputCloses(input);
     return QCoreApplication::exec();
 }

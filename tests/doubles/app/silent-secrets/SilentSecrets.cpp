@@ -8,6 +8,8 @@
 //
 // It prints "ready" once it owns the name, then "call MEMBER" for each call
 // it took, and quits when its standard input closes.
+#include "tests/doubles/app/QuitWhenInputCloses.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -51,12 +53,6 @@ int main(int argc, char* argv[])
     std::printf("ready\n");
     std::fflush(stdout);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
-        char buffer[256];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
-            input.setEnabled(false);
-            QCoreApplication::quit();
-        }
-    });
+    pelk::test::quitWhenInputCloses(input);
     return QCoreApplication::exec();
 }
