@@ -102,6 +102,15 @@ check "with the keyring resumed the drawer opens (READY=1)" e2e_wait 300 grep -q
 check "with the keyring resumed the tooltip is pelk's own" e2e_wait 10 tooltip_says "'pelk'"
 check "the launch goes on to open the panel, as one by hand does" e2e_wait 100 e2e_window_shown "pelk HUD"
 check "SIGTERM ends pelk within 2 s" term_ends_pelk
+
+# --- The keyring stopped again, and pelk ended while it waits for it: a
+# logout must not wait for the keyring's time-outs.
+kill -STOP "$keyring"
+told=$(grep -c -- "$not_answering" "$e2e_err" 2>/dev/null || true)
+e2e_start_pelk "$pelk"
+check "the launch over a keyring stopped again says it is not answering" e2e_wait 100 said "$not_answering" "$told"
+check "SIGTERM ends pelk within 2 s while the keyring is stopped" term_ends_pelk
+kill -CONT "$keyring"
 check "the drawer opened" bash -c "! grep -q 'the drawer did not open' '$e2e_err'"
 
 # --- A Secret Service that never replies.
