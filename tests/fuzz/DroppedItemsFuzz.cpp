@@ -56,6 +56,18 @@ bool usablePath(std::string_view path)
            && path.size() < std::size_t(PATH_MAX);
 }
 
+// The address a list's line gives: a line that is not UTF-8 is read with
+// each byte past ASCII escaped, so a name keeps its own bytes.
+QUrl addressOf(const QByteArray& entry)
+{
+    if (QByteArrayView(entry).isValidUtf8())
+        return QUrl::fromEncoded(entry);
+    QByteArray escaped;
+    for (const char c : entry)
+        escaped += static_cast<unsigned char>(c) < 0x80 ? QByteArray(1, c) : '%' + QByteArray(1, c).toHex().toUpper();
+    return QUrl::fromEncoded(escaped);
+}
+
 // What an address of a list gives, read without Qt's parser where it is
 // plain: the file `path` it must give (`local`), nothing (`none`: no file
 // address, another computer's, or a path no file has), or, for an address
@@ -71,7 +83,7 @@ EntryFile entryFile(const QByteArray& entry)
     // Qt's answer for what this reading does not settle, held to the same
     // rules of a usable path on this computer.
     const auto unsure = [&entry] {
-        const QUrl url = QUrl::fromEncoded(entry);
+        const QUrl url = addressOf(entry);
         const QString host = url.host();
         if (!url.isValid() || !url.isLocalFile()
             || (!host.isEmpty() && host.compare(u"localhost", Qt::CaseInsensitive) != 0))
@@ -246,15 +258,17 @@ bool rtfPlainlyShowsText(std::string_view rtf)
     return false;
 }
 
-// The text that addresses of other schemes stand for, one a line; none
-// when the list has none.
+// The text that addresses of other schemes stand for, one a line, less the
+// control characters their lines carry unescaped (a line of them alone
+// stands for nothing); none when the list has none.
 std::optional<QString> othersText(const std::vector<QByteArray>& entries)
 {
     QStringList lines;
     for (const QByteArray& entry : entries) {
-        const QUrl url = QUrl::fromEncoded(entry);
-        if (!startsWithFileScheme(entry) && url.isValid())
-            lines.append(url.toDisplayString());
+        QByteArray shown = entry;
+        shown.removeIf([](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+        if (!startsWithFileScheme(entry) && addressOf(entry).isValid() && !shown.isEmpty())
+            lines.append(addressOf(shown).toDisplayString());
     }
     return lines.isEmpty() ? std::nullopt : std::optional<QString>(lines.join(u'\n'));
 }

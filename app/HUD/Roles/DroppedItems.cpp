@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <iterator>
 
 namespace pelk {
 
@@ -59,6 +60,45 @@ qsizetype addressCount(QByteArrayView list)
         start = end + 1;
     }
     return count;
+}
+
+// The address a line of a list gives. A line in UTF-8 reads as its
+// characters; in one that is not, each byte past ASCII reads as its escape,
+// as "%FF" does, so a file's name keeps its own bytes where decoding the
+// line would turn them into U+FFFD, another file's name.
+QUrl addressUrl(QByteArrayView line)
+{
+    if (line.isValidUtf8())
+        return QUrl::fromEncoded(line.toByteArray());
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    QByteArray escaped;
+    escaped.reserve(line.size() * 3);
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            escaped += c;
+        } else {
+            escaped += '%';
+            escaped += hexDigits[byte >> 4];
+            escaped += hexDigits[byte & 0xF];
+        }
+    }
+    return QUrl::fromEncoded(escaped);
+}
+
+// Control characters written as they are (NUL, escape, DEL): no address
+// holds them and they show nothing. Escaped ("%01") they are the address's.
+bool isRawControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+// The text an address of another scheme stands for: as Qt shows it, less
+// its raw control characters, so "a<NUL>" reads "a". A line of them alone
+// stands for nothing, and is not passed here.
+QString addressText(QByteArrayView line)
+{
+    QByteArray shown;
+    shown.reserve(line.size());
+    std::copy_if(line.begin(), line.end(), std::back_inserter(shown), [](char c) { return !isRawControl(c); });
+    return addressUrl(shown).toDisplayString();
 }
 
 // The local file an address names: an absolute path on this computer
@@ -139,7 +179,7 @@ std::optional<DroppedItems> DroppedItems::read(const QMimeData& data)
     // A flavour offered and then handed over empty did not arrive: X gives
     // up on a transfer that takes too long, and the text is lost on the way.
     bool arrivedEmpty = false;
-    std::vector<QUrl> others;
+    std::vector<QByteArray> others;
     if (const auto list = fetch({"text/uri-list"})) {
         arrivedEmpty = list->isEmpty();
         // Counted before anything is parsed: a list longer than one drop
@@ -150,14 +190,14 @@ std::optional<DroppedItems> DroppedItems::read(const QMimeData& data)
             return refused(Refusal::textTooLarge);
         DroppedItems items;
         forEachAddress(*list, [&](QByteArrayView address) {
-            const QUrl url = QUrl::fromEncoded(address.toByteArray());
+            const QUrl url = addressUrl(address);
             // A file address that names no local file stands for nothing,
             // as an address that does not parse: neither is a file, and
             // neither is text anyone would want in a card.
             if (const auto file = localFile(url))
                 items.files.push_back(*file);
-            else if (url.isValid() && !url.isLocalFile())
-                others.push_back(url);
+            else if (url.isValid() && !url.isLocalFile() && !std::all_of(address.begin(), address.end(), isRawControl))
+                others.push_back(address.toByteArray());
         });
         if (!items.files.empty())
             return items;
@@ -173,8 +213,8 @@ std::optional<DroppedItems> DroppedItems::read(const QMimeData& data)
         // reading of such a drag gives it.
         QStringList lines;
         qsizetype bytes = 0;
-        for (const QUrl& url : others) {
-            lines.append(url.toDisplayString());
+        for (const QByteArray& address : others) {
+            lines.append(addressText(address));
             bytes += lines.back().size() + 1;
             if (bytes > largestTextBytes)
                 return refused(Refusal::textTooLarge);

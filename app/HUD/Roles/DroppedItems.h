@@ -71,9 +71,12 @@ struct DroppedItems {
 
     // Local files win over text: a file address of an absolute path without
     // NUL and shorter than PATH_MAX, on no host or "localhost" and not
-    // "//server/..."; a file address that names none, or an address that
-    // does not parse, counts as neither file nor text, other addresses as
-    // their text. A list's lines end at CR, LF or both. Text is the plain
+    // "//server/..."; its name is the path's own bytes, escaped or not
+    // ("%FF" and a raw 0xFF alike). A file address that names none, or an
+    // address that does not parse, counts as neither file nor text, other
+    // addresses as their text less the control characters they carry
+    // unescaped (a line of them alone is nothing). A list's lines end at CR,
+    // LF or both. Text is the plain
     // flavour, else the plain text of the HTML, else of the RTF, as carried
     // (untrimmed). Each flavour used is fetched once; text and address lists
     // over the bounds above are refused unread. What gives nothing to take

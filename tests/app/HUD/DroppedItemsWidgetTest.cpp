@@ -161,6 +161,14 @@ TEST(DroppedItemsTest, AddressListsGiveOnlyAbsoluteLocalPathsAsFiles)
          {"/home/u/\xC3\xA9+\xC3\xA9.pdf"},
          {},
          {}},
+        {"a name that is not UTF-8, unescaped", "file:///home/u/\xFF.pdf", {}, {"/home/u/\xFF.pdf"}, {}, {}},
+        {"a name in UTF-8 and not, unescaped",
+         "file:///home/u/\xC3\xA9\xFF%FF",
+         {},
+         {"/home/u/\xC3\xA9\xFF\xFF"},
+         {},
+         {}},
+        {"a control character in a name, unescaped", "file:///home/u/a\x01", {}, {"/home/u/a\x01"}, {}, {}},
         {"files among addresses that are none",
          "file:\r\nfile:///home/u/a.pdf\r\nfile:rel\r\nfile:///%00\r\nfile:///home/u/b.pdf\r\n",
          {},
@@ -172,6 +180,12 @@ TEST(DroppedItemsTest, AddressListsGiveOnlyAbsoluteLocalPathsAsFiles)
          {},
          {},
          QStringLiteral("https://example.org/a"),
+         {}},
+        {"a web address that is not UTF-8, unescaped",
+         "https://example.org/\xC3\xA9\xFF",
+         {},
+         {},
+         QStringLiteral("https://example.org/\u00E9%FF"),
          {}},
         {"the text flavour beside an address that names no file",
          "file:rel",
@@ -443,10 +457,12 @@ TEST(DroppedItemsTest, HtmlReaderKeepsTheColumnOfEveryEmptyCell)
 
 // Text of control characters alone (NUL, escape, C1 controls), with or
 // without spaces, shows nothing, by whichever flavour it comes; among other
-// characters they are the text's as carried.
+// characters they are the text's as carried. An address holds none
+// unescaped: its line's are no part of the text it stands for.
 TEST(DroppedItemsTest, TextOfControlCharactersAloneIsNothingToTake)
 {
     const QByteArray nuls(1 << 20, '\0');
+    const QString uriList = QStringLiteral("text/uri-list");
     const struct {
         const char* name;
         QString type;
@@ -463,6 +479,15 @@ TEST(DroppedItemsTest, TextOfControlCharactersAloneIsNothingToTake)
          QStringView(u"\0a\0", 3).toString()},
         {"a letter after a NUL in RTF", QStringLiteral("text/rtf"), "{\\rtf1 \\'00x}",
          QStringView(u"\0x", 2).toString()},
+        {"a control character as an address", uriList, "\x01", {}},
+        {"a NUL as an address", uriList, QByteArray(1, '\0'), {}},
+        {"lines of controls and spaces as addresses", uriList, QByteArray("\x1b\r\n \0\x7f\t\x01\r\n", 10), {}},
+        {"a NUL after an address", uriList, QByteArray("a\0", 2), QStringLiteral("a")},
+        {"controls inside an address", uriList,
+         "https://example.org/a\x01"
+         "b\x7f",
+         QStringLiteral("https://example.org/ab")},
+        {"controls escaped in an address", uriList, "%01", QStringLiteral("%01")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
