@@ -106,17 +106,18 @@ EntryFile entryFile(const QByteArray& entry)
             return EntryFile{Kind::none}; // another computer's
         rest = rest.substr(end);
     }
-    // A path of letters, digits, "/._~-" and escapes of printable ASCII.
+    // A path of letters, digits, "/._~-", control characters, bytes past
+    // ASCII and escapes of any byte: each is the name's own byte, whether
+    // the bytes are UTF-8 or not.
     std::string path;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         const char c = rest[i];
+        const auto byte = static_cast<unsigned char>(c);
         if (c == '%' && i + 2 < rest.size() && hexDigitValue(rest[i + 1]) >= 0 && hexDigitValue(rest[i + 2]) >= 0) {
-            const char decoded = char(hexDigitValue(rest[i + 1]) * 16 + hexDigitValue(rest[i + 2]));
-            if (decoded < 0x20 || decoded > 0x7E)
-                return unsure();
-            path.push_back(decoded);
+            path.push_back(char(hexDigitValue(rest[i + 1]) * 16 + hexDigitValue(rest[i + 2])));
             i += 2;
-        } else if (isAsciiAlnum(c) || c == '/' || c == '.' || c == '_' || c == '~' || c == '-') {
+        } else if (isAsciiAlnum(c) || c == '/' || c == '.' || c == '_' || c == '~' || c == '-' || byte < 0x20
+                   || byte >= 0x7F) {
             path.push_back(c);
         } else {
             return unsure();
@@ -193,6 +194,86 @@ bool htmlPlainlyShowsText(std::string_view html)
         ++i;
     }
     return false;
+}
+
+// For a document of tables alone around letters and digits (<table>, <tr>
+// and <td> or <th>, in any case, without attributes, each closed where it
+// nests: a row in a table, a cell in a row, a table in a cell or outside
+// every table): the text the reader must give, less its line breaks. That
+// is every letter in order, and a tab before each cell of a row but its
+// first, however deep the tables in its cells nest. None for any other
+// document. Kept apart from the reader, which keeps no stack.
+std::optional<std::string> tabularText(std::string_view html)
+{
+    enum class Part { table, row, cell };
+    std::vector<Part> open;
+    std::vector<int> cellsOfRow; // one count for each open row
+    std::string text;
+    std::size_t i = 0;
+    while (i < html.size()) {
+        if (isAsciiAlnum(html[i])) {
+            if (!open.empty() && open.back() != Part::cell)
+                return std::nullopt;
+            text.push_back(html[i++]);
+            continue;
+        }
+        const std::size_t close = html.find('>', i);
+        if (html[i] != '<' || close == std::string_view::npos)
+            return std::nullopt;
+        std::string name(html.substr(i + 1, close - i - 1));
+        i = close + 1;
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+        const bool closing = name.starts_with('/');
+        if (closing)
+            name.erase(0, 1);
+        Part part;
+        std::optional<Part> within; // where it opens: none outside every table
+        if (name == "table") {
+            part = Part::table;
+            within = open.empty() ? std::nullopt : std::optional(Part::cell);
+        } else if (name == "tr") {
+            part = Part::row;
+            within = Part::table;
+        } else if (name == "td" || name == "th") {
+            part = Part::cell;
+            within = Part::row;
+        } else {
+            return std::nullopt;
+        }
+        if (closing) {
+            if (open.empty() || open.back() != part)
+                return std::nullopt;
+            open.pop_back();
+            if (part == Part::row)
+                cellsOfRow.pop_back();
+            continue;
+        }
+        if (within ? open.empty() || open.back() != *within : !open.empty())
+            return std::nullopt;
+        if (part == Part::row)
+            cellsOfRow.push_back(0);
+        if (part == Part::cell && cellsOfRow.back()++ > 0)
+            text.push_back('\t');
+        open.push_back(part);
+    }
+    if (!open.empty())
+        return std::nullopt;
+    return text;
+}
+
+// Whether the reader keeps every cell's tab in a document of tables alone
+// (true for any other document).
+bool tablesKeepTheirCells(std::string_view html)
+{
+    const auto expected = tabularText(html);
+    if (!expected)
+        return true;
+    std::optional<std::string> text = DroppedItems::plainTextOfUtf8Html(html, html.size() + 1);
+    if (!text)
+        return false;
+    std::erase(*text, '\n');
+    return *text == *expected;
 }
 
 // Whether an RTF document plainly carries a letter or digit of text: one
@@ -277,7 +358,8 @@ std::optional<QString> othersText(const std::vector<QByteArray>& entries)
 // contract stated apart from its code: a refusal for size only over a
 // bound, for too many files only past the count, and for nothing to take
 // only when no address plainly names a local file and the flavour the text
-// comes from shows nothing.
+// comes from shows nothing; "nothing arrived" exactly when that flavour
+// came empty, "nothing to take" otherwise.
 bool refusalDue(const RawMimeData& mime, DroppedItems::Refusal why)
 {
     using Refusal = DroppedItems::Refusal;
@@ -286,7 +368,6 @@ bool refusalDue(const RawMimeData& mime, DroppedItems::Refusal why)
     const auto html = mime.offered({"text/html"});
     const auto rtf = mime.offered({"text/rtf", "application/rtf"});
     const std::vector<QByteArray> entries = list ? entriesOf(*list) : std::vector<QByteArray>{};
-    const std::array<const std::optional<QByteArray>*, 4> read{&list, &plain, &html, &rtf};
     switch (why) {
     case Refusal::tooManyFiles:
         return qsizetype(entries.size()) > DroppedItems::largestFileCount;
@@ -310,17 +391,20 @@ bool refusalDue(const RawMimeData& mime, DroppedItems::Refusal why)
     case Refusal::nothingToTake:
         break;
     }
-    if (why == Refusal::nothingArrived && std::none_of(read.begin(), read.end(), [](const auto* flavour) {
-            return *flavour && (*flavour)->isEmpty();
-        }))
-        return false;
     if (std::any_of(entries.begin(), entries.end(), plainlyLocal))
+        return false;
+    // The flavour the text comes from: the plain one, else the addresses of
+    // other schemes (never empty), else HTML, else RTF, else the list.
+    const auto others = othersText(entries);
+    const std::optional<QByteArray>* source = plain ? &plain : others ? nullptr : html ? &html : rtf ? &rtf : &list;
+    const bool cameEmpty = source && *source && (*source)->isEmpty();
+    if (why != (cameEmpty ? Refusal::nothingArrived : Refusal::nothingToTake))
         return false;
     if (plain)
         return isBlank(QString::fromUtf8(*plain));
     // Addresses of other schemes that parse stand for their text, blank or
     // not; a file address that names no file stands for nothing.
-    if (const auto others = othersText(entries))
+    if (others)
         return isBlank(*others);
     if (html)
         return !htmlPlainlyShowsText(std::string_view(html->constData(), std::size_t(html->size())));
@@ -380,7 +464,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t bound = rest.size() + rest.size() / 5;
         const auto html = DroppedItems::plainTextOfUtf8Html(rest, bound);
         if (!html || html->size() > bound
-            || (htmlPlainlyShowsText(rest) && isBlank(QString::fromUtf8(html->data(), qsizetype(html->size())))))
+            || (htmlPlainlyShowsText(rest) && isBlank(QString::fromUtf8(html->data(), qsizetype(html->size()))))
+            || !tablesKeepTheirCells(rest))
             std::abort();
         return 0;
     }
@@ -398,6 +483,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at = std::min(end + 1, rest.size());
     }
     const auto items = DroppedItems::read(mime);
+    // A drag's HTML, whether or not its text is read, keeps its cells.
+    if (const auto html = mime.offered({"text/html"});
+        html && !tablesKeepTheirCells(std::string_view(html->constData(), std::size_t(html->size()))))
+        std::abort();
     // No drag is ours going out, so every drag gets an answer: files, text
     // or a refusal, exactly one.
     if (!items || int(items->isFiles()) + int(items->text.has_value()) + int(items->refusal.has_value()) != 1)

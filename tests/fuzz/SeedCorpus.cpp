@@ -290,16 +290,36 @@ void textSeeds()
     for (int i = 0; i < 1001; ++i)
         comments += "# comment " + std::to_string(i) + "\r\n";
     seed("dropped_items", "comments.uri", comments + "file:///tmp/a\r\n", 1);
+    // The longest path, written out and escaped, and one byte past it.
     seed("dropped_items", "longest-path.uri", "file:///" + std::string(PATH_MAX - 2, 'a') + "\r\n", 1);
+    std::string escapedPath;
+    for (int i = 0; i < PATH_MAX - 2; ++i)
+        escapedPath += "%61";
+    seed("dropped_items", "longest-path-escaped.uri", "file:///" + escapedPath + "\r\n", 1);
+    seed("dropped_items", "past-longest-path.uri", "file:///" + std::string(PATH_MAX - 1, 'a') + "\r\n", 1);
+    // Names that are not ASCII, UTF-8 or not, escaped or not.
+    seed("dropped_items", "non-ascii-names.uri",
+         "file:///tmp/%FF\r\nfile:///tmp/\xFF\r\nfile:///tmp/caf\xC3\xA9\r\nfile:///tmp/%C3%A9%80\r\n", 1);
     seed("dropped_items", "cr-lines.uri", "file:///tmp/a\rfile:///tmp/b\r", 1);
     seed("dropped_items", "other-computers.uri",
          "file://server/share/a\r\nfile:////server/share/b\r\nfile://localhost/tmp/c\r\n", 1);
     seed("dropped_items", "nested-table.html",
          "<table><tr><td><table><tr><td>a</td><td>b</td></tr></table></td><td>c</td></tr></table>", 4);
+    seed("dropped_items", "nested-tables.html",
+         "<table><tr><td>a</td><td><table><tr><td>b</td></tr></table></td><td>c</td><td></td></tr>"
+         "<tr><td><table><tr><td><table><tr><td>x</td></tr></table></td><td>y</td></tr></table></td>"
+         "<td>z</td></tr></table>",
+         4);
     // Control characters alone, NUL among them: the last flavour takes the
     // rest of the input, zero bytes too.
     seed("dropped_items", "controls.txt", "\0\x01\x1b\x7f \0"sv, 2);
     seed("dropped_items", "controls.rtf", "{\\rtf1 \0\\'1b\0}"sv, 8);
+    // Control characters as addresses: alone, and after one.
+    seed("dropped_items", "controls.uri", "\x01\r\n\x1b\r\n\0\r\na\0"sv, 1);
+    // Flavours handed over empty: the list, the text beside a list, HTML.
+    seed("dropped_items", "nothing-arrived.uri", "", 1);
+    seed("dropped_items", "nothing-arrived.txt", "https://x.org/\0"sv, 3);
+    seed("dropped_items", "nothing-arrived.html", "", 4);
 }
 
 // The backup folder's index during a re-sealing, and a verification ledger.
