@@ -274,11 +274,6 @@ private:
     // A list the store holds, or none yet.
     template <class List> static bool isEmptyList(const List& list) { return !list || list->empty(); }
 
-    struct PreviousApp {
-        std::uint64_t window = 0;
-        std::optional<std::uint32_t> pid;
-    };
-
     bool resume(HUDScreen screen);
     void configureForSearch();
     // Shows the panel; the default list is made again unless `listIsFresh`
@@ -324,7 +319,7 @@ private:
     std::vector<QString> m_draftMessages;
     std::vector<QString> m_deferredIntakeFailures;
     bool m_isPinned = false;
-    std::optional<PreviousApp> m_previousApp;
+    std::optional<ScreenQueries::PreviousWindow> m_previousApp;
     bool m_isWarmingUp = false;
 };
 
