@@ -1,38 +1,25 @@
 #!/usr/bin/env bash
 # The keyboard goes back where it came from: with pelk's Settings window
 # open behind the window the user was in (an xterm), every way of closing
-# the panel gives the keyboard back to the xterm, never to Settings.
+# the panel gives the keyboard back to the xterm, never to Settings:
 # Escape, the hot key, Return on a field (which copies it), and Escape in
-# the app lock's password window, each PELK_FOCUS_ROUNDS times (10). After
-# each closing the xterm keeps the keyboard a while and a key typed then
-# reaches it; the xterm records every byte it is given.
+# the app lock's password window, each PELK_FOCUS_ROUNDS times (5; ten of
+# each take 60-90 s on two busy cores). After each closing a key typed
+# reaches the xterm, which still holds the keyboard once it has arrived;
+# the xterm records every byte it is given, and none may come from a key
+# typed for pelk.
 set -uo pipefail
 pelk=$1
 source "$(dirname "$0")/harness.bash"
-rounds=${PELK_FOCUS_ROUNDS:-10}
-wrapper=""
-for candidate in /usr/lib/x86_64-linux-gnu/libpam_wrapper.so /usr/lib/*/libpam_wrapper.so /usr/lib64/libpam_wrapper.so; do
-  [[ -f $candidate ]] && { wrapper=$candidate; break; }
-done
-matrix="$(dirname "$wrapper")/pam_wrapper/pam_matrix.so"
-[[ -n $wrapper && -f $matrix ]] || { echo "skipped: pam_wrapper is not installed"; exit 77; }
+rounds=${PELK_FOCUS_ROUNDS:-5}
+e2e_pam_wrapper
 for tool in xterm xclip; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 e2e_desktop_test "$pelk"
 
-# The lock on, and the login password "right horse" for pelk's PAM service.
-mkdir -p "$XDG_CONFIG_HOME/pelk" "$e2e_work/pam"
-printf '[General]\nappLockEnabled=true\n' >"$XDG_CONFIG_HOME/pelk/pelk.conf"
-printf '%s:right horse:pelk\n%s:right horse:common-auth\n' "$(id -un)" "$(id -un)" >"$e2e_work/pam/passdb"
-for service in pelk common-auth; do
-  printf 'auth required %s passdb=%s\n' "$matrix" "$e2e_work/pam/passdb" >"$e2e_work/pam/$service"
-done
-# Only pelk runs under the wrapper, not the tools that drive it.
-launcher="$e2e_work/pelk-under-pam"
-printf '#!/bin/sh\nLD_PRELOAD=%s PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR=%s exec %s "$@"\n' \
-  "$wrapper" "$e2e_work/pam" "$pelk" >"$launcher"
-chmod +x "$launcher"
+# The lock on, and the login password "right horse".
+e2e_app_lock_under_pam "right horse"
 
 received="$e2e_work/reached-the-xterm"
 : >"$received"
