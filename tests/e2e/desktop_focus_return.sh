@@ -4,7 +4,7 @@
 # the panel gives the keyboard back to the xterm, never to Settings:
 # Escape, the hot key, Return on a field (which copies it), and Escape in
 # the app lock's password window, each PELK_FOCUS_ROUNDS times (5; ten of
-# each take 60-90 s on two busy cores). After each closing a key typed
+# each take 70-105 s on two busy cores). After each closing a key typed
 # reaches the xterm, which still holds the keyboard once it has arrived;
 # the xterm records every byte it is given, and none may come from a key
 # typed for pelk.
