@@ -125,9 +125,11 @@ public:
         PanelSession& session;
         // Started while the default list shows, stopped otherwise.
         RecentFileList& recentFiles;
-        // pelk's own top-level windows, for the keyboard's return on close.
+        // pelk's own top-level windows but the panel, for the keyboard's
+        // return on close.
         std::function<std::vector<ScreenQueries::OwnWindow>()> ownWindows;
-        // This process, whose windows never get the keyboard back.
+        // This process: a window of its that is not among `ownWindows` (the
+        // panel) never gets the keyboard back.
         std::uint32_t ownPid = 0;
         // Brings pelk's application-modal box to the front with the
         // keyboard; false when none is up (as when unset).
