@@ -57,18 +57,16 @@ namespace pelk {
 
 namespace {
 
-// pelk's own top-level windows, for the keyboard's return on close: the
-// panel and its tooltips are unmanaged and never count.
+// pelk's own top-level windows but the panel, for the keyboard's return on
+// close: one that had the keyboard before the panel opened gets it back
+// while it is visible.
 std::vector<ScreenQueries::OwnWindow> ownWindows(const HUDPanel& panel)
 {
     std::vector<ScreenQueries::OwnWindow> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget == &panel || !widget->windowHandle())
             continue;
-        const Qt::WindowFlags flags = widget->windowFlags();
-        const bool titled = !(flags & Qt::FramelessWindowHint) && !(flags & Qt::X11BypassWindowManagerHint)
-                            && (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog);
-        windows.push_back({widget->windowHandle()->winId(), titled, widget->isVisible(),
+        windows.push_back({widget->windowHandle()->winId(), widget->isVisible(),
                            !widget->testAttribute(Qt::WA_ShowWithoutActivating)});
     }
     return windows;

@@ -56,38 +56,19 @@ bool isFullScreenSpace(const ScreenInfo& screen, const std::vector<ClientWindow>
     return false;
 }
 
-std::optional<std::uint64_t> windowToFocusAfterDismiss(const std::vector<OwnWindow>& own,
-                                                       const std::vector<ClientWindow>& clients,
-                                                       std::optional<std::uint32_t> currentDesktop)
+std::optional<std::uint64_t> windowToFocusAfterDismiss(const std::optional<PreviousWindow>& previous,
+                                                       const std::vector<OwnWindow>& own, std::uint32_t ownPid)
 {
-    const auto qualifies = [](const OwnWindow& window) {
-        return window.titled && window.visible && window.canTakeFocus;
-    };
-    for (const ClientWindow& client : clients) {
-        if (!isOnCurrentDesktop(client.desktop, currentDesktop) || client.hidden)
-            continue;
-        for (const OwnWindow& window : own)
-            if (window.id == client.id && qualifies(window))
-                return window.id;
-    }
-    for (const OwnWindow& window : own) {
-        if (!qualifies(window))
-            continue;
-        bool listed = false;
-        for (const ClientWindow& client : clients)
-            listed = listed || client.id == window.id;
-        if (!listed)
-            return window.id;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::uint64_t> previousWindow(std::optional<std::uint64_t> active, std::optional<std::uint32_t> activePid,
-                                            std::uint32_t ownPid, const std::vector<std::uint64_t>& ownWindows)
-{
-    if (!active || activePid == ownPid || std::find(ownWindows.begin(), ownWindows.end(), *active) != ownWindows.end())
+    if (!previous)
         return std::nullopt;
-    return active;
+    const auto mine = std::find_if(own.begin(), own.end(), [&](const OwnWindow& w) { return w.id == previous->id; });
+    if (mine != own.end())
+        return mine->visible && mine->canTakeFocus ? std::optional(previous->id) : std::nullopt;
+    // Ours and not among our windows: the panel itself, which a desktop
+    // that manages it may have named active.
+    if (previous->pid && *previous->pid == ownPid)
+        return std::nullopt;
+    return previous->id;
 }
 
 int safeAreaTopInset(const ScreenInfo&) { return 0; }

@@ -39,27 +39,27 @@ bool isFullScreenSpace(const ScreenInfo& screen, const std::vector<ClientWindow>
 // keyboard back.
 struct OwnWindow {
     std::uint64_t id = 0;
-    // Has a title bar (a managed, decorated window: settings, keymap).
-    bool titled = false;
     bool visible = false;
     // Can take the keyboard (not a tool or popup that refuses focus).
     bool canTakeFocus = true;
 };
 
-// The frontmost of pelk's own windows that is titled, visible, able to take
-// the keyboard and on the current workspace; the order comes from `clients`
-// (front to back, the stacking list), and a window the list does not hold
-// counts as on the current workspace, behind every listed one, in the order
-// given. None when no window qualifies.
-std::optional<std::uint64_t> windowToFocusAfterDismiss(const std::vector<OwnWindow>& own,
-                                                       const std::vector<ClientWindow>& clients,
-                                                       std::optional<std::uint32_t> currentDesktop);
+// The window the window manager named active when the panel opened.
+struct PreviousWindow {
+    std::uint64_t id = 0;
+    // _NET_WM_PID, when the program set it.
+    std::optional<std::uint32_t> pid;
+};
 
-// The window to give the keyboard back to when no window of pelk's takes
-// it: the window manager's active window when the HUD opened, unless it is
-// one of pelk's own (by its PID or its id).
-std::optional<std::uint64_t> previousWindow(std::optional<std::uint64_t> active, std::optional<std::uint32_t> activePid,
-                                            std::uint32_t ownPid, const std::vector<std::uint64_t>& ownWindows);
+// The window that gets the keyboard back when the panel closes: the one
+// that was active when it opened, whichever program's, whatever other
+// windows of pelk's are open. One of pelk's own (by its id, or its PID for
+// the panel) counts only while it is visible and able to take the
+// keyboard. None when no window was active: the window manager chooses.
+// Another program's window that has gone meanwhile is asked for all the
+// same, and the manager ignores the request.
+std::optional<std::uint64_t> windowToFocusAfterDismiss(const std::optional<PreviousWindow>& previous,
+                                                       const std::vector<OwnWindow>& own, std::uint32_t ownPid);
 
 // Whether the window is on the current workspace: on every workspace, or on
 // this one, or either number is unknown.

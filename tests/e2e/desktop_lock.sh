@@ -14,21 +14,12 @@
 set -uo pipefail
 pelk=$1
 source "$(dirname "$0")/harness.bash"
-wrapper=""
-for candidate in /usr/lib/x86_64-linux-gnu/libpam_wrapper.so /usr/lib/*/libpam_wrapper.so /usr/lib64/libpam_wrapper.so; do
-  [[ -f $candidate ]] && { wrapper=$candidate; break; }
-done
-matrix="$(dirname "$wrapper")/pam_wrapper/pam_matrix.so"
-[[ -n $wrapper && -f $matrix ]] || { echo "skipped: pam_wrapper is not installed"; exit 77; }
+e2e_pam_wrapper
 for tool in xterm; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 e2e_desktop_test "$pelk"
 
-# The lock on, and the login password "right horse" for pelk's PAM service.
-mkdir -p "$XDG_CONFIG_HOME/pelk" "$e2e_work/pam"
-printf '[General]\nappLockEnabled=true\n' >"$XDG_CONFIG_HOME/pelk/pelk.conf"
-printf '%s:right horse:pelk\n%s:right horse:common-auth\n' "$(id -un)" "$(id -un)" >"$e2e_work/pam/passdb"
 # A refusal takes 1.5-4.5 s (PAM draws the wait around the 3 s asked for),
 # longer than the typing below that must not leave pelk meanwhile.
 faildelay=""
@@ -37,18 +28,10 @@ for candidate in /usr/lib/x86_64-linux-gnu/security/pam_faildelay.so /usr/lib/*/
   [[ -f $candidate ]] && { faildelay=$candidate; break; }
 done
 [[ -n $faildelay ]] || { echo "skipped: pam_faildelay is not installed"; exit 77; }
-# pelk asks the service "pelk", else "common-auth", whichever the system has.
-for service in pelk common-auth; do
-  printf 'auth optional %s delay=3000000\nauth required %s passdb=%s\n' \
-    "$faildelay" "$matrix" "$e2e_work/pam/passdb" >"$e2e_work/pam/$service"
-done
+# The lock on, and the login password "right horse".
+e2e_app_lock_under_pam "right horse" "auth optional $faildelay delay=3000000"
 # The longest a refusal can take, in tenths of a second, and then some.
 refusal=60
-# Only pelk runs under the wrapper, not the tools that drive it.
-launcher="$e2e_work/pelk-under-pam"
-printf '#!/bin/sh\nLD_PRELOAD=%s PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR=%s exec %s "$@"\n' \
-  "$wrapper" "$e2e_work/pam" "$pelk" >"$launcher"
-chmod +x "$launcher"
 
 # The xterm runs a recorder, raw and silent: every byte a key gives it lands
 # in $leaked at once.

@@ -373,6 +373,39 @@ e2e_previous_app_window() { xdotool search --name "^previous-app\$" 2>/dev/null 
 e2e_previous_app_exists() { [[ -n $(e2e_previous_app_window) ]]; }
 e2e_previous_app_shown() { xdotool windowmap "$term" 2>/dev/null; e2e_window_shown previous-app; }
 
+# pam_wrapper and its pam_matrix, for the app lock's password checked as
+# the login's is: sets e2e_pam_library and e2e_pam_matrix, or skips the
+# script where they are not installed. Call before e2e_desktop_test.
+e2e_pam_wrapper() {
+  local candidate
+  e2e_pam_library=""
+  for candidate in /usr/lib/x86_64-linux-gnu/libpam_wrapper.so /usr/lib/*/libpam_wrapper.so /usr/lib64/libpam_wrapper.so; do
+    [[ -f $candidate ]] && { e2e_pam_library=$candidate; break; }
+  done
+  e2e_pam_matrix="$(dirname "$e2e_pam_library")/pam_wrapper/pam_matrix.so"
+  [[ -n $e2e_pam_library && -f $e2e_pam_matrix ]] || { echo "skipped: pam_wrapper is not installed"; exit 77; }
+}
+
+# The app lock on, and the login password $1 for pelk's PAM service
+# checked by pam_matrix, the lines after it going ahead of pam_matrix (a
+# pam_faildelay). Sets `launcher`, which runs pelk $pelk, and only pelk,
+# under the wrapper. Needs e2e_pam_wrapper.
+e2e_app_lock_under_pam() {
+  local password=$1 service; shift
+  mkdir -p "$XDG_CONFIG_HOME/pelk" "$e2e_work/pam"
+  printf '[General]\nappLockEnabled=true\n' >"$XDG_CONFIG_HOME/pelk/pelk.conf"
+  printf '%s:%s:pelk\n%s:%s:common-auth\n' "$(id -un)" "$password" "$(id -un)" "$password" >"$e2e_work/pam/passdb"
+  # pelk asks the service "pelk", else "common-auth", whichever the system has.
+  for service in pelk common-auth; do
+    { (($#)) && printf '%s\n' "$@"
+      printf 'auth required %s passdb=%s\n' "$e2e_pam_matrix" "$e2e_work/pam/passdb"; } >"$e2e_work/pam/$service"
+  done
+  launcher="$e2e_work/pelk-under-pam"
+  printf '#!/bin/sh\nLD_PRELOAD=%s PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR=%s exec %s "$@"\n' \
+    "$e2e_pam_library" "$e2e_work/pam" "$pelk" >"$launcher"
+  chmod +x "$launcher"
+}
+
 # Writes the screen to tests/screenshots/<name>.png under the build folder.
 e2e_screenshot() {
   xwd -root -silent | /usr/bin/convert xwd:- "png:$e2e_screens/$1.png" 2>/dev/null || true

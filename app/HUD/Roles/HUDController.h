@@ -109,9 +109,11 @@ public:
         PanelSession& session;
         // The default list's recently touched files.
         RecentFileList& recentFiles;
-        // pelk's own top-level windows, for the keyboard's return on close.
+        // pelk's own top-level windows but the panel, for the keyboard's
+        // return on close.
         std::function<std::vector<ScreenQueries::OwnWindow>()> ownWindows;
-        // This process, whose windows never get the keyboard back.
+        // This process: a window of its that is not among `ownWindows` (the
+        // panel) never gets the keyboard back.
         std::uint32_t ownPid = 0;
         // Brings pelk's box that holds every other window of pelk's (a
         // question of a backup or a restore) to the front with the keyboard;

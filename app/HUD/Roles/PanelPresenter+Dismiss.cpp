@@ -84,19 +84,8 @@ void PanelPresenter::returnKeyboard()
 {
     const std::vector<ScreenQueries::OwnWindow> own =
         m_desktop.ownWindows ? m_desktop.ownWindows() : std::vector<ScreenQueries::OwnWindow>();
-    const std::vector<ClientWindow> clients = m_desktop.focus.clients();
-    if (const auto window = ScreenQueries::windowToFocusAfterDismiss(own, clients, m_desktop.focus.currentDesktop())) {
+    if (const auto window = ScreenQueries::windowToFocusAfterDismiss(m_previousApp, own, m_desktop.ownPid))
         m_desktop.focus.activate(*window);
-        return;
-    }
-    if (!m_previousApp)
-        return;
-    // Never one of our own windows: the panel itself may have been active.
-    const bool ours = std::any_of(own.begin(), own.end(),
-                                  [&](const ScreenQueries::OwnWindow& w) { return w.id == m_previousApp->window; });
-    if (ours || (m_previousApp->pid && *m_previousApp->pid == m_desktop.ownPid))
-        return;
-    m_desktop.focus.activate(m_previousApp->window);
 }
 
 bool PanelPresenter::canAutoDismiss() const

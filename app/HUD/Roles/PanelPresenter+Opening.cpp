@@ -141,7 +141,7 @@ void PanelPresenter::showPanel(bool takeFocus, bool listIsFresh)
     if (!m_isShown) {
         m_previousApp.reset();
         if (const auto active = m_desktop.focus.activeWindow())
-            m_previousApp = PreviousApp{*active, m_desktop.focus.windowPid(*active)};
+            m_previousApp = ScreenQueries::PreviousWindow{*active, m_desktop.focus.windowPid(*active)};
         if (!m_activeScreen)
             m_activeScreen = screenUnderPointer();
         m_isShown = true;

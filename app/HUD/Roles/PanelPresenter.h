@@ -125,9 +125,11 @@ public:
         PanelSession& session;
         // Started while the default list shows, stopped otherwise.
         RecentFileList& recentFiles;
-        // pelk's own top-level windows, for the keyboard's return on close.
+        // pelk's own top-level windows but the panel, for the keyboard's
+        // return on close.
         std::function<std::vector<ScreenQueries::OwnWindow>()> ownWindows;
-        // This process, whose windows never get the keyboard back.
+        // This process: a window of its that is not among `ownWindows` (the
+        // panel) never gets the keyboard back.
         std::uint32_t ownPid = 0;
         // Brings pelk's application-modal box to the front with the
         // keyboard; false when none is up (as when unset).
@@ -274,11 +276,6 @@ private:
     // A list the store holds, or none yet.
     template <class List> static bool isEmptyList(const List& list) { return !list || list->empty(); }
 
-    struct PreviousApp {
-        std::uint64_t window = 0;
-        std::optional<std::uint32_t> pid;
-    };
-
     bool resume(HUDScreen screen);
     void configureForSearch();
     // Shows the panel; the default list is made again unless `listIsFresh`
@@ -324,7 +321,7 @@ private:
     std::vector<QString> m_draftMessages;
     std::vector<QString> m_deferredIntakeFailures;
     bool m_isPinned = false;
-    std::optional<PreviousApp> m_previousApp;
+    std::optional<ScreenQueries::PreviousWindow> m_previousApp;
     bool m_isWarmingUp = false;
 };
 

@@ -458,7 +458,7 @@ TEST_F(HUDControllerTest, PresentingRecordsThePreviousWindowAndClosingGivesTheKe
     EXPECT_FALSE(window.visible);
     EXPECT_EQ(focus.activated, std::vector<std::uint64_t>{0x500});
 
-    // Our own window before the previous one; never one of ours.
+    // Never the panel: ours, and not among our windows.
     focus.activated.clear();
     focus.active = 0x600;
     focus.clientList = {client(0x600, 77)};
@@ -466,6 +466,56 @@ TEST_F(HUDControllerTest, PresentingRecordsThePreviousWindowAndClosingGivesTheKe
     close(true);
     EXPECT_TRUE(focus.activated.empty());
     (void)controller;
+}
+
+// With the settings window open, even in front, every way of closing gives
+// the keyboard back to the window the user was in; from the settings
+// window, back to it.
+TEST_F(HUDControllerTest, ClosingGivesTheKeyboardBackToThePreviousWindowWhateverOfOursIsOpen)
+{
+    constexpr std::uint64_t terminal = 0x500;
+    constexpr std::uint64_t settings = 0x700;
+    ownWindows = {ScreenQueries::OwnWindow{settings, true, true}};
+    focus.clientList = {client(settings, 77), client(terminal, 900)};
+    struct Case {
+        const char* what;
+        bool locked;
+        std::uint64_t previous;
+        std::function<void(HUDController&)> closePanel;
+    };
+    const Case cases[] = {
+        {"by request (Escape)", false, terminal, [this](HUDController&) { close(true); }},
+        {"by the hot key", false, terminal,
+         [this](HUDController&) {
+             pressHotKey(Shortcut{space, option});
+         }},
+        {"after a copy", false, terminal,
+         [this](HUDController& controller) {
+             controller.presenter().closeAfterCopy(0.42);
+             advance(0.5);
+         }},
+        {"by cancelling the password window", true, terminal,
+         [this](HUDController&) {
+             authenticator.fail(AuthenticationError::Code::userCancel);
+             mainQueue.runUntilIdle();
+         }},
+        {"by request, from the settings window", false, settings, [this](HUDController&) { close(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HUDController& controller = make(!c.locked);
+        focus.active = c.previous;
+        focus.activated.clear();
+        openAndSettle();
+        ASSERT_EQ(controller.state().screen(), c.locked ? HUDScreen::locked : HUDScreen::search);
+        c.closePanel(controller);
+        window.finishSlide();
+        mainQueue.runUntilIdle();
+        EXPECT_FALSE(controller.isShown());
+        EXPECT_EQ(focus.activated, std::vector<std::uint64_t>{c.previous});
+        hud.reset();
+        authenticator.requests.clear();
+    }
 }
 
 // --- Closing, the slide and the footer

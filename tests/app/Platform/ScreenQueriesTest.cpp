@@ -105,63 +105,30 @@ TEST(ScreenQueriesTest, FullScreenSpace)
     EXPECT_FALSE(isFullScreenSpace(primary, {}, 0));
 }
 
-TEST(ScreenQueriesTest, WindowToFocusAfterDismissIsOurFrontmostTitledWindowHere)
-{
-    const OwnWindow settings{0x10, true, true, true};
-    const OwnWindow keymap{0x20, true, true, true};
-    const OwnWindow panel{0x30, false, true, true};
-    const OwnWindow closedWindow{0x40, true, false, true};
-    ClientWindow other = client(QRect(0, 0, 10, 10));
-    other.id = 0x99;
-    ClientWindow settingsClient = client(QRect(0, 0, 10, 10));
-    settingsClient.id = settings.id;
-    ClientWindow keymapClient = settingsClient;
-    keymapClient.id = keymap.id;
-    ClientWindow keymapElsewhere = keymapClient;
-    keymapElsewhere.desktop = 2;
-    ClientWindow keymapMinimised = keymapClient;
-    keymapMinimised.hidden = true;
-
-    struct Case {
-        const char* what;
-        std::vector<OwnWindow> own;
-        std::vector<ClientWindow> clients;
-        std::optional<std::uint64_t> expected;
-    };
-    const Case cases[] = {
-        {"the one in front", {settings, keymap}, {other, keymapClient, settingsClient}, keymap.id},
-        {"the front one on another workspace", {settings, keymap}, {keymapElsewhere, settingsClient}, settings.id},
-        {"the front one minimised", {settings, keymap}, {keymapMinimised, settingsClient}, settings.id},
-        {"never the panel or a closed window", {panel, closedWindow}, {other}, std::nullopt},
-        {"unlisted windows after listed ones", {keymap, settings}, {settingsClient}, settings.id},
-        {"unlisted windows in the order given", {keymap, settings}, {}, keymap.id},
-        {"none of ours", {}, {other}, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(windowToFocusAfterDismiss(c.own, c.clients, 0), c.expected);
-    }
-}
-
-TEST(ScreenQueriesTest, ThePreviousWindowIsNeverOneOfOurs)
+TEST(ScreenQueriesTest, TheKeyboardGoesBackToTheWindowThatHadItWhateverOfOursIsOpen)
 {
     const std::uint32_t ours = 4242;
+    const OwnWindow settings{0x10, true, true};
+    const OwnWindow closedKeymap{0x20, false, true};
+    const OwnWindow dropStrip{0x30, true, false};
+    const std::vector<OwnWindow> own = {settings, closedKeymap, dropStrip};
     struct Case {
         const char* what;
-        std::optional<std::uint64_t> active;
-        std::optional<std::uint32_t> pid;
+        std::optional<PreviousWindow> previous;
         std::optional<std::uint64_t> expected;
     };
     const Case cases[] = {
-        {"another program's", 0x500, 77, 0x500},
-        {"another program's without a PID", 0x500, std::nullopt, 0x500},
-        {"ours by its PID", 0x500, ours, std::nullopt},
-        {"ours by its id", 0x10, std::nullopt, std::nullopt},
-        {"none active", std::nullopt, std::nullopt, std::nullopt},
+        {"another program's, our settings open", PreviousWindow{0x500, 77}, 0x500},
+        {"another program's without a PID", PreviousWindow{0x500, std::nullopt}, 0x500},
+        {"our settings window", PreviousWindow{settings.id, ours}, settings.id},
+        {"our window, closed meanwhile", PreviousWindow{closedKeymap.id, ours}, std::nullopt},
+        {"our window that takes no keyboard", PreviousWindow{dropStrip.id, ours}, std::nullopt},
+        {"the panel itself, named active by a desktop that manages it", PreviousWindow{0x40, ours}, std::nullopt},
+        {"none active, our settings open", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(previousWindow(c.active, c.pid, ours, {0x10, 0x20}), c.expected);
+        EXPECT_EQ(windowToFocusAfterDismiss(c.previous, own, ours), c.expected);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/HUD/Roles/HUDController.h"
+#include "app/Platform/ScreenQueries.h"
 
 #include "core/Model/SecurityScopedAccess.h"
 
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace pelk::test {
 
@@ -67,7 +69,7 @@ struct PanelDesktop {
                                               own.languageModel ? *own.languageModel : standIns->languageModel,
                                           .session = own.session ? *own.session : standIns->session,
                                           .recentFiles = own.recentFiles ? *own.recentFiles : standIns->recentFiles,
-                                          .ownWindows = {},
+                                          .ownWindows = [this] { return ownWindows; },
                                           .ownPid = 77,
                                           .raiseModalBox = {},
                                           .log = [](std::string_view) {}};
@@ -84,6 +86,8 @@ struct PanelDesktop {
     ManualScreens screens;
     ManualPointerMonitor pointer;
     ManualWindowFocus focus;
+    // pelk's own windows but the panel (the settings window, ...); pelk's PID is 77.
+    std::vector<ScreenQueries::OwnWindow> ownWindows;
     RecordingHUDWindow window;
     std::shared_ptr<SecurityScopeRegistry> securityScopes = SecurityScopeRegistry::make(systemSecurityScope());
     std::unique_ptr<PanelServices> standIns;
