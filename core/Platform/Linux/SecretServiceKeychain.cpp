@@ -118,7 +118,8 @@ Status answersACall()
 }
 
 // libsecret's service, with its session; `askFirst` asks the keyring
-// whether it answers before libsecret makes it.
+// whether it answers before libsecret makes it (until an attempt has made
+// it, and again after one failed: libsecret keeps the service it made).
 Result<ServicePtr> makeService(bool askFirst)
 {
     if (askFirst)
