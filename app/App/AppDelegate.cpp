@@ -440,6 +440,8 @@ std::unique_ptr<AppDelegate::LaunchParts> AppDelegate::makeLaunchParts(bool whil
     // The panel's key tables answer Ctrl+, and Ctrl+/ themselves; quitting
     // is the main menu's, which the panel has no other way to reach.
     installShortcuts(parts->hud->panel(), true);
+    if (whileOpening)
+        m_waitingPanel = parts->hud.get();
     return parts;
 }
 
@@ -648,6 +650,8 @@ void AppDelegate::watchKeyring()
             logLine("the keyring is not answering; pelk opens the drawer once it does");
             if (self->m_tray)
                 self->m_tray->setToolTip(self->m_app.strings().say("keyringNotAnswering"));
+            if (self->m_waitingPanel)
+                self->m_waitingPanel->controller().keyringNotAnswering();
         }
         self->watchKeyring();
     });
@@ -655,6 +659,7 @@ void AppDelegate::watchKeyring()
 
 void AppDelegate::keyringAnswered(bool opened)
 {
+    m_waitingPanel = nullptr;
     m_launchWaits = false;
     m_keyringWatch.cancel();
     if (!std::exchange(m_saidKeyringWaits, false))
@@ -804,6 +809,10 @@ void AppDelegate::openKeymap(std::optional<KeymapSection> section)
 
 void AppDelegate::perform(StatusAction action)
 {
+    // The panel made for the launch says what its opening waits for, and
+    // shows the cards itself once the opening lands.
+    if (m_launchWaits && action == StatusAction::openHUD && m_waitingPanel)
+        return m_waitingPanel->showSearch(false);
     // Until the launch's drawer opens only a quit is done at once; the
     // last other request waits for the launch's end.
     if (m_launchWaits && action != StatusAction::quit) {

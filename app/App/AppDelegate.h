@@ -35,6 +35,7 @@ class Authenticator;
 class DragOutContext;
 class DragOutStarter;
 class Error;
+class HUDAssembly;
 class KeymapWindowController;
 class LaunchKeychain;
 class LoginItem;
@@ -221,6 +222,9 @@ private:
     bool m_launchWaits = false;
     bool m_saidKeyringWaits = false;
     MainQueue::Pending m_keyringWatch;
+    // The launch's panel while its opening waits: the tray's "Open pelk"
+    // shows it meanwhile, and it says what the opening waits for.
+    HUDAssembly* m_waitingPanel = nullptr;
     // What the tray or another launch asked for meanwhile, done once the
     // launch is over.
     std::optional<StatusAction> m_actionAfterLaunch;

@@ -45,8 +45,13 @@ void LaunchKeychain::readAhead(std::vector<Item> items)
             for (const auto& [service, account] : items) {
                 const Underway underway(*this);
                 // A failure is not kept: the find that asks meets it again.
-                if (auto found = m_keychain->find(service, account))
-                    answers.emplace(Item(service, account), std::move(*found));
+                // Nor are the items after it read: a keyring that did not
+                // answer would hold the read, and whoever waits for it, for
+                // another time-out each.
+                auto found = m_keychain->find(service, account);
+                if (!found)
+                    break;
+                answers.emplace(Item(service, account), std::move(*found));
             }
             return answers;
         });

@@ -101,10 +101,10 @@ BandView::BandView(HUDState& state, PanelActions& panel, KeyActions& keys, DropA
     m_mark = new BlinkingVonuMark(context.queue, context.appearance, context.strings, {}, this);
     m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    for (auto signal :
-         {&HUDState::screenChanged, &HUDState::queryChanged, &HUDState::rowsChanged, &HUDState::pendingDropChanged,
-          &HUDState::draftChanged, &HUDState::captureChanged, &HUDState::scratchEditChanged,
-          &HUDState::notchWidthChanged, &HUDState::shortcutHintChanged, &HUDState::openCardIDChanged})
+    for (auto signal : {&HUDState::screenChanged, &HUDState::queryChanged, &HUDState::rowsChanged,
+                        &HUDState::pendingDropChanged, &HUDState::draftChanged, &HUDState::captureChanged,
+                        &HUDState::scratchEditChanged, &HUDState::notchWidthChanged, &HUDState::shortcutHintChanged,
+                        &HUDState::openCardIDChanged, &HUDState::drawerWaitChanged})
         connect(&state, signal, this, &BandView::refresh);
     connect(&context.store, &Store::liveCardsChanged, this, &BandView::refresh);
     connect(&context.store, &Store::trashedChanged, this, &BandView::refresh);
@@ -117,6 +117,7 @@ BandInputs BandView::inputs() const
 {
     BandInputs in;
     in.screen = m_state.screen();
+    in.drawerWait = m_state.drawerWait();
     in.query = m_state.query();
     in.rows = &m_state.rows();
     if (m_state.pendingDrop())

@@ -194,6 +194,7 @@ HUDRootView::HUDRootView(HUDState& state, HUDActions actions, const HUDScreenFac
     connect(&state, &HUDState::languageChanged, this, &HUDRootView::rebuildIfNeeded);
     connect(&m_context.lock, &AppLock::failureChanged, this, &HUDRootView::followLock);
     connect(&m_context.lock, &AppLock::isAuthenticatingChanged, this, &HUDRootView::followLock);
+    connect(&m_state, &HUDState::drawerWaitChanged, this, &HUDRootView::followLock);
     build();
 }
 
@@ -302,7 +303,7 @@ void HUDRootView::followLock()
 {
     auto* lock = qobject_cast<LockScreenView*>(m_body);
     if (lock)
-        lock->setLock(m_context.lock.failure(), m_context.lock.isAuthenticating());
+        lock->setLock(m_context.lock.failure(), m_context.lock.isAuthenticating(), m_state.drawerWait());
     relayout();
 }
 

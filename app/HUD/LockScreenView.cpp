@@ -23,9 +23,16 @@ constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 } // namespace
 
 LockScreenView::Model LockScreenView::model(const Strings& strings, const std::optional<LockFailure>& failure,
-                                            bool isAuthenticating)
+                                            bool isAuthenticating, DrawerWait wait)
 {
     Model result;
+    if (wait != DrawerWait::none) {
+        // The tray's tooltip says the same once the keyring is slow.
+        result.sentence = strings.say(wait == DrawerWait::keyring ? "keyringNotAnswering" : "drawerOpening");
+        result.footer = strings.say("drawerWaitFooter");
+        result.click = Click::none;
+        return result;
+    }
     result.isFailure = failure.has_value();
     result.sentence = failure ? failure->sentence(strings) : strings.say("lockedBody");
     const bool recoverable = failure && failure->kind() == LockFailure::Kind::vault && failure->isRecoverable();
@@ -43,12 +50,12 @@ LockScreenView::LockScreenView(LockActions& actions, HUDTooltip& tooltip, const 
     : QWidget(parent), m_actions(actions), m_strings(strings), m_footer(new FooterView(strings, tooltip, this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setLock(std::nullopt, false);
+    setLock(std::nullopt, false, DrawerWait::none);
 }
 
-void LockScreenView::setLock(const std::optional<LockFailure>& failure, bool isAuthenticating)
+void LockScreenView::setLock(const std::optional<LockFailure>& failure, bool isAuthenticating, DrawerWait wait)
 {
-    m_model = model(m_strings, failure, isAuthenticating);
+    m_model = model(m_strings, failure, isAuthenticating, wait);
     m_footer->setContent(m_model.footer, QStringLiteral("esc"));
     updateGeometry();
     update();
@@ -106,10 +113,16 @@ void LockScreenView::mouseReleaseEvent(QMouseEvent* event)
                          && sentenceRect().contains(event->position().toPoint());
     if (!clicked)
         return;
-    if (m_model.click == Click::recover)
+    switch (m_model.click) {
+    case Click::none:
+        return;
+    case Click::recover:
         m_actions.recoverFromLockScreen();
-    else
+        return;
+    case Click::unlock:
         m_actions.beginUnlock();
+        return;
+    }
 }
 
 } // namespace pelk

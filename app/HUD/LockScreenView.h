@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/HUD/KeyHint.h"
+#include "app/HUD/State/DrawerWait.h"
 #include "app/Services/LockFailure.h"
 
 #include <QWidget>
@@ -17,11 +18,14 @@ class Strings;
 // The lock screen: one sentence, the prompt or why the last unlock failed,
 // over a footer of key hints. A click anywhere on the sentence's padded
 // rectangle starts unlocking, or recovery after a recoverable drawer failure.
+// While the launch's opening of the drawer has not landed it says what the
+// opening waits for instead, and a click does nothing: no password opens a
+// drawer that is still being opened.
 class LockScreenView : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Click { unlock, recover };
+    enum class Click { none, unlock, recover };
 
     // What the screen shows for the lock's failure and prompt.
     struct Model {
@@ -30,12 +34,13 @@ public:
         QString footer;
         Click click = Click::unlock;
     };
-    static Model model(const Strings& strings, const std::optional<LockFailure>& failure, bool isAuthenticating);
+    static Model model(const Strings& strings, const std::optional<LockFailure>& failure, bool isAuthenticating,
+                       DrawerWait wait);
 
     // Its footer shows its help in `tooltip`.
     LockScreenView(LockActions& actions, HUDTooltip& tooltip, const Strings& strings, QWidget* parent = nullptr);
 
-    void setLock(const std::optional<LockFailure>& failure, bool isAuthenticating);
+    void setLock(const std::optional<LockFailure>& failure, bool isAuthenticating, DrawerWait wait);
     void setPerformShortcut(PerformShortcut perform);
     const Model& current() const { return m_model; }
     // The sentence's padded rectangle, which takes the clicks.

@@ -15,6 +15,9 @@ std::string keyringFailureText(KeychainStatus status, const std::string& cause)
     case KeychainStatus::noService:
         text = "no keyring could be reached through the Secret Service";
         break;
+    case KeychainStatus::notAnswering:
+        text = "the keyring service is running but did not answer in time";
+        break;
     case KeychainStatus::noCollection:
         text = "the keyring service has no default keyring";
         break;

@@ -16,6 +16,7 @@ enum class KeychainStatus : std::int32_t {
     noSuchItem = -25300,       // the collection holds no item for service and account
     alreadyExists = -25299,    // the collection holds one already
     noService = -25291,        // nothing answers for the Secret Service on the session bus
+    notAnswering = -26277,     // the service runs but did not answer a call in time (a number of our own)
     noCollection = -25294,     // the service runs but has no collection under the alias (no default keyring)
     locked = -25308,           // the collection is locked
     unreadableSecret = -26275, // an item whose secret cannot be loaded

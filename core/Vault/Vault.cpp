@@ -184,7 +184,12 @@ Result<Vault::Opened> Vault::openAdmitted()
 Status Vault::checkSetAside() const
 {
     Result<std::optional<SecretBytes>> key = m_keys.rootKey();
-    if (!key || !key->has_value())
+    // The opening would meet the same failure when it reads the key next:
+    // asked twice, a keyring that does not answer holds it for two
+    // time-outs.
+    if (!key)
+        return asVaultKeyFailure(key.error());
+    if (!key->has_value())
         return success();
 
     const fs::path standardized = FileTree::standardized(m_directory);

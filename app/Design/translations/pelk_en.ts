@@ -2491,6 +2491,26 @@ System %2$@</translation>
         <source>Your desktop's keyring is locked, so pelk can't read the drawer's key. Unlock the keyring, then try again.</source>
         <translation>Your desktop's keyring is locked, so pelk can't read the drawer's key. Unlock the keyring, then try again.</translation>
     </message>
+    <message id="keyringSilent">
+        <source>pelk keeps the drawer's key in your desktop's keyring. The keyring is running but doesn't answer: it may be waiting for you to unlock it, or be stuck. Unlock your keyring or password manager, or restart it, then try again.</source>
+        <translation>pelk keeps the drawer's key in your desktop's keyring. The keyring is running but doesn't answer: it may be waiting for you to unlock it, or be stuck. Unlock your keyring or password manager, or restart it, then try again.</translation>
+    </message>
+    <message id="drawerOpeningTitle">
+        <source>Opening</source>
+        <translation>Opening</translation>
+    </message>
+    <message id="keyringWaitTitle">
+        <source>Waiting for the Keyring</source>
+        <translation>Waiting for the Keyring</translation>
+    </message>
+    <message id="drawerOpening">
+        <source>pelk is opening your drawer.</source>
+        <translation>pelk is opening your drawer.</translation>
+    </message>
+    <message id="drawerWaitFooter">
+        <source>Your cards show here once the drawer is open</source>
+        <translation>Your cards show here once the drawer is open</translation>
+    </message>
     <message id="keyringNotAnswering">
         <source>pelk is waiting for your desktop's keyring to answer</source>
         <translation>pelk is waiting for your desktop's keyring to answer</translation>

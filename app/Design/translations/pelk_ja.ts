@@ -2471,6 +2471,26 @@ pelk %1$@
         <source>Your desktop's keyring is locked, so pelk can't read the drawer's key. Unlock the keyring, then try again.</source>
         <translation>デスクトップのキーリングがロックされているため、pelk は引き出しの鍵を読み取れません。キーリングのロックを解除してから、もう一度お試しください。</translation>
     </message>
+    <message id="keyringSilent">
+        <source>pelk keeps the drawer's key in your desktop's keyring. The keyring is running but doesn't answer: it may be waiting for you to unlock it, or be stuck. Unlock your keyring or password manager, or restart it, then try again.</source>
+        <translation>pelk は引き出しの鍵をデスクトップのキーリングに保管しています。キーリングは動いていますが、応答がありません。ロック解除を待っているか、止まっている可能性があります。キーリングまたはパスワードマネージャーのロックを解除するか再起動してから、もう一度お試しください。</translation>
+    </message>
+    <message id="drawerOpeningTitle">
+        <source>Opening</source>
+        <translation>開いています</translation>
+    </message>
+    <message id="keyringWaitTitle">
+        <source>Waiting for the Keyring</source>
+        <translation>キーリング待ち</translation>
+    </message>
+    <message id="drawerOpening">
+        <source>pelk is opening your drawer.</source>
+        <translation>pelk は引き出しを開いています。</translation>
+    </message>
+    <message id="drawerWaitFooter">
+        <source>Your cards show here once the drawer is open</source>
+        <translation>引き出しが開くと、ここにカードが表示されます</translation>
+    </message>
     <message id="keyringNotAnswering">
         <source>pelk is waiting for your desktop's keyring to answer</source>
         <translation>pelk はデスクトップのキーリングの応答を待っています</translation>

@@ -2471,6 +2471,26 @@ pelk %1$@
         <source>Your desktop's keyring is locked, so pelk can't read the drawer's key. Unlock the keyring, then try again.</source>
         <translation>桌面的金鑰圈已鎖定，pelk 無法讀取抽屜的金鑰。請先解鎖金鑰圈，然後再試一次。</translation>
     </message>
+    <message id="keyringSilent">
+        <source>pelk keeps the drawer's key in your desktop's keyring. The keyring is running but doesn't answer: it may be waiting for you to unlock it, or be stuck. Unlock your keyring or password manager, or restart it, then try again.</source>
+        <translation>pelk 將抽屜的金鑰存放在桌面的金鑰圈中。金鑰圈服務正在執行，卻沒有回應：它可能在等你解鎖，也可能已經卡住。請解鎖金鑰圈或密碼管理程式，或將它重新啟動，然後再試一次。</translation>
+    </message>
+    <message id="drawerOpeningTitle">
+        <source>Opening</source>
+        <translation>開啟中</translation>
+    </message>
+    <message id="keyringWaitTitle">
+        <source>Waiting for the Keyring</source>
+        <translation>等待金鑰圈</translation>
+    </message>
+    <message id="drawerOpening">
+        <source>pelk is opening your drawer.</source>
+        <translation>pelk 正在開啟你的抽屜。</translation>
+    </message>
+    <message id="drawerWaitFooter">
+        <source>Your cards show here once the drawer is open</source>
+        <translation>抽屜開啟後，你的卡片就會顯示在這裡</translation>
+    </message>
     <message id="keyringNotAnswering">
         <source>pelk is waiting for your desktop's keyring to answer</source>
         <translation>pelk 正在等待桌面的金鑰圈回應</translation>

@@ -234,10 +234,20 @@ void HUDController::wire()
     // the window the warm-up maps must not come ahead of the panel the
     // launch shows: on the turn after the opening landed, or the next.
     const auto warmUp = [nextTurn] { nextTurn([](HUDController& hud) { hud.m_presenter->warmUpPanel(); }); };
-    if (m_lock.awaitsOpening())
+    if (m_lock.awaitsOpening()) {
         connect(&m_lock, &AppLock::openingHasLanded, this, warmUp, Qt::SingleShotConnection);
-    else
+        // Until the opening lands the lock screen says the drawer is being
+        // opened, not that it is locked. The wait ends on the turn after,
+        // as the lock's own change is followed: a drawer that opened takes
+        // the panel to its cards with no turn of "Locked" between.
+        m_state->setDrawerWait(DrawerWait::opening);
+        connect(
+            &m_lock, &AppLock::openingHasLanded, this,
+            [nextTurn] { nextTurn([](HUDController& hud) { hud.m_state->setDrawerWait(DrawerWait::none); }); },
+            Qt::SingleShotConnection);
+    } else {
         warmUp();
+    }
 
     // Every distinct query, the current one at once.
     auto delivered = std::make_shared<std::optional<QString>>();
@@ -252,6 +262,12 @@ void HUDController::wire()
 }
 
 void HUDController::logLine(const std::string& line) const { m_env.log(line); }
+
+void HUDController::keyringNotAnswering()
+{
+    if (m_lock.awaitsOpening())
+        m_state->setDrawerWait(DrawerWait::keyring);
+}
 
 // --- Releasing
 

@@ -166,6 +166,10 @@ public:
     // --- The owner's way to the panel
     bool isShown() const { return m_presenter->isShown(); }
     void showSearch(bool automatic) { m_presenter->showSearch(automatic); }
+    // The keyring has not answered the launch's opening of the drawer for
+    // a while: until the opening lands, the lock screen says pelk waits
+    // for it. Nothing once the opening has landed.
+    void keyringNotAnswering();
 
 private:
     // Answers what the roles ask of one another beyond their actions.

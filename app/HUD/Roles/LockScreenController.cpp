@@ -44,7 +44,7 @@ bool LockScreenController::isLocked() const { return m_lock.isLocked(); }
 
 void LockScreenController::beginUnlock()
 {
-    if (!m_lock.isLocked() || m_lock.isAuthenticating())
+    if (!m_lock.isLocked() || m_lock.isAuthenticating() || m_lock.awaitsOpening())
         return;
     QPointer<LockScreenController> self = this;
     m_lock.unlock(

@@ -177,7 +177,18 @@ BandModel bandModel(const Strings& strings, const BandInputs& inputs)
                          {QStringLiteral("gearshape"), BandModel::Action::settings}};
         break;
     case HUDScreen::locked:
-        model.title = strings.say("lockedTitle");
+        // Before the launch's opening lands there is nothing to unlock.
+        switch (inputs.drawerWait) {
+        case DrawerWait::none:
+            model.title = strings.say("lockedTitle");
+            break;
+        case DrawerWait::opening:
+            model.title = strings.say("drawerOpeningTitle");
+            break;
+        case DrawerWait::keyring:
+            model.title = strings.say("keyringWaitTitle");
+            break;
+        }
         break;
     case HUDScreen::allCards:
         model.leading = BandModel::Leading::backAndTitle;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HUD/State/DrawerWait.h"
 #include "app/HUD/State/HUDScreen.h"
 #include "app/Model/CardList.h"
 
@@ -22,6 +23,8 @@ class HUDRowList;
 // and the controller at each render.
 struct BandInputs {
     HUDScreen screen = HUDScreen::search;
+    // Names the lock screen while the launch's opening has not landed.
+    DrawerWait drawerWait = DrawerWait::none;
     QString query;
     const HUDRowList* rows = nullptr;
     // The pending drop's card query; none without a pending drop.

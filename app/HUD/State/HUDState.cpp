@@ -366,6 +366,8 @@ void HUDState::withdrawArmedFooter()
 
 // --- Presentation
 
+void HUDState::setDrawerWait(DrawerWait wait) { publish(m_drawerWait, wait, &HUDState::drawerWaitChanged); }
+
 void HUDState::setNotchWidth(double width) { publish(m_notchWidth, width, &HUDState::notchWidthChanged); }
 
 void HUDState::setShortcutHint(const QString& glyphs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Design/AppLanguage.h"
+#include "app/HUD/State/DrawerWait.h"
 #include "app/HUD/State/HUDScreen.h"
 
 #include <QObject>
@@ -132,6 +133,11 @@ public:
     // its own. Nothing moves with fewer than two sections.
     void moveSection(int step);
 
+    // What the lock screen waits for before the drawer opens; none once the
+    // launch's opening has landed.
+    DrawerWait drawerWait() const { return m_drawerWait; }
+    void setDrawerWait(DrawerWait wait);
+
     // --- Sensitive fields shown in clear
 
     const std::unordered_set<Uuid>& revealedFieldIDs() const { return m_revealedFieldIDs; }
@@ -226,6 +232,7 @@ Q_SIGNALS:
     void rowsChanged();
     void selectedIndexChanged();
     void openCardIDChanged();
+    void drawerWaitChanged();
     void revealedFieldIDsChanged();
     void pendingDropChanged();
     void fileDragOverDraftChanged();
@@ -274,6 +281,7 @@ private:
     SharedRowList m_rows;
     int m_selectedIndex = 0;
     std::optional<Uuid> m_openCardID;
+    DrawerWait m_drawerWait = DrawerWait::none;
     std::unordered_set<Uuid> m_revealedFieldIDs;
     std::unordered_map<Uuid, MainQueue::Pending> m_revealTimers;
     std::optional<PendingDrop> m_pendingDrop;

@@ -147,6 +147,8 @@ QString Recovery::sentence(const Strings& strings, const Error& error)
     switch (keyringStatus(error).value_or(KeychainStatus::serviceFailed)) {
     case KeychainStatus::noService:
         return strings.say("keyringNotRunning");
+    case KeychainStatus::notAnswering:
+        return strings.say("keyringSilent");
     case KeychainStatus::noCollection:
         return strings.say("keyringHasNoDefault");
     case KeychainStatus::locked:

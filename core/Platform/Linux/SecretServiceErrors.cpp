@@ -14,6 +14,15 @@ std::string messageOf(const GError* error) { return error && error->message ? er
 
 } // namespace
 
+bool isTimeOut(const GError* error)
+{
+    return error
+           && (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)
+               || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY)
+               || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT)
+               || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT));
+}
+
 KeychainError of(const GError* error)
 {
     if (!error)
@@ -33,9 +42,13 @@ KeychainError of(const GError* error)
         default:
             break;
         }
+    } else if (isTimeOut(error)) {
+        // A call the service took and never answered: it runs, and may be
+        // waiting for its user. Not "no such item", and not gone either.
+        status = KeychainStatus::notAnswering;
     } else if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR) {
-        // No session bus, no keyring daemon, a daemon that went away or a
-        // call that timed out.
+        // No session bus, no keyring daemon, a daemon that went away, or
+        // the process calling the keyring off.
         status = KeychainStatus::noService;
     }
     return KeychainError(status, messageOf(error));

@@ -11,8 +11,12 @@ namespace pelk {
 // no other header of ours does.
 namespace SecretServiceErrors {
 
-// A failed call to the service. No session bus, no daemon, one that went
-// away or did not answer in time is noService; libsecret's own codes keep
+// Whether the error is a call's time-out: the service took the call and
+// did not answer it in time.
+bool isTimeOut(const GError* error);
+
+// A failed call to the service. A time-out is notAnswering; no session bus,
+// no daemon or one that went away is noService; libsecret's own codes keep
 // their meaning; anything else is serviceFailed. None: serviceFailed.
 KeychainError of(const GError* error);
 

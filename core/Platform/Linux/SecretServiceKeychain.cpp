@@ -6,8 +6,11 @@
 // marked unstable (core/CMakeLists.txt asks for it).
 #include <libsecret/secret.h>
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace pelk {
@@ -62,18 +65,6 @@ struct StrvFree {
 };
 using StrvPtr = std::unique_ptr<gchar*[], StrvFree>;
 
-// libsecret shares one SecretService, with its session, across the process
-// and does not make its first use safe from several threads: a search made
-// while another thread still sets the service up makes no items, which
-// would read as "no such key". The making of the service and its session
-// goes through this lock alone; the calls over a service made run side by
-// side, so one that waits for the keyring holds up no other.
-std::mutex& keyringLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
 // The writes look first and then change (`add` searches before it
 // creates): two threads of the process making the same item at once would
 // leave two, so the writes go one at a time. Reads never wait for them.
@@ -98,20 +89,112 @@ Error fromGError(GError* raw)
     return SecretServiceErrors::of(error.get());
 }
 
-// The process's one service, with its secret-transfer session: made under
-// the lock at its first use (and again after the keyring went away), shared
-// afterwards.
-Result<ServicePtr> sharedService()
+// Whether the Secret Service answers a call at all: asked before libsecret
+// makes its service, which on a keyring that does not answer waits out two
+// time-outs one after the other (its proxy's properties, whose failure it
+// passes over, then the session). Only a time-out is a failure here: a
+// service that answers, even with an error, is left for libsecret to meet.
+Status answersACall()
 {
-    std::lock_guard lock(keyringLock());
-    // Also for a call that waited here while the keyring was called off.
     GError* error = nullptr;
-    if (g_cancellable_set_error_if_cancelled(calledOff(), &error))
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, calledOff(), &error);
+    if (!bus) {
+        g_clear_error(&error);
+        return success();
+    }
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.freedesktop.Secret.Service", "Collections"), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+        calledOff(), &error);
+    g_object_unref(bus);
+    if (reply) {
+        g_variant_unref(reply);
+        return success();
+    }
+    if (SecretServiceErrors::isTimeOut(error) || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
         return fromGError(error);
+    g_error_free(error);
+    return success();
+}
+
+// libsecret's service, with its session; `askFirst` asks the keyring
+// whether it answers before libsecret makes it (until an attempt has made
+// it, and again after one failed: libsecret keeps the service it made).
+Result<ServicePtr> makeService(bool askFirst)
+{
+    if (askFirst)
+        PELK_TRY(answersACall());
+    GError* error = nullptr;
     ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, calledOff(), &error));
     if (!service)
         return fromGError(error);
     return service;
+}
+
+// libsecret shares one SecretService, with its session, across the process
+// and does not make its first use safe from several threads: a search made
+// while another thread still sets the service up makes no items, which
+// would read as "no such key". So the service is made by one attempt at a
+// time; the calls over a service made run side by side, so one that waits
+// for the keyring holds up no other.
+//
+// A keyring that did not answer an attempt is not asked again by the calls
+// that waited for that attempt: the launch's threads, each waiting its turn,
+// would otherwise wait out one time-out after another. They take its
+// failure, even when another thread has begun the next attempt meanwhile.
+class ServiceAttempts {
+public:
+    Result<ServicePtr> service()
+    {
+        std::unique_lock lock(m_mutex);
+        const std::uint64_t seen = m_ended;
+        for (;;) {
+            // Also for a call that waited here while the keyring was called
+            // off.
+            GError* error = nullptr;
+            if (g_cancellable_set_error_if_cancelled(calledOff(), &error))
+                return fromGError(error);
+            if (m_ended != seen && m_silence)
+                return *m_silence;
+            if (!m_underway)
+                break;
+            m_changed.wait(lock);
+        }
+        m_underway = true;
+        const bool askFirst = !m_serviceMade;
+        lock.unlock();
+        Result<ServicePtr> made = makeService(askFirst);
+        lock.lock();
+        m_underway = false;
+        ++m_ended;
+        m_serviceMade = made.ok();
+        m_silence.reset();
+        if (!made) {
+            if (const auto* failure = made.error().as<KeychainError>();
+                failure && failure->status == KeychainStatus::notAnswering)
+                m_silence = *failure;
+        }
+        m_changed.notify_all();
+        return made;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_underway = false;
+    // The attempts ended, the service made by the last, and the time-out
+    // it met when the keyring did not answer it.
+    std::uint64_t m_ended = 0;
+    bool m_serviceMade = false;
+    std::optional<KeychainError> m_silence;
+};
+
+// The process's one service, with its secret-transfer session: made at its
+// first use (and again after the keyring went away), shared afterwards.
+Result<ServicePtr> sharedService()
+{
+    static ServiceAttempts attempts;
+    return attempts.service();
 }
 
 // Whether the service still holds its name on the bus: a daemon that went

@@ -4,9 +4,11 @@
 
 #include "app/App/Application.h"
 #include "app/Design/PreviewPresenter.h"
+#include "app/HUD/BandView.h"
 #include "app/HUD/HUDContext.h"
 #include "app/HUD/HUDPanel.h"
 #include "app/HUD/HUDRootView.h"
+#include "app/HUD/LockScreenView.h"
 #include "app/Model/PlaintextClipboard.h"
 #include "app/Model/Store.h"
 #include "app/Model/VaultSession.h"
@@ -68,8 +70,12 @@ template <class Member> bool unsetHook(const Member& member)
 }
 
 // The application's own services over a fresh folder, with the desktop's
-// password prompt, login-item store and session events replaced.
+// password prompt, login-item store and session events replaced; the lock
+// made as `start` says.
 struct AssemblyFixture {
+    explicit AssemblyFixture(AppLock::Start lockStart = AppLock::Start::session) : start(lockStart) { }
+
+    AppLock::Start start;
     TempDir dir;
     Application application{*qobject_cast<QApplication*>(QCoreApplication::instance()),
                             AppPaths::under(dir.path() / "data", dir.path() / "config", dir.path() / "cache")};
@@ -95,7 +101,8 @@ struct AssemblyFixture {
                          events,
                          &activities};
     ScriptedAuthenticator authenticator;
-    AppLock lock{session, application.preferences(), application.strings(), authenticator, application.mainQueue()};
+    AppLock lock{session, application.preferences(), application.strings(), authenticator, application.mainQueue(), {},
+                 start};
     MemoryLoginItemService loginService;
     LoginItem loginItem{loginService, application.mainQueue()};
     Onboarding onboarding{application.preferences(), loginItem};
@@ -163,6 +170,66 @@ TEST(HUDAssemblyTest, WhileABoxAsksTheHotKeyAndTheTrayBringItUpInPlaceOfThePanel
     f.assembly.showSearch(false);
     QApplication::processEvents();
     EXPECT_TRUE(f.assembly.isShown());
+    f.assembly.dismiss(false, false);
+}
+
+// While the launch's opening of the drawer has not landed, the hot key and
+// the tray's "Open pelk" show the panel saying what the opening waits for,
+// as the tray's tooltip does, never "Locked": there is no app lock, and a
+// click on the sentence asks for no password. Once the opening lands, the
+// lock screen is the app lock's again (here a drawer that stayed shut).
+TEST(HUDAssemblyTest, WhileTheLaunchsOpeningWaitsThePanelSaysWhatItWaitsFor)
+{
+    AssemblyFixture f(AppLock::Start::opening);
+    ASSERT_TRUE(f.prepared);
+    const Strings& strings = f.application.strings();
+    QWidget* content = f.assembly.panel().content();
+    ASSERT_NE(content, nullptr);
+    const auto says = [content](const QString& title, const QString& sentence) {
+        auto* band = content->findChild<BandView*>();
+        auto* lock = content->findChild<LockScreenView*>();
+        return band && lock && band->model().title == title && lock->current().sentence == sentence;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } ways[] = {
+        {"the hot key", [&f] { f.assembly.controller().presenter().toggleFromHotKey(); }},
+        {"the tray's Open pelk", [&f] { f.assembly.showSearch(false); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.assembly.isShown(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return says(strings.say("drawerOpeningTitle"), strings.say("drawerOpening")); }, 2000))
+            << "the panel does not say the drawer is being opened";
+        EXPECT_FALSE(says(strings.say("lockedTitle"), strings.say("lockedBody")));
+        f.assembly.dismiss(false, false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f.assembly.isShown(); }, 2000));
+    }
+
+    f.assembly.controller().keyringNotAnswering();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.open();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return says(strings.say("keyringWaitTitle"), strings.say("keyringNotAnswering")); }, 2000))
+            << "the panel does not say pelk waits for the keyring";
+        auto* lock = content->findChild<LockScreenView*>();
+        ASSERT_NE(lock, nullptr);
+        QTest::mouseClick(lock, Qt::LeftButton, {}, lock->sentenceRect().center());
+        QApplication::processEvents();
+        EXPECT_TRUE(f.authenticator.requests.empty()) << "a password was asked for";
+        if (&way != &ways[std::size(ways) - 1]) {
+            f.assembly.dismiss(false, false);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !f.assembly.isShown(); }, 2000));
+        }
+    }
+
+    f.lock.openingLanded();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return says(strings.say("lockedTitle"), strings.say("lockedBody")); }, 2000))
+        << "the wait stayed after the opening landed";
     f.assembly.dismiss(false, false);
 }
 

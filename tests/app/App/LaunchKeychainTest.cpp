@@ -121,17 +121,23 @@ TEST_F(LaunchKeychainTest, AWriteOrForgettingDropsWhatWasRead)
     }
 }
 
-// A read that failed (a locked keyring) is not kept: the find asks again and
-// gets what the keyring then answers.
-TEST_F(LaunchKeychainTest, AFailedReadIsAskedAgain)
+// A read that failed (a locked keyring) is not kept, and the read ahead
+// asks for nothing after it: a keyring that does not answer would hold the
+// read, and the find that waits for it, for a time-out each. The finds ask
+// again and get what the keyring then answers.
+TEST_F(LaunchKeychainTest, AFailedReadIsAskedAgainAndEndsTheReadAhead)
 {
     memory.put("svc", "writer", item(1));
+    memory.put("svc", "pad", item(2));
     memory.setLocked(true);
-    keychain.readAhead({{"svc", "writer"}});
-    waitForFinds(1);
+    keychain.readAhead({{"svc", "writer"}, {"svc", "pad"}});
+    // Waits for the read ahead, then asks the keyring itself.
+    EXPECT_FALSE(keychain.find("svc", "writer").ok());
+    EXPECT_EQ(memory.calls(Operation::find), 2) << "one read ahead, then the find";
     memory.setLocked(false);
     EXPECT_EQ(valueOf(keychain.find("svc", "writer")), 1);
-    EXPECT_EQ(memory.calls(Operation::find), 2);
+    EXPECT_EQ(valueOf(keychain.find("svc", "pad")), 2);
+    EXPECT_EQ(memory.calls(Operation::find), 4);
 }
 
 // The keyring counts as busy from the start of a call of the launch to its

@@ -203,9 +203,15 @@ TEST_F(BandModelTest, EveryOtherScreen)
         BandModel::Back back;
         QString title;
         QString meta;
+        DrawerWait wait = DrawerWait::none;
     } cases[] = {
         {HUDScreen::locked, false, BandModel::Leading::title, BandModel::Back::none, say("lockedTitle"),
          say("staysOnThisComputer")},
+        // The lock screen before the launch's opening lands.
+        {HUDScreen::locked, false, BandModel::Leading::title, BandModel::Back::none, say("drawerOpeningTitle"),
+         say("staysOnThisComputer"), DrawerWait::opening},
+        {HUDScreen::locked, false, BandModel::Leading::title, BandModel::Back::none, say("keyringWaitTitle"),
+         say("staysOnThisComputer"), DrawerWait::keyring},
         {HUDScreen::drop, false, BandModel::Leading::title, BandModel::Back::none, say("keepThisInPelk"),
          say("staysOnThisComputer")},
         {HUDScreen::drop, true, BandModel::Leading::dropField, BandModel::Back::none, QString(),
@@ -221,6 +227,7 @@ TEST_F(BandModelTest, EveryOtherScreen)
         SCOPED_TRACE(int(c.screen));
         BandInputs in;
         in.screen = c.screen;
+        in.drawerWait = c.wait;
         in.trashedCount = 4;
         if (c.pendingDrop)
             in.dropCardQuery = QString();

@@ -221,8 +221,9 @@ TEST_F(HUDControllerTest, TheWarmUpWaitsForTheLaunchsOpeningToLand)
 }
 
 // The hot key pressed while the launch still opens the drawer shows the
-// panel locked and asks for no password; the cards come once the opening
-// lands.
+// lock screen saying so, then that the keyring does not answer once the
+// launch says it, and asks for no password, Enter pressed or not; the cards
+// come once the opening lands, with no turn of "Locked" on the way.
 TEST_F(HUDControllerTest, TheHotKeyBeforeTheOpeningLandsAsksNothingAndTheCardsFollowTheLanding)
 {
     ASSERT_TRUE(addCard("Bank"));
@@ -232,13 +233,28 @@ TEST_F(HUDControllerTest, TheHotKeyBeforeTheOpeningLandsAsksNothingAndTheCardsFo
     mainQueue.runUntilIdle();
     EXPECT_TRUE(controller.isShown());
     EXPECT_EQ(controller.state().screen(), HUDScreen::locked);
+    EXPECT_EQ(controller.state().drawerWait(), DrawerWait::opening);
+    controller.keyringNotAnswering();
+    EXPECT_EQ(controller.state().drawerWait(), DrawerWait::keyring);
+    controller.lockScreen().beginUnlock();
+    mainQueue.runUntilIdle();
     EXPECT_TRUE(authenticator.requests.empty());
+    EXPECT_TRUE(controller.isShown());
+
+    std::vector<HUDScreen> screensAtTheWaitsEnd;
+    QObject::connect(&controller.state(), &HUDState::drawerWaitChanged,
+                     [&] { screensAtTheWaitsEnd.push_back(controller.state().screen()); });
     session.unlocked = true;
     appLock->openingLanded();
     mainQueue.runUntilIdle();
     EXPECT_EQ(controller.state().screen(), HUDScreen::search);
+    EXPECT_EQ(controller.state().drawerWait(), DrawerWait::none);
+    EXPECT_EQ(screensAtTheWaitsEnd, std::vector<HUDScreen>{HUDScreen::search});
     EXPECT_FALSE(controller.state().rows().empty());
     EXPECT_TRUE(authenticator.requests.empty());
+    // Said after the landing, it changes nothing.
+    controller.keyringNotAnswering();
+    EXPECT_EQ(controller.state().drawerWait(), DrawerWait::none);
 }
 
 // --- Opening and resume

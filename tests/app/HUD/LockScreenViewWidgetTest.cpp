@@ -31,35 +31,61 @@ TEST_F(LockScreenViewWidgetTest, FollowsTheLocksFailureAndPrompt)
         const char* name;
         std::optional<LockFailure> failure;
         bool authenticating;
+        DrawerWait wait;
         QString text;
         bool isFailure;
         QString footer;
         Click click;
     } cases[] = {
-        {"prompt", {}, false, strings.say("lockedBody"), false, strings.say("lockedFooter.password"), Click::unlock},
+        {"prompt",
+         {},
+         false,
+         DrawerWait::none,
+         strings.say("lockedBody"),
+         false,
+         strings.say("lockedFooter.password"),
+         Click::unlock},
         {"authenticating",
          {},
          true,
+         DrawerWait::none,
          strings.say("lockedBody"),
          false,
          strings.say("lockedAuthenticating.password"),
          Click::unlock},
-        {"authenticating over a recoverable failure", LockFailure::vault(sentence, true), true, sentence, true,
-         strings.say("lockedAuthenticating.password"), Click::recover},
-        {"no password", LockFailure::unavailable(true), false, strings.say("settingsLockUnavailable"), true,
+        {"authenticating over a recoverable failure", LockFailure::vault(sentence, true), true, DrawerWait::none,
+         sentence, true, strings.say("lockedAuthenticating.password"), Click::recover},
+        {"no password", LockFailure::unavailable(true), false, DrawerWait::none, strings.say("settingsLockUnavailable"),
+         true, strings.say("lockedFooter.password"), Click::unlock},
+        {"unavailable", LockFailure::unavailable(false), false, DrawerWait::none,
+         strings.say("lockAuthenticationUnavailable"), true, strings.say("lockedFooter.password"), Click::unlock},
+        {"failed", LockFailure::authentication(), false, DrawerWait::none, strings.say("lockFailed"), true,
          strings.say("lockedFooter.password"), Click::unlock},
-        {"unavailable", LockFailure::unavailable(false), false, strings.say("lockAuthenticationUnavailable"), true,
+        {"vault, not recoverable", LockFailure::vault(sentence, false), false, DrawerWait::none, sentence, true,
          strings.say("lockedFooter.password"), Click::unlock},
-        {"failed", LockFailure::authentication(), false, strings.say("lockFailed"), true,
-         strings.say("lockedFooter.password"), Click::unlock},
-        {"vault, not recoverable", LockFailure::vault(sentence, false), false, sentence, true,
-         strings.say("lockedFooter.password"), Click::unlock},
-        {"vault, recoverable", LockFailure::vault(sentence, true), false, sentence, true,
+        {"vault, recoverable", LockFailure::vault(sentence, true), false, DrawerWait::none, sentence, true,
          strings.say("lockedVaultFailureFooter"), Click::recover},
+        // Before the launch's opening lands nothing asks for a password.
+        {"the drawer opening",
+         {},
+         false,
+         DrawerWait::opening,
+         strings.say("drawerOpening"),
+         false,
+         strings.say("drawerWaitFooter"),
+         Click::none},
+        {"the keyring not answering",
+         {},
+         false,
+         DrawerWait::keyring,
+         strings.say("keyringNotAnswering"),
+         false,
+         strings.say("drawerWaitFooter"),
+         Click::none},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const LockScreenView::Model model = LockScreenView::model(strings, c.failure, c.authenticating);
+        const LockScreenView::Model model = LockScreenView::model(strings, c.failure, c.authenticating, c.wait);
         EXPECT_EQ(model.sentence, c.text);
         EXPECT_EQ(model.isFailure, c.isFailure);
         EXPECT_EQ(model.footer, c.footer);
@@ -85,12 +111,17 @@ TEST_F(LockScreenViewWidgetTest, AClickAnywhereOnThePaddedSentenceActs)
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(sentence.right() - 2, sentence.top() + 2));
     EXPECT_EQ(actions.calls, std::vector<std::string>{"beginUnlock"});
 
-    view.setLock(LockFailure::vault(QStringLiteral("The drawer would not open."), true), false);
+    view.setLock(LockFailure::vault(QStringLiteral("The drawer would not open."), true), false, DrawerWait::none);
     QTest::mouseClick(&view, Qt::LeftButton, {}, sentence.center());
     EXPECT_EQ(actions.calls.back(), "recoverFromLockScreen");
 
     actions.calls.clear();
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(10, view.footer()->geometry().center().y()));
+    EXPECT_TRUE(actions.calls.empty());
+
+    // While the launch's opening waits there is nothing to unlock.
+    view.setLock(std::nullopt, false, DrawerWait::keyring);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, view.sentenceRect().center());
     EXPECT_TRUE(actions.calls.empty());
 }
 
@@ -112,9 +143,12 @@ TEST_F(LockScreenViewWidgetTest, Screenshots)
             view.setLock(LockFailure::vault(QStringLiteral("The drawer could not be opened: its database is damaged. "
                                                            "Restoring a backup can bring it back."),
                                             true),
-                         false);
+                         false, DrawerWait::none);
             view.resize(width, view.heightForWidth(width));
             saveScreenshot(grab(view), QStringLiteral("LockScreenView-failure-") + suffix);
+            view.setLock(std::nullopt, false, DrawerWait::keyring);
+            view.resize(width, view.heightForWidth(width));
+            saveScreenshot(grab(view), QStringLiteral("LockScreenView-keyring-wait-") + suffix);
         }
     }
 }

@@ -20,6 +20,8 @@ TEST(KeychainErrorTest, DescriptionsSayWhatTheKeyringDidAndShowNoStatusNumber)
         {KeychainStatus::noService, "The name org.freedesktop.secrets was not provided by any .service files",
          "no keyring could be reached through the Secret Service: The name org.freedesktop.secrets was not "
          "provided by any .service files"},
+        {KeychainStatus::notAnswering, "Timeout was reached",
+         "the keyring service is running but did not answer in time: Timeout was reached"},
         {KeychainStatus::noCollection, "it has no collection \"default\"",
          "the keyring service has no default keyring: it has no collection \"default\""},
         {KeychainStatus::locked, "", "the keyring collection is locked"},

@@ -327,6 +327,29 @@ TEST(VaultTest, KeychainFailuresBecomeKeyErrors)
     EXPECT_EQ(d.admitted(), 0);
 }
 
+// A keyring that does not answer is asked once by an opening, whether the
+// drawer is there or not yet: each question waits out a time-out (25 s), and
+// the owner waits for the answer. It stays the keyring's failure, never "no
+// key": no key is made, and the drawer is left as it was.
+TEST(VaultTest, AKeyringThatDoesNotAnswerIsAskedOnceAndNoKeyIsMade)
+{
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "an existing drawer" : "no drawer yet");
+        Drawer d;
+        if (existing)
+            openAndShut(d);
+        d.keychain.failOperation(MemoryKeychain::Operation::find, KeychainStatus::notAnswering);
+        const int before = d.keychain.totalCalls();
+        auto queue = d.vault()->open();
+        ASSERT_FALSE(queue.ok());
+        ASSERT_TRUE(isVaultError(queue.error(), VaultError::Code::key)) << queue.error().description();
+        EXPECT_EQ(queue.error().as<VaultError>()->keyError->status, KeychainStatus::notAnswering);
+        EXPECT_EQ(d.keychain.totalCalls() - before, 1);
+        EXPECT_EQ(fs::exists(d.folder), existing);
+        EXPECT_EQ(d.admitted(), 0);
+    }
+}
+
 TEST(VaultTest, WrongKeyOrForeignFileCannotBeDecrypted)
 {
     Drawer d;

@@ -170,10 +170,10 @@ TEST_F(RecoveryTest, EverySentenceOverEveryErrorKindIsForPeople)
                             DatabaseError::Code::full, DatabaseError::Code::busy, DatabaseError::Code::corrupt})
         causes.push_back(DatabaseError(code, static_cast<int>(code), "database error"));
     causes.push_back(GenericError("disk I/O error"));
-    const KeychainStatus statuses[] = {KeychainStatus::noSuchItem,    KeychainStatus::alreadyExists,
-                                       KeychainStatus::noService,     KeychainStatus::noCollection,
-                                       KeychainStatus::locked,        KeychainStatus::unreadableSecret,
-                                       KeychainStatus::serviceFailed, KeychainStatus::notPermitted};
+    const KeychainStatus statuses[] = {
+        KeychainStatus::noSuchItem,       KeychainStatus::alreadyExists, KeychainStatus::noService,
+        KeychainStatus::notAnswering,     KeychainStatus::noCollection,  KeychainStatus::locked,
+        KeychainStatus::unreadableSecret, KeychainStatus::serviceFailed, KeychainStatus::notPermitted};
     for (const KeychainStatus status : statuses)
         causes.push_back(KeychainError(status, "the daemon's words"));
 
@@ -255,6 +255,11 @@ TEST_F(RecoveryTest, FailuresTheUserCanPutRightAreSaidInTheirWords)
     } cases[] = {
         {"no keyring service", VaultError::key(VaultKeyError::keychain(KeychainStatus::noService, "no such name")),
          strings.say("keyringNotRunning"), true},
+        // It runs: telling the user to start one would send them the wrong
+        // way. Try Again stays offered.
+        {"a keyring that does not answer",
+         VaultError::key(VaultKeyError::keychain(KeychainStatus::notAnswering, "Timeout was reached")),
+         strings.say("keyringSilent"), true},
         {"keyring locked", VaultError::key(VaultKeyError::keychain(KeychainStatus::locked)),
          strings.say("temporarilyUnavailable") + "\n" + strings.say("keyringLocked"), true},
         {"drawer folder read-only", unwritable, strings.say("vaultFolderNotWritable", "/home/u/.local/share/pelk/pelk"),
