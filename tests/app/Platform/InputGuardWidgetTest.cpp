@@ -51,6 +51,25 @@ protected:
     }
 };
 
+// Modifiers held with a key that presses a button, and whether the press
+// goes on: Shift and the keypad's modifier make no chord, Alt, Ctrl and
+// Meta do, with anything else held.
+struct Chord {
+    Qt::KeyboardModifiers modifiers;
+    bool presses;
+};
+const Chord chords[] = {
+    {Qt::NoModifier, true},
+    {Qt::ShiftModifier, true},
+    {Qt::KeypadModifier, true},
+    {Qt::AltModifier, false},
+    {Qt::ControlModifier, false},
+    {Qt::MetaModifier, false},
+    {Qt::AltModifier | Qt::ShiftModifier, false},
+    {Qt::ControlModifier | Qt::ShiftModifier, false},
+    {Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, false},
+};
+
 TEST(InputGuardWidgetTest, AChordWithAltCtrlOrMetaPressesNoButtonAndGoesToItsWindow)
 {
     Installed installed(std::make_unique<InputGuard>());
@@ -63,20 +82,7 @@ TEST(InputGuardWidgetTest, AChordWithAltCtrlOrMetaPressesNoButtonAndGoesToItsWin
     layout->addWidget(check);
     window.show();
 
-    struct Case {
-        Qt::KeyboardModifiers modifiers;
-        bool presses;
-    };
-    const std::vector<Case> cases = {
-        {Qt::NoModifier, true},
-        {Qt::ShiftModifier, true},
-        {Qt::KeypadModifier, true},
-        {Qt::AltModifier, false},
-        {Qt::ControlModifier, false},
-        {Qt::MetaModifier, false},
-        {Qt::AltModifier | Qt::ShiftModifier, false},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : chords) {
         for (Qt::Key key : {Qt::Key_Space, Qt::Key_Select, Qt::Key_Return, Qt::Key_Enter}) {
             SCOPED_TRACE(testing::Message() << "key " << key << ", modifiers " << c.modifiers.toInt());
             QSignalSpy pushed(push, &QPushButton::clicked);
@@ -112,27 +118,13 @@ TEST(InputGuardWidgetTest, AChordWithTheKeypadsEnterPressesNoButtonOfADialog)
     auto* field = new QLineEdit(&box);
     box.show();
 
-    struct Case {
-        Qt::KeyboardModifiers modifiers;
-        bool presses;
-    };
-    const std::vector<Case> cases = {
-        {Qt::NoModifier, true},
-        {Qt::ShiftModifier, true},
-        {Qt::AltModifier, false},
-        {Qt::ControlModifier, false},
-        {Qt::MetaModifier, false},
-        {Qt::AltModifier | Qt::ShiftModifier, false},
-        {Qt::ControlModifier | Qt::ShiftModifier, false},
-        {Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, false},
-    };
     const struct {
         const char* name;
         QWidget* focus;
         QPushButton* pressed;
     } focuses[] = {{"on Restore", restore, restore}, {"on Quit", quit, quit}, {"in a field", field, restore}};
     for (const auto& focus : focuses) {
-        for (const auto& c : cases) {
+        for (const auto& c : chords) {
             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
                 SCOPED_TRACE(testing::Message()
                              << focus.name << ", key " << key << ", modifiers " << c.modifiers.toInt());
