@@ -299,12 +299,8 @@ KeymapWindow::KeymapWindow(KeymapModel& model, Preferences& preferences, const S
     connect(&m_model, &KeymapModel::queryChanged, this, [this](const QString& query) {
         if (m_search->text() != query)
             m_search->setText(query);
-        updateTitle();
     });
-    connect(&m_model, &KeymapModel::sectionChanged, this, [this] {
-        m_scroll->verticalScrollBar()->setValue(0);
-        updateTitle();
-    });
+    connect(&m_model, &KeymapModel::sectionChanged, this, [this] { m_scroll->verticalScrollBar()->setValue(0); });
     // A search starting or ending goes back to the top; typing on does not.
     connect(&m_model, &KeymapModel::queryChanged, this, [this, searching = m_model.isSearching()]() mutable {
         if (searching != m_model.isSearching())
@@ -334,8 +330,10 @@ void KeymapWindow::applyScale()
 
 void KeymapWindow::updateTitle()
 {
-    WindowPlacement::setTitle(*this, m_model.isSearching() ? m_strings.say("keymapWindowTitle")
-                                                           : KeymapSections::title(m_strings, m_model.section()));
+    // Named as the menu names it, whatever section or search it shows: the
+    // desktop's window lists and switchers know it by its title alone, and
+    // the section is named in the window's sidebar and headings.
+    WindowPlacement::setTitle(*this, m_strings.say("menuKeyboardShortcuts"));
     m_search->setPlaceholderText(m_strings.say("keymapSearchPrompt"));
 }
 

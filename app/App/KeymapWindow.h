@@ -71,6 +71,7 @@ public:
     QLineEdit* searchField() const { return m_search; }
     KeymapSidebar* sidebar() const { return m_sidebar; }
     KeymapContentView* content() const { return m_content; }
+    // The title and the search prompt, in the language of now.
     void updateTitle();
     // Sizes that follow the interface scale.
     void applyScale();

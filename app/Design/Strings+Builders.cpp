@@ -238,6 +238,8 @@ QString Strings::shortcutRefusal(ShortcutPolicy::Refusal refusal) const
         return say("shortcutCommandKey");
     case ShortcutPolicy::Refusal::copyAll:
         return say("shortcutCopyAll");
+    case ShortcutPolicy::Refusal::unknownKey:
+        return say("shortcutUnknownKey");
     }
     return say("settingsNeedsModifier");
 }

@@ -1,6 +1,7 @@
 #include "app/Platform/InputGuard.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -36,6 +37,16 @@ QWidget* editableTextBox(QObject* watched, bool viewport)
     return nullptr;
 }
 
+// Return or the keypad's Enter, on which a dialog presses its default button.
+bool isReturnKey(const QKeyEvent& key) { return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter; }
+
+// Whether a modifier that makes a chord of the key is held: Shift and the
+// keypad's own modifier do not.
+bool isChord(const QKeyEvent& key)
+{
+    return (key.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) != 0;
+}
+
 } // namespace
 
 InputGuard::InputGuard(QObject* parent)
@@ -64,8 +75,11 @@ bool InputGuard::eventFilter(QObject* watched, QEvent* event)
             event->accept();
             return true;
         }
-        if (event->type() == QEvent::KeyPress && isButtonChord(watched, *static_cast<QKeyEvent*>(event))) {
-            // Ignored, the chord goes on to the button's parents.
+        if (event->type() == QEvent::KeyPress
+            && (isButtonChord(watched, *static_cast<QKeyEvent*>(event))
+                || isDialogChord(watched, *static_cast<QKeyEvent*>(event)))) {
+            // Ignored: from a button the chord goes on to its parents, at a
+            // dialog (a window) it ends.
             event->ignore();
             return true;
         }
@@ -99,20 +113,17 @@ bool InputGuard::isEmptyPaste(QObject* watched, const QEvent& event) const
 bool InputGuard::isButtonChord(QObject* watched, const QKeyEvent& key)
 {
     const auto* button = qobject_cast<QAbstractButton*>(watched);
-    if (!button)
-        return false;
-    switch (key.key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        break;
-    default:
-        return false;
-    }
-    if (!(key.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
+    // Space and Select as Qt's theme names them, besides Return and Enter.
+    const bool pressKey = isReturnKey(key) || key.key() == Qt::Key_Space || key.key() == Qt::Key_Select;
+    if (!button || !pressKey || !isChord(key))
         return false;
     // A plain Space pressed before the modifier still lets the button up.
     return !(key.type() == QEvent::KeyRelease && button->isDown());
+}
+
+bool InputGuard::isDialogChord(QObject* watched, const QKeyEvent& key)
+{
+    return qobject_cast<QDialog*>(watched) && isReturnKey(key) && isChord(key);
 }
 
 } // namespace pelk

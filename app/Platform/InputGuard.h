@@ -20,9 +20,13 @@ namespace pelk {
 //   login, or once the program where text was last selected has quit). The
 //   paste does nothing instead; a paste with data goes on as before.
 // - a key chord with Alt, Ctrl or Meta on a button: Qt's buttons press on
-//   Space, Return and Enter whatever the modifiers, so the hot key pressed
+//   Space, Select, Return and Enter whatever the modifiers, so the hot key pressed
 //   over an alert would press its focused button. The chord goes on to the
 //   button's parents as if the button had not taken it.
+// - the same chord with Return or Enter on a dialog: Qt's dialogs press
+//   their default button (the focused one, in an alert) on the keypad's
+//   Enter whatever the other modifiers, as they never do on Return. The
+//   chord stops there, ignored: a dialog is a window, it goes no further.
 class InputGuard final : public QObject {
 public:
     // Whether the clipboard's `mode` (Clipboard or Selection) has anything
@@ -42,6 +46,7 @@ public:
 private:
     bool isEmptyPaste(QObject* watched, const QEvent& event) const;
     static bool isButtonChord(QObject* watched, const QKeyEvent& key);
+    static bool isDialogChord(QObject* watched, const QKeyEvent& key);
 
     Offering m_offering;
 };

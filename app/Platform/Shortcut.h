@@ -43,8 +43,10 @@ const char* name(HotKeyProblem problem);
 struct ShortcutPolicy {
     // The two global hot keys: the HUD's and the scratchpad's.
     enum class Target { panel, scratchpad };
-    // Why a chord (or a reset to the default) is refused, in message order.
-    enum class Refusal { sameAsPanel, sameAsScratchpad, needsModifier, commandKey, copyAll };
+    // Why a chord (or a reset to the default) is refused, in message order;
+    // `unknownKey`: a key with no stored code (Pause, Print Screen), which
+    // no desktop could be asked to bind.
+    enum class Refusal { sameAsPanel, sameAsScratchpad, needsModifier, commandKey, copyAll, unknownKey };
     // Warnings about a chord that is accepted, in the order they are given.
     enum class Warning { typesCharacter, editsText, system, copyAll };
 

@@ -1,6 +1,7 @@
 #include "app/Settings/AutomaticBackupRows.h"
 
 #include "app/Design/Strings.h"
+#include "app/Services/Backup/BackupFailureText.h"
 #include "core/Platform/FileTree.h"
 
 #include <QDateTime>
@@ -90,10 +91,11 @@ QStringList AutomaticBackupRows::warnings(const Strings& strings, const BackupSu
         lines << strings.say("offsiteNotFound", *s.name);
     if (s.cloudDownloadFailures > 0)
         lines << strings.say("offsiteDownloadFailed", s.cloudDownloadFailures);
+    // Worded now: a language chosen since the failure is the one it reads in.
     if (s.backupFailure)
-        lines << strings.say("backupStatusFailed", *s.backupFailure);
+        lines << strings.say("backupStatusFailed", backupFailureText(strings, *s.backupFailure));
     else if (is(s, Kind::failed))
-        lines << strings.say("backupStatusFailed", s.status->failure);
+        lines << strings.say("backupStatusFailed", backupFailureText(strings, s.status->failure));
     if (is(s, Kind::unresponsive))
         lines << strings.say("backupStatusUnresponsive");
     if (s.missing + s.damaged > 0)

@@ -255,6 +255,10 @@ void ShortcutRecorder::handle(const KeyPress& event)
         stop();
         return;
     }
+    // A key pelk has no code for could be stored only as a chord nothing
+    // binds, in place of the one that works.
+    if (event.keyCode == KeyCodes::noKey)
+        return refuse(event, mods, Refusal::unknownKey);
     const Shortcut other = m_preferences.shortcut(otherTarget(m_target));
     const QString character = KeyName::shortcutCharacter(event, m_layouts).toLower();
     if ((mods & commandOptionControl) == 0)
@@ -417,8 +421,12 @@ void ShortcutRecorder::fillPopover()
         cap->setObjectName(QStringLiteral("modifierCap"));
         caps->addWidget(cap, 0, Qt::AlignVCenter);
     }
-    auto* key = new RecorderKeyCap(m_refused ? KeyName::keyLabel(m_refused->shortcut.keyCode, m_layouts) : QString(),
-                                   m_refused.has_value(), true, false, scale(), popover);
+    QString keyLabel;
+    if (m_refused)
+        keyLabel = m_refused->shortcut.keyCode == KeyCodes::noKey
+                       ? QStringLiteral("?")
+                       : KeyName::keyLabel(m_refused->shortcut.keyCode, m_layouts);
+    auto* key = new RecorderKeyCap(keyLabel, m_refused.has_value(), true, false, scale(), popover);
     key->setObjectName(QStringLiteral("keyCap"));
     caps->addWidget(key, 0, Qt::AlignVCenter);
     caps->addStretch(1);

@@ -24,19 +24,19 @@ fi
 echo "ok: the tray menu's rows in order"
 
 e2e_menu_click "Keyboard Shortcuts"
-e2e_wait 100 e2e_window_shown "Search — pelk" || e2e_fail "the keymap window did not open"
+e2e_wait 100 e2e_window_shown "Keyboard Shortcuts — pelk" || e2e_fail "the keymap window did not open"
 echo "ok: Keyboard Shortcuts opens the keymap window"
-keymap_still() { local id; id=$(e2e_window "Search — pelk") && [[ -n $id ]] && e2e_window_still "$id"; }
+keymap_still() { local id; id=$(e2e_window "Keyboard Shortcuts — pelk") && [[ -n $id ]] && e2e_window_still "$id"; }
 e2e_wait 50 keymap_still || e2e_fail "the keymap window kept changing on the screen"
 e2e_screenshot e2e-keymap
 
 # A second launch hands over to the first and leaves before the drawer.
-xdotool windowminimize "$(e2e_window "Search — pelk")" 2>/dev/null || true
+xdotool windowminimize "$(e2e_window "Keyboard Shortcuts — pelk")" 2>/dev/null || true
 "$pelk" 2>>"$e2e_err" &
 second=$!
 e2e_wait_exit "$second"
 e2e_check "a second pelk exits 0" [ "$e2e_status" = 0 ]
-e2e_wait 50 e2e_window_shown "Search — pelk" || e2e_fail "the keymap window was not raised"
+e2e_wait 50 e2e_window_shown "Keyboard Shortcuts — pelk" || e2e_fail "the keymap window was not raised"
 echo "ok: the second launch raised the window"
 e2e_check "the first pelk runs on" kill -0 "$e2e_pid"
 
@@ -67,7 +67,7 @@ other_windows() {
 e2e_check "no recovery: no window but the HUD" [ -z "$(other_windows)" ]
 # With no menu bar, the main menu's keys work in pelk's windows.
 e2e_menu_click "Keyboard Shortcuts"
-e2e_wait 100 e2e_window_shown "Search — pelk" || e2e_fail "the keymap window did not open again"
+e2e_wait 100 e2e_window_shown "Keyboard Shortcuts — pelk" || e2e_fail "the keymap window did not open again"
 xdotool key ctrl+comma
 e2e_wait 100 e2e_window_shown "General — pelk" || e2e_fail "Ctrl+, did not open the settings"
 echo "ok: Ctrl+, opens the settings"

@@ -27,10 +27,10 @@ echo "ok: the recovery alert shows at launch"
 alert=$(e2e_window pelk)
 e2e_settle_window "$alert" "the recovery alert"
 e2e_screenshot e2e-recovery-alert
-# The hot key and Ctrl+Return, as the keyboard sends them, press nothing:
-# no file picker for a restore, the alert still up.
+# The hot key, Ctrl+Return and Ctrl with the keypad's Enter, as the keyboard
+# sends them, press nothing: no file picker for a restore, the alert still up.
 picker="Choose an archive, a backup snapshot or a backup folder."
-xdotool key alt+space ctrl+Return
+xdotool key alt+space ctrl+Return ctrl+KP_Enter
 if e2e_wait 20 e2e_window_shown "$picker"; then e2e_fail "the hot key over the alert opened the file picker"; fi
 echo "ok: the hot key over the alert opened no file picker"
 e2e_check "the alert is still up" [ "$(e2e_window pelk)" = "$alert" ]

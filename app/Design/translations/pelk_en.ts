@@ -1008,6 +1008,10 @@
         <source>Apps use this Ctrl shortcut for their own commands. Add Alt or Shift.</source>
         <translation>Apps use this Ctrl shortcut for their own commands. Add Alt or Shift.</translation>
     </message>
+    <message id="shortcutUnknownKey">
+        <source>pelk can't use this key in a shortcut. Choose another key.</source>
+        <translation>pelk can't use this key in a shortcut. Choose another key.</translation>
+    </message>
     <message id="shortcutCopyAll">
         <source>pelk uses this shortcut to copy a whole card.</source>
         <translation>pelk uses this shortcut to copy a whole card.</translation>

@@ -1001,6 +1001,10 @@
         <source>Apps use this Ctrl shortcut for their own commands. Add Alt or Shift.</source>
         <translation>この Ctrl ショートカットは各アプリのコマンドに使われています。Alt か Shift を加えてください。</translation>
     </message>
+    <message id="shortcutUnknownKey">
+        <source>pelk can't use this key in a shortcut. Choose another key.</source>
+        <translation>このキーは pelk のショートカットに使えません。別のキーを選んでください。</translation>
+    </message>
     <message id="shortcutCopyAll">
         <source>pelk uses this shortcut to copy a whole card.</source>
         <translation>このショートカットは pelk でカード全体のコピーに使われています。</translation>

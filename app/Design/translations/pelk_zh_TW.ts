@@ -1001,6 +1001,10 @@
         <source>Apps use this Ctrl shortcut for their own commands. Add Alt or Shift.</source>
         <translation>應用程式會將這個 Ctrl 快速鍵用於自己的指令。請加上 Alt 或 Shift。</translation>
     </message>
+    <message id="shortcutUnknownKey">
+        <source>pelk can't use this key in a shortcut. Choose another key.</source>
+        <translation>pelk 無法在快速鍵中使用這個按鍵。請選擇其他按鍵。</translation>
+    </message>
     <message id="shortcutCopyAll">
         <source>pelk uses this shortcut to copy a whole card.</source>
         <translation>pelk 使用這個快速鍵來複製整張卡片。</translation>

@@ -74,9 +74,6 @@ AutomaticBackup::AutomaticBackup(BackupScheduler::Services services, const Strin
         auto self = weak.lock();
         return self && (*self)->isOffsite(destination);
     };
-    m_scheduler->describeFailure = [&strings](const Error& error) {
-        return backupFailureText(strings, error).toStdString();
-    };
     m_scheduler->onRewrapFinished = with([](AutomaticBackup& backup) { backup.retireOldGenerations(); });
     m_scheduler->onChange = with([](AutomaticBackup& backup) { backup.refresh(); });
     m_scheduler->onStart = with([](AutomaticBackup& backup) { backup.refresh(); });
@@ -283,14 +280,11 @@ AutomaticBackup::Summary AutomaticBackup::summaryOf(BackupScheduler::Destination
             summary.backupFailure = failure->second;
         else if (auto earlier = kept.find(destination.path());
                  earlier != kept.end() && notBackedUpSince(earlier->second.at))
-            // Failed in an earlier run of pelk, and not backed up since:
-            // worded now, in the language of this moment.
-            summary.backupFailure =
-                backupFailureText(m_strings, BackupFailureKind{earlier->second.kind, earlier->second.detail})
-                    .toStdString();
+            // Failed in an earlier run of pelk, and not backed up since.
+            summary.backupFailure = BackupFailureKind{earlier->second.kind, earlier->second.detail};
         else if (ledger.lastFailure && notBackedUpSince(ledger.lastFailure->at))
             // Kept in the ledger by an earlier version, in its words.
-            summary.backupFailure = ledger.lastFailure->text;
+            summary.backupFailure = BackupFailureKind{"other", ledger.lastFailure->text};
     }
     if (ledger.lastBackup) {
         summary.lastBackupAt = Date::fromMillis(ledger.lastBackup->at);

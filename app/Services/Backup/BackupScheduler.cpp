@@ -319,11 +319,12 @@ void BackupScheduler::finish(const std::shared_ptr<Destination>& destination, st
                     onRewrapFinished();
                 tick();
             } else
-                m_statuses[path] = cancelled ? Status::idle() : Status::failed(describeFailure(*result.error));
+                m_statuses[path] = cancelled ? Status::idle() : Status::failed(backupFailureKind(*result.error));
             break;
         case Kind::Type::verify:
             m_lastVerificationRunAt[path] = now;
-            m_statuses[path] = result.ok || cancelled ? Status::idle() : Status::failed(describeFailure(*result.error));
+            m_statuses[path] =
+                result.ok || cancelled ? Status::idle() : Status::failed(backupFailureKind(*result.error));
             break;
         case Kind::Type::backUp:
             if (result.ok) {
@@ -338,10 +339,11 @@ void BackupScheduler::finish(const std::shared_ptr<Destination>& destination, st
                 if (cancelled)
                     m_statuses[path] = Status::idle();
                 else {
-                    const std::string text = describeFailure(*result.error);
-                    m_backupFailures[path] = text;
-                    m_statuses[path] = Status::failed(text);
+                    // Kept as what failed, not as a sentence: it is worded
+                    // when shown, in the language of that moment.
                     BackupFailureKind failure = backupFailureKind(*result.error);
+                    m_backupFailures[path] = failure;
+                    m_statuses[path] = Status::failed(failure);
                     m_keptFailures.entries[path] = {.at = now.toMillis(),
                                                     .kind = std::move(failure.kind),
                                                     .folder = path,

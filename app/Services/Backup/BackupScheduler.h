@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Model/VaultSession.h"
+#include "app/Services/Backup/BackupFailureText.h"
 #include "app/Services/Backup/BackupPolicy.h"
 #include "app/Services/Backup/BackupSchedule.h"
 #include "core/Archive/VaultArchive.h"
@@ -110,9 +111,10 @@ public:
         Kind kind = Kind::idle;
         Date at;               // backedUp: when the result arrived
         bool degraded = false; // backedUp
-        std::string failure;   // failed
+        // failed: what failed, worded when shown, in the language of then.
+        BackupFailureKind failure;
         static Status backedUp(Date at, bool degraded) { return {Kind::backedUp, at, degraded, {}}; }
-        static Status failed(std::string text) { return {Kind::failed, {}, false, std::move(text)}; }
+        static Status failed(BackupFailureKind failure) { return {Kind::failed, {}, false, std::move(failure)}; }
         static Status idle() { return {}; }
         static Status running() { return {Kind::running, {}, false, {}}; }
         static Status unresponsive() { return {Kind::unresponsive, {}, false, {}}; }
@@ -160,15 +162,13 @@ public:
 
     const BackupPolicy& policy() const { return m_policy; }
     const std::map<std::string, Status>& statuses() const { return m_statuses; }
-    const std::map<std::string, std::string>& backupFailures() const { return m_backupFailures; }
+    // The last backup's failure by path, until a backup there succeeds.
+    const std::map<std::string, BackupFailureKind>& backupFailures() const { return m_backupFailures; }
     // The failed backups kept across restarts, by path, each until a backup
     // there succeeds.
     const FailedBackups& keptFailures() const { return m_keptFailures; }
 
     // Set by the automatic backup.
-    // The words a failed job's status and the last backup's failure keep
-    // for the user (the catalogue's, from the automatic backup).
-    std::function<std::string(const Error&)> describeFailure = [](const Error& error) { return error.description(); };
     std::function<bool(const Destination&)> requiresRewrapFirst = [](const Destination&) { return false; };
     std::function<void()> onChange;
     std::function<void()> onAvailabilityChange;
@@ -236,7 +236,7 @@ private:
     std::set<std::string> m_owed;
     std::map<std::string, Date> m_lastVerificationRunAt;
     std::map<std::string, Status> m_statuses;
-    std::map<std::string, std::string> m_backupFailures;
+    std::map<std::string, BackupFailureKind> m_backupFailures;
     FailedBackups m_keptFailures;
     // The newest of them, which every save writes: saves on the pool in any
     // order leave the file as the last change left it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Services/Backup/BackupFailureText.h"
 #include "app/Services/Backup/BackupScheduler.h"
 #include "app/Services/Backup/OffsiteBackup.h"
 #include "core/Platform/Time.h"
@@ -15,7 +16,8 @@ namespace pelk {
 // and the settings window.
 struct BackupSummary {
     std::optional<BackupScheduler::Status> status;
-    std::optional<std::string> backupFailure;
+    // The last backup's failure, worded when shown.
+    std::optional<BackupFailureKind> backupFailure;
     bool needsPassword = false;
     std::optional<Date> lastBackupAt;
     std::optional<std::int64_t> totalSize;

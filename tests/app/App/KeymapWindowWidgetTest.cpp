@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <map>
@@ -59,7 +60,6 @@ TEST(KeymapWindowWidgetTest, ALetterStartsASearchWithNoSidebarSelection)
     EXPECT_TRUE(window.searchField()->hasFocus() || QApplication::focusWidget() == window.searchField());
     QTest::keyClicks(window.searchField(), QStringLiteral("md e"));
     EXPECT_EQ(f.model().query(), QStringLiteral("cmd e"));
-    EXPECT_EQ(window.windowTitle(), f.strings.say("keymapWindowTitle"));
     // While searching, the sidebar highlights nothing and stepping waits.
     QTest::keyClick(&window, Qt::Key_Down);
     EXPECT_EQ(f.model().section(), KeymapSection::list);
@@ -102,9 +102,35 @@ TEST(KeymapWindowWidgetTest, TabAndArrowsStepSections)
     EXPECT_EQ(f.model().section(), KeymapSection::popOut);
     QTest::keyClick(&window, Qt::Key_Down);
     EXPECT_EQ(f.model().section(), KeymapSection::global);
-    EXPECT_EQ(window.windowTitle(), KeymapSections::title(f.strings, KeymapSection::global));
     QApplication::processEvents();
     saveScreenshot(grab(window), QStringLiteral("keymap-global"));
+}
+
+// The desktop names the window as the menu that opens it does, whatever
+// section or search it shows and wherever it was opened from, in the
+// language of now.
+TEST(KeymapWindowWidgetTest, TheWindowIsTitledAsTheMenuNamesIt)
+{
+    Fixture f;
+    const auto title = [&f] {
+        const QWindow* handle = f.controller.window()->windowHandle();
+        return handle ? handle->title() : QString();
+    };
+    const auto named = [&f] { return f.strings.say("menuKeyboardShortcuts") + QStringLiteral(" \u2014 pelk"); };
+    KeymapWindow& window = f.shown(KeymapSection::capture);
+    EXPECT_EQ(title(), QStringLiteral("Keyboard Shortcuts \u2014 pelk"));
+    QTest::keyClick(&window, Qt::Key_Down);
+    EXPECT_EQ(title(), named());
+    f.model().setQuery(QStringLiteral("copy"));
+    EXPECT_EQ(title(), named());
+    window.close();
+    f.shown();
+    EXPECT_EQ(title(), named());
+
+    f.strings.setLanguage(AppLanguage::japanese);
+    f.controller.retitle();
+    EXPECT_EQ(title(), named());
+    EXPECT_NE(title(), QStringLiteral("Keyboard Shortcuts \u2014 pelk"));
 }
 
 TEST(KeymapWindowWidgetTest, CtrlFFindsAndCtrlWCloses)

@@ -147,6 +147,7 @@ TEST_F(StringsBuildersTest, NamesEveryCaseOfTheEnumerations)
         {"refused needsModifier", s.shortcutRefusal(R::needsModifier), s.say("settingsNeedsModifier")},
         {"refused commandKey", s.shortcutRefusal(R::commandKey), s.say("shortcutCommandKey")},
         {"refused copyAll", s.shortcutRefusal(R::copyAll), s.say("shortcutCopyAll")},
+        {"refused unknownKey", s.shortcutRefusal(R::unknownKey), s.say("shortcutUnknownKey")},
         {"warned typesCharacter", s.shortcutWarning(W::typesCharacter), s.say("shortcutWarnTypesCharacter")},
         {"warned editsText", s.shortcutWarning(W::editsText), s.say("shortcutWarnEditsText")},
         {"warned system", s.shortcutWarning(W::system), s.say("shortcutWarnSystem")},

@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -49,6 +51,25 @@ protected:
     }
 };
 
+// Modifiers held with a key that presses a button, and whether the press
+// goes on: Shift and the keypad's modifier make no chord, Alt, Ctrl and
+// Meta do, with anything else held.
+struct Chord {
+    Qt::KeyboardModifiers modifiers;
+    bool presses;
+};
+const Chord chords[] = {
+    {Qt::NoModifier, true},
+    {Qt::ShiftModifier, true},
+    {Qt::KeypadModifier, true},
+    {Qt::AltModifier, false},
+    {Qt::ControlModifier, false},
+    {Qt::MetaModifier, false},
+    {Qt::AltModifier | Qt::ShiftModifier, false},
+    {Qt::ControlModifier | Qt::ShiftModifier, false},
+    {Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, false},
+};
+
 TEST(InputGuardWidgetTest, AChordWithAltCtrlOrMetaPressesNoButtonAndGoesToItsWindow)
 {
     Installed installed(std::make_unique<InputGuard>());
@@ -61,21 +82,8 @@ TEST(InputGuardWidgetTest, AChordWithAltCtrlOrMetaPressesNoButtonAndGoesToItsWin
     layout->addWidget(check);
     window.show();
 
-    struct Case {
-        Qt::KeyboardModifiers modifiers;
-        bool presses;
-    };
-    const std::vector<Case> cases = {
-        {Qt::NoModifier, true},
-        {Qt::ShiftModifier, true},
-        {Qt::KeypadModifier, true},
-        {Qt::AltModifier, false},
-        {Qt::ControlModifier, false},
-        {Qt::MetaModifier, false},
-        {Qt::AltModifier | Qt::ShiftModifier, false},
-    };
-    for (const auto& c : cases) {
-        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+    for (const auto& c : chords) {
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Select, Qt::Key_Return, Qt::Key_Enter}) {
             SCOPED_TRACE(testing::Message() << "key " << key << ", modifiers " << c.modifiers.toInt());
             QSignalSpy pushed(push, &QPushButton::clicked);
             window.pressed.clear();
@@ -88,9 +96,59 @@ TEST(InputGuardWidgetTest, AChordWithAltCtrlOrMetaPressesNoButtonAndGoesToItsWin
                           1);
         }
         SCOPED_TRACE(testing::Message() << "check box, modifiers " << c.modifiers.toInt());
-        const bool before = check->isChecked();
-        QTest::keyClick(check, Qt::Key_Space, c.modifiers);
-        EXPECT_EQ(check->isChecked(), c.presses ? !before : before);
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Select}) {
+            const bool before = check->isChecked();
+            QTest::keyClick(check, key, c.modifiers);
+            EXPECT_EQ(check->isChecked(), c.presses ? !before : before);
+        }
+    }
+}
+
+// A dialog presses its default button (the focused one, where buttons take
+// the default as focus comes) on the keypad's Enter whatever other
+// modifiers come with it: a chord with Alt, Ctrl or Meta presses nothing
+// there, whatever the dialog's focus, as on a button.
+TEST(InputGuardWidgetTest, AChordWithTheKeypadsEnterPressesNoButtonOfADialog)
+{
+    Installed installed(std::make_unique<InputGuard>());
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("pelk"), QStringLiteral("pelk Can't Open Your Drawer"));
+    QPushButton* restore = box.addButton(QStringLiteral("Restore a Backup…"), QMessageBox::AcceptRole);
+    QPushButton* quit = box.addButton(QStringLiteral("Quit"), QMessageBox::RejectRole);
+    box.setDefaultButton(restore);
+    auto* field = new QLineEdit(&box);
+    box.show();
+
+    const struct {
+        const char* name;
+        QWidget* focus;
+        QPushButton* pressed;
+    } focuses[] = {{"on Restore", restore, restore}, {"on Quit", quit, quit}, {"in a field", field, restore}};
+    for (const auto& focus : focuses) {
+        for (const auto& c : chords) {
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+                SCOPED_TRACE(testing::Message()
+                             << focus.name << ", key " << key << ", modifiers " << c.modifiers.toInt());
+                // The keypad's Enter comes with the keypad's modifier.
+                const Qt::KeyboardModifiers modifiers =
+                    key == Qt::Key_Enter ? c.modifiers | Qt::KeypadModifier : c.modifiers;
+                if (auto* button = qobject_cast<QPushButton*>(focus.focus))
+                    box.setDefaultButton(button); // as focus gives it
+                else
+                    box.setDefaultButton(restore);
+                QSignalSpy restored(restore, &QPushButton::clicked);
+                QSignalSpy quitted(quit, &QPushButton::clicked);
+                QTest::keyClick(focus.focus, key, modifiers);
+                // Away from a button, Qt's dialog takes Return only alone.
+                const bool presses =
+                    c.presses && !(focus.focus == field && key == Qt::Key_Return && c.modifiers != Qt::NoModifier);
+                const bool restorePressed = presses && focus.pressed == restore;
+                const bool quitPressed = presses && focus.pressed == quit;
+                EXPECT_EQ(restored.size(), restorePressed ? 1 : 0);
+                EXPECT_EQ(quitted.size(), quitPressed ? 1 : 0);
+                // A press ends the box's loop; shown again for the next.
+                box.show();
+            }
+        }
     }
 }
 

@@ -220,6 +220,28 @@ TEST_F(AutomaticBackupRowsTest, AFolderWhoseFirstBackupFailedHasNoEmptyLineBefor
     EXPECT_FALSE(find<QLabel>("destinationDetails")->isHidden());
 }
 
+// A backup that failed while pelk spoke English reads in Japanese once the
+// language is switched, as the settings build their rows again: the reason
+// too, not only the words around it.
+TEST_F(AutomaticBackupRowsTest, AFailuresReasonReadsInTheLanguageChosenSince)
+{
+    here->fail(posixError(ENOSPC, "write", "/here/pelk Backups/W/blobs/B"));
+    ASSERT_OK(automatic.enable("pw"));
+    settle();
+    const auto warning = [this] {
+        auto* line = find<QLabel>("destinationWarning");
+        return line ? line->text() : QString();
+    };
+    make();
+    EXPECT_EQ(warning(), strings.say("backupStatusFailed", strings.say("fileProblem.full")));
+
+    preferences.setLanguage(AppLanguage::japanese);
+    ASSERT_EQ(strings.language(), AppLanguage::japanese);
+    make();
+    EXPECT_EQ(warning(), strings.say("backupStatusFailed", strings.say("fileProblem.full")));
+    EXPECT_FALSE(warning().contains(QStringLiteral("disk"), Qt::CaseInsensitive)) << warning().toStdString();
+}
+
 // New summaries build the rows again: in a settings page scrolled down to
 // them, the page stays where it was. Every new row is shown as the rows are
 // built, not a turn later, so the page never shrinks under the scroll bar.

@@ -48,13 +48,13 @@ TEST_F(AutomaticBackupTextTest, StateTakesTheFirstRuleThatHolds)
         {"disconnected beats a failure",
          [](BackupSummary& s) {
              s.connection = Connection::disconnected;
-             s.status = Status::failed("x");
+             s.status = Status::failed({"other", "x"});
          },
          "offsiteDisconnected"},
         {"invalid", [](BackupSummary& s) { s.connection = Connection::invalid; }, "offsiteStateNotFound"},
         {"failed status beats running facts",
          [](BackupSummary& s) {
-             s.status = Status::failed("disk full");
+             s.status = Status::failed({"other", "disk full"});
              s.firstBackup = true;
          },
          "backupStateFailed"},
@@ -63,18 +63,18 @@ TEST_F(AutomaticBackupTextTest, StateTakesTheFirstRuleThatHolds)
          [](BackupSummary& s) {
              s.status = Status::running();
              s.firstBackup = true;
-             s.backupFailure = "old";
+             s.backupFailure = BackupFailureKind{"other", "old"};
          },
          "backupStateFirst"},
         {"running",
          [](BackupSummary& s) {
              s.status = Status::running();
-             s.backupFailure = "old";
+             s.backupFailure = BackupFailureKind{"other", "old"};
          },
          "backupStatusRunning"},
         {"a failure text with no status",
          [](BackupSummary& s) {
-             s.backupFailure = "old";
+             s.backupFailure = BackupFailureKind{"other", "old"};
              s.changingPassword = true;
          },
          "backupStateFailed"},
@@ -195,8 +195,8 @@ TEST_F(AutomaticBackupTextTest, WarningsCountAndNameWhatNeedsTheUser)
     s.missing = 2;
     s.damaged = 1;
     s.unrepairable = 5;
-    s.status = Status::failed("status text");
-    s.backupFailure = "failure text";
+    s.status = Status::failed({"other", "status text"});
+    s.backupFailure = BackupFailureKind{"other", "failure text"};
     EXPECT_EQ(AutomaticBackupRows::warnings(strings, s),
               (QStringList{strings.say("offsiteNotFound", "Disk"), strings.say("offsiteDownloadFailed", 1),
                            strings.say("backupStatusFailed", "failure text"), strings.say("backupDegraded", 3),
@@ -205,7 +205,7 @@ TEST_F(AutomaticBackupTextTest, WarningsCountAndNameWhatNeedsTheUser)
     BackupSummary quiet;
     quiet.unreadableSnapshots = 2;
     quiet.cloudDownloadFailures = 2;
-    quiet.status = Status::failed("status text");
+    quiet.status = Status::failed({"other", "status text"});
     EXPECT_EQ(AutomaticBackupRows::warnings(strings, quiet),
               (QStringList{strings.say("offsiteDownloadFailed", 2), strings.say("backupStatusFailed", "status text")}))
         << "equal counts give no clean-up line; the status text stands in for a missing failure";
@@ -214,6 +214,25 @@ TEST_F(AutomaticBackupTextTest, WarningsCountAndNameWhatNeedsTheUser)
     stuck.status = Status::unresponsive();
     stuck.connection = Connection::invalid; // no name: nothing to name
     EXPECT_EQ(AutomaticBackupRows::warnings(strings, stuck), QStringList{strings.say("backupStatusUnresponsive")});
+}
+
+// A failure is worded as the row is made, in the language of that moment,
+// whether the last backup failed or a verification or key change did.
+TEST_F(AutomaticBackupTextTest, AFailureReadsInTheLanguageChosenSinceItHappened)
+{
+    const BackupFailureKind full{"diskFull", "No space left on device (write /b)"};
+    BackupSummary backup;
+    backup.backupFailure = full;
+    BackupSummary verify;
+    verify.status = Status::failed(full);
+    Strings now{AppLanguage::english};
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::japanese, AppLanguage::traditionalChinese}) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        now.setLanguage(language);
+        const QStringList expected{now.say("backupStatusFailed", now.say("fileProblem.full"))};
+        EXPECT_EQ(AutomaticBackupRows::warnings(now, backup), expected);
+        EXPECT_EQ(AutomaticBackupRows::warnings(now, verify), expected);
+    }
 }
 
 TEST_F(AutomaticBackupTextTest, DisplayPathShortensOnlyWhatLiesInsideTheHome)

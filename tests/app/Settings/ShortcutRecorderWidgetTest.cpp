@@ -72,6 +72,12 @@ TEST(ShortcutRecorderWidgetTest, EachChordIsJudgedByTheRulesInOrder)
         {"a key alone", Qt::Key_A, Qt::NoModifier, Refusal::needsModifier, {}},
         {"command with a letter", Qt::Key_K, Cmd, Refusal::commandKey, {}},
         {"command and shift with a letter", Qt::Key_K, Cmd | Shift, Refusal::commandKey, {}},
+        {"command-return", Qt::Key_Return, Cmd, Refusal::commandKey, {}},
+        {"command with the keypad's enter", Qt::Key_Enter, Cmd | Qt::KeypadModifier, Refusal::commandKey, {}},
+        // Pause has no stored code: kept, it would replace the working chord
+        // with one no desktop binds.
+        {"a key with no code", Qt::Key_Pause, Cmd | Opt, Refusal::unknownKey, {}},
+        {"a key with no code alone", Qt::Key_Pause, Qt::NoModifier, Refusal::unknownKey, {}},
         {"command-option-C", Qt::Key_C, Cmd | Opt, Refusal::copyAll, {}},
         {"the scratchpad's chord", Qt::Key_Space, Opt | Shift, Refusal::sameAsScratchpad, {}},
         {"command-space", Qt::Key_Space, Cmd, std::nullopt, {KeyCodes::space, cmd}},

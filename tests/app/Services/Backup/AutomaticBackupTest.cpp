@@ -281,15 +281,25 @@ TEST_F(AutomaticBackupTest, AFailedBackupStaysShownAcrossARestartUntilOneSucceed
         backup->scheduler().backUpNow(std::nullopt);
         settle();
     };
+    // The failure as the settings word it, in `language`.
+    const auto shown = [&](const Strings& language) -> std::optional<std::string> {
+        const auto& failure = backup->summary().backupFailure;
+        if (!failure)
+            return std::nullopt;
+        return backupFailureText(language, *failure).toStdString();
+    };
 
     a->fail(posixError(ENOSPC, "write", "/here/pelk Backups/W/blobs/B"));
     backUpNow();
-    ASSERT_EQ(backup->summary().backupFailure, full);
+    // Kept in this run too as what failed: worded when shown.
+    ASSERT_TRUE(backup->summary().backupFailure);
+    EXPECT_EQ(backup->summary().backupFailure->kind, "diskFull");
+    ASSERT_EQ(shown(strings), full);
     EXPECT_FALSE(a->ledger().lastFailure) << "nothing is written to the failing disk";
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         restart(strings);
-        EXPECT_EQ(backup->summary().backupFailure, full);
+        EXPECT_EQ(shown(strings), full);
     }
     // What was kept is what failed, not a sentence: shown after a restart in
     // the language of that moment.
@@ -298,15 +308,15 @@ TEST_F(AutomaticBackupTest, AFailedBackupStaysShownAcrossARestartUntilOneSucceed
     EXPECT_NE(kept.find(R"("folder":"/here/pelk Backups/W")"), std::string::npos) << kept;
     EXPECT_EQ(kept.find(full), std::string::npos) << kept;
     restart(japanese);
-    EXPECT_EQ(backup->summary().backupFailure, japanese.say("fileProblem.full").toStdString());
+    EXPECT_EQ(shown(japanese), japanese.say("fileProblem.full").toStdString());
     restart(strings);
 
     // A cancelled backup is no success: the failure stays.
     a->fail(BackupError::cancelled());
     backUpNow();
-    EXPECT_EQ(backup->summary().backupFailure, full);
+    EXPECT_EQ(shown(strings), full);
     restart(strings);
-    EXPECT_EQ(backup->summary().backupFailure, full);
+    EXPECT_EQ(shown(strings), full);
 
     a->fail(std::nullopt);
     backUpNow();
@@ -337,7 +347,9 @@ TEST_F(AutomaticBackupTest, AFailureKeptInTheLedgerByAnEarlierVersionIsStillShow
     a->setLedger(earlier);
     backup->refresh();
     settle();
-    EXPECT_EQ(backup->summary().backupFailure, "Backup failed — the disk is full.");
+    EXPECT_EQ(backup->summary().backupFailure, (BackupFailureKind{"other", "Backup failed — the disk is full."}));
+    EXPECT_EQ(backupFailureText(strings, *backup->summary().backupFailure),
+              QStringLiteral("Backup failed — the disk is full."));
     earlier.lastFailure->at = earlier.lastBackup->at - 1;
     a->setLedger(earlier);
     backup->refresh();

@@ -44,12 +44,16 @@ TEST(BackupAttentionTest, OneSummaryByTheRulesInOrder)
         {"nothing wrong", thisComputer([](auto&) {}), std::nullopt},
         {"password before failure", thisComputer([](auto& s) {
              s.needsPassword = true;
-             s.backupFailure = "x";
+             s.backupFailure = BackupFailureKind{"other", "x"};
          }),
          BackupAttention{Kind::needsPassword, false, 0, std::nullopt}},
-        {"recorded failure", thisComputer([](auto& s) { s.backupFailure = "x"; }),
+        {"recorded failure", thisComputer([](auto& s) {
+             s.backupFailure = BackupFailureKind{"other", "x"};
+         }),
          BackupAttention{Kind::failed, false, 0, std::nullopt}},
-        {"failed status", thisComputer([](auto& s) { s.status = BackupScheduler::Status::failed("y"); }),
+        {"failed status", thisComputer([](auto& s) {
+             s.status = BackupScheduler::Status::failed({"other", "y"});
+         }),
          BackupAttention{Kind::failed, false, 0, std::nullopt}},
         {"unresponsive", thisComputer([](auto& s) { s.status = BackupScheduler::Status::unresponsive(); }),
          BackupAttention{Kind::unresponsive, false, 0, std::nullopt}},
@@ -68,12 +72,12 @@ TEST(BackupAttentionTest, OneSummaryByTheRulesInOrder)
         {"clean-up paused", thisComputer([](auto& s) { s.unreadableSnapshots = 1; }),
          BackupAttention{Kind::cleanupPaused, false, 0, std::nullopt}},
         {"failed three days on escalates", thisComputer([](auto& s) {
-             s.backupFailure = "x";
+             s.backupFailure = BackupFailureKind{"other", "x"};
              s.lastBackupAt = ago(3 * day);
          }),
          BackupAttention{Kind::failed, true, 3, std::nullopt}},
         {"failed a second short of three days", thisComputer([](auto& s) {
-             s.backupFailure = "x";
+             s.backupFailure = BackupFailureKind{"other", "x"};
              s.lastBackupAt = ago(3 * day - 1);
          }),
          BackupAttention{Kind::failed, false, 2, std::nullopt}},
@@ -83,13 +87,13 @@ TEST(BackupAttentionTest, OneSummaryByTheRulesInOrder)
          }),
          BackupAttention{Kind::degraded, false, 30, std::nullopt}},
         {"failed without any backup", thisComputer([](auto& s) {
-             s.backupFailure = "x";
+             s.backupFailure = BackupFailureKind{"other", "x"};
              s.lastBackupAt.reset();
          }),
          BackupAttention{Kind::failed, false, 0, std::nullopt}},
         // A backup dated in the future (the clock ran ahead) is no negative age.
         {"last backup in the future", thisComputer([](auto& s) {
-             s.backupFailure = "x";
+             s.backupFailure = BackupFailureKind{"other", "x"};
              s.lastBackupAt = now.addingSeconds(5 * day);
          }),
          BackupAttention{Kind::failed, false, 0, std::nullopt}},
@@ -100,12 +104,12 @@ TEST(BackupAttentionTest, OneSummaryByTheRulesInOrder)
          BackupAttention{Kind::invalidBookmark, false, 0, disk}},
         {"offsite 13.9 days", offsite([](auto& s) {
              s.lastBackupAt = ago(13.9 * day);
-             s.backupFailure = "x";
+             s.backupFailure = BackupFailureKind{"other", "x"};
          }),
          BackupAttention{Kind::failed, false, 13, disk}},
         {"offsite 14 days overdue", offsite([](auto& s) {
              s.lastBackupAt = ago(14 * day);
-             s.backupFailure = "x";
+             s.backupFailure = BackupFailureKind{"other", "x"};
          }),
          BackupAttention{Kind::offsiteOverdue, true, 14, disk}},
         {"offsite overdue since added", offsite([](auto& s) {
@@ -116,7 +120,7 @@ TEST(BackupAttentionTest, OneSummaryByTheRulesInOrder)
         {"offsite without dates is never overdue", offsite([](auto& s) { s.lastBackupAt.reset(); }), std::nullopt},
         {"offsite disconnected", offsite([](auto& s) {
              s.connection = Connection::disconnected;
-             s.backupFailure = "x";
+             s.backupFailure = BackupFailureKind{"other", "x"};
          }),
          std::nullopt},
         {"offsite disconnected and overdue", offsite([](auto& s) {
@@ -138,7 +142,9 @@ TEST(BackupAttentionTest, OneSummaryByTheRulesInOrder)
 
 TEST(BackupAttentionTest, ThisComputersProblemHidesTheOffsiteFolders)
 {
-    const std::vector<BackupSummary> summaries{offsite([](auto& s) { s.backupFailure = "x"; }),
+    const std::vector<BackupSummary> summaries{offsite([](auto& s) {
+                                                   s.backupFailure = BackupFailureKind{"other", "x"};
+                                               }),
                                                thisComputer([](auto& s) { s.missing = 1; })};
     const auto attention = BackupAttention::assess(summaries, now, policy);
     ASSERT_TRUE(attention);

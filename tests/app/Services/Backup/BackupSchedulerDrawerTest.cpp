@@ -189,10 +189,6 @@ public:
               BackupPolicy{})
     {
         m_folder->destination()->setAvailability([] { return true; });
-        // The words the settings show, found as the application finds them.
-        m_scheduler.describeFailure = [this](const Error& error) {
-            return backupFailureText(m_strings, error).toStdString();
-        };
     }
 
     static const Uuid& writer()
@@ -310,7 +306,9 @@ void fullDiskRuns(const fs::path& base)
         // and the backup stands without it.
         if (room < before - sizes.back()) {
             EXPECT_EQ(status.kind, BackupScheduler::Status::Kind::failed);
-            EXPECT_EQ(status.failure, "The disk is full. Free up some space, then try again.");
+            // In the words the settings show.
+            EXPECT_EQ(backupFailureText(Strings(AppLanguage::english), status.failure),
+                      QStringLiteral("The disk is full. Free up some space, then try again."));
         }
         run.quit();
         fs::remove_all(run.folder());

@@ -209,7 +209,8 @@ TEST_F(BackupSchedulerTest, FailuresBecomeStatusesAndOwedMarks)
         EXPECT_EQ(statusOf(*a), c.status);
         EXPECT_EQ(scheduler->backupFailures().count(a->path()), c.failureText ? 1u : 0u);
         if (c.failureText) {
-            EXPECT_EQ(scheduler->statuses().at(a->path()).failure, c.error.description());
+            EXPECT_EQ(scheduler->statuses().at(a->path()).failure, backupFailureKind(c.error));
+            EXPECT_EQ(scheduler->backupFailures().at(a->path()), backupFailureKind(c.error));
         }
 
         // Owed: once quiet, backed up again whatever the spacing.
