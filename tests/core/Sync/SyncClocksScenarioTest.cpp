@@ -20,11 +20,11 @@ constexpr std::int64_t day = 24 * hour;
 using Kind = SyncProblem::Kind;
 
 // What happens in a scene, in order. Computers A, B and C each run a round
-// every minute, as the service does; the shared folder carries each file to
-// the others at the end of the minute it was written, except to and from a
+// every minute, as the service does, in turn; the shared folder carries
+// each file to the others as soon as it is written, except to and from a
 // computer that is offline.
 struct Step {
-    enum class Act { write, pass, offline, online, shift };
+    enum class Act { write, pass, offline, online, shift, restart };
     Act act;
     std::string computer;
     std::int64_t ms = 0;
@@ -35,9 +35,12 @@ Step offline(std::string computer) { return {Step::Act::offline, std::move(compu
 Step online(std::string computer) { return {Step::Act::online, std::move(computer)}; }
 // The computer's clock set `ms` on (back when negative).
 Step shift(std::string computer, std::int64_t ms) { return {Step::Act::shift, std::move(computer), ms}; }
+// pelk starts again on the computer: a new engine over the same drawer,
+// which has read every file there.
+Step restart(std::string computer) { return {Step::Act::restart, std::move(computer)}; }
 
-// Every computer writes a card and hears from the others.
-std::vector<Step> meet() { return {write("a"), write("b"), write("c"), pass(3 * minute)}; }
+// Every computer, running, writes a card and hears from the others.
+std::vector<Step> meet() { return {pass(minute), write("a"), write("b"), write("c"), pass(3 * minute)}; }
 std::vector<Step> operator+(std::vector<Step> first, const std::vector<Step>& then)
 {
     first.insert(first.end(), then.begin(), then.end());
@@ -52,7 +55,7 @@ struct Told {
 struct Row {
     const char* name;
     // How far each computer's clock reads ahead of the true time at the
-    // start (behind when negative); the others' read it.
+    // start (behind when negative); one not named keeps the true time.
     std::map<std::string, std::int64_t> clocks;
     std::vector<Step> steps;
     // What must be said at least once along the way.
@@ -60,6 +63,22 @@ struct Row {
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+const char* said(Kind kind)
+{
+    switch (kind) {
+    case Kind::clockSlowHere:
+        return "this clock slow";
+    case Kind::clockAhead:
+        return "ahead of the rest";
+    case Kind::clockDiffers:
+        return "here or there";
+    case Kind::clockRefusedElsewhere:
+        return "refused elsewhere";
+    default:
+        return "another problem";
+    }
+}
 
 // How close an amount told must come: a minute or a tenth, the larger.
 std::int64_t bound(std::int64_t amount) { return std::max<std::int64_t>(minute, std::llabs(amount) / 10); }
@@ -89,32 +108,15 @@ public:
     }
     std::int64_t trueNow() { return a.clock.now().toMillis() - m_error["a"]; }
 
-    // The file-sync tool: each member's own folder goes from its replica to
-    // every other, deletions too, among computers online.
+    // The file-sync tool, among computers online.
     void carry() override
     {
-        for (const auto& [owner, engine] : members) {
-            if (m_offline.contains(owner))
-                continue;
-            const std::filesystem::path own = ownFolder(owner);
-            const auto owned = relay.files(owner);
-            const std::set<std::filesystem::path> present(owned.begin(), owned.end());
-            auto mine = [&](const std::filesystem::path& file) {
-                return std::mismatch(own.begin(), own.end(), file.begin(), file.end()).first == own.end();
-            };
-            for (const auto& [to, other] : members) {
-                if (to == owner || m_offline.contains(to))
-                    continue;
-                for (const auto& file : owned) {
-                    if (mine(file) && readBytes(relay.replica(owner) / file) != readBytes(relay.replica(to) / file))
-                        relay.deliver(owner, to, file);
-                }
-                for (const auto& file : relay.files(to)) {
-                    if (mine(file) && !present.contains(file))
-                        relay.deliverDeletion(to, file);
-                }
-            }
+        std::vector<std::string> online;
+        for (const auto& [name, engine] : members) {
+            if (!m_offline.contains(name))
+                online.push_back(name);
         }
+        carryOwnFolders(online, online);
     }
 
     // A card added as the computer's drawer would stamp it: by its clock,
@@ -137,8 +139,8 @@ public:
             const SyncRoundReport report = round(name);
             for (const SyncProblem& problem : report.problems)
                 judge(name, problem);
+            carry();
         }
-        carry();
     }
     // Idle time: a minute for the newest files to arrive and a minute for
     // them to be read, then the rest at once (nothing arrives in it).
@@ -171,8 +173,9 @@ public:
         switch (problem.kind) {
         case Kind::clockSlowHere:
             right = here < -SyncClockSkew::warning && near(problem.number, -here);
-            if (-here == 10 * minute || -here == hour)
-                m_slowTold[-here].insert(problem.number);
+            // The amount as the user reads it, in the test's report.
+            RecordProperty("toldSlow" + std::to_string(-here / minute) + "MinutesAs",
+                           std::to_string(problem.number / 1000) + " s");
             break;
         case Kind::clockAhead:
             named = nameOf(problem.device);
@@ -196,8 +199,8 @@ public:
             return;
         }
         m_told.push_back({reader, problem.kind});
-        EXPECT_TRUE(right) << reader << " says " << static_cast<int>(problem.kind) << " of " << named << " "
-                           << problem.number / 1000 << " s at " << (trueNow() - m_start) / 60000 << " min";
+        EXPECT_TRUE(right) << reader << " says " << said(problem.kind) << " " << named << " " << problem.number / 1000
+                           << " s at " << (trueNow() - m_start) / 60000 << " min";
     }
 
     void play(const std::vector<Step>& steps)
@@ -219,19 +222,21 @@ public:
             case Step::Act::shift:
                 setBy(step.computer, step.ms);
                 break;
+            case Step::Act::restart:
+                members[step.computer] = device(step.computer)
+                                             .engine(folderOf(step.computer), groupId, key, reads, {},
+                                                     SyncTestDevice::quickTimings(), false);
+                break;
             }
         }
     }
 
-    static std::map<std::int64_t, std::set<std::int64_t>> m_slowTold;
     std::map<std::string, std::int64_t> m_error;
     std::set<std::string> m_offline;
     std::vector<Told> m_told;
     std::int64_t m_start = 0;
     int m_cards = 0;
 };
-
-std::map<std::int64_t, std::set<std::int64_t>> SyncClocksScenarioTest::m_slowTold;
 
 // In every scene no one names a right clock or says what is not so (each
 // line is judged as it is said), and what must be said is said.
@@ -242,13 +247,8 @@ TEST_P(SyncClocksScenarioTest, NoRightClockIsNamedAndNothingFalseIsSaid)
     for (const Told& must : row.musts) {
         EXPECT_TRUE(std::any_of(m_told.begin(), m_told.end(),
                                 [&](const Told& t) { return t.computer == must.computer && t.kind == must.kind; }))
-            << must.computer << " never says " << static_cast<int>(must.kind);
+            << must.computer << " never says " << said(must.kind);
     }
-    for (const auto& [slow, amounts] : m_slowTold) {
-        for (const std::int64_t amount : amounts)
-            RecordProperty("slow" + std::to_string(slow / minute) + "TellsSeconds", std::to_string(amount / 1000));
-    }
-    m_slowTold.clear();
 }
 
 // A right clock A writes now; B, right too, last wrote `idle` before; C's
@@ -292,11 +292,16 @@ const Row rows[] = {
      {{"c", -10 * minute}},
      meet()
          + std::vector<Step>{offline("b"), write("b"), pass(day - 8 * minute), write("b"), pass(8 * minute),
-                             online("b"), pass(3 * minute), write("a"), pass(3 * minute), write("b"),
-                             pass(3 * minute)},
+                             online("b"), pass(3 * minute), write("a"), pass(3 * minute), write("b"), pass(3 * minute)},
      {{"c", Kind::clockSlowHere}}},
-    // C's clock fell back two days before it started; no one else writes.
-    {"fellBack2d_nobodyHeard", {{"c", -2 * day}}, {write("c"), pass(10 * minute), pass(2 * hour)}},
+    // C's clock is two days behind when pelk starts there again (its clock
+    // battery is dead); no one else writes. Its edits carry the true time
+    // and the others take them.
+    {"fellBack2d_nobodyHeard",
+     {},
+     meet()
+         + std::vector<Step>{pass(10 * minute), shift("c", -2 * day), restart("c"), write("c"), pass(10 * minute),
+                             pass(2 * hour)}},
     // C's clock falls back two days while it runs; then no one writes, and
     // later A and B do: their changes wait, and C's clock is the slow one.
     {"fellBack2d_whileRunning",
