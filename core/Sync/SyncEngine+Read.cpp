@@ -135,14 +135,18 @@ std::int64_t SyncEngineSteps::written(const Uuid& device, const SyncWriterRecord
     return logs && !logs->empty() ? logs->rbegin()->first : 0;
 }
 
-void SyncEngineSteps::noteClock(const Uuid& device, const SyncWriterRecord& record, std::int64_t writtenAt,
-                                std::optional<std::int64_t> takenFrom)
+SyncArrivals::Moment SyncEngineSteps::moment() const
+{
+    const Clock& clock = *m_engine.m_parts.clock;
+    return {clock.now().toMillis(), Date{clock.uptime()}.toMillis()};
+}
+
+void SyncEngineSteps::noteClock(const Uuid& device, const SyncWriterRecord& record, SyncArrivals::File file,
+                                std::int64_t number, std::int64_t writtenAt, std::optional<std::int64_t> takenFrom)
 {
     if (device == record.deviceId)
         return;
-    // The last file read stands for the writer's clock as it is now: one
-    // set right since shows in its next file.
-    m_engine.m_writtenAt[device] = writtenAt;
+    m_engine.m_arrivals.read(device, file, number, writtenAt);
     if (takenFrom) {
         const auto [held, added] = m_heldUntil.emplace(device, *takenFrom);
         if (!added)
@@ -155,12 +159,13 @@ std::vector<SyncProblem> SyncEngineSteps::judgeClocks(const std::vector<SyncProb
     if (!m_readRan)
         return problems;
     SyncClocks::View view;
-    view.writtenAt = m_engine.m_writtenAt;
+    const SyncArrivals::Moment at = moment();
+    view.heard = m_engine.m_arrivals.heard(at);
     view.heldUntil = m_heldUntil;
     // A drawer clock that cannot be read tells nothing of this device's
     // stamps; the round stands without it.
     view.drawerClock = m_engine.m_parts.database->clock().valueOr(SyncHLC::zero);
-    view.nowMs = now().toMillis();
+    view.nowMs = at.wallMs;
     return SyncClocks::judge(problems, view);
 }
 
@@ -173,6 +178,7 @@ Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& re
     const std::optional<SyncStamp>& generation = epoch.stamp;
     PELK_TRY_ASSIGN(const std::vector<Uuid> listed, devices());
     SyncDatabase& database = *m_engine.m_parts.database;
+    m_engine.m_arrivals.begin(moment());
 
     auto unlist = [&](const Uuid& device) {
         report.incomplete = true;
@@ -203,6 +209,9 @@ Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& re
             unlist(device);
             continue;
         }
+        if (!own)
+            m_engine.m_arrivals.listed(device, logs->empty() ? 0 : logs->rbegin()->first,
+                                       snapshots->empty() ? 0 : snapshots->rbegin()->first, moment());
         const std::int64_t ceiling = own ? record.lastSeq : std::numeric_limits<std::int64_t>::max();
         PELK_TRY_ASSIGN(const auto reads, database.snapshotsRead());
         const std::int64_t seen = reads.contains(device) ? reads.at(device) : 0;
@@ -301,7 +310,7 @@ Status SyncEngineSteps::read(const SyncWriterRecord& record, SyncRoundReport& re
                                                        std::nullopt, m_engine.m_contentKeys, now()));
             } else {
                 const ClockSeen clock = checkClock(*opened, nowMs);
-                noteClock(device, record, opened->header.createdAt, clock.takenFrom);
+                noteClock(device, record, SyncArrivals::File::log, seq, opened->header.createdAt, clock.takenFrom);
                 if (clock.check == ClockCheck::refused) {
                     report.problems.push_back(SyncProblem::clockRefused(device));
                     report.incomplete = true;
@@ -437,7 +446,7 @@ Result<std::optional<std::int64_t>> SyncEngineSteps::readSnapshot(const Uuid& de
         return std::optional<std::int64_t>(covered);
     }
     const ClockSeen clock = checkClock(*chosen, now().toMillis());
-    noteClock(device, record, chosen->header.createdAt, clock.takenFrom);
+    noteClock(device, record, SyncArrivals::File::snapshot, id, chosen->header.createdAt, clock.takenFrom);
     if (clock.check == ClockCheck::refused) {
         report.problems.push_back(SyncProblem::clockRefused(device));
         report.incomplete = true;

@@ -230,11 +230,13 @@ private:
     Date now() const { return m_engine.m_parts.clock->now(); }
     void saveSightings();
     Status writeDescription(const std::filesystem::path& url, const SyncDeviceInfo& info) const;
-    // A file of another device read, of the drawer's generation: the time its
-    // writer says it wrote it and, when refused for its stamps, when it is
-    // taken.
-    void noteClock(const Uuid& device, const SyncWriterRecord& record, std::int64_t writtenAt,
-                   std::optional<std::int64_t> takenFrom);
+    // This computer's wall and steady clocks now.
+    SyncArrivals::Moment moment() const;
+    // A file of another device read, of the drawer's generation: which file,
+    // the time its writer says it wrote it and, when refused for its stamps,
+    // when it is taken.
+    void noteClock(const Uuid& device, const SyncWriterRecord& record, SyncArrivals::File file, std::int64_t number,
+                   std::int64_t writtenAt, std::optional<std::int64_t> takenFrom);
 
     SyncEngine& m_engine;
     // The description `prepare` last left in this device's folder: the

@@ -6,6 +6,7 @@
 #include "core/Platform/Time.h"
 #include "core/Platform/Uuid.h"
 #include "core/Sync/SyncAttachmentKeys.h"
+#include "core/Sync/SyncClocks.h"
 #include "core/Sync/SyncDatabase.h"
 #include "core/Sync/SyncDescriptors.h"
 #include "core/Sync/SyncFileMemory.h"
@@ -217,10 +218,10 @@ private:
     std::int64_t m_devicesTriedFrom = 0;
     DescribeGroup m_describeGroup;
     std::map<std::string, Date> m_unreadableSince;
-    // For each other device, the time it says it wrote the last of its files
-    // read here: what is known of its clock. Held in memory only; a file
-    // read again after a restart says it again.
-    std::map<Uuid, std::int64_t> m_writtenAt;
+    // When the other devices' files arrived, and when their writers say they
+    // wrote them: what is known of their clocks. Held in memory only: what a
+    // file says of its writer's clock depends on having seen it arrive.
+    SyncArrivals m_arrivals;
     std::function<bool()> m_stopped;
     // The logs of other devices read as a round ended, and the drawer clock
     // then: a value stamped later was written after those logs were read.

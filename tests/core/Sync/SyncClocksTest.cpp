@@ -28,31 +28,46 @@ TEST(SyncClocksTest, TheClockOutOfStepWithTheRestIsNamed)
     struct Case {
         std::string name;
         std::vector<P> found;
-        std::map<Uuid, std::int64_t> leads; // each device's last file: written this far ahead of now
+        // Each device's newest file that came while this computer looked:
+        // written this far ahead of its arrival.
+        std::map<Uuid, std::int64_t> leads;
         std::vector<P> told;
         std::map<Uuid, std::int64_t> held = {};
         std::int64_t drawer = now; // the drawer clock's milliseconds
     };
     const std::vector<Case> cases{
-        {"every other computer ahead alike: the clock here is behind",
+        {"every other computer ahead alike: the clock here is behind, by as much as the least late file says",
          {P::clockAhead(deviceA), P::clockAhead(deviceB)},
+         {{deviceA, 10 * minute}, {deviceB, 9 * minute}},
+         {P::clockSlowHere(10 * minute)}},
+        {"the others ahead alike, and no file ahead read this round: still said",
+         {},
          {{deviceA, 10 * minute}, {deviceB, 10 * minute - 4000}},
-         {P::clockSlowHere(10 * minute - 4000)}},
+         {P::clockSlowHere(10 * minute)}},
         {"only one other known: both clocks named",
          {P::clockAhead(deviceA)},
          {{deviceA, 10 * minute}},
          {P::clockDiffers(deviceA, 10 * minute)}},
+        {"not heard from since the start: nothing said of it", {P::clockAhead(deviceA)}, {{deviceB, 0}}, {}},
         {"one ahead of the rest: that one",
          {P::clockAhead(deviceA)},
          {{deviceA, 10 * minute}, {deviceB, 2000}},
          {P::clockAhead(deviceA, 10 * minute - 2000)}},
+        {"ahead of the rest by no more than a lead may fall short past the warning: both named",
+         {P::clockAhead(deviceA)},
+         {{deviceA, 6 * minute + 30000}, {deviceB, 0}},
+         {P::clockDiffers(deviceA, 6 * minute + 30000)}},
+        {"the others ahead alike and one further yet: this clock, and that one",
+         {P::clockAhead(deviceA), P::clockAhead(deviceB), P::clockAhead(deviceC)},
+         {{deviceA, 10 * minute}, {deviceB, 10 * minute}, {deviceC, 30 * minute}},
+         {P::clockSlowHere(10 * minute), P::clockAhead(deviceC, 20 * minute)}},
         {"one far ahead, this one behind the third: this clock, and what waits",
          {P::clockRefused(deviceA), P::clockRefused(deviceB)},
          {{deviceA, 24 * hour + 30 * minute}, {deviceB, hour}},
          {P::clockSlowHere(hour), P::clockRefused(deviceA, now + 20 * minute),
           P::clockRefused(deviceB, now + 30 * minute)},
          {{deviceA, now + 20 * minute}, {deviceB, now + 30 * minute}}},
-        {"a file written long ago says nothing of its writer's clock",
+        {"a file that came long after it was written says nothing of its writer's clock",
          {P::clockAhead(deviceA)},
          {{deviceA, 10 * minute}, {deviceB, -3 * hour}},
          {P::clockDiffers(deviceA, 10 * minute)}},
@@ -77,16 +92,17 @@ TEST(SyncClocksTest, TheClockOutOfStepWithTheRestIsNamed)
         {"the same stamps, this clock as far behind the others: they are taken",
          {},
          {{deviceA, 2 * day}, {deviceB, 2 * day}},
-         {},
+         {P::clockSlowHere(2 * day)},
          {},
          now + 2 * day},
+        {"the same stamps, no one heard from: this clock may have fallen back", {}, {}, {}, {}, now + 2 * day},
         {"stamps a day ahead at most are taken", {}, {{deviceA, 0}, {deviceB, 0}}, {}, {}, now + day},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
         SyncClocks::View view;
         for (const auto& [device, lead] : one.leads)
-            view.writtenAt[device] = now + lead;
+            view.heard[device] = {now - hour + lead, now - hour};
         view.heldUntil = one.held;
         view.drawerClock = SyncHLC::fromMilliseconds(one.drawer, 7);
         view.nowMs = now;
@@ -96,22 +112,88 @@ TEST(SyncClocksTest, TheClockOutOfStepWithTheRestIsNamed)
 
 TEST(SyncClocksTest, WritersTimesFarOffOverflowNothing)
 {
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
     SyncClocks::View view;
-    view.writtenAt = {{deviceA, std::numeric_limits<std::int64_t>::max()},
-                      {deviceB, std::numeric_limits<std::int64_t>::min()}};
+    view.heard = {{deviceA, {most, now}}, {deviceB, {least, now}}};
     view.drawerClock = SyncHLC::fromMilliseconds(now);
     view.nowMs = now;
     const auto told = SyncClocks::judge({SyncProblem::clockAhead(deviceA)}, view);
-    EXPECT_EQ(told, std::vector<SyncProblem>{
-                        SyncProblem::clockDiffers(deviceA, std::numeric_limits<std::int64_t>::max() - now)});
+    EXPECT_EQ(told, std::vector<SyncProblem>{SyncProblem::clockDiffers(deviceA, most - now)});
     // A drawer clock at the last real date against a clock at the first.
-    view.writtenAt.clear();
+    view.heard = {{deviceA, {least, least}}};
     view.drawerClock = SyncHLC(SyncDatabase::clockLimit - 1);
-    view.nowMs = std::numeric_limits<std::int64_t>::min();
+    view.nowMs = least;
     const auto own = SyncClocks::judge({}, view);
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(own[0].kind, SyncProblem::Kind::clockRefusedElsewhere);
     EXPECT_EQ(own[0].number, view.drawerClock.milliseconds() - SyncClockSkew::refusal);
+
+    SyncArrivals arrivals;
+    arrivals.listed(deviceA, 0, 0, {least, most});
+    arrivals.listed(deviceA, 0, 0, {most, least});
+    arrivals.read(deviceA, SyncArrivals::File::log, 1, most);
+    EXPECT_EQ(arrivals.heard({most, most}), (std::map<Uuid, SyncClocks::Heard>{}));
+}
+
+// --- When files arrived
+
+TEST(SyncClocksTest, AFileSaysItsWritersClockOnlyWhenItsArrivalIsKnown)
+{
+    using File = SyncArrivals::File;
+    using Heard = std::map<Uuid, SyncClocks::Heard>;
+    const std::int64_t up = 5000; // the steady clock at `now`
+    SyncArrivals arrivals;
+    // The first look: what is there may have lain there for hours.
+    arrivals.listed(deviceA, 3, 1, {now, up});
+    arrivals.read(deviceA, File::log, 3, now - hour);
+    arrivals.read(deviceA, File::snapshot, 1, now - hour);
+    EXPECT_EQ(arrivals.heard({now, up}), Heard{});
+    // A minute on, a log and a snapshot have come: placed half-way, and the
+    // one written last stands.
+    arrivals.listed(deviceA, 4, 2, {now + minute, up + minute});
+    arrivals.read(deviceA, File::snapshot, 2, now + 9 * minute);
+    arrivals.read(deviceA, File::log, 4, now + 10 * minute);
+    const Heard heard{{deviceA, {now + 10 * minute, now + 30000}}};
+    EXPECT_EQ(arrivals.heard({now + minute, up + minute}), heard);
+    EXPECT_EQ(arrivals.heard({now + 5 * hour, up + 5 * hour}), heard);
+    // This clock set on, or asleep (its steady clock stood meanwhile): the
+    // arrival can no longer be placed on it.
+    EXPECT_EQ(arrivals.heard({now + 5 * hour, up + 4 * hour}), Heard{});
+    // Set back: the same.
+    EXPECT_EQ(arrivals.heard({now + 4 * hour, up + 5 * hour}), Heard{});
+
+    // Looks further apart than the window, or across a change of this
+    // clock, place nothing.
+    arrivals.listed(deviceB, 1, 0, {now, up});
+    arrivals.listed(deviceB, 2, 0, {now + 3 * minute, up + 3 * minute});
+    arrivals.read(deviceB, File::log, 2, now);
+    arrivals.listed(deviceB, 3, 0, {now + 4 * minute, up + 3 * minute + 30000});
+    arrivals.read(deviceB, File::log, 3, now);
+    EXPECT_FALSE(arrivals.heard({now + 4 * minute, up + 3 * minute + 30000}).contains(deviceB));
+
+    // A's next file cannot be placed (this computer slept): what the one
+    // before said no longer stands for A's clock.
+    arrivals.listed(deviceA, 5, 2, {now + 6 * hour, up + 5 * hour});
+    arrivals.read(deviceA, File::log, 5, now + 6 * hour);
+    EXPECT_EQ(arrivals.heard({now + 6 * hour, up + 5 * hour}), Heard{});
+
+    // A file that says its writer fell behind the file before by more than
+    // a lead may fall short came late or from a clock set back: left out
+    // until the next file agrees.
+    arrivals.listed(deviceA, 6, 2, {now + 6 * hour + minute, up + 5 * hour + minute});
+    arrivals.read(deviceA, File::log, 6, now + 6 * hour + minute);
+    arrivals.listed(deviceA, 7, 2, {now + 6 * hour + 2 * minute, up + 5 * hour + 2 * minute});
+    arrivals.read(deviceA, File::log, 7, now + 6 * hour - 30 * minute);
+    EXPECT_EQ(arrivals.heard({now + 6 * hour + 2 * minute, up + 5 * hour + 2 * minute}), Heard{});
+    arrivals.listed(deviceA, 8, 2, {now + 6 * hour + 3 * minute, up + 5 * hour + 3 * minute});
+    arrivals.read(deviceA, File::log, 8, now + 6 * hour - 29 * minute);
+    EXPECT_EQ(arrivals.heard({now + 6 * hour + 3 * minute, up + 5 * hour + 3 * minute}),
+              (Heard{{deviceA, {now + 6 * hour - 29 * minute, now + 6 * hour + 2 * minute + 30000}}}));
+    // A refused file read again says what it said.
+    arrivals.listed(deviceA, 8, 2, {now + 6 * hour + 4 * minute, up + 5 * hour + 4 * minute});
+    arrivals.read(deviceA, File::log, 8, now + 6 * hour - 29 * minute);
+    EXPECT_TRUE(arrivals.heard({now + 6 * hour + 4 * minute, up + 5 * hour + 4 * minute}).contains(deviceA));
 }
 
 // --- Three computers on one folder, on shifted clocks
@@ -157,6 +239,13 @@ public:
         return std::abs(measured - expected) < 5000;
     }
     std::int64_t msOf(SyncTestDevice& device) { return device.clock.now().toMillis(); }
+    // Every computer looks at the folder once: a file there already says
+    // nothing of its writer's clock, one that comes later does.
+    void start()
+    {
+        for (Member* member : members())
+            member->round();
+    }
 };
 
 TEST_F(SyncClocksRoundTest, AComputerTenMinutesSlowNamesItsOwnClock)
@@ -164,6 +253,7 @@ TEST_F(SyncClocksRoundTest, AComputerTenMinutesSlowNamesItsOwnClock)
     // C is ten minutes slow: A and B stand ten minutes ahead of it.
     a.clock.advance(600);
     b.clock.advance(600);
+    start();
     addCardBy(a, "from A");
     ma.round();
     // Only A heard from: C cannot tell its clock from A's.
@@ -189,7 +279,7 @@ TEST_F(SyncClocksRoundTest, AComputerTenMinutesSlowNamesItsOwnClock)
     EXPECT_EQ(clockProblems(mb), std::vector<SyncProblem>{});
 
     // C set right: nothing more is said.
-    c.clock.advance(600);
+    c.clock.shift(600);
     addCardBy(a, "A again");
     ma.round();
     EXPECT_EQ(clockProblems(mc), std::vector<SyncProblem>{});
@@ -204,6 +294,7 @@ TEST_F(SyncClocksRoundTest, OneFastOneSlowTheSlowOneNamesItselfNotTheRightOne)
     // stands an hour ahead of it and A 24.5 hours.
     b.clock.advance(3600);
     a.clock.advance(24.5 * 3600);
+    start();
     c.addCard("from C");
     mc.round();
     addCardBy(b, "from B");
@@ -232,18 +323,26 @@ TEST_F(SyncClocksRoundTest, OneFastOneSlowTheSlowOneNamesItselfNotTheRightOne)
     EXPECT_TRUE(std::is_permutation(held.begin(), held.end(), expected.begin(), expected.end()));
     EXPECT_EQ(c.titles().size(), 2u);
 
-    // C set right takes every card at once, and now names A.
-    c.clock.advance(3600);
+    // C set right takes every card at once. What it heard was heard on
+    // its old clock: it names no one until files come again, then A.
+    c.clock.shift(3600);
+    EXPECT_EQ(clockProblems(mc), std::vector<SyncProblem>{});
+    EXPECT_EQ(c.titles().size(), 4u);
+    addCardBy(b, "B again");
+    mb.round();
+    EXPECT_EQ(clockProblems(mc), std::vector<SyncProblem>{});
+    addCardBy(a, "A again");
+    ma.round();
     const auto after = clockProblems(mc);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].kind, SyncProblem::Kind::clockAhead);
     EXPECT_EQ(after[0].device, ma.id());
     EXPECT_TRUE(near(after[0].number, 23 * hour + 30 * minute)) << after[0].number;
-    EXPECT_EQ(c.titles().size(), 4u);
 }
 
 TEST_F(SyncClocksRoundTest, AComputerSetRightIsToldItsChangesWaitAndUntilWhen)
 {
+    start();
     b.addCard("from B");
     mb.round();
     c.addCard("from C");
@@ -254,15 +353,20 @@ TEST_F(SyncClocksRoundTest, AComputerSetRightIsToldItsChangesWaitAndUntilWhen)
     addCardBy(a, "from A, two days ahead");
     ma.round();
     const std::int64_t stamped = msOf(a);
-    a.clock.advance(-2 * 86400);
+    a.clock.shift(-2 * 86400);
 
     // The others refuse A's files until their clocks come within a day of
     // its stamps, and say so.
     const std::int64_t taken = stamped - SyncClockSkew::refusal;
     EXPECT_EQ(clockProblems(mb), std::vector<SyncProblem>{SyncProblem::clockRefused(ma.id(), taken)});
-    // A is told, with the time its changes are taken from (by its clock,
-    // which B's and C's follow within a second).
+    // A cannot tell its stamps ran ahead from its clock falling back until
+    // it hears from another computer; then it is told, with the time its
+    // changes are taken from (by its clock, which B's and C's follow within
+    // a second).
     a.addCard("from A, set right");
+    EXPECT_EQ(clockProblems(ma), std::vector<SyncProblem>{});
+    c.addCard("from C again");
+    mc.round();
     const auto told = clockProblems(ma);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].kind, SyncProblem::Kind::clockRefusedElsewhere);
@@ -277,7 +381,7 @@ TEST_F(SyncClocksRoundTest, AComputerSetRightIsToldItsChangesWaitAndUntilWhen)
     EXPECT_EQ(clockProblems(mb), std::vector<SyncProblem>{});
     EXPECT_EQ(clockProblems(mc), std::vector<SyncProblem>{});
     for (SyncTestDevice* device : {&a, &b, &c})
-        EXPECT_EQ(device->titles().size(), 4u) << device->name();
+        EXPECT_EQ(device->titles().size(), 5u) << device->name();
 }
 
 } // namespace

@@ -53,32 +53,14 @@ public:
         relay.deliverAll("a", "j");
     }
 
-    // The file-sync tool: each member's own folder goes from its replica to
-    // every other (J's included), deletions too; paths in `kept` are left as
-    // they are. The group file travels only when a step says.
+    // The file-sync tool: each member's own folder goes to every other
+    // replica (J's included); paths in `kept` are left as they are.
     void carry() override
     {
-        for (const auto& [owner, engine] : members) {
-            const std::filesystem::path own = ownFolder(owner);
-            const auto owned = relay.files(owner);
-            const std::set<std::filesystem::path> present(owned.begin(), owned.end());
-            auto mine = [&](const std::filesystem::path& file) {
-                return std::mismatch(own.begin(), own.end(), file.begin(), file.end()).first == own.end()
-                       && !kept.contains(file);
-            };
-            for (const char* to : {"a", "b", "c", "j"}) {
-                if (to == owner)
-                    continue;
-                for (const auto& file : owned) {
-                    if (mine(file) && readBytes(relay.replica(owner) / file) != readBytes(relay.replica(to) / file))
-                        relay.deliver(owner, to, file);
-                }
-                for (const auto& file : relay.files(to)) {
-                    if (mine(file) && !present.contains(file))
-                        relay.deliverDeletion(to, file);
-                }
-            }
-        }
+        std::vector<std::string> owners;
+        for (const auto& [owner, engine] : members)
+            owners.push_back(owner);
+        carryOwnFolders(owners, {"a", "b", "c", "j"}, kept);
     }
     static bool has(const SyncRoundReport& report, SyncProblem::Kind kind)
     {

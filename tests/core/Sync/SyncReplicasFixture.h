@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace pelk::test {
 
@@ -36,6 +38,35 @@ public:
     }
 
     virtual void carry() = 0;
+    // The file-sync tool as most tests drive it: each of `owners`' own
+    // folder goes from its replica to every other of `to`, deletions too;
+    // paths in `kept` are left as they are, and the group file travels only
+    // when a test says.
+    void carryOwnFolders(const std::vector<std::string>& owners, const std::vector<std::string>& to,
+                         const std::set<std::filesystem::path>& kept = {})
+    {
+        for (const std::string& owner : owners) {
+            const std::filesystem::path own = ownFolder(owner);
+            const auto owned = relay.files(owner);
+            const std::set<std::filesystem::path> present(owned.begin(), owned.end());
+            auto mine = [&](const std::filesystem::path& file) {
+                return std::mismatch(own.begin(), own.end(), file.begin(), file.end()).first == own.end()
+                       && !kept.contains(file);
+            };
+            for (const std::string& other : to) {
+                if (other == owner)
+                    continue;
+                for (const auto& file : owned) {
+                    if (mine(file) && readBytes(relay.replica(owner) / file) != readBytes(relay.replica(other) / file))
+                        relay.deliver(owner, other, file);
+                }
+                for (const auto& file : relay.files(other)) {
+                    if (mine(file) && !present.contains(file))
+                        relay.deliverDeletion(other, file);
+                }
+            }
+        }
+    }
     SyncRoundReport round(const std::string& member)
     {
         auto report = members.at(member)->round();

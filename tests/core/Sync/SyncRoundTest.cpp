@@ -68,6 +68,9 @@ TEST_F(SyncRoundTest, OnlyTheComputerWhoseClockRunsFastIsNamed)
         }
     };
 
+    // Each computer looks at the folder before the others write: a file
+    // found on the first look says nothing of its writer's clock.
+    everyRound(1);
     a.addCard("from A");
     round(ma);
     round(mb);
@@ -102,7 +105,7 @@ TEST_F(SyncRoundTest, OnlyTheComputerWhoseClockRunsFastIsNamed)
     // A's clock set right: its drawer's clock still runs ahead, raised, and
     // no one is named any more.
     named.clear();
-    a.clock.advance(-600);
+    a.clock.shift(-600);
     a.addCard("A set right");
     b.addCard("B again");
     c.addCard("C again");
