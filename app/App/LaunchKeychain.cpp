@@ -31,6 +31,8 @@ LaunchKeychain::~LaunchKeychain()
 {
     std::lock_guard guard(m_mutex);
     settle();
+    // Each future of a read waits for its thread as it goes.
+    m_abandoned.clear();
 }
 
 void LaunchKeychain::readAhead(std::vector<Item> items)
@@ -38,22 +40,41 @@ void LaunchKeychain::readAhead(std::vector<Item> items)
     std::lock_guard guard(m_mutex);
     if (m_pending.valid())
         return;
+    // Reads forgotten earlier that have ended are let go.
+    std::erase_if(m_abandoned, [](const std::future<Answers>& read) {
+        return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    auto landing = std::make_shared<Landing>();
     try {
         // The keychain waits for the read before it goes.
-        m_pending = std::async(std::launch::async, [this, items] {
+        m_pending = std::async(std::launch::async, [this, items, landing] {
             Answers answers;
             for (const auto& [service, account] : items) {
                 const Underway underway(*this);
-                // A failure is not kept: the find that asks meets it again.
-                if (auto found = m_keychain->find(service, account))
-                    answers.emplace(Item(service, account), std::move(*found));
+                answers.insert_or_assign(Item(service, account), m_keychain->find(service, account));
             }
+            // Told before the return: a find after it waits for no more
+            // than the hand-over.
+            landing->land();
             return answers;
         });
         m_pendingItems = std::move(items);
+        m_landing = std::move(landing);
     } catch (const std::system_error&) {
         // No thread to be had: every find asks the keyring.
     }
+}
+
+void LaunchKeychain::whenReadAhead(std::function<void()> landed)
+{
+    std::shared_ptr<Landing> landing;
+    {
+        std::lock_guard guard(m_mutex);
+        landing = m_pending.valid() ? m_landing : nullptr;
+    }
+    if (!landing)
+        return landed();
+    landing->whenLanded(std::move(landed));
 }
 
 void LaunchKeychain::settle()
@@ -62,14 +83,25 @@ void LaunchKeychain::settle()
         return;
     Answers read = m_pending.get();
     m_pendingItems.clear();
+    m_landing.reset();
     for (auto& [item, answer] : read)
         m_answers.insert_or_assign(item, std::move(answer));
+}
+
+void LaunchKeychain::abandon()
+{
+    if (!m_pending.valid())
+        return;
+    m_landing->drop();
+    m_landing.reset();
+    m_abandoned.push_back(std::move(m_pending));
+    m_pendingItems.clear();
 }
 
 void LaunchKeychain::forget()
 {
     std::lock_guard guard(m_mutex);
-    settle();
+    abandon();
     m_answers.clear();
 }
 
@@ -82,7 +114,7 @@ Result<std::optional<KeychainItem>> LaunchKeychain::find(const std::string& serv
         if (std::find(m_pendingItems.begin(), m_pendingItems.end(), item) != m_pendingItems.end())
             settle();
         if (auto kept = m_answers.find(item); kept != m_answers.end()) {
-            std::optional<KeychainItem> answer = std::move(kept->second);
+            Result<std::optional<KeychainItem>> answer = std::move(kept->second);
             m_answers.erase(kept);
             return answer;
         }

@@ -14,12 +14,8 @@
 set -uo pipefail
 pelk=$1
 source "$(dirname "$0")/harness.bash"
-wrapper=""
-for candidate in /usr/lib/x86_64-linux-gnu/libpam_wrapper.so /usr/lib/*/libpam_wrapper.so /usr/lib64/libpam_wrapper.so; do
-  [[ -f $candidate ]] && { wrapper=$candidate; break; }
-done
-matrix="$(dirname "$wrapper")/pam_wrapper/pam_matrix.so"
-[[ -n $wrapper && -f $matrix ]] || { echo "skipped: pam_wrapper is not installed"; exit 77; }
+source "$(dirname "$0")/pam.bash"
+e2e_pam_modules
 for tool in xterm; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
@@ -40,15 +36,12 @@ done
 # pelk asks the service "pelk", else "common-auth", whichever the system has.
 for service in pelk common-auth; do
   printf 'auth optional %s delay=3000000\nauth required %s passdb=%s\n' \
-    "$faildelay" "$matrix" "$e2e_work/pam/passdb" >"$e2e_work/pam/$service"
+    "$faildelay" "$e2e_pam_matrix" "$e2e_work/pam/passdb" >"$e2e_work/pam/$service"
 done
 # The longest a refusal can take, in tenths of a second, and then some.
 refusal=60
-# Only pelk runs under the wrapper, not the tools that drive it.
-launcher="$e2e_work/pelk-under-pam"
-printf '#!/bin/sh\nLD_PRELOAD=%s PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR=%s exec %s "$@"\n' \
-  "$wrapper" "$e2e_work/pam" "$pelk" >"$launcher"
-chmod +x "$launcher"
+e2e_pam_launcher "$pelk" "$e2e_work/pam"
+launcher=$e2e_pam_launcher
 
 # The xterm runs a recorder, raw and silent: every byte a key gives it lands
 # in $leaked at once.
