@@ -56,53 +56,66 @@ keyring=$(keyring_pid)
 
 # --- The unlock from the lock screen over a stopped keyring: the launch ran
 # over a keyring that answered, then the keyring stops and the password is
-# given.
+# given. Twice: first what must answer within 2 s of the password, checked
+# at once, then what pelk says while it waits.
+unlock_over_stopped_keyring() {
+  local before; before=$(grep -c '^item ' "$e2e_tray_out" || true)
+  e2e_launch_pelk "$launcher" || e2e_fail "the launch with the app lock on did not end: $e2e_launch_failure"
+  e2e_wait 100 e2e_item_count_above "$before" || e2e_fail "pelk's tray item did not appear"
+  e2e_item=$(grep '^item ' "$e2e_tray_out" | tail -1 | cut -d' ' -f2)
+  kill -STOP "$keyring"
+  xdotool key alt+space
+  e2e_wait 100 hud_shown || e2e_fail "the hot key did not open the locked panel"
+  e2e_wait 100 prompt_shown || e2e_fail "the locked panel did not ask for the password"
+  e2e_wait 50 focus_on_prompt || e2e_fail "the password window has not the keyboard"
+  told=$(grep -c -- "$not_answering" "$e2e_err" 2>/dev/null || true)
+  xdotool type --delay 30 "right horse"
+  xdotool key Return
+  # The password window closes once the drawer's opening has begun.
+  check "the password window closes after the right password" e2e_wait 50 prompt_gone
+}
 app_lock true
-before=$(grep -c '^item ' "$e2e_tray_out" || true)
-e2e_launch_pelk "$launcher" || e2e_fail "the launch with the app lock on did not end: $e2e_launch_failure"
-e2e_wait 100 e2e_item_count_above "$before" || e2e_fail "pelk's tray item did not appear"
-e2e_item=$(grep '^item ' "$e2e_tray_out" | tail -1 | cut -d' ' -f2)
-kill -STOP "$keyring"
-xdotool key alt+space
-e2e_wait 100 hud_shown || e2e_fail "the hot key did not open the locked panel"
-e2e_wait 100 prompt_shown || e2e_fail "the locked panel did not ask for the password"
-e2e_wait 50 focus_on_prompt || e2e_fail "the password window has not the keyboard"
-told=$(grep -c -- "$not_answering" "$e2e_err" 2>/dev/null || true)
-xdotool type --delay 30 "right horse"
-xdotool key Return
-check "the password window closes after the right password" e2e_wait 50 prompt_gone
-check "the unlock over a stopped keyring says it is not answering" e2e_wait 50 said "$not_answering" "$told"
-check "the tray answers while the unlock waits for the keyring" e2e_wait 20 tray_answers
-check "the tray's tooltip says pelk waits for the keyring at the unlock" e2e_wait 10 tooltip_says "$waiting"
-check "the lock screen stays while the unlock waits" hud_shown
+unlock_over_stopped_keyring
+check "the tray answers within 2 s while the unlock waits for the keyring" tray_answers
 check "a second launch leaves within 2 s while the unlock waits" second_launch_leaves
 check "SIGTERM ends pelk within 2 s while the unlock waits" term_ends_pelk
+kill -CONT "$keyring"
+unlock_over_stopped_keyring
+check "the tray's tooltip says pelk waits for the keyring at the unlock" e2e_wait 20 tooltip_says "$waiting"
+check "the unlock over a stopped keyring says it is not answering" e2e_wait 50 said "$not_answering" "$told"
+check "the lock screen stays while the unlock waits" hud_shown
+check "SIGTERM ends pelk within 2 s after the unlock waited a while" term_ends_pelk
 kill -CONT "$keyring"
 
 # --- Try Again over a stopped keyring. The keyring's collection is locked
 # at launch: the recovery alert offers Try Again. The keyring stops, and Try
-# Again waits for the drawer's opening.
+# Again waits for the drawer's opening. Twice, as the unlock.
+try_again_over_stopped_keyring() {
+  start_pelk 200 || e2e_fail "pelk's tray item did not appear"
+  e2e_wait 150 e2e_window_shown pelk || e2e_fail "no recovery alert at launch"
+  local alert; alert=$(e2e_window pelk)
+  e2e_settle_window "$alert" "the recovery alert"
+  kill -STOP "$keyring"
+  told=$(grep -c -- "$not_answering" "$e2e_err" 2>/dev/null || true)
+  # Try Again is the default button; the alert holds the keyboard.
+  xdotool key Return
+  check "Try Again closes the alert" e2e_wait 20 e2e_window_gone pelk
+}
 app_lock false
 collection=$(dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
   org.freedesktop.Secret.Service.ReadAlias string:default | sed -n 's/.*object path "\(.*\)"/\1/p')
 [[ -n $collection ]] || e2e_fail "the keyring has no default collection"
 dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
   org.freedesktop.Secret.Service.Lock "array:objpath:$collection" >/dev/null || e2e_fail "the keyring would not lock"
-start_pelk 200 || e2e_fail "pelk's tray item did not appear"
-e2e_wait 150 e2e_window_shown pelk || e2e_fail "no recovery alert at launch"
-alert=$(e2e_window pelk)
-e2e_settle_window "$alert" "the recovery alert"
-e2e_screenshot e2e-keyring-silent-try-again
-kill -STOP "$keyring"
-told=$(grep -c -- "$not_answering" "$e2e_err" 2>/dev/null || true)
-# Try Again is the default button; the alert holds the keyboard.
-xdotool key Return
-check "Try Again closes the alert" e2e_wait 20 e2e_window_gone pelk
-check "Try Again over a stopped keyring says it is not answering" e2e_wait 50 said "$not_answering" "$told"
-check "the tray answers while Try Again waits for the keyring" e2e_wait 20 tray_answers
-check "the tray's tooltip says pelk waits for the keyring at Try Again" e2e_wait 10 tooltip_says "$waiting"
+try_again_over_stopped_keyring
+check "the tray answers within 2 s while Try Again waits for the keyring" tray_answers
 check "a second launch leaves within 2 s while Try Again waits" second_launch_leaves
 check "SIGTERM ends pelk within 2 s while Try Again waits" term_ends_pelk
+kill -CONT "$keyring"
+try_again_over_stopped_keyring
+check "the tray's tooltip says pelk waits for the keyring at Try Again" e2e_wait 20 tooltip_says "$waiting"
+check "Try Again over a stopped keyring says it is not answering" e2e_wait 50 said "$not_answering" "$told"
+check "SIGTERM ends pelk within 2 s after Try Again waited a while" term_ends_pelk
 kill -CONT "$keyring"
 
 # --- The app lock on and a Secret Service that never replies from the
@@ -116,10 +129,10 @@ check "the tray item appears within 2 s over a silent keyring" start_pelk 20
 if [[ -n $e2e_item ]]; then
   check "the keyring was asked" e2e_wait 100 grep -q '^call ' "$e2e_secrets_out"
   check "the lock screen shows within 2 s of the launch" e2e_wait 20 hud_shown
-  check "the launch says the silent keyring is not answering" e2e_wait 50 said "$not_answering" "$told"
-  check "the tray answers while the launch waits for the keyring" e2e_wait 20 tray_answers
-  check "the tray's tooltip says pelk waits for the silent keyring" e2e_wait 10 tooltip_says "$waiting"
+  check "the tray answers within 2 s while the launch waits for the keyring" tray_answers
   check "a second launch leaves within 2 s while the keyring is silent" second_launch_leaves
+  check "the launch says the silent keyring is not answering" e2e_wait 50 said "$not_answering" "$told"
+  check "the tray's tooltip says pelk waits for the silent keyring" e2e_wait 20 tooltip_says "$waiting"
   check "SIGTERM ends pelk within 2 s while the keyring is silent" term_ends_pelk
   # Again, and the password given at the lock screen while the keyring is
   # silent: the unlock waits for it awake.
@@ -132,7 +145,7 @@ if [[ -n $e2e_item ]]; then
   else
     check "the launch asks for the password over a silent keyring" false
   fi
-  check "the tray answers while the unlock waits for the silent keyring" e2e_wait 20 tray_answers
+  check "the tray answers within 2 s while the unlock waits for the silent keyring" tray_answers
   check "SIGTERM ends pelk within 2 s while the unlock waits for the silent keyring" term_ends_pelk
 else
   check "SIGTERM ends pelk within 2 s over a silent keyring" term_ends_pelk

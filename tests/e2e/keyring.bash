@@ -19,7 +19,12 @@ tooltip() {
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip 2>/dev/null
 }
 tooltip_says() { tooltip | grep -q -- "$1"; }
-tray_answers() { tooltip >/dev/null; }
+# One read, answered within 2 s: not under e2e_wait, whose tries would each
+# add a second of their own to the bound.
+tray_answers() {
+  gdbus call --session --timeout 2 --dest "$e2e_item" --object-path /StatusNotifierItem \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip >/dev/null 2>&1
+}
 # A second launch, as a user starts pelk again to reach its panel: it hands
 # over to the first and leaves.
 second_launch_leaves() {
