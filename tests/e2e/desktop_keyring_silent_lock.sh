@@ -71,8 +71,9 @@ unlock_over_stopped_keyring() {
   told=$(grep -c -- "$not_answering" "$e2e_err" 2>/dev/null || true)
   xdotool type --delay 30 "right horse"
   xdotool key Return
-  # The password window closes once the drawer's opening has begun.
-  check "the password window closes after the right password" e2e_wait 50 prompt_gone
+  # The password window closes at once, the drawer's opening begun: the
+  # checks that follow meet it waiting for the keyring.
+  check "the password window closes within a second of the right password" e2e_wait 10 prompt_gone
 }
 app_lock true
 unlock_over_stopped_keyring
