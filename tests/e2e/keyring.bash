@@ -22,15 +22,26 @@ tooltip_says() { tooltip | grep -q -- "$1"; }
 # One read, answered within 2 s: not under e2e_wait, whose tries would each
 # add a second of their own to the bound.
 tray_answers() {
+  local start=$EPOCHREALTIME
   gdbus call --session --timeout 2 --dest "$e2e_item" --object-path /StatusNotifierItem \
-    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip >/dev/null 2>&1
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip >/dev/null 2>&1 || return 1
+  e2e_keyring_took "the tray's answer" "$start"
+}
+
+# Says how long a bounded step took, for the notes on what holds.
+e2e_keyring_took() {
+  local now=$EPOCHREALTIME start=$2
+  local us=$((10#${now//[.,]/} - 10#${start//[.,]/}))
+  printf 'took: %s %d.%02d s\n' "$1" $((us / 1000000)) $((us % 1000000 / 10000))
 }
 # A second launch, as a user starts pelk again to reach its panel: it hands
 # over to the first and leaves.
 second_launch_leaves() {
+  local start=$EPOCHREALTIME
   "$pelk" 2>>"$e2e_err" &
   local second=$!
   if e2e_wait 20 gone "$second"; then
+    e2e_keyring_took "a second launch" "$start"
     wait "$second"
     return
   fi
@@ -40,8 +51,10 @@ second_launch_leaves() {
 
 # SIGTERM ends pelk, status 0; a pelk left running is killed.
 term_ends_pelk() {
+  local start=$EPOCHREALTIME
   kill -TERM "$e2e_pid"
   if e2e_wait 20 gone "$e2e_pid"; then
+    e2e_keyring_took "SIGTERM to exit" "$start"
     local status=0
     wait "$e2e_pid" || status=$?
     [[ $status == 0 ]]
