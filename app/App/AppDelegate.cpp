@@ -221,6 +221,15 @@ AppDelegate::AppDelegate(Application& application, Platform platform, QObject* p
     });
 }
 
+struct AppDelegate::LaunchParts {
+    // In the order made: the panel goes first.
+    std::unique_ptr<AppLock> lock;
+    std::unique_ptr<PreviewBridge> preview;
+    std::unique_ptr<RecentFileIndex> recentIndex;
+    std::unique_ptr<RecentFiles> recentFiles;
+    std::unique_ptr<HUDAssembly> hud;
+};
+
 AppDelegate::~AppDelegate()
 {
     // A quit that skipped the clean-up (the event loop ended otherwise).
@@ -286,6 +295,10 @@ void AppDelegate::launch()
     m_session = std::make_unique<VaultSession>(std::move(drawer), clock, m_app.strings(), *m_store, *m_sessionClipboard,
                                                *m_sessionEvents, m_activities.get());
     m_session->takeOpening(std::move(opening));
+    // An unlock from the lock screen, or a recovery's "Try Again", waits for
+    // the drawer through the event loop: the tray says when its keyring
+    // does not answer.
+    connect(m_session.get(), &VaultSession::openingBegan, this, &AppDelegate::watchKeyring);
 
     m_dragStarter = std::make_unique<DragOutStarter>();
     m_dragOut = std::make_unique<DragOutContext>(queue, *m_activities, *m_dragStarter);
@@ -361,40 +374,80 @@ void AppDelegate::launch()
             [this](SessionEvents::Hold hold) { systemQuit(QuitReason::shutDown, std::move(hold)); });
 
     const bool byHand = origin == LaunchOrigin::byHand;
-    if (!opensNow)
-        return finishLaunching(connections, byHand, nullptr);
     // What the backups and the scratchpad read from the keyring once the
-    // drawer is open is read while it opens.
+    // drawer is offered is read while it opens, or while the lock screen
+    // waits; the rest of the launch waits for it through the event loop.
+    readAheadForLaunch();
+    if (!opensNow) {
+        // The lock screen needs no keyring: it is there at once, and the
+        // launch by hand shows it (and asks for the password) while the
+        // backups and the scratchpad wait for their keyring reads.
+        m_launchParts = makeLaunchParts(false);
+        // The tray's "Open pelk" shows it meanwhile, as the hot key does.
+        m_waitingPanel = m_launchParts->hud.get();
+        auto shown = std::make_shared<bool>(false);
+        QPointer<AppDelegate> self = this;
+        if (byHand) {
+            queue.postAfter(MainQueue::Seconds(0.4), [self, shown] {
+                if (!self || !self->m_launchParts || !self->m_launchWaits)
+                    return;
+                *shown = true;
+                self->m_launchParts->hud->showSearch(false);
+            });
+        }
+        return afterReadAhead([self, connections, byHand, shown] {
+            if (self)
+                self->finishLaunching(connections, byHand && !*shown, std::exchange(self->m_launchParts, nullptr));
+        });
+    }
+    // The main thread makes the panel and what it needs while the drawer
+    // opens; the rest waits for the drawer, through the event loop.
+    m_launchParts = makeLaunchParts(true);
+    QPointer<AppDelegate> self = this;
+    unlockAtLaunch(
+        [self] {
+            // A recovery offered goes first, with nothing of the launch
+            // behind it: what was made goes, and is made again after it.
+            if (!self)
+                return;
+            self->m_waitingPanel = nullptr;
+            self->m_launchParts.reset();
+            self->m_session->setOnWalkAway({});
+        },
+        [self, connections, byHand](bool open) {
+            if (!self || !open)
+                return;
+            self->afterReadAhead([self, connections, byHand] {
+                if (self)
+                    self->finishLaunching(connections, byHand, std::exchange(self->m_launchParts, nullptr));
+            });
+        });
+}
+
+void AppDelegate::readAheadForLaunch()
+{
     const std::string account(KeyManager::defaultAccount);
     const std::string service(KeyManager::defaultService);
     m_keychain->readAhead(
         {{service, BackupAssembly::writerAccount(account)}, {service, ScratchpadFile::keyAccount(account)}});
-    // The main thread makes the panel and what it needs while the drawer
-    // opens; the rest waits for the drawer, through the event loop.
-    auto parts = std::make_shared<std::unique_ptr<LaunchParts>>(makeLaunchParts(true));
-    QPointer<AppDelegate> self = this;
-    unlockAtLaunch(
-        [self, parts] {
-            // A recovery offered goes first, with nothing of the launch
-            // behind it: what was made goes, and is made again after it.
-            parts->reset();
-            if (self)
-                self->m_session->setOnWalkAway({});
-        },
-        [self, connections, byHand, parts](bool open) {
-            if (self && open)
-                self->finishLaunching(connections, byHand, std::move(*parts));
-        });
 }
 
-struct AppDelegate::LaunchParts {
-    // In the order made: the panel goes first.
-    std::unique_ptr<AppLock> lock;
-    std::unique_ptr<PreviewBridge> preview;
-    std::unique_ptr<RecentFileIndex> recentIndex;
-    std::unique_ptr<RecentFiles> recentFiles;
-    std::unique_ptr<HUDAssembly> hud;
-};
+void AppDelegate::afterReadAhead(std::function<void()> then)
+{
+    // Read again after a recovery, which forgot what was read.
+    readAheadForLaunch();
+    m_launchWaits = true;
+    watchKeyring();
+    QPointer<AppDelegate> self = this;
+    m_keychain->whenReadAhead([self, &queue = m_app.mainQueue(), then = std::move(then)] {
+        queue.post([self, then] {
+            if (!self || !self->m_launchWaits || self->m_quitting)
+                return;
+            self->keyringAnswered(true);
+            then();
+        });
+    });
+}
 
 std::unique_ptr<AppDelegate::LaunchParts> AppDelegate::makeLaunchParts(bool whileOpening)
 {
@@ -452,6 +505,8 @@ void AppDelegate::finishLaunching(const SourceConnections::Registry& connections
     Preferences& preferences = m_app.preferences();
     const Clock& clock = SystemClock::shared();
 
+    // The launch's panel waits no more: it is the session's from here on.
+    m_waitingPanel = nullptr;
     if (parts)
         parts->lock->openingLanded();
     else
@@ -635,12 +690,19 @@ void AppDelegate::unlockAtLaunch(std::function<void()> failed, std::function<voi
         });
 }
 
+bool AppDelegate::opensDrawer() const { return m_launchWaits || (m_session && m_session->isOpening()); }
+
 void AppDelegate::watchKeyring()
 {
+    // One watch at a time: a new one replaces the last.
+    m_keyringWatch.cancel();
     QPointer<AppDelegate> self = this;
     m_keyringWatch = m_app.mainQueue().postAfter(MainQueue::Seconds(1), [self] {
-        if (!self || !self->m_launchWaits)
+        if (!self)
             return;
+        // An unlock's or a recovery's opening has landed.
+        if (!self->opensDrawer())
+            return self->keyringAnswered(true);
         // A keyring answers in milliseconds; one that has not for a second
         // waits for its user, or is stuck.
         const auto since = self->m_keychain->busySince();
@@ -652,6 +714,7 @@ void AppDelegate::watchKeyring()
                 self->m_tray->setToolTip(self->m_app.strings().say("keyringNotAnswering"));
             if (self->m_waitingPanel)
                 self->m_waitingPanel->controller().keyringNotAnswering();
+            Q_EMIT self->waitsForKeyringChanged(true);
         }
         self->watchKeyring();
     });
@@ -659,7 +722,6 @@ void AppDelegate::watchKeyring()
 
 void AppDelegate::keyringAnswered(bool opened)
 {
-    m_waitingPanel = nullptr;
     m_launchWaits = false;
     m_keyringWatch.cancel();
     if (!std::exchange(m_saidKeyringWaits, false))
@@ -669,6 +731,7 @@ void AppDelegate::keyringAnswered(bool opened)
         logLine("the keyring answered");
     if (m_tray)
         m_tray->setToolTip(QStringLiteral("pelk"));
+    Q_EMIT waitsForKeyringChanged(false);
 }
 
 void AppDelegate::tellKeyringWaits()
@@ -911,9 +974,11 @@ void AppDelegate::requestQuit(QuitReason reason)
     if (m_quitFlow && !m_quitFlow->shouldTerminate(reason))
         return;
     m_quitting = true;
-    // The clean-up closes the drawer, which waits for an opening under way:
-    // the keyring calls it waits on end now.
-    if (m_launchWaits)
+    // The clean-up closes the drawer, which waits for an opening under way
+    // (the launch's, an unlock's, a recovery's): the keyring calls it waits
+    // on end now. What the clean-up saves needs no keyring then: the
+    // scratchpad holds its key once it has read it.
+    if (opensDrawer())
         SecretServiceKeychain::callOff();
     if (m_quitFlow)
         m_quitFlow->willTerminate();
@@ -924,6 +989,14 @@ void AppDelegate::requestQuit(QuitReason reason)
     // returns, ends as if dismissed.
     m_quitDialogs = std::make_unique<QuitDialogCloser>();
     QCoreApplication::exit(0);
+}
+
+void AppDelegate::finishBeforeExit()
+{
+    // A first save stores a new key: not while the keyring holds an opening
+    // up, which a quit calls off.
+    if (m_scratchpad && !opensDrawer())
+        (void)m_scratchpad->saveNow();
 }
 
 void AppDelegate::systemQuit(QuitReason reason, SessionEvents::Hold hold)

@@ -117,6 +117,16 @@ public:
     SettingsWindowController& settingsWindow() { return *m_settingsWindow; }
     QMenu* statusMenu() const { return m_menu.get(); }
     StatusAttention attention() const;
+    // The launch or an opening of the drawer waits for a keyring call that
+    // has gone a second unanswered (what the tray's tooltip says then).
+    bool waitsForKeyring() const { return m_saidKeyringWaits; }
+    // The clean-up of a quit that the event loop's end skipped (an alert's
+    // Quit leaves the loop at once): before `main` calls the keyring off,
+    // so that what it saves (the scratchpad's text) still finds its key.
+    void finishBeforeExit();
+
+Q_SIGNALS:
+    void waitsForKeyringChanged(bool waits);
 
 private:
     // Brings the frontmost standing window forward before a backup dialog.
@@ -138,10 +148,19 @@ private:
     // it opened (the application quits otherwise). The event loop runs
     // meanwhile: the tray, another launch and a quit are answered.
     void unlockAtLaunch(std::function<void()> failed, std::function<void(bool)> then);
-    // While the launch waits for the drawer: once a keyring call has gone a
-    // second unanswered, says that pelk waits for the keyring (the log, the
-    // tray's tooltip), until the opening lands.
+    // Reads ahead what the launch's tail reads from the keyring (the
+    // backups' writer id, the scratchpad's key); nothing while a read runs.
+    void readAheadForLaunch();
+    // `then` once the launch's read ahead has landed; the event loop runs
+    // meanwhile and the launch counts as waiting (as for its opening).
+    void afterReadAhead(std::function<void()> then);
+    // While the launch waits for the drawer or its keyring reads, or an
+    // unlock or a recovery's "Try Again" waits for the drawer's opening:
+    // once a keyring call has gone a second unanswered, says that pelk waits
+    // for the keyring (the log, the tray's tooltip), until it lands.
     void watchKeyring();
+    // A wait of the launch, or an opening of the drawer, is under way.
+    bool opensDrawer() const;
     // The opening landed, the drawer `opened` or not.
     void keyringAnswered(bool opened);
     void tellKeyringWaits();
@@ -177,6 +196,9 @@ private:
     std::unique_ptr<RecentFolderAccess> m_recentFolders;
     std::unique_ptr<RecentFileIndex> m_recentIndex;
     std::unique_ptr<RecentFiles> m_recentFiles;
+    // What the launch made while it waits for the drawer or its keyring
+    // reads (the lock, the panel, ...), until it finishes and takes them.
+    std::unique_ptr<LaunchParts> m_launchParts;
     // Filled by later work; empty or null stand-ins until then.
     std::unique_ptr<ShellHUD> m_hud;
     std::unique_ptr<class ScratchpadAssembly> m_scratchpads;

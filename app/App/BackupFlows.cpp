@@ -1,5 +1,6 @@
 #include "app/App/BackupFlows.h"
 
+#include "app/Model/OffMain.h"
 #include "app/Model/VaultSession.h"
 #include "app/Services/AppLock.h"
 #include "app/Services/Backup/RestoreFlow.h"
@@ -69,7 +70,7 @@ void offerRecovery(const Strings& strings, const Error& error, BackupDialogs& di
                                        .stageSnapshot = stageSnapshotAtLaunch(),
                                        .terminate = std::move(terminate)};
     Recovery::Drawer drawer{
-        .unlock = [&session] { return session.unlock(true); },
+        .unlock = [&session, &main](Recovery::Opened then) { session.unlockInBackground(main, true, std::move(then)); },
         .restoreLegacyAside =
             [&session](const std::filesystem::path& aside) { return session.makeVault()->restoreLegacyAside(aside); },
         .prepareEmpty = [&session]() -> Result<std::shared_ptr<StagedRestore>> {
@@ -80,15 +81,24 @@ void offerRecovery(const Strings& strings, const Error& error, BackupDialogs& di
             [context, commit](std::function<void(bool)> replaced) {
                 RestoreFlow::run(context, false, commit, std::move(replaced));
             },
-        .createKeyring = [&keychain]() -> Status {
-            Status made = keychain.createCollection();
-            if (made)
-                return made;
-            // Told as the drawer's unlock tells a keyring failure.
-            const auto* failure = made.error().as<KeychainError>();
-            return VaultError::key(VaultKeyError::keychain(failure ? failure->status : KeychainStatus::serviceFailed,
-                                                           failure ? failure->message : made.error().description()));
-        },
+        .createKeyring =
+            [&keychain, &main](Recovery::Opened then) {
+                // The keyring service asks its user for the new keyring's
+                // password meanwhile: off the main thread.
+                OffMain<void>::start(
+                    main, {}, {},
+                    [&keychain]() -> Status {
+                        Status made = keychain.createCollection();
+                        if (made)
+                            return made;
+                        // Told as the drawer's unlock tells a keyring failure.
+                        const auto* failure = made.error().as<KeychainError>();
+                        return VaultError::key(
+                            VaultKeyError::keychain(failure ? failure->status : KeychainStatus::serviceFailed,
+                                                    failure ? failure->message : made.error().description()));
+                    },
+                    std::move(then));
+            },
     };
     Recovery::offer(strings, error, dialogs, drawer, startingOver, commit, std::move(then));
 }

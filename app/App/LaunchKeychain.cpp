@@ -1,6 +1,7 @@
 #include "app/App/LaunchKeychain.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 namespace pelk {
@@ -31,6 +32,8 @@ LaunchKeychain::~LaunchKeychain()
 {
     std::lock_guard guard(m_mutex);
     settle();
+    // Each future of a read waits for its thread as it goes.
+    m_abandoned.clear();
 }
 
 void LaunchKeychain::readAhead(std::vector<Item> items)
@@ -38,27 +41,52 @@ void LaunchKeychain::readAhead(std::vector<Item> items)
     std::lock_guard guard(m_mutex);
     if (m_pending.valid())
         return;
+    // Reads forgotten earlier that have ended are let go.
+    std::erase_if(m_abandoned, [](const std::future<Answers>& read) {
+        return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    auto landing = std::make_shared<Landing>();
     try {
         // The keychain waits for the read before it goes.
-        m_pending = std::async(std::launch::async, [this, items] {
+        m_pending = std::async(std::launch::async, [this, items, landing] {
             Answers answers;
+            // A failure is kept too, and answers the items after it without
+            // asking: a keyring that did not answer would hold the read, and
+            // whoever waits for it, for another time-out each.
+            std::optional<Error> failed;
             for (const auto& [service, account] : items) {
+                if (failed) {
+                    answers.insert_or_assign(Item(service, account), *failed);
+                    continue;
+                }
                 const Underway underway(*this);
-                // A failure is not kept: the find that asks meets it again.
-                // Nor are the items after it read: a keyring that did not
-                // answer would hold the read, and whoever waits for it, for
-                // another time-out each.
                 auto found = m_keychain->find(service, account);
                 if (!found)
-                    break;
-                answers.emplace(Item(service, account), std::move(*found));
+                    failed = found.error();
+                answers.insert_or_assign(Item(service, account), std::move(found));
             }
+            // Told before the return: a find after it waits for no more
+            // than the hand-over.
+            landing->land();
             return answers;
         });
         m_pendingItems = std::move(items);
+        m_landing = std::move(landing);
     } catch (const std::system_error&) {
         // No thread to be had: every find asks the keyring.
     }
+}
+
+void LaunchKeychain::whenReadAhead(std::function<void()> landed)
+{
+    std::shared_ptr<Landing> landing;
+    {
+        std::lock_guard guard(m_mutex);
+        landing = m_pending.valid() ? m_landing : nullptr;
+    }
+    if (!landing)
+        return landed();
+    landing->whenLanded(std::move(landed));
 }
 
 void LaunchKeychain::settle()
@@ -67,14 +95,25 @@ void LaunchKeychain::settle()
         return;
     Answers read = m_pending.get();
     m_pendingItems.clear();
+    m_landing.reset();
     for (auto& [item, answer] : read)
         m_answers.insert_or_assign(item, std::move(answer));
+}
+
+void LaunchKeychain::abandon()
+{
+    if (!m_pending.valid())
+        return;
+    m_landing->drop();
+    m_landing.reset();
+    m_abandoned.push_back(std::move(m_pending));
+    m_pendingItems.clear();
 }
 
 void LaunchKeychain::forget()
 {
     std::lock_guard guard(m_mutex);
-    settle();
+    abandon();
     m_answers.clear();
 }
 
@@ -87,7 +126,7 @@ Result<std::optional<KeychainItem>> LaunchKeychain::find(const std::string& serv
         if (std::find(m_pendingItems.begin(), m_pendingItems.end(), item) != m_pendingItems.end())
             settle();
         if (auto kept = m_answers.find(item); kept != m_answers.end()) {
-            std::optional<KeychainItem> answer = std::move(kept->second);
+            Result<std::optional<KeychainItem>> answer = std::move(kept->second);
             m_answers.erase(kept);
             return answer;
         }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/Model/Landing.h"
+
 #include "core/Platform/Keychain.h"
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -15,26 +18,33 @@
 namespace pelk {
 
 // The keyring as the launch reads it. Each keyring read is a few round trips
-// to the keyring service, which the main thread would wait for once the
-// drawer is open; `readAhead` reads the items the launch asks for then on a
-// thread of its own while the drawer opens, and the first `find` of each is
-// answered from what it read. Only answers the keyring gave (an item or
-// none) are kept, each for one find and only until the first write through
-// this keychain or `forget`; everything else goes to the keyring as it
-// comes. Any thread.
+// to the keyring service, which the main thread would wait for (minutes,
+// when the keyring waits for its user); `readAhead` reads the items the
+// launch asks for on a thread of its own while the drawer opens (or while
+// the lock screen waits), the launch goes on once it has landed
+// (`whenReadAhead`), and the first `find` of each is answered from what it
+// read. Each answer, a failure too, is kept for one find and only until the
+// first write through this keychain or `forget`: the launch's own find then
+// never goes to a keyring that did not answer. Everything else goes to the
+// keyring as it comes. Any thread.
 class LaunchKeychain final : public Keychain {
 public:
     using Item = std::pair<std::string, std::string>; // service, account
 
     explicit LaunchKeychain(std::unique_ptr<Keychain> keychain);
-    // Waits for a read ahead still under way.
+    // Waits for the reads ahead still under way, forgotten ones too.
     ~LaunchKeychain() override;
     LaunchKeychain(const LaunchKeychain&) = delete;
     LaunchKeychain& operator=(const LaunchKeychain&) = delete;
 
     // Begins reading `items`; nothing while a read ahead is under way.
     void readAhead(std::vector<Item> items);
-    // Drops what was read ahead and not yet asked for.
+    // `landed` runs once, on the read's thread when the read ahead under
+    // way ends, or now when none is; it replaces what waited before.
+    void whenReadAhead(std::function<void()> landed);
+    // Drops what was read ahead and not yet asked for, without waiting: a
+    // read still under way ends on its own thread, its answers and what
+    // waited for it dropped.
     void forget();
     // Since when the keyring has had a call of this keychain under way
     // without a break; none while it has none. Any thread.
@@ -46,11 +56,13 @@ public:
     Status createCollection() override;
 
 private:
-    using Answers = std::map<Item, std::optional<KeychainItem>>;
+    using Answers = std::map<Item, Result<std::optional<KeychainItem>>>;
 
     // Waits for the read ahead, if one runs, and takes its answers. Under
     // m_mutex.
     void settle();
+    // Drops the read ahead under way, if one runs. Under m_mutex.
+    void abandon();
     // Counts a call to the keyring from its start to its end.
     class Underway;
 
@@ -58,6 +70,9 @@ private:
     std::mutex m_mutex;
     std::vector<Item> m_pendingItems;
     std::future<Answers> m_pending;
+    std::shared_ptr<Landing> m_landing;
+    // Reads dropped by `forget` that may still run.
+    std::vector<std::future<Answers>> m_abandoned;
     Answers m_answers;
     mutable std::mutex m_busyMutex;
     int m_callsUnderway = 0;

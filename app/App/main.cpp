@@ -109,6 +109,9 @@ int main(int argc, char* argv[])
     QTimer::singleShot(0, &qt, [] { QApplication::setWindowIcon(pelk::AppIcon::icon()); });
     delegate.launch();
     const int code = QApplication::exec();
+    // A quit that left the event loop without the delegate's clean-up (an
+    // alert's Quit) saves the scratchpad while the keyring still answers.
+    delegate.finishBeforeExit();
     // Nobody waits for a keyring answer any more: a call still waiting
     // (the early read over a keyring that does not answer) ends now rather
     // than holding the exit up.

@@ -27,6 +27,10 @@ public:
     // one the recovery rules examine. `reportRollback`: a restore the
     // opening rolls back is reported to the user.
     [[nodiscard]] virtual Status unlock(bool reportRollback) = 0;
+    // `unlock` with the drawer opened off the main thread, whose keyring may
+    // not answer for minutes: the outcome goes to `then` on `main`, never
+    // before this call returns. A `lock` meanwhile drops `then`.
+    virtual void unlockInBackground(MainQueue& main, bool reportRollback, std::function<void(Status)> then) = 0;
     // Closes the drawer, stashing unsaved work first when `reason` says so.
     // Called also when it is closed already: it then still withdraws what
     // a lock withdraws (a pending restore preparation among it).

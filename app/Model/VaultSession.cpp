@@ -3,6 +3,7 @@
 #include "app/Design/Strings.h"
 #include "app/Model/AttachmentActivityRegistry.h"
 #include "app/Model/GuardedKeyring.h"
+#include "app/Model/Landing.h"
 #include "app/Model/PlaintextClipboard.h"
 #include "app/Model/PortableExport.h"
 #include "app/Model/SensitiveAlert.h"
@@ -93,42 +94,6 @@ public:
     void whenLanded(std::function<void()> landed) { m_landing->whenLanded(std::move(landed)); }
 
 private:
-    class Landing {
-    public:
-        void land()
-        {
-            std::function<void()> told;
-            {
-                std::lock_guard guard(m_mutex);
-                m_landed = true;
-                told = std::move(m_then);
-            }
-            if (told)
-                told();
-        }
-        bool hasLanded() const
-        {
-            std::lock_guard guard(m_mutex);
-            return m_landed;
-        }
-        void whenLanded(std::function<void()> then)
-        {
-            {
-                std::lock_guard guard(m_mutex);
-                if (!m_landed) {
-                    m_then = std::move(then);
-                    return;
-                }
-            }
-            then();
-        }
-
-    private:
-        mutable std::mutex m_mutex;
-        bool m_landed = false;
-        std::function<void()> m_then;
-    };
-
     // Made before the thread that shares it.
     std::shared_ptr<Landing> m_landing = std::make_shared<Landing>();
     std::future<Opening> m_opening;
@@ -182,6 +147,8 @@ void VaultSession::beginUnlock()
     if (m_isUnlocked || m_pending)
         return;
     m_pending = beginOpening(m_drawer, m_clock);
+    if (m_pending)
+        Q_EMIT openingBegan();
 }
 
 std::shared_ptr<VaultSession::PendingOpening> VaultSession::beginOpening(const Drawer& drawer, const Clock& clock)
@@ -235,6 +202,12 @@ void VaultSession::unlockWhenOpened(MainQueue& main, bool reportRollback, std::f
     if (!m_pending)
         return main.post(std::move(landed));
     m_pending->whenLanded([&main, landed = std::move(landed)] { main.post(landed); });
+}
+
+void VaultSession::unlockInBackground(MainQueue& main, bool reportRollback, std::function<void(Status)> then)
+{
+    beginUnlock();
+    unlockWhenOpened(main, reportRollback, std::move(then));
 }
 
 bool VaultSession::isOpening() const { return m_pending && !m_pending->hasLanded(); }

@@ -120,6 +120,9 @@ public:
     void unlockWhenOpened(MainQueue& main, bool reportRollback, std::function<void(Status)> then);
     // An opening is under way and has not landed.
     bool isOpening() const;
+    // `unlock` without waiting for the drawer: `beginUnlock`, then
+    // `unlockWhenOpened`. The keyring is never asked on the main thread.
+    void unlockInBackground(MainQueue& main, bool reportRollback, std::function<void(Status)> then) override;
     // Never fails; the main thread never waits for a borrower.
     void lock(LockReason reason) override;
     void purgePlaintext() override;
@@ -271,6 +274,11 @@ public:
     // admissions), for the launch recovery's repairs.
     const std::filesystem::path& directory() const { return m_drawer.directory; }
     std::shared_ptr<Vault> makeVault() const;
+
+Q_SIGNALS:
+    // `beginUnlock` began an opening: an unlock or a recovery's retry waits
+    // for it (and for the keyring it reads).
+    void openingBegan();
 
 private:
     // What an unlock opens before the store loads.

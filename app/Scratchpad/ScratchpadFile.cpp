@@ -11,6 +11,7 @@
 
 #include <QLocale>
 
+#include <mutex>
 #include <system_error>
 
 namespace pelk {
@@ -26,13 +27,39 @@ std::string ScratchpadFile::keyAccount(const std::string& keysAccount) { return 
 ScratchpadFile ScratchpadFile::live(Keychain& keychain, const std::filesystem::path& drawer,
                                     const std::string& keysAccount)
 {
-    // One holder, shared by both callbacks.
+    // One holder, shared by both callbacks and every copy of the value.
     auto keys =
         std::make_shared<KeyManager>(keychain, std::string(KeyManager::defaultService), keyAccount(keysAccount));
+    // The key once read or stored is held, so that later saves ask no
+    // keyring: the one at quitting runs on the main thread, where a keyring
+    // that does not answer would hold it, and after the keyring is called
+    // off, where it would lose what was typed.
+    struct Held {
+        std::mutex mutex;
+        std::optional<SecretBytes> key;
+    };
+    auto held = std::make_shared<Held>();
     ScratchpadFile file;
     file.url = location(drawer);
-    file.readKey = [keys] { return keys->rootKey(); };
-    file.storeKey = [keys](const SecretBytes& key) { return keys->store(key); };
+    file.readKey = [keys, held]() -> Result<std::optional<SecretBytes>> {
+        {
+            std::lock_guard guard(held->mutex);
+            if (held->key)
+                return *held->key;
+        }
+        Result<std::optional<SecretBytes>> read = keys->rootKey();
+        if (read && *read) {
+            std::lock_guard guard(held->mutex);
+            held->key = **read;
+        }
+        return read;
+    };
+    file.storeKey = [keys, held](const SecretBytes& key) -> Status {
+        PELK_TRY(keys->store(key));
+        std::lock_guard guard(held->mutex);
+        held->key = key;
+        return success();
+    };
     return file;
 }
 

@@ -124,6 +124,10 @@ void AppLock::lock(ShutCause cause)
         m_lockRequestedDuringOpening = true;
         return;
     }
+    // Nor an unlock's: its outcome, of an older generation now, closes the
+    // drawer again as it lands.
+    if (m_isOpeningDrawer)
+        return;
     m_session.lock(LockReason::appLock);
     if (m_isLocked)
         return;
@@ -143,8 +147,9 @@ void AppLock::unlock(std::function<void()> whenRefused, std::function<void(bool)
     }
     // The restore commit lets events run while it waits; the drawer it is
     // replacing must not open under it. Nor does anyone ask for a password
-    // while the launch still opens the drawer: it opens without one.
-    if (m_isRestoring || m_isAuthenticating || m_awaitingOpening) {
+    // while the launch still opens the drawer: it opens without one; nor
+    // while an unlock's opening, locked meanwhile, has yet to land.
+    if (m_isRestoring || m_isAuthenticating || m_awaitingOpening || m_isOpeningDrawer) {
         finish(false);
         return;
     }
@@ -160,8 +165,8 @@ void AppLock::unlock(std::function<void()> whenRefused, std::function<void(bool)
                 finish(false);
                 return;
             }
-            self->setAuthenticating(false);
             if (!outcome) {
+                self->setAuthenticating(false);
                 self->setFailure(failureFor(outcome.error()));
                 if (isAnswer(outcome.error()) && whenRefused)
                     whenRefused();
@@ -169,16 +174,44 @@ void AppLock::unlock(std::function<void()> whenRefused, std::function<void(bool)
                 return;
             }
             if (self->m_isRestoring) {
+                self->setAuthenticating(false);
                 finish(false);
                 return;
             }
-            finish(self->finishUnlock());
+            // Told while the password window still holds the keyboard.
+            Q_EMIT self->authenticated();
+            self->openDrawer(std::move(finish));
         });
 }
 
-bool AppLock::finishUnlock()
+void AppLock::openDrawer(std::function<void(bool)> finish)
 {
-    const Status opened = m_session.unlock(true);
+    // The drawer opens off the main thread: its keyring may not answer for
+    // minutes, and the tray, a second launch and a quit are answered
+    // meanwhile. The lock screen still shows the unlock under way.
+    setOpeningDrawer(true);
+    const std::uint64_t started = m_generation;
+    QPointer<AppLock> self(this);
+    m_session.unlockInBackground(m_mainQueue, true, [self, started, finish = std::move(finish)](Status opened) {
+        if (!self) {
+            finish(false);
+            return;
+        }
+        self->setOpeningDrawer(false);
+        // Locked while it opened: the drawer closes again as it lands.
+        if (self->m_generation != started) {
+            if (opened)
+                self->m_session.lock(LockReason::appLock);
+            finish(false);
+            return;
+        }
+        self->setAuthenticating(false);
+        finish(self->finishUnlock(opened));
+    });
+}
+
+bool AppLock::finishUnlock(const Status& opened)
+{
     if (!opened) {
         logFailure("the drawer did not open", opened.error());
         const Recovery recovery = m_recovery(opened.error());
@@ -313,6 +346,14 @@ void AppLock::setFailure(std::optional<LockFailure> failure)
         return;
     m_failure = std::move(failure);
     Q_EMIT failureChanged(m_failure);
+}
+
+void AppLock::setOpeningDrawer(bool opening)
+{
+    if (m_isOpeningDrawer == opening)
+        return;
+    m_isOpeningDrawer = opening;
+    Q_EMIT openingDrawerChanged(opening);
 }
 
 void AppLock::setAuthenticating(bool authenticating)

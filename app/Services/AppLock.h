@@ -83,6 +83,9 @@ public:
     bool isRestoring() const { return m_isRestoring; }
     // Made while the launch opens the drawer, the opening has not landed.
     bool awaitsOpening() const { return m_awaitingOpening; }
+    // The owner authenticated and the drawer is being opened (its keyring
+    // read, off the main thread); `isAuthenticating` stays true meanwhile.
+    bool isOpeningDrawer() const { return m_isOpeningDrawer; }
     std::uint64_t generation() const { return m_generation; }
 
     // Closes the drawer now, announcing `cause`; a pending dialog is
@@ -135,13 +138,24 @@ Q_SIGNALS:
     void isAuthenticatingChanged(bool authenticating);
     // `openingLanded` took the launch's outcome.
     void openingHasLanded();
+    // The owner passed an unlock's authentication; the drawer opens next.
+    // Told before the password window closes, so the lock screen can take
+    // the keyboard from it rather than let the desktop hand it elsewhere
+    // while the drawer opens.
+    void authenticated();
+    // An unlock's opening of the drawer began or ended.
+    void openingDrawerChanged(bool opening);
     // Every lock and every walk-away; the pop-out window closes on it.
     void shutting(pelk::AppLock::ShutCause cause);
 
 private:
     // Undoes what the restore set while it was committed.
     void restoreEnded();
-    bool finishUnlock();
+    // Opens the drawer after the owner authenticated; `finish` gets whether
+    // it is open.
+    void openDrawer(std::function<void(bool)> finish);
+    bool finishUnlock(const Status& opened);
+    void setOpeningDrawer(bool opening);
     void armIdleTimer(bool enabled);
     void walkAway();
     void setLocked(bool locked);
@@ -163,6 +177,7 @@ private:
     // Made while the launch opens the drawer; nothing recorded yet.
     bool m_awaitingOpening = false;
     bool m_lockRequestedDuringOpening = false;
+    bool m_isOpeningDrawer = false;
     std::uint64_t m_generation = 0;
 };
 

@@ -14,47 +14,7 @@ pelk=$1
 source "$(dirname "$0")/harness.bash"
 e2e_desktop_test "$pelk"
 
-failures=()
-# Checks like e2e_check but goes on, so that one run names every fault.
-check() {
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures+=("$what"); fi
-}
-gone() { ! kill -0 "$1" 2>/dev/null; }
-said() { [[ $(grep -c -- "$1" "$e2e_err" 2>/dev/null || true) -gt $2 ]]; }
-
-# The tray item's tooltip title, read from the item itself.
-tooltip() {
-  gdbus call --session --timeout 1 --dest "$e2e_item" --object-path /StatusNotifierItem \
-    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip 2>/dev/null
-}
-tooltip_says() { tooltip | grep -q -- "$1"; }
-
-# A second launch, as a user starts pelk again to reach its panel: it hands
-# over to the first and leaves.
-second_launch_leaves() {
-  "$pelk" 2>>"$e2e_err" &
-  local second=$!
-  if e2e_wait 20 gone "$second"; then
-    wait "$second"
-    return
-  fi
-  kill -KILL "$second" 2>/dev/null; wait "$second" 2>/dev/null
-  return 1
-}
-
-# SIGTERM ends pelk, status 0; a pelk left running is killed.
-term_ends_pelk() {
-  kill -TERM "$e2e_pid"
-  if e2e_wait 20 gone "$e2e_pid"; then
-    local status=0
-    wait "$e2e_pid" || status=$?
-    [[ $status == 0 ]]
-    return
-  fi
-  kill -KILL "$e2e_pid" 2>/dev/null; wait "$e2e_pid" 2>/dev/null
-  return 1
-}
+source "$(dirname "$0")/keyring.bash"
 
 # The panel, shown by the way given ("$@") while the launch waits, and
 # closed again by the hot key. What it says (that pelk waits for the
@@ -66,20 +26,6 @@ panel_comes_and_goes() {
   xdotool key alt+space
   e2e_wait 30 e2e_window_gone "pelk HUD"
 }
-
-# The process that owns the Secret Service's name on the test's bus.
-keyring_pid() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-    org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null \
-    | sed -n 's/.*uint32 \([0-9]*\).*/\1/p'
-}
-keyring_gone() {
-  ! dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'
-}
-
-waiting="waiting for your desktop's keyring"
-not_answering="the keyring is not answering"
 
 # The drawer and its key, made over a keyring that answers.
 e2e_launch_pelk "$pelk" || e2e_fail "the first launch did not make its drawer: $e2e_launch_failure"
@@ -161,8 +107,4 @@ check "the failure the alert reports is the keyring running but not answering" \
   e2e_logged "the drawer did not open.*the keyring service is running but did not answer in time"
 check "SIGTERM over the alert ends pelk within 2 s" term_ends_pelk
 
-if ((${#failures[@]})); then
-  echo "--- pelk's standard error"; cat "$e2e_err"
-  exit 1
-fi
-echo "passed: pelk waited for the keyring awake, and carried on once it answered"
+e2e_keyring_checks_end "pelk waited for the keyring awake, and carried on once it answered"

@@ -24,6 +24,12 @@ LockScreenController::LockScreenController(AppLock& lock, HUDState& state, Recen
     , m_lessons(lessons)
     , m_strings(strings)
 {
+    // The drawer opens after the password window has closed: the panel
+    // holds the keyboard meanwhile.
+    connect(&lock, &AppLock::authenticated, this, [this] {
+        if (m_host.isShown())
+            m_host.claimKeyboardFocus();
+    });
 }
 
 void LockScreenController::lockChanged(bool locked)

@@ -281,17 +281,20 @@ void Recovery::ask(const std::shared_ptr<Offer>& offer)
     BackupDialogs& dialogs = offer->dialogs;
     const Drawer& drawer = offer->drawer;
     Error& error = offer->error;
+    // An opening's outcome: done, or the next alert.
+    const Opened opened = [offer](Status outcome) {
+        if (outcome)
+            return offer->finish(true);
+        offer->error = std::move(outcome).error();
+        ask(offer);
+    };
     if (const auto* vault = error.as<VaultError>(); vault && vault->code == VaultError::Code::legacyRestoreAside) {
         if (!offer->askOne("restoreLegacyButton", true))
             return offer->finish(false);
         const auto aside = vault->url;
-        Status attempt = drawer.restoreLegacyAside(aside);
-        if (attempt)
-            attempt = drawer.unlock();
-        if (attempt)
-            return offer->finish(true);
-        error = std::move(attempt).error();
-        return ask(offer);
+        if (Status attempt = drawer.restoreLegacyAside(aside); !attempt)
+            return opened(std::move(attempt));
+        return drawer.unlock(opened);
     }
     if (isRecoverable(error)) {
         switch (report(strings, error, true, dialogs)) {
@@ -330,7 +333,6 @@ void Recovery::ask(const std::shared_ptr<Offer>& offer)
         report(strings, error, false, dialogs);
         return offer->finish(false);
     }
-    Status opened = success();
     if (keyringStatus(error) == KeychainStatus::noCollection && drawer.createKeyring) {
         // The keyring service runs without a default keyring: it makes
         // one when asked, and the drawer's key then has a home.
@@ -342,16 +344,15 @@ void Recovery::ask(const std::shared_ptr<Offer>& offer)
         if (answer != 0 && answer != 1)
             return offer->finish(false);
         if (answer == 0)
-            opened = drawer.createKeyring();
+            return drawer.createKeyring([offer, opened](Status made) {
+                if (!made)
+                    return opened(std::move(made));
+                offer->drawer.unlock(opened);
+            });
     } else if (!offer->askOne("retryButton", false)) {
         return offer->finish(false);
     }
-    if (opened)
-        opened = drawer.unlock();
-    if (opened)
-        return offer->finish(true);
-    error = std::move(opened).error();
-    ask(offer);
+    drawer.unlock(opened);
 }
 
 } // namespace pelk

@@ -34,11 +34,16 @@ public:
     static bool isTemporary(const Error& error);
     static bool isMissingEntitlement(const Error& error);
 
+    // What an opening or a keyring's making ended with, on the main thread.
+    using Opened = std::function<void(Status)>;
     // What the dialog does to the drawer. The application passes the vault
-    // session's and a `Vault`'s operations over the drawer folder.
+    // session's and a `Vault`'s operations over the drawer folder. What asks
+    // the keyring runs off the main thread, which waits for it through the
+    // event loop: a keyring that does not answer holds no window up.
     struct Drawer {
-        // Opens the drawer, reporting a rolled-back restore.
-        std::function<Status()> unlock;
+        // Opens the drawer, reporting a rolled-back restore; the outcome
+        // goes to its continuation.
+        std::function<void(Opened)> unlock;
         // Puts a drawer set aside by an earlier restore back in place.
         std::function<Status(const std::filesystem::path& aside)> restoreLegacyAside;
         // A staged empty drawer with a new root key.
@@ -48,8 +53,8 @@ public:
         std::function<void(std::function<void(bool)>)> restore;
         // Asks the keyring service to make the default keyring it lacks
         // (the service asks for the new keyring's password); none where it
-        // cannot be offered.
-        std::function<Status()> createKeyring;
+        // cannot be offered. The outcome goes to its continuation.
+        std::function<void(Opened)> createKeyring;
     };
     using StartingOver = std::function<void()>;
     using Committed = std::function<void(Result<RestoreReport>)>;

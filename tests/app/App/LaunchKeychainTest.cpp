@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -121,23 +122,56 @@ TEST_F(LaunchKeychainTest, AWriteOrForgettingDropsWhatWasRead)
     }
 }
 
-// A read that failed (a locked keyring) is not kept, and the read ahead
-// asks for nothing after it: a keyring that does not answer would hold the
-// read, and the find that waits for it, for a time-out each. The finds ask
-// again and get what the keyring then answers.
-TEST_F(LaunchKeychainTest, AFailedReadIsAskedAgainAndEndsTheReadAhead)
+// A read that failed (a locked keyring) answers the one find of its item,
+// and of each item after it, without asking again: the launch's finds never
+// go to a keyring that did not answer, and a keyring that does not answer
+// holds the read for one time-out, not one an item. The next finds ask the
+// keyring and get what it then answers.
+TEST_F(LaunchKeychainTest, AFailedReadAnswersTheFindsOfItsItemsWithoutAskingAgain)
 {
     memory.put("svc", "writer", item(1));
     memory.put("svc", "pad", item(2));
     memory.setLocked(true);
     keychain.readAhead({{"svc", "writer"}, {"svc", "pad"}});
-    // Waits for the read ahead, then asks the keyring itself.
     EXPECT_FALSE(keychain.find("svc", "writer").ok());
-    EXPECT_EQ(memory.calls(Operation::find), 2) << "one read ahead, then the find";
+    EXPECT_FALSE(keychain.find("svc", "pad").ok());
+    EXPECT_EQ(memory.calls(Operation::find), 1) << "nothing is asked for after a failure";
     memory.setLocked(false);
     EXPECT_EQ(valueOf(keychain.find("svc", "writer")), 1);
     EXPECT_EQ(valueOf(keychain.find("svc", "pad")), 2);
-    EXPECT_EQ(memory.calls(Operation::find), 4);
+    EXPECT_EQ(memory.calls(Operation::find), 3);
+}
+
+// The launch waits for its read ahead through the event loop: it is told
+// when the read has landed (at once when none runs), and forgetting a read
+// that waits for a keyring that does not answer returns at once, drops
+// what waited for it and what it will read, and lets a new read begin.
+TEST_F(LaunchKeychainTest, TheLaunchIsToldWhenTheReadLandsAndForgettingWaitsForNone)
+{
+    memory.put("svc", "writer", item(1));
+    HeldKeychain held(memory);
+    LaunchKeychain launch(std::make_unique<Lent>(held));
+    std::atomic<int> told = 0;
+    launch.whenReadAhead([&told] { ++told; });
+    EXPECT_EQ(told, 1) << "none under way";
+
+    held.hold();
+    launch.readAhead({{"svc", "writer"}});
+    launch.whenReadAhead([&told] { ++told; });
+    while (held.waiting() < 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(told, 1);
+    launch.forget(); // returns though the read still waits
+    EXPECT_EQ(held.waiting(), 1);
+    memory.put("svc", "writer", item(2));
+
+    launch.readAhead({{"svc", "writer"}});
+    launch.whenReadAhead([&told] { told += 10; });
+    held.release();
+    while (told < 11)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(valueOf(launch.find("svc", "writer")), 2);
+    EXPECT_EQ(told, 11) << "what waited for the forgotten read is dropped";
 }
 
 // The keyring counts as busy from the start of a call of the launch to its

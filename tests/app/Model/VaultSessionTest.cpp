@@ -431,9 +431,13 @@ TEST_F(VaultSessionTest, TheLaunchsUnlockWaitsForTheKeyringOnTheMainQueue)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     held.hold();
-    waiting->beginUnlock();
+    // As the lock screen's unlock and the recovery's retry ask for it: told
+    // that an opening began, so the shell watches its keyring.
+    int began = 0;
+    QObject::connect(waiting.get(), &VaultSession::openingBegan, [&began] { ++began; });
     std::optional<Status> landed;
-    waiting->unlockWhenOpened(mainQueue, true, [&landed](Status opened) { landed = std::move(opened); });
+    waiting->unlockInBackground(mainQueue, true, [&landed](Status opened) { landed = std::move(opened); });
+    EXPECT_EQ(began, 1);
     waitForTheKeyring();
     mainQueue.runUntilIdle();
     EXPECT_FALSE(landed);

@@ -171,7 +171,8 @@ TEST(ScratchpadControllerWidgetTest, AFailedSaveKeepsTheTextDirtyAndSaysSo)
 TEST(ScratchpadControllerWidgetTest, AnUnavailableFileIsReadOnlyUntilItCanBeReached)
 {
     Fixture f;
-    ASSERT_OK(f.file.save({QStringLiteral("safe"), 2}));
+    // Written by an earlier run: the fixture's file holds no key yet.
+    ASSERT_OK(ScratchpadFile::live(f.keychain, f.dir / "pelk", "vault-root-key").save({QStringLiteral("safe"), 2}));
     const Bytes before = test::readBytes(f.file.url);
     f.keychain.setLocked(true);
     f.make();

@@ -137,7 +137,8 @@ TEST(ScratchpadFileTest, UnreachableFileOrKeyIsUnavailableAndTouchesNothing)
         if (c.folderAtPath)
             std::filesystem::create_directory(f.file.url);
         f.keychain.setLocked(c.lockKeychain);
-        const auto loaded = f.file.load();
+        // As the next launch reads it: the value that saved holds its key.
+        const auto loaded = f.make().load();
         ASSERT_TRUE(std::holds_alternative<ScratchpadFile::Unavailable>(loaded));
         EXPECT_FALSE(isNoSuchFile(std::get<ScratchpadFile::Unavailable>(loaded).error));
         EXPECT_FALSE(std::filesystem::exists(f.setAsidePath()));
@@ -203,7 +204,8 @@ TEST(ScratchpadFileTest, UnreadableFilesAreMovedAsideIntact)
         c.plant(f);
         const Bytes planted = test::readBytes(f.file.url);
         const std::size_t items = f.keychain.itemCount();
-        const auto loaded = f.file.load();
+        // As the next launch reads it: the value that saved holds its key.
+        const auto loaded = f.make().load();
         ASSERT_TRUE(std::holds_alternative<ScratchpadFile::SetAside>(loaded));
         EXPECT_EQ(std::get<ScratchpadFile::SetAside>(loaded).path, f.setAsidePath());
         EXPECT_FALSE(std::filesystem::exists(f.file.url));
@@ -257,6 +259,32 @@ TEST(ScratchpadFileTest, MissingParentFoldersAreMade)
     file.url = f.dir / "deeper" / "still" / "pelk scratchpad";
     ASSERT_OK(file.save({QStringLiteral("y"), 1}));
     EXPECT_TRUE(std::holds_alternative<ScratchpadFile::Page>(file.load()));
+}
+
+// The key, once read or stored, is held by the value and its copies, so a
+// later save asks no keyring: the one at quitting runs after the keyring may
+// have stopped answering, or been called off.
+TEST(ScratchpadFileTest, AKeyOnceReadOrStoredIsHeldForLaterSaves)
+{
+    for (const bool storedFirst : {true, false}) {
+        SCOPED_TRACE(storedFirst ? "stored by the first save" : "read at load");
+        Fixture f;
+        if (!storedFirst)
+            ASSERT_OK(f.make().save({QStringLiteral("before"), 0}));
+        const ScratchpadFile live = f.make();
+        if (storedFirst)
+            ASSERT_OK(live.save({QStringLiteral("first"), 0}));
+        else
+            ASSERT_TRUE(std::holds_alternative<ScratchpadFile::Page>(live.load()));
+        f.keychain.setLocked(true);
+        const ScratchpadFile copy = live;
+        ASSERT_OK(copy.save({QStringLiteral("typed since"), 5}));
+        const auto loaded = live.load();
+        ASSERT_TRUE(std::holds_alternative<ScratchpadFile::Page>(loaded));
+        EXPECT_EQ(std::get<ScratchpadFile::Page>(loaded).text, QStringLiteral("typed since"));
+        EXPECT_TRUE(std::holds_alternative<ScratchpadFile::Unavailable>(f.make().load()))
+            << "a value that never had the key asks the keyring";
+    }
 }
 
 // Under scripts/run-tests (PELK_TEST_KEYRING=1), the real Secret Service.

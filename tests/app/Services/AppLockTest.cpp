@@ -323,6 +323,55 @@ TEST_F(AppLockTest, ALockDuringTheDialogWithdrawsItAndItsLateAnswerChangesNothin
     EXPECT_TRUE(preferences.appLockEnabled());
 }
 
+// After the password the drawer opens off the main thread (its keyring may
+// not answer for minutes): the lock screen shows the unlock under way, the
+// lock screen is told it may take the keyboard before the password window
+// closes, and the outcome decides when it lands. A lock meanwhile does not
+// wait for the opening: the drawer closes again as it lands, and no unlock
+// starts while it has yet to.
+TEST_F(AppLockTest, AfterThePasswordTheDrawerOpensOffTheMainThread)
+{
+    session.holdOpenings = true;
+    AppLock& appLock = make(false);
+    int authenticated = 0;
+    QObject::connect(&appLock, &AppLock::authenticated, [&authenticated] { ++authenticated; });
+    unlock();
+    authenticator.reply(success());
+    EXPECT_EQ(authenticated, 1);
+    ASSERT_EQ(session.heldOpenings.size(), 1u);
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(appLock.isLocked());
+    EXPECT_TRUE(appLock.isAuthenticating());
+    EXPECT_TRUE(appLock.isOpeningDrawer());
+    session.landOpening();
+    EXPECT_EQ(told, std::vector<bool>{true});
+    EXPECT_FALSE(appLock.isLocked());
+    EXPECT_FALSE(appLock.isAuthenticating());
+    EXPECT_FALSE(appLock.isOpeningDrawer());
+
+    // Locked while it opens.
+    appLock.lock(Cause::byHand);
+    told.clear();
+    session.calls.clear();
+    unlock();
+    authenticator.reply(success());
+    ASSERT_EQ(session.heldOpenings.size(), 1u);
+    appLock.lock(Cause::walkAway);
+    EXPECT_EQ(session.count("lock:appLock"), 0) << "the lock waits for no opening";
+    unlock();
+    EXPECT_EQ(told, std::vector<bool>{false}) << "no unlock while the last one's opening has yet to land";
+    EXPECT_EQ(authenticator.requests.size(), 2u);
+    session.landOpening();
+    EXPECT_EQ(told, (std::vector<bool>{false, false}));
+    EXPECT_EQ(session.count("unlock"), 1);
+    EXPECT_EQ(session.count("lock:appLock"), 1);
+    EXPECT_FALSE(session.unlocked);
+    EXPECT_TRUE(appLock.isLocked());
+    EXPECT_FALSE(appLock.isOpeningDrawer());
+    EXPECT_FALSE(appLock.isAuthenticating());
+    EXPECT_EQ(appLock.failure(), std::nullopt);
+}
+
 TEST_F(AppLockTest, ALockWhileLockedAnnouncesAndAsksTheSessionButRecordsNothing)
 {
     AppLock& appLock = make(false);

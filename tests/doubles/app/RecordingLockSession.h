@@ -3,6 +3,7 @@
 #include "app/Model/LockSession.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,24 @@ public:
         if (unlockOutcome)
             unlocked = true;
         return unlockOutcome;
+    }
+
+    // Answers at once, as `unlock` does, unless `holdOpenings`: the opening
+    // then waits in `heldOpenings` until the test lands it.
+    void unlockInBackground(MainQueue&, bool reportRollback, std::function<void(Status)> then) override
+    {
+        if (!holdOpenings)
+            return then(unlock(reportRollback));
+        heldOpenings.push_back([this, reportRollback, then = std::move(then)] { then(unlock(reportRollback)); });
+    }
+    bool holdOpenings = false;
+    std::vector<std::function<void()>> heldOpenings;
+    // Lands the oldest held opening.
+    void landOpening()
+    {
+        auto landing = std::move(heldOpenings.front());
+        heldOpenings.erase(heldOpenings.begin());
+        landing();
     }
 
     void lock(LockReason reason) override

@@ -315,13 +315,13 @@ struct ScriptedDrawer {
     Recovery::Drawer drawer()
     {
         Recovery::Drawer d;
-        d.unlock = [this]() -> Status {
+        d.unlock = [this](const Recovery::Opened& then) {
             ++unlockCalls;
             if (unlocks.empty())
-                return success();
+                return then(success());
             auto s = unlocks.front();
             unlocks.pop_front();
-            return s;
+            then(s);
         };
         d.restoreLegacyAside = [this](const std::filesystem::path& aside) -> Status {
             legacyAsked.push_back(aside);
@@ -481,6 +481,56 @@ TEST_F(RecoveryTest, AKeychainFailureRetriedAfterTheKeyringAnswersOpensTheDrawer
     EXPECT_EQ(dialogs.alerts.size(), 2u);
 }
 
+// "Try Again" and "Create Keyring" hand the opening to the drawer and return
+// at once: the alert is gone and nothing else shows while the keyring does
+// not answer (the event loop runs), and the outcome, when it comes, ends
+// the offer or brings the next alert.
+TEST_F(RecoveryTest, TryAgainWaitsForTheKeyringWithoutHoldingTheMainThread)
+{
+    const Error locked = VaultError::key(VaultKeyError::keychain(KeychainStatus::locked));
+    const Error noDefault = VaultError::key(VaultKeyError::keychain(KeychainStatus::noCollection));
+    const struct {
+        const char* name;
+        Error error;
+        int button;
+        int created;
+    } cases[] = {
+        {"try again", locked, 0, 0}, {"create keyring", noDefault, 0, 1}, {"try again, no default", noDefault, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedBackupDialogs dialogs;
+        dialogs.buttons = {c.button, 1};
+        std::vector<Recovery::Opened> waiting;
+        int created = 0;
+        Recovery::Drawer drawer = ScriptedDrawer().drawer();
+        drawer.unlock = [&waiting](Recovery::Opened then) { waiting.push_back(std::move(then)); };
+        drawer.createKeyring = [&created](const Recovery::Opened& then) {
+            ++created;
+            then(success());
+        };
+        std::optional<bool> open;
+        Recovery::offer(strings, c.error, dialogs, drawer, {}, {}, [&open](bool answer) { open = answer; });
+        ASSERT_EQ(waiting.size(), 1u);
+        EXPECT_FALSE(open.has_value());
+        EXPECT_EQ(dialogs.alerts.size(), 1u);
+        EXPECT_EQ(created, c.created);
+
+        // Still not answering in the end: the next alert, then Quit.
+        std::exchange(waiting, {}).front()(locked);
+        EXPECT_EQ(dialogs.alerts.size(), 2u);
+        EXPECT_EQ(open, std::optional<bool>(false));
+
+        test::ScriptedBackupDialogs again;
+        again.buttons = {c.button};
+        std::optional<bool> reopened;
+        Recovery::offer(strings, c.error, again, drawer, {}, {}, [&reopened](bool answer) { reopened = answer; });
+        ASSERT_EQ(waiting.size(), 1u);
+        std::exchange(waiting, {}).front()(success());
+        EXPECT_EQ(reopened, std::optional<bool>(true));
+        EXPECT_EQ(again.alerts.size(), 1u);
+    }
+}
+
 // A keyring service with no default keyring (gnome-keyring started outside
 // a desktop login) is neither "no keyring" nor "locked": the alert says so
 // and offers to create it; once created, the drawer opens. A creation the
@@ -500,11 +550,11 @@ TEST_F(RecoveryTest, AKeyringWithoutADefaultCollectionIsOfferedOneAndThenOpens)
     std::deque<Status> creations = {Status(noDefault), success()};
     int created = 0;
     auto offered = drawer.drawer();
-    offered.createKeyring = [&]() -> Status {
+    offered.createKeyring = [&](const Recovery::Opened& then) {
         ++created;
         auto s = creations.front();
         creations.pop_front();
-        return s;
+        then(s);
     };
     EXPECT_TRUE(offer(strings, noDefault, dialogs, offered, {}, {}));
     EXPECT_EQ(created, 2);
@@ -520,9 +570,9 @@ TEST_F(RecoveryTest, AKeyringWithoutADefaultCollectionIsOfferedOneAndThenOpens)
     retried.buttons = {1};
     ScriptedDrawer again;
     auto offeredAgain = again.drawer();
-    offeredAgain.createKeyring = []() -> Status {
+    offeredAgain.createKeyring = [](const Recovery::Opened& then) {
         ADD_FAILURE() << "nothing may be created";
-        return success();
+        then(success());
     };
     EXPECT_TRUE(offer(strings, noDefault, retried, offeredAgain, {}, {}));
     EXPECT_EQ(again.unlockCalls, 1);
