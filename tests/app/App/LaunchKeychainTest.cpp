@@ -198,7 +198,8 @@ TEST_F(LaunchKeychainTest, TheKeyringIsBusyFromTheFirstCallUnderWayToTheLast)
     EXPECT_EQ(launch.busySince(), since) << "busy since the first call began";
     held.release();
     finder.join();
-    launch.forget();
+    // The read ahead's find waits for it to end; forgetting would not.
+    (void)launch.find("svc", "writer");
     EXPECT_FALSE(launch.busySince());
     EXPECT_OK(launch.add("svc", "new", item(1)));
     EXPECT_FALSE(launch.busySince());
