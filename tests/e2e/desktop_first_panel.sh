@@ -18,6 +18,11 @@ hud_gone() { e2e_window_gone "pelk HUD"; }
 # pelk's panel window, mapped or not.
 hud_window() { xdotool search --name "^pelk HUD\$" 2>/dev/null | head -1; }
 hud_made() { [[ -n $(hud_window) ]]; }
+# The warm-up maps the panel transparent and, once drawn, unmaps it and makes
+# it opaque again: its last step.
+warm_up_over() {
+  hud_gone && xprop -id "$(hud_window)" _NET_WM_WINDOW_OPACITY 2>/dev/null | grep -q '= 4294967295$'
+}
 no_active_window() { ! xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -q '# 0x[1-9a-f]'; }
 # Up for 1.5 s, read every tenth of a second.
 stays_shown() {
@@ -38,9 +43,7 @@ start_over_drawer() {
   read -r _ _ icon_x icon_y icon_w icon_h < <(grep '^item ' "$e2e_tray_out" | tail -1)
   icon_x=$((icon_x + icon_w / 2)); icon_y=$((icon_y + icon_h / 2))
   e2e_wait 100 hud_made || e2e_fail "pelk made no panel window"
-  # The warm-up maps the panel for a moment: over once it is hidden again.
-  e2e_wait 100 hud_gone || e2e_fail "the panel stands after the launch"
-  sleep 0.5
+  e2e_wait 100 warm_up_over || e2e_fail "the panel's warm-up did not end after the launch"
 }
 
 quit_pelk() {

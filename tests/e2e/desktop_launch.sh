@@ -68,6 +68,8 @@ e2e_check "no recovery: no window but the HUD" [ -z "$(other_windows)" ]
 # With no menu bar, the main menu's keys work in pelk's windows.
 e2e_menu_click "Keyboard Shortcuts"
 e2e_wait 100 e2e_window_shown "Keyboard Shortcuts — pelk" || e2e_fail "the keymap window did not open again"
+keymap_holds_keyboard() { local id; id=$(e2e_window "Keyboard Shortcuts — pelk") && [[ -n $id ]] && e2e_focus_on "$id"; }
+e2e_wait 100 keymap_holds_keyboard || e2e_fail "the keymap window opened again does not hold the keyboard"
 xdotool key ctrl+comma
 e2e_wait 100 e2e_window_shown "General — pelk" || e2e_fail "Ctrl+, did not open the settings"
 echo "ok: Ctrl+, opens the settings"

@@ -123,8 +123,11 @@ xdotool key Escape
 e2e_wait 50 hud_gone || e2e_fail "Escape did not close the panel"
 
 # Locked from the tray, from the xterm: the hot key opens the panel and asks.
+# pelk records whether it is locked in its settings, within a second.
+left_locked() { grep -qx "appLock.leftLocked=$1" "$XDG_CONFIG_HOME/pelk/pelk.conf"; }
+e2e_wait 50 left_locked false || e2e_fail "pelk did not record that the right password unlocked it"
 e2e_menu_click "Lock pelk"
-sleep 0.5
+e2e_wait 50 left_locked true || e2e_fail "Lock pelk in the tray menu did not lock pelk"
 xdotool windowactivate --sync "$term"
 xdotool key alt+space
 e2e_wait 50 hud_shown || e2e_fail "the hot key did not open the locked panel"

@@ -47,6 +47,20 @@ own() {
 }
 disown_selection() { kill "$owner" 2>/dev/null; wait "$owner" 2>/dev/null; }
 
+# Keys $1 copy the text of the box with the keyboard; the clipboard then
+# holds $2. Sent again until it does: what was typed or pasted shows only
+# once pelk took it, and a copy sent early is harmless.
+copied_as() { xdotool key $1; clipboard_is "$2"; }
+# The guide's step as pelk keeps it in its settings (written within a
+# second of a change).
+settings="$XDG_CONFIG_HOME/pelk/pelk.conf"
+guide_on() { grep -q '^onboarding\.step=' "$settings" && ! guide_over; }
+guide_over() { grep -qx 'onboarding\.step=done' "$settings"; }
+# Where the panel is drawn ("WIDTH x HEIGHT + X + Y", its shape's extents):
+# it changes with the screen shown, and costs less to read than an image.
+hud_shape() { xwininfo -shape -id "$(e2e_window "pelk HUD")" 2>/dev/null | sed -n 's/.*Window shape extents: *//p'; }
+hud_shape_changed_from() { local now; now=$(hud_shape); [[ -n $now && $now != "$1" ]]; }
+
 clicks=0
 # Middle clicks at $2,$3 (on the screen) in the box named $1, each with
 # nobody owning the selection, then Ctrl+V and Shift+Insert with nobody
@@ -73,10 +87,10 @@ paste_nothing() {
 e2e_start_pelk "$pelk"
 e2e_wait 100 hud_shown || e2e_fail "the launch did not open the HUD"
 e2e_wait 100 hud_holds_keyboard || e2e_fail "the launch's HUD does not hold the keyboard"
-sleep 0.5
 # The guide's card would move the boxes down as it goes from step to step.
+e2e_wait 50 guide_on || e2e_fail "the launch's HUD shows no guide to skip"
 xdotool key ctrl+period
-sleep 0.5
+e2e_wait 50 guide_over || e2e_fail "Ctrl+. did not skip the guide"
 xdotool key Escape
 e2e_wait 50 hud_gone || e2e_fail "Escape did not close the launch's HUD"
 xdotool windowactivate --sync "$term"
@@ -87,7 +101,8 @@ e2e_wait 50 pad_shown || e2e_fail "alt+shift+space did not show the scratchpad"
 pad=$(e2e_window "Scratchpad — pelk")
 e2e_wait 50 focus_on "$pad" || e2e_fail "the scratchpad does not hold the keyboard"
 xdotool type --delay 30 "Gate code 4471"
-sleep 0.3
+e2e_wait 50 copied_as ctrl+alt+c "Gate code 4471" ||
+  e2e_fail "the scratchpad did not take the text typed: $(xclip -o -selection clipboard 2>/dev/null)"
 read -r pad_x pad_y pad_w pad_h < <(e2e_window_geometry "$pad")
 # Below the line typed, where a click puts the caret at the text's end.
 paste_nothing scratchpad $((pad_x + pad_w / 2)) $((pad_y + pad_h / 2))
@@ -98,10 +113,11 @@ echo "ok: the scratchpad's text is as typed"
 release primary
 own primary " at the back"
 xdotool mousemove $((pad_x + pad_w / 2)) $((pad_y + pad_h / 2)) click 2
-disown_selection
-xdotool key ctrl+alt+c
-e2e_wait 50 clipboard_is "Gate code 4471 at the back" ||
+# The owner stays until what it offered shows: a click pelk takes late reads
+# the selection only then.
+e2e_wait 50 copied_as ctrl+alt+c "Gate code 4471 at the back" ||
   e2e_fail "a middle click with another program owning the selection did not paste into the scratchpad: $(xclip -o -selection clipboard 2>/dev/null)"
+disown_selection
 echo "ok: with an owner the middle click pastes into the scratchpad"
 xdotool key Escape
 e2e_wait 50 pad_gone || e2e_fail "Escape did not hide the scratchpad"
@@ -111,11 +127,14 @@ xdotool windowactivate --sync "$term"
 xdotool key alt+space
 e2e_wait 50 hud_shown || e2e_fail "the hot key did not open the HUD"
 e2e_wait 50 hud_holds_keyboard || e2e_fail "the HUD does not hold the keyboard"
-sleep 0.5
+e2e_wait 50 e2e_hud_still || e2e_fail "the HUD kept changing on the screen"
+shape=$(hud_shape)
 xdotool key ctrl+n
-sleep 0.5
+e2e_wait 50 hud_shape_changed_from "$shape" || e2e_fail "Ctrl+N did not show the capture screen"
 xdotool type --delay 30 "Gate: 4471"
-sleep 0.5
+e2e_wait 50 copied_as "ctrl+a ctrl+c" "Gate: 4471" ||
+  e2e_fail "the capture did not take the text typed: $(xclip -o -selection clipboard 2>/dev/null)"
+e2e_wait 50 e2e_hud_still || e2e_fail "the capture screen kept changing on the screen"
 e2e_screenshot e2e-middle-click-capture
 hud=$(e2e_window "pelk HUD")
 read -r hud_x hud_y hud_w _ < <(e2e_window_geometry "$hud")
@@ -129,20 +148,22 @@ echo "ok: the capture's text is as typed"
 release primary
 own primary " 9"
 xdotool mousemove "$centre" $((hud_y + 130)) click 2
-disown_selection
-xdotool key ctrl+a ctrl+c
-e2e_wait 50 clipboard_is "Gate: 4471 9" ||
+e2e_wait 50 copied_as "ctrl+a ctrl+c" "Gate: 4471 9" ||
   e2e_fail "a middle click with another program owning the selection did not paste into the capture: $(xclip -o -selection clipboard 2>/dev/null)"
+disown_selection
 echo "ok: with an owner the middle click pastes into the capture"
 
 # The editor: Ctrl+E reads the text into a field "Gate" whose value is
 # "4471 9", on the row 139 down, the value from the panel's middle on.
+shape=$(hud_shape)
 xdotool key ctrl+e
-sleep 1
+e2e_wait 50 hud_shape_changed_from "$shape" || e2e_fail "Ctrl+E did not show the editor"
+e2e_wait 50 e2e_hud_still || e2e_fail "the editor kept changing on the screen"
 e2e_screenshot e2e-middle-click-editor
 value_x=$((centre + 100)) value_y=$((hud_y + 139))
 xdotool mousemove "$value_x" "$value_y" click 1
-sleep 0.3
+e2e_wait 50 copied_as "ctrl+a ctrl+c" "4471 9" ||
+  e2e_fail "the click did not put the caret in the editor's value: $(xclip -o -selection clipboard 2>/dev/null)"
 paste_nothing "editor's value" "$value_x" "$value_y"
 xdotool key ctrl+a ctrl+c
 e2e_wait 50 clipboard_is "4471 9" ||
@@ -151,10 +172,9 @@ echo "ok: the editor's value is as it was"
 release primary
 own primary "0"
 xdotool mousemove "$value_x" "$value_y" click 2
-disown_selection
-xdotool key ctrl+a ctrl+c
-e2e_wait 50 clipboard_is "4471 90" ||
+e2e_wait 50 copied_as "ctrl+a ctrl+c" "4471 90" ||
   e2e_fail "a middle click with another program owning the selection did not paste into the value: $(xclip -o -selection clipboard 2>/dev/null)"
+disown_selection
 echo "ok: with an owner the middle click pastes into the editor's value"
 
 echo "$clicks middle clicks with nobody owning the selection, pelk running"

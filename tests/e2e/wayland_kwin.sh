@@ -117,7 +117,7 @@ hud_shown() { e2e_window_shown "pelk HUD"; }
 hud_gone() { e2e_window_gone "pelk HUD"; }
 # The launch opens the panel: close it with the shortcut first.
 e2e_wait 100 hud_shown || e2e_fail "the launch did not open the panel"
-sleep 0.5
+e2e_wait 50 e2e_hud_holds_keyboard || e2e_fail "the launch's panel does not hold the keyboard"
 "$presser" chord 1
 e2e_wait 50 hud_gone || e2e_fail "Escape did not close the launch's panel"
 echo "ok: Escape closes the panel"
@@ -129,14 +129,15 @@ sleep 600 | QT_QPA_PLATFORM=wayland "$e2e_bin/pelk_drop_receiver" "$e2e_work/dro
   >"$e2e_work/other.log" 2>&1 &
 e2e_pids+=("$!")
 other_ready() { grep -q "^ready" "$e2e_work/other.log"; }
+other_active() { grep -q "^active" "$e2e_work/other.log"; }
 e2e_wait 100 other_ready || e2e_fail "the other program's Wayland window did not show"
-sleep 0.5
+e2e_wait 100 other_active || e2e_fail "the other program's Wayland window did not get the keyboard"
 echo "ok: a native Wayland window holds the keyboard"
 # The window covers the top edge: the wheel turned down there opens the
 # panel all the same.
 "$presser" scroll 700 0 3
 e2e_wait 30 hud_shown || e2e_fail "scrolling down at the top edge over a Wayland window did not open the panel"
-sleep 0.3
+e2e_wait 50 e2e_hud_holds_keyboard || e2e_fail "the panel the top edge opened does not hold the keyboard"
 "$presser" chord 1
 e2e_wait 50 hud_gone || e2e_fail "Escape did not close the panel the top edge opened"
 echo "ok: scrolling down at the top edge over a Wayland window opens the panel"
@@ -153,10 +154,12 @@ if e2e_wait 30 focus_on "$hud"; then
 else
   echo "note: $how opens the panel, but XWayland's focus is $(xdotool getwindowfocus 2>&1), not the panel $hud"
 fi
-sleep 0.5
+e2e_wait 50 e2e_hud_still || e2e_fail "the panel $how opened kept changing on the screen"
+looks=$(e2e_hud_looks)
 "$presser" type "Passport No" || e2e_fail "KWin took no typing from the key presser"
 echo "typing through the compositor (KWin's fake input)"
-sleep 0.5
+# The list follows the query on the next turns of pelk's event loop.
+e2e_wait 100 e2e_hud_changed_from "$looks" || e2e_fail "the panel did not show the search for \"Passport No\""
 "$presser" chord 28
 clipboard_is() { [[ $(timeout 1 wl-paste --no-newline 2>/dev/null) == "$1" ]]; }
 x_clipboard_is() { [[ $(xclip -selection clipboard -o 2>/dev/null) == "$1" ]]; }

@@ -53,18 +53,18 @@ hud_has_keyboard() { local hud; hud=$(e2e_window "pelk HUD") && focus_on "$hud";
 no_keyboard() { e2e_fail "the panel did not get the keyboard (the focus is $(xdotool getwindowfocus 2>&1))"; }
 e2e_wait 100 hud_shown || e2e_fail "the launch did not open the panel"
 e2e_wait 50 hud_has_keyboard || no_keyboard
-sleep 0.3
 xdotool key Escape
 e2e_wait 50 hud_gone || e2e_fail "Escape did not close the panel"
 "$pelk" 2>>"$e2e_err"
 e2e_wait 50 hud_shown || e2e_fail "a second launch did not open the panel"
 echo "ok: a second launch opens the panel"
 e2e_wait 50 hud_has_keyboard || no_keyboard
-sleep 0.3
+e2e_wait 50 e2e_hud_still || e2e_fail "the panel a second launch opened kept changing on the screen"
+looks=$(e2e_hud_looks)
 xdotool type --delay 40 "Passport No"
 # The list follows the query on the next turns of pelk's event loop, which
 # a loaded machine may hold back.
-sleep 1
+e2e_wait 100 e2e_hud_changed_from "$looks" || e2e_fail "the panel did not show the search for \"Passport No\""
 xdotool key Return
 x_clipboard_is() { [[ $(xclip -selection clipboard -o 2>/dev/null) == "$1" ]]; }
 e2e_wait 50 x_clipboard_is 123456789 || e2e_fail "the clipboard holds '$(xclip -selection clipboard -o 2>&1)', not the passport number"

@@ -3,6 +3,7 @@
 #include "app/Design/Strings.h"
 #include "tests/doubles/TestSupport.h"
 #include "tests/doubles/app/XClient.h"
+#include "tests/doubles/app/XClients.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -62,7 +63,7 @@ protected:
         preview.present();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
         // Whatever focus change the showing brings has arrived by now.
-        QTest::qWait(200);
+        ASSERT_TRUE(test::catchUpWithServer());
     }
 
     test::TempDir dir;
@@ -114,7 +115,7 @@ TEST_F(PreviewWindowX11Test, ClosingLeavesTheKeyboardWhereItWas)
     present();
     preview.closePreview();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !preview.isVisible(); }, 5000));
-    QTest::qWait(100);
+    ASSERT_TRUE(test::catchUpWithServer());
     EXPECT_EQ(x.focusedWindow(), id(typing));
     EXPECT_TRUE(typing.isActiveWindow());
 }

@@ -7,6 +7,7 @@
 #include "tests/doubles/app/FixedAppearance.h"
 #include "tests/doubles/app/BlankRootView.h"
 #include "tests/doubles/app/XClient.h"
+#include "tests/doubles/app/XClients.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -58,7 +59,8 @@ TEST(HUDPanelX11Test, UnmanagedOnTopAndShownWithoutTakingTheKeyboard)
     EXPECT_TRUE(f.other.isOverrideRedirect(f.window()));
     EXPECT_EQ(f.other.stackingOrder().back(), f.window()) << "above the other program's window";
     EXPECT_EQ(f.other.frame(f.window()), QRect(0, 0, 640, 300));
-    QTest::qWait(50);
+    // Whatever the showing asked of the server, it has done.
+    ASSERT_TRUE(test::catchUpWithServer());
     EXPECT_EQ(f.other.focusedWindow(), previous) << "shown without taking the keyboard";
     EXPECT_FALSE(f.panel.isKeyWindow());
 

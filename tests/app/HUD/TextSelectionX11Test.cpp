@@ -45,10 +45,9 @@ protected:
             arguments << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("mousemove")
                       << QStringLiteral("--sync") << number(to.x()) << number(to.y()) << QStringLiteral("mouseup")
                       << QStringLiteral("1");
-        const bool ran = test::runClient(QStringLiteral("xdotool"), arguments).has_value();
-        // Let the events arrive and any export happen.
-        QTest::qWait(300);
-        return ran;
+        // Once this process read the pointer's events, it has handled them,
+        // any export included.
+        return test::runClient(QStringLiteral("xdotool"), arguments).has_value() && test::catchUpWithServer();
     }
 };
 
@@ -99,7 +98,6 @@ TEST_F(TextSelectionX11Test, SelectingDivertedTextLeavesBothSelectionsAlone)
     EXPECT_EQ(view->toPlainText(), QStringLiteral("hunter2 secret"));
     ASSERT_TRUE(pointer(*text));
     EXPECT_GT(text->selection().length, 0);
-    QTest::qWait(200);
 
     ASSERT_FALSE(copied.empty());
     EXPECT_EQ(copied.back(), QStringLiteral("selectable secret"));

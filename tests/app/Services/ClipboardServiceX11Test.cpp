@@ -132,8 +132,9 @@ TEST_F(ClipboardServiceX11Test, AnotherClientsCopyMeanwhileIsLeftAlone)
 // value must stay guarded and leave on time.
 TEST_F(ClipboardServiceX11Test, ANoticeOlderThanOurCopyIsNoChange)
 {
-    auto earlier = std::make_unique<test::XClipCopy>(clipboard, "earlier");
-    ASSERT_TRUE(earlier->started());
+    // Seen here first: Qt takes the clipboard with the newest X time it has
+    // read, and the server refuses a time older than the earlier owner's.
+    std::unique_ptr<test::XClipCopy> earlier = copyElsewhere("earlier");
     earlier.reset();
     ASSERT_TRUE(test::waitUntilUnownedQuietly(clipboard));
     m_service->copy(QStringLiteral("hunter2"), true);

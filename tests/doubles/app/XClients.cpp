@@ -1,11 +1,52 @@
 #include "tests/doubles/app/XClients.h"
 
+#include "app/Platform/Linux/XcbProperties.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 namespace pelk::test {
+namespace {
+
+// Sees Qt's events before Qt handles them, in the order they came.
+class PropertyChangeWatch final : public QAbstractNativeEventFilter {
+public:
+    PropertyChangeWatch(xcb_window_t window, xcb_atom_t property) : m_window(window), m_property(property)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~PropertyChangeWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    PropertyChangeWatch(const PropertyChangeWatch&) = delete;
+    PropertyChangeWatch& operator=(const PropertyChangeWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != QByteArrayLiteral("xcb_generic_event_t"))
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notice = static_cast<const xcb_property_notify_event_t*>(message);
+        if (notice->window == m_window && notice->atom == m_property)
+            m_seen = true;
+        return false;
+    }
+    bool seen() const { return m_seen; }
+
+private:
+    xcb_window_t m_window;
+    xcb_atom_t m_property;
+    bool m_seen = false;
+};
+
+} // namespace
 
 bool haveProgram(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 
@@ -42,6 +83,25 @@ QStringList selectionTargets(const QString& selection)
     return listed ? QString::fromUtf8(*listed).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
 }
 
+bool catchUpWithServer()
+{
+    // A property of the root changed on Qt's own connection: Qt listens to
+    // the root's properties, and the server sends the notice after every
+    // event it sent before, so once Qt reads it, it has read those.
+    xcb_connection_t* connection = XcbProperties::qtConnection();
+    if (!connection)
+        return false;
+    const xcb_window_t root = XcbProperties::rootOf(connection);
+    const xcb_atom_t marker = XcbProperties::atom(connection, "_PELK_TEST_CAUGHT_UP");
+    if (marker == XCB_ATOM_NONE)
+        return false;
+    const PropertyChangeWatch watch(root, marker);
+    const std::uint32_t value = 1;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, marker, XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(connection);
+    return QTest::qWaitFor([&watch] { return watch.seen(); }, 20000);
+}
+
 bool waitUntilUnownedQuietly(const QString& selection)
 {
     QElapsedTimer waited;
@@ -72,6 +132,7 @@ XClipCopy::XClipCopy(const QString& selection, const QByteArray& text)
     waited.start();
     while (!m_started && waited.elapsed() < 20000 && m_process.state() == QProcess::Running)
         m_started = readSelection(selection, QStringLiteral("text/plain")) == text;
+    m_started = m_started && catchUpWithServer();
 }
 
 bool XClipCopy::waitForExit() { return m_started && m_process.waitForFinished(20000); }

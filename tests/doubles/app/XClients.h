@@ -27,6 +27,12 @@ std::optional<QByteArray> runClient(const QString& program, const QStringList& a
 std::optional<QByteArray> readSelection(const QString& selection, const QString& target);
 QStringList selectionTargets(const QString& selection);
 
+// Returns once this process has handled every X event the server sent it
+// before the call (20 s at most; false then): what another client did by
+// then is known here, and Qt's next request carries a time after it (the
+// server refuses a selection taken, or a focus set, with an older one).
+bool catchUpWithServer();
+
 // Waits (20 s at most) until nobody owns `selection`, asking without turning
 // this process's event loop, so that the notices on their way to it stay
 // queued; for a selection this process does not own. False on timeout.
@@ -36,13 +42,14 @@ bool waitUntilUnownedQuietly(const QString& selection);
 // it or the object goes.
 class XClipCopy {
 public:
-    // Returns once xclip offers `text` (20 s at most: see `started`).
+    // Returns once xclip offers `text` and this process has read that it
+    // took the selection (20 s at most: see `started`).
     XClipCopy(const QString& selection, const QByteArray& text);
     ~XClipCopy();
     XClipCopy(const XClipCopy&) = delete;
     XClipCopy& operator=(const XClipCopy&) = delete;
 
-    // xclip came to offer the text.
+    // xclip came to offer the text, and this process knows.
     bool started() const { return m_started; }
     // Waits (20 s at most) for xclip to leave, as it does once it lost the
     // selection.

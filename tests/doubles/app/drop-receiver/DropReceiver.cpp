@@ -5,8 +5,9 @@
 //
 //   pelk_drop_receiver FOLDER X Y WIDTH HEIGHT
 //
-// It prints "ready WINDOW" once its window is mapped, then for each drop
-// "formats TYPE,TYPE..." and, per file, "copied NAME SIZE" or "failed NAME".
+// It prints "ready WINDOW" once its window is mapped, "active" each time the
+// window comes to hold the keyboard, and for each drop "formats
+// TYPE,TYPE..." and, per file, "copied NAME SIZE" or "failed NAME".
 // It quits when its standard input closes.
 #include "tests/doubles/app/QuitWhenInputCloses.h"
 
@@ -91,6 +92,10 @@ int main(int argc, char** argv)
     window.show();
     // Mapped once the first turn of the event loop is done.
     QTimer::singleShot(0, &window, [&window] { say(QStringLiteral("ready %1").arg(window.winId())); });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &window, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            say(QStringLiteral("active"));
+    });
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     pelk::test::quitWhenInputCloses(input);
