@@ -9,6 +9,24 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The fake compiler is a C program: its CPU time is the seconds asked for
+# and next to nothing more. An interpreter's own start, scaled with the
+# sample by eight, once came to more than the figures under test on a busy
+# machine.
+cc=${CC:-cc}
+command -v "$cc" >/dev/null || { echo "check_build_cpu: no C compiler ($cc)"; exit 77; }
+cat >"$work/busy.c" <<'SOURCE'
+#include <stdlib.h>
+#include <time.h>
+int main(int argc, char **argv) {
+  const double seconds = argc > 1 ? atof(argv[1]) : 0;
+  while ((double)clock() / CLOCKS_PER_SEC < seconds) {
+  }
+  return 0;
+}
+SOURCE
+"$cc" -O1 -o "$work/busy" "$work/busy.c"
+
 # fake_build DIR LINES...: a build folder whose .ninja_log holds LINES, each
 # "START END OUTPUT [HASH]" in milliseconds.
 fake_build() {
@@ -28,7 +46,7 @@ fake_build() {
 cached_compiles() {
   local dir=$1 seconds=$2 n=$3 prefix=${4:-obj/s} i
   mkdir -p "$dir"
-  printf '#!/usr/bin/env python3\nimport time\nwhile time.process_time() < %s: pass\n' "$seconds" >"$dir/fakecc-$seconds"
+  printf '#!/bin/sh\nexec %s %s\n' "$work/busy" "$seconds" >"$dir/fakecc-$seconds"
   chmod +x "$dir/fakecc-$seconds"
   [[ -f $dir/.ninja_log ]] || printf '# ninja log v5\n' >"$dir/.ninja_log"
   [[ -f $dir/entries ]] || : >"$dir/entries"
