@@ -276,7 +276,8 @@ void SyncRows::buildOn(QVBoxLayout& layout, QWidget& body, const Facts& facts)
     }
     if (facts.state.kind == SyncStateKind::failed)
         lines->addWidget(
-            namedLabel(SettingsStyle::line(facts.state.text, SettingsStyle::orange(), m_scale, &body), "syncFailure"));
+            namedLabel(SettingsStyle::line(facts.state.failureText(m_strings), SettingsStyle::orange(), m_scale, &body),
+                       "syncFailure"));
     const bool newPassword = facts.passwordChangedElsewhere();
     if (newPassword)
         lines->addWidget(namedLabel(

@@ -162,6 +162,11 @@ QStringList SyncService::messages(const Strings& strings, const std::optional<QS
     return lines;
 }
 
+QString SyncService::State::failureText(const Strings& strings) const
+{
+    return reason.empty() ? description : strings.say(reason.c_str());
+}
+
 bool SyncService::needsSupport(const State& state, const std::vector<SyncProblem>& problems)
 {
     using Kind = SyncProblem::Kind;

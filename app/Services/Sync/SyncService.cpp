@@ -380,13 +380,13 @@ std::optional<SyncService::Current> SyncService::currentEngine()
         return std::nullopt;
     if (!key || !*key) {
         m_events.note(QStringLiteral("sync key missing from the keyring"));
-        setState(State::failed(m_strings.say("syncKeyMissing")));
+        setState(State::failed("syncKeyMissing"));
         return std::nullopt;
     }
     auto made = buildEngine(*folder, m_record->groupId, std::move(**key), *source);
     if (!made) {
         m_events.note(QStringLiteral("engine: ") + SyncDiagnostics::error(made.error()));
-        setState(State::failed(QString::fromStdString(made.error().description())));
+        setState(State::failedDescribed(QString::fromStdString(made.error().description())));
         return std::nullopt;
     }
     std::shared_ptr<SyncEngine> engine = *made;
@@ -425,7 +425,7 @@ std::optional<std::filesystem::path> SyncService::resolve(const Record& record)
         bool mounted = isMounted(m_volumes, record.volumePath);
         m_events.note(mounted ? QStringLiteral("folder: bookmark does not resolve")
                               : QStringLiteral("folder: volume not mounted"));
-        setState(mounted ? State::failed(m_strings.say("syncFolderMissing")) : State::of(State::Kind::disconnected));
+        setState(mounted ? State::failed("syncFolderMissing") : State::of(State::Kind::disconnected));
         return std::nullopt;
     }
     if (!isMounted(m_volumes, record.volumePath)) {
@@ -436,7 +436,7 @@ std::optional<std::filesystem::path> SyncService::resolve(const Record& record)
     std::error_code error;
     if (!std::filesystem::is_directory(resolved->path, error)) {
         m_events.note(QStringLiteral("folder: gone from where the bookmark points"));
-        setState(State::failed(m_strings.say("syncFolderMissing")));
+        setState(State::failed("syncFolderMissing"));
         return std::nullopt;
     }
     if (resolved->standing == FolderBookmark::Standing::stale) {
@@ -490,13 +490,13 @@ void SyncService::finish(Outcome outcome, const std::map<Uuid, SyncDeviceInfo>& 
         if (keychainClosed)
             setState(State::of(State::Kind::idle));
         else if (error.is<SyncEngineError>(SyncEngineError::Code::folderUnavailable))
-            setState(State::failed(m_strings.say("syncFolderMissing")));
+            setState(State::failed("syncFolderMissing"));
         else if (isTimedOut(error))
-            setState(State::failed(m_strings.say("syncFolderTimedOut")));
+            setState(State::failed("syncFolderTimedOut"));
         else if (error.is<SyncWriteError>(SyncWriteError::Code::linkInFolder))
-            setState(State::failed(m_strings.say("syncLinkInFolder")));
+            setState(State::failed("syncLinkInFolder"));
         else
-            setState(State::failed(QString::fromStdString(error.description())));
+            setState(State::failedDescribed(QString::fromStdString(error.description())));
     } else {
         const SyncRoundReport& report = *result;
         m_events.note(SyncDiagnostics::round(report));

@@ -63,9 +63,16 @@ public:
     struct State {
         enum class Kind { failed, off, idle, syncing, disconnected };
         Kind kind = Kind::off;
-        QString text; // failed: what the user is shown
-        static State failed(QString text) { return {Kind::failed, std::move(text)}; }
-        static State of(Kind kind) { return {kind, {}}; }
+        // failed: the catalogue key of what the user is shown
+        // ("syncFolderMissing", ...), or empty and the error's own
+        // description. Kept unworded, so a language chosen since the failure
+        // speaks it.
+        std::string reason;
+        QString description;
+        static State failed(std::string reason) { return {Kind::failed, std::move(reason), {}}; }
+        static State failedDescribed(QString description) { return {Kind::failed, {}, std::move(description)}; }
+        static State of(Kind kind) { return {kind, {}, {}}; }
+        QString failureText(const Strings& strings) const;
         friend bool operator==(const State&, const State&) = default;
     };
 

@@ -45,13 +45,13 @@ TEST_F(SyncRowsTextTest, StateWordFollowsTheServiceState)
         {State::of(Kind::syncing), localDate(2026, 3, 10, 9, 5), "Syncing…"},
         {State::of(Kind::disconnected), std::nullopt, "Folder not connected"},
         // The failure's own text has a line of its own, not the heading.
-        {State::failed("The folder is gone."), localDate(2026, 3, 10, 9, 5), "Sync failed"},
+        {State::failedDescribed("The folder is gone."), localDate(2026, 3, 10, 9, 5), "Sync failed"},
         // A round that ended before sending has not synced: the time of the
         // last one that did would claim this computer's changes went out.
         {State::of(Kind::idle), localDate(2026, 3, 10, 9, 5), "Waiting for another computer’s files", true},
         {State::of(Kind::idle), std::nullopt, "Waiting for another computer’s files", true},
         {State::of(Kind::syncing), localDate(2026, 3, 10, 9, 5), "Syncing…", true},
-        {State::failed("The folder is gone."), localDate(2026, 3, 10, 9, 5), "Sync failed", true},
+        {State::failedDescribed("The folder is gone."), localDate(2026, 3, 10, 9, 5), "Sync failed", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());

@@ -37,9 +37,9 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    SyncRows& make()
+    SyncRows& make(const Strings* language = nullptr)
     {
-        rows = std::make_unique<SyncRows>(source, strings, mainQueue, 1.0);
+        rows = std::make_unique<SyncRows>(source, language ? *language : strings, mainQueue, 1.0);
         rows->resize(460, rows->sizeHint().height());
         rows->show();
         return *rows;
@@ -160,7 +160,7 @@ TEST_F(SyncRowsWidgetTest, SyncNowIsDisabledOnlyWhileSyncing)
         {State::of(Kind::idle), true},
         {State::of(Kind::syncing), false},
         {State::of(Kind::disconnected), true},
-        {State::failed(QStringLiteral("x")), true},
+        {State::failedDescribed(QStringLiteral("x")), true},
     };
     for (const auto& [state, enabled] : cases) {
         SCOPED_TRACE(int(state.kind));
@@ -190,10 +190,17 @@ TEST_F(SyncRowsWidgetTest, SyncNowRunsInTheClickTurnAndTheOthersLater)
 TEST_F(SyncRowsWidgetTest, ProblemsShowTheirLinesAndTheAdoptButtonFirst)
 {
     source->current.record = folder();
-    source->current.state = State::failed(QStringLiteral("The sync folder is on a disk that is not connected."));
+    source->current.state = State::failed("syncFolderMissing");
     make();
     EXPECT_EQ(textOf("syncState"), "Sync failed");
-    EXPECT_EQ(textOf("syncFailure"), "The sync folder is on a disk that is not connected.");
+    EXPECT_EQ(textOf("syncFailure"), strings.say("syncFolderMissing"));
+    // Kept as what failed, so rows built in a language chosen since speak
+    // it in the reason too.
+    const Strings japanese{AppLanguage::japanese};
+    make(&japanese);
+    EXPECT_EQ(textOf("syncFailure"), japanese.say("syncFolderMissing"));
+    EXPECT_NE(textOf("syncFailure"), strings.say("syncFolderMissing"));
+    make();
     // A failed state needs support.
     EXPECT_TRUE(textOf("syncSupportHint").contains(Strings::supportAddress()));
     EXPECT_EQ(find("syncNeedsNewPassword"), nullptr);
@@ -300,7 +307,7 @@ TEST_F(SyncRowsServiceTest, FollowTheServiceFromJoiningToAFinishedRound)
 // dark, at 1.0 and 1.3.
 TEST_F(SyncRowsWidgetTest, Screenshots)
 {
-    source->current.state = State::failed(QStringLiteral("The sync folder could not be read."));
+    source->current.state = State::failedDescribed(QStringLiteral("The sync folder could not be read."));
     source->current.deviceCount = 2;
     source->current.deviceNames = {{Uuid::random(), QStringLiteral("Mac A")},
                                    {Uuid::random(), QStringLiteral("Mac B")}};

@@ -278,7 +278,7 @@ TEST(SyncServiceMessagesTest, SupportIsNeededForFailuresAndDamage)
         bool needed;
     } cases[] = {
         {State::of(Kind::idle), {}, false},
-        {State::failed("x"), {}, true},
+        {State::failedDescribed("x"), {}, true},
         {State::of(Kind::disconnected), {SyncProblem::clockAhead(deviceA)}, false},
         {State::of(Kind::idle), {SyncProblem::damaged(deviceA, 1)}, true},
         {State::of(Kind::idle), {SyncProblem::of(SyncProblem::Kind::restoreConflict)}, true},

@@ -315,7 +315,7 @@ TEST_F(SyncServiceTest, AnUnmountedVolumeDisconnectsAndFoldsItsNote)
     volumes.mount(chosen.path(), "ext4", "/dev/sdb1");
     std::filesystem::remove_all(chosen.path());
     a.service->syncNow();
-    EXPECT_EQ(a.service->state(), SyncService::State::failed(strings.say("syncFolderMissing")));
+    EXPECT_EQ(a.service->state(), SyncService::State::failed("syncFolderMissing"));
 }
 
 TEST_F(SyncServiceTest, AStaleBookmarkIsRefreshed)
@@ -403,10 +403,9 @@ TEST_F(SyncServiceTest, FailedRoundsSayWhyAndKeepWhatWasFound)
         SyncService::State state;
     } cases[] = {
         {"time-out two causes down", Error(GenericError{"write"}, Error(GenericError{"middle"}, timedOut)),
-         SyncService::State::failed(strings.say("syncFolderTimedOut"))},
-        {"folder gone", SyncEngineError::folderUnavailable(),
-         SyncService::State::failed(strings.say("syncFolderMissing"))},
-        {"other", GenericError{"disk on fire"}, SyncService::State::failed("disk on fire")},
+         SyncService::State::failed("syncFolderTimedOut")},
+        {"folder gone", SyncEngineError::folderUnavailable(), SyncService::State::failed("syncFolderMissing")},
+        {"other", GenericError{"disk on fire"}, SyncService::State::failedDescribed("disk on fire")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,7 +498,7 @@ TEST_F(SyncServiceTest, AMissingKeyFails)
 {
     (void)KeyManager(a.keychain, std::string(KeyManager::defaultService), "vault-root-key.sync-key").deleteRootKey();
     a.service->syncNow();
-    EXPECT_EQ(a.service->state(), SyncService::State::failed(strings.say("syncKeyMissing")));
+    EXPECT_EQ(a.service->state(), SyncService::State::failed("syncKeyMissing"));
     EXPECT_EQ(texts(a).last(), "sync key missing from the keyring");
 }
 
