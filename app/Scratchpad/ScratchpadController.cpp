@@ -537,28 +537,16 @@ void ScratchpadController::show()
     }
 }
 
-bool ScratchpadController::otherWindowCanTakeKeyboard() const
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == m_panel.get() || !window->isVisible() || window->isWindowType() == false)
-            continue;
-        const Qt::WindowFlags flags = window->windowFlags();
-        const Qt::WindowType type = window->windowType();
-        if (type == Qt::ToolTip || type == Qt::Popup || type == Qt::SplashScreen
-            || (flags & Qt::WindowDoesNotAcceptFocus) || (flags & Qt::X11BypassWindowManagerHint))
-            continue;
-        return true;
-    }
-    return false;
-}
-
 void ScratchpadController::hide(bool restoringFocus)
 {
     cancelRegain();
     (void)saveNow();
     const bool wasVisible = m_panel->isVisible();
     m_panel->hide();
-    if (restoringFocus && wasVisible && m_previousWindow && !otherWindowCanTakeKeyboard())
+    // Back to the window the user came from, whatever other windows of
+    // pelk's are open: a window manager may hand the keyboard to one of
+    // those, and what is pasted next would land there.
+    if (restoringFocus && wasVisible && m_previousWindow)
         ScratchpadPanel::giveFocusBack(m_env.focus, *m_previousWindow);
     m_previousWindow.reset();
 }

@@ -145,7 +145,6 @@ private:
     void applyTheme();
     void applyTextMetrics();
     bool isFrontmost() const;
-    bool otherWindowCanTakeKeyboard() const;
     void log(std::string_view line) const;
 
     ScratchpadFile m_file;

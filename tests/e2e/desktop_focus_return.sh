@@ -4,7 +4,8 @@
 # the panel gives the keyboard back to the xterm, never to Settings:
 # Escape, the hot key, Return on a field (which copies it), and Escape in
 # the app lock's password window, each PELK_FOCUS_ROUNDS times (5; ten of
-# each take 70-105 s on two busy cores). After each closing a key typed
+# each take 70-105 s on two busy cores); the scratchpad, hidden by Escape
+# and by its hot key, the same. After each closing a key typed
 # reaches the xterm, which still holds the keyboard once it has arrived;
 # the xterm records every byte it is given, and none may come from a key
 # typed for pelk.
@@ -69,7 +70,7 @@ open_panel() {
 # (the panel hands the keyboard on after its slide).
 keys=0
 expect_keyboard_back() {
-  e2e_wait 50 hud_gone || e2e_fail "$1: the panel did not close"
+  e2e_wait 50 ${2:-hud_gone} || e2e_fail "$1: the panel did not close"
   e2e_wait 50 focus_on "$term" || e2e_fail "$1: the keyboard went to \"$(focus_name)\", not to the xterm"
   received_at_least $((keys + 1)) && e2e_fail "$1: keys typed for pelk reached the xterm"
   xdotool type x
@@ -116,6 +117,23 @@ for ((round = 1; round <= rounds; round++)); do
 done
 settings_still_open Return
 echo "ok: Return copies and gives the keyboard back to the xterm ($rounds of $rounds)"
+
+# The scratchpad is a panel of its own: hidden by Escape or by its hot key,
+# it gives the keyboard back to the xterm too. Nothing is typed into it.
+pad_shown() { e2e_window_shown "Scratchpad — pelk"; }
+pad_gone() { e2e_window_gone "Scratchpad — pelk"; }
+pad_holds_keyboard() { focus_on "$(e2e_window "Scratchpad — pelk")"; }
+for ((round = 1; round <= rounds; round++)); do
+  for closing in Escape alt+shift+space; do
+    xdotool key alt+shift+space
+    e2e_wait 50 pad_shown || e2e_fail "the scratchpad, round $round: its hot key did not show it"
+    e2e_wait 50 pad_holds_keyboard || e2e_fail "the scratchpad, round $round: it has not the keyboard"
+    xdotool key "$closing"
+    expect_keyboard_back "the scratchpad by $closing, round $round" pad_gone
+  done
+done
+settings_still_open "the scratchpad"
+echo "ok: hiding the scratchpad gives the keyboard back to the xterm ($rounds of $rounds, by Escape and its hot key)"
 
 # Locked, the hot key opens the panel and its password window; Escape there
 # closes both.

@@ -493,6 +493,35 @@ TEST(ScratchpadControllerWidgetTest, TheHotKeyHidesThePanelOnlyWhenItHoldsTheKey
     }
 }
 
+// Hidden by the user, the panel gives the keyboard back to the other
+// program's window it was opened over, also while another window of pelk's
+// (the settings) is open; hidden by pelk itself, it asks for nothing.
+TEST(ScratchpadControllerWidgetTest, HidingGivesTheKeyboardBackWhateverElseOfOursIsOpen)
+{
+    const std::uint64_t terminal = 0x500;
+    for (const bool settingsOpen : {false, true}) {
+        SCOPED_TRACE(settingsOpen ? "settings open" : "nothing else open");
+        Fixture f;
+        f.focus.clientList = {test::ManualWindowFocus::client(terminal, 4242)};
+        f.focus.active = terminal;
+        f.make();
+        QWidget settings;
+        settings.setGeometry(0, 0, 100, 100);
+        if (settingsOpen)
+            settings.show();
+        for (const bool byUser : {true, false}) {
+            ASSERT_TRUE(f.backend.press(Shortcut{49, 0xA00}));
+            f.queue.runUntilIdle();
+            ASSERT_TRUE(f.controller->panel().isVisible());
+            f.focus.activated.clear();
+            f.controller->hide(byUser);
+            EXPECT_FALSE(f.controller->panel().isVisible());
+            EXPECT_EQ(f.focus.activated, byUser ? std::vector<std::uint64_t>{terminal} : std::vector<std::uint64_t>{});
+            f.focus.active = terminal;
+        }
+    }
+}
+
 TEST(ScratchpadControllerWidgetTest, ScaleGrowsFromTheTopLeftAndLanguageRetitles)
 {
     Fixture f;
