@@ -3659,7 +3659,7 @@ pelk %1$@
     </message>
     <message id="captureFooterScratch">
         <source> · Ctrl+Shift+↩ to scratch</source>
-        <translation> · Ctrl+Shift+↩ メモへ</translation>
+        <translation> · Ctrl+Shift+↩ スクラッチへ</translation>
     </message>
     <message id="captureFooterOnDevice">
         <source> · Ctrl+Shift+E read on device</source>

@@ -797,15 +797,15 @@
     </message>
     <message id="onboardingTips">
         <source>Press %@ to jot something down in the scratchpad.</source>
-        <translation>按 %@ 即可在暫存區隨手記下內容。</translation>
+        <translation>按 %@ 即可在便條紙隨手記下內容。</translation>
     </message>
     <message id="onboardingTips.noShortcut">
         <source>Open the scratchpad from pelk's menu to jot something down.</source>
-        <translation>從 pelk 選單打開暫存區，即可隨手記下內容。</translation>
+        <translation>從 pelk 選單打開便條紙，即可隨手記下內容。</translation>
     </message>
     <message id="onboardingTips.unavailable">
         <source>%@ is not available for the scratchpad: choose another shortcut in Settings, or open the scratchpad from pelk's menu.</source>
-        <translation>暫存區的 %@ 無法使用。請在「設定」中另選快速鍵，或從 pelk 選單打開暫存區。</translation>
+        <translation>便條紙的 %@ 無法使用。請在「設定」中另選快速鍵，或從 pelk 選單打開便條紙。</translation>
     </message>
     <message id="onboardingShowPanel">
         <source>Press %@ to show pelk, scroll down at the top of the screen, or click its icon in the system tray.</source>
@@ -833,15 +833,15 @@
     </message>
     <message id="settingsOpenScratchpad">
         <source>Open Scratchpad</source>
-        <translation>打開暫存區</translation>
+        <translation>打開便條紙</translation>
     </message>
     <message id="scratchpadTooltip">
         <source>Open Scratchpad (%@)</source>
-        <translation>打開暫存區（%@）</translation>
+        <translation>打開便條紙（%@）</translation>
     </message>
     <message id="scratchpadTooltip.unavailable">
         <source>Open Scratchpad (%@ is not available: choose another in Settings)</source>
-        <translation>打開暫存區（無法使用 %@，請在「設定」中另選）</translation>
+        <translation>打開便條紙（無法使用 %@，請在「設定」中另選）</translation>
     </message>
     <message id="putInScratch">
         <source>Put in Scratch</source>
@@ -991,7 +991,7 @@
     </message>
     <message id="shortcutSameAsScratchpad">
         <source>This shortcut already opens the scratchpad.</source>
-        <translation>這個快速鍵已用於打開暫存區。</translation>
+        <translation>這個快速鍵已用於打開便條紙。</translation>
     </message>
     <message id="settingsNeedsModifier">
         <source>Include Ctrl, Alt or Super in the shortcut.</source>
@@ -1389,7 +1389,7 @@
     </message>
     <message id="quitUnsavedMessage.2">
         <source>The scratchpad has text that isn't saved yet.</source>
-        <translation>暫存區有尚未儲存的文字。</translation>
+        <translation>便條紙有尚未儲存的文字。</translation>
     </message>
     <message id="quitUnsavedMessage.3">
         <source>Files still being added: %@</source>
@@ -3659,7 +3659,7 @@ pelk %1$@
     </message>
     <message id="captureFooterScratch">
         <source> · Ctrl+Shift+↩ to scratch</source>
-        <translation> · Ctrl+Shift+↩ 存入草稿</translation>
+        <translation> · Ctrl+Shift+↩ 放進暫存區</translation>
     </message>
     <message id="captureFooterOnDevice">
         <source> · Ctrl+Shift+E read on device</source>

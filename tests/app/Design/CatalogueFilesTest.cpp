@@ -141,6 +141,58 @@ TEST(CatalogueFilesTest, EveryLanguageWritesTheNameInLowerCase)
     }
 }
 
+// The scratchpad (the window for jotting) and Scratch (the place in the
+// panel that items are put in) are two things: a language names each one
+// way, and never one by the other's name, or "Open Scratchpad" reads as
+// opening Scratch. The scratch card's own title is the one text of Scratch
+// that English (and Japanese after it) calls "Scratchpad"; Chinese names it
+// as Scratch, which the rule for Scratch holds it to.
+TEST(CatalogueFilesTest, TheScratchpadAndScratchKeepTheirOwnNames)
+{
+    struct Terms {
+        const char* language;
+        const char* scratchpad;
+        const char* scratch;
+    };
+    // Japanese writes Scratch inside the scratchpad's name: there a text of
+    // Scratch must not carry the longer name.
+    const Terms terms[] = {
+        {"ja", "スクラッチパッド", "スクラッチ"},
+        {"zh_TW", "便條紙", "暫存"},
+    };
+    QString problem;
+    const Table english = readTable(tsPath("en"), problem);
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    for (const Terms& t : terms) {
+        SCOPED_TRACE(t.language);
+        const Table table = readTable(tsPath(t.language), problem);
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+        const QString scratchpad = QString::fromUtf8(t.scratchpad), scratch = QString::fromUtf8(t.scratch);
+        for (const auto& [id, source] : english) {
+            const auto found = table.find(id);
+            if (found == table.end())
+                continue;
+            const QString said = source.texts.value(0);
+            const bool cardTitle = id == QStringLiteral("scratchTitle");
+            const bool namesPad = said.contains(QStringLiteral("scratchpad"), Qt::CaseInsensitive) && !cardTitle;
+            const bool namesScratch = said.contains(QStringLiteral("scratch"), Qt::CaseInsensitive) && !namesPad
+                                      && !(cardTitle && QLatin1String(t.language) == QLatin1String("ja"));
+            for (const QString& text : found->second.texts) {
+                SCOPED_TRACE(id.toStdString() + ": " + text.toStdString());
+                QString rest = text;
+                rest.remove(scratchpad);
+                if (namesPad) {
+                    EXPECT_TRUE(text.contains(scratchpad));
+                    EXPECT_FALSE(rest.contains(scratch));
+                }
+                if (namesScratch) {
+                    EXPECT_FALSE(text.contains(scratchpad));
+                }
+            }
+        }
+    }
+}
+
 TEST(CatalogueFilesTest, LreleaseCompilesEveryTableWithoutAComplaint)
 {
     QTemporaryDir out;
