@@ -155,6 +155,8 @@ void applyControlSize(QWidget& form, double scale)
     };
     for (QAbstractButton* button : form.findChildren<QAbstractButton*>())
         apply(button);
+    for (WrappingCheckBox* box : form.findChildren<WrappingCheckBox*>())
+        box->setScale(scale);
     for (QComboBox* box : form.findChildren<QComboBox*>()) {
         apply(box);
         // The style leaves the longest choice touching the arrow: a space's

@@ -20,12 +20,27 @@ WrappingCheckBox::WrappingCheckBox(const QString& text, QWidget* parent) : QChec
     setSizePolicy(policy);
 }
 
+void WrappingCheckBox::setScale(double scale)
+{
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    updateGeometry();
+    update();
+}
+
+int WrappingCheckBox::indicatorSide() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return qRound(style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this) * m_scale);
+}
+
 int WrappingCheckBox::textStart() const
 {
     QStyleOptionButton option;
     initStyleOption(&option);
-    return style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this)
-           + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+    return indicatorSide() + qRound(style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this) * m_scale);
 }
 
 QRect WrappingCheckBox::textRect(int width) const
@@ -48,13 +63,7 @@ QSize WrappingCheckBox::minimumSizeHint() const
     return {textStart() + std::min(word, 10 * fontMetrics().averageCharWidth()), heightForWidth(QWIDGETSIZE_MAX)};
 }
 
-int WrappingCheckBox::heightForWidth(int width) const
-{
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this);
-    return std::max(indicator, textRect(width).height());
-}
+int WrappingCheckBox::heightForWidth(int width) const { return std::max(indicatorSide(), textRect(width).height()); }
 
 void WrappingCheckBox::paintEvent(QPaintEvent*)
 {
@@ -62,9 +71,8 @@ void WrappingCheckBox::paintEvent(QPaintEvent*)
     QStyleOptionButton option;
     initStyleOption(&option);
     const int lineHeight = fontMetrics().height();
-    const int indicatorHeight = style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this);
-    option.rect = QRect(0, std::max(0, (lineHeight - indicatorHeight) / 2),
-                        style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this), indicatorHeight);
+    const int side = indicatorSide();
+    option.rect = QRect(0, std::max(0, (lineHeight - side) / 2), side, side);
     // Fusion fills the box with Base and rims it a shade darker than the
     // window: on a dark window that is a dark square on dark grey. The box
     // takes the buttons' fill and a rim lighter than the window instead.

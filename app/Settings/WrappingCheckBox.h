@@ -16,6 +16,11 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // The interface size the box is drawn at: the style's box is sized for
+    // 100%, and beside larger text it would stay small.
+    void setScale(double scale);
+    // The box's side at this interface size.
+    int indicatorSide() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,6 +30,8 @@ private:
     // Where the indicator ends and the text begins.
     int textStart() const;
     QRect textRect(int width) const;
+
+    double m_scale = 1.0;
 };
 
 } // namespace pelk

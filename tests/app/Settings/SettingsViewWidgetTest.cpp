@@ -13,6 +13,7 @@
 #include "app/Settings/SettingsBackup.h"
 #include "app/Settings/SettingsRows.h"
 #include "app/Settings/ShortcutRecorder.h"
+#include "app/Settings/WrappingCheckBox.h"
 
 #include "tests/app/Settings/FakeSyncSource.h"
 #include "tests/app/Settings/SettingsTesting.h"
@@ -38,6 +39,8 @@
 #include <QStyle>
 #include <QPushButton>
 #include <QScrollArea>
+
+#include <map>
 
 namespace settingsViewWidgetTest {
 
@@ -107,6 +110,30 @@ TEST(SettingsViewWidgetTest, TheControlSizeAndFormFollowTheScale)
     ASSERT_TRUE(size);
     EXPECT_NEAR(size->font().pointSizeF(), SettingsStyle::controlFontSize(Size::large, 1.3), 0.01);
     EXPECT_EQ(size->currentText(), f.strings.say("sizeLarger") + QStringLiteral(" (130%)"));
+}
+
+// A check box grows with the interface size as its text does: the style's
+// box is sized for 100%, and at 130% it was left half the height of its text.
+TEST(SettingsViewWidgetTest, CheckBoxesGrowWithTheScale)
+{
+    std::map<double, int> sides;
+    for (const double scale : {1.0, 1.3}) {
+        SCOPED_TRACE(scale);
+        Fixture f;
+        f.preferences.setUiScale(scale);
+        auto view = f.view(Tab::security);
+        const QList<WrappingCheckBox*> boxes = view->form()->findChildren<WrappingCheckBox*>();
+        ASSERT_FALSE(boxes.isEmpty());
+        for (WrappingCheckBox* box : boxes) {
+            SCOPED_TRACE(box->text().toStdString());
+            sides[scale] = box->indicatorSide();
+            // The box stands beside the text's first line, as tall as its
+            // letters at least half.
+            EXPECT_GE(box->indicatorSide() * 2, box->fontMetrics().height());
+            EXPECT_GE(box->heightForWidth(box->width()), box->indicatorSide());
+        }
+    }
+    EXPECT_NEAR(sides[1.3], sides[1.0] * 1.3, 1.0);
 }
 
 TEST(SettingsViewWidgetTest, AScaleChangeBuildsTheFormAfreshAndEndsARecording)
