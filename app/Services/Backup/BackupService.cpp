@@ -1,5 +1,7 @@
 #include "app/Services/Backup/BackupService.h"
 
+#include "app/Services/Backup/BackupFailureText.h"
+
 #include "app/Design/Strings.h"
 #include "app/Model/VaultSession.h"
 #include "app/Services/Backup/AutomaticBackup.h"
@@ -309,7 +311,7 @@ bool BackupService::tookOffsiteFolder(OffsiteBackup& offsite, const std::filesys
             return false;
         auto alert =
             BackupDialogs::Alert::keyed(m_services.strings, BackupDialogs::Style::warning, "offsiteRejectedTitle");
-        alert.message = QString::fromStdString(accepted.error().description());
+        alert.message = backupFailureText(m_services.strings, accepted.error());
         alert.buttons << m_services.strings.say("okButton");
         dialogs.activate();
         dialogs.alert(alert);

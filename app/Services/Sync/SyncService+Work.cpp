@@ -1,5 +1,6 @@
 #include "app/Services/Sync/SyncService.h"
 
+#include "app/Design/FileProblemKey.h"
 #include "app/Design/Strings.h"
 #include "app/Services/Sync/SyncDiagnostics.h"
 
@@ -160,6 +161,17 @@ QStringList SyncService::messages(const Strings& strings, const std::optional<QS
         }
     }
     return lines;
+}
+
+SyncService::State SyncService::failure(const Error& error)
+{
+    // A full disk, a folder refused or a failing disk in the words the
+    // application uses for each; anything else in the error's own words,
+    // which the diagnostics keep too.
+    const std::optional<const char*> key = fileProblemKey(error);
+    if (key && std::string_view(*key) != "fileProblem.other")
+        return State::failed(*key);
+    return State::failedDescribed(QString::fromStdString(error.description()));
 }
 
 QString SyncService::State::failureText(const Strings& strings) const

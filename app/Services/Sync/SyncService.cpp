@@ -386,7 +386,7 @@ std::optional<SyncService::Current> SyncService::currentEngine()
     auto made = buildEngine(*folder, m_record->groupId, std::move(**key), *source);
     if (!made) {
         m_events.note(QStringLiteral("engine: ") + SyncDiagnostics::error(made.error()));
-        setState(State::failedDescribed(QString::fromStdString(made.error().description())));
+        setState(failure(made.error()));
         return std::nullopt;
     }
     std::shared_ptr<SyncEngine> engine = *made;
@@ -496,7 +496,7 @@ void SyncService::finish(Outcome outcome, const std::map<Uuid, SyncDeviceInfo>& 
         else if (error.is<SyncWriteError>(SyncWriteError::Code::linkInFolder))
             setState(State::failed("syncLinkInFolder"));
         else
-            setState(State::failedDescribed(QString::fromStdString(error.description())));
+            setState(failure(error));
     } else {
         const SyncRoundReport& report = *result;
         m_events.note(SyncDiagnostics::round(report));

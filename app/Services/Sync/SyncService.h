@@ -186,6 +186,8 @@ public:
     bool needsSupport() const { return needsSupport(m_state, m_problems); }
     static QStringList messages(const Strings& strings, const std::optional<QString>& restoreStatus,
                                 const std::vector<SyncProblem>& problems, const std::map<Uuid, QString>& deviceNames);
+    // The failed state a round's error is shown as.
+    static State failure(const Error& error);
     static bool needsSupport(const State& state, const std::vector<SyncProblem>& problems);
     // The folder a record's bookmark leads to, for the report; no events, no
     // state.

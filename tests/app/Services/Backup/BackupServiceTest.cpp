@@ -2,10 +2,12 @@
 
 #include "app/Design/Strings.h"
 #include "app/Services/Backup/AutomaticBackup.h"
+#include "app/Services/Backup/BackupFailureText.h"
 #include "app/Services/Backup/ProgressWait.h"
 
 #include "core/Vault/VaultError.h"
 #include "core/Model/SecurityScopedAccess.h"
+#include "core/Platform/SystemError.h"
 
 #include "tests/app/Model/VaultSessionFixture.h"
 #include "tests/app/Services/Backup/SchedulerDoubles.h"
@@ -18,6 +20,7 @@
 
 #include <chrono>
 #include <deque>
+#include <fstream>
 #include <thread>
 
 namespace pelk::test::backupServiceTest {
@@ -648,6 +651,34 @@ TEST_F(BackupServiceTest, AnOffsiteFolderOnTheDrawersDiskCanBeSwappedOrAcceptedA
     service.removeOffsiteInteractively();
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].message, strings.say("offsiteRemoveMessage"));
+    EXPECT_FALSE(offsite.record());
+}
+
+// A folder the check cannot write into is refused in the words the
+// settings use for a failed backup, never as the system's error line
+// ("POSIX error 28: No space left on device" for a full disk).
+TEST_F(BackupServiceTest, AFolderTheCheckCannotWriteIsRefusedInWords)
+{
+    ASSERT_OK(automatic.enable("password"));
+    settle();
+    fs::create_directories(dir / "home" / "pelk" / "pelk");
+    // A file where the folder would be: making the backup folder in it fails.
+    const fs::path notAFolder = dir / "notes.txt";
+    {
+        std::ofstream(notAFolder) << "x";
+    }
+    int panels = 0;
+    questions.selectOffsiteFolder = [&]() -> std::optional<fs::path> {
+        return panels++ == 0 ? std::optional(notAFolder) : std::nullopt;
+    };
+    dialogs.buttons = {0};
+    service.chooseOffsiteInteractively();
+    ASSERT_TRUE(checksEnded());
+    ASSERT_EQ(dialogs.titles(), (QStringList{strings.say("offsiteRejectedTitle")}));
+    const Error refused = posixError(ENOTDIR, "mkdir", (notAFolder / "pelk Backups").string());
+    EXPECT_EQ(dialogs.alerts[0].message, backupFailureText(strings, refused));
+    EXPECT_FALSE(dialogs.alerts[0].message.contains(QStringLiteral("POSIX")))
+        << dialogs.alerts[0].message.toStdString();
     EXPECT_FALSE(offsite.record());
 }
 

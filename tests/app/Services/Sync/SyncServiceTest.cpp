@@ -406,6 +406,10 @@ TEST_F(SyncServiceTest, FailedRoundsSayWhyAndKeepWhatWasFound)
          SyncService::State::failed("syncFolderTimedOut")},
         {"folder gone", SyncEngineError::folderUnavailable(), SyncService::State::failed("syncFolderMissing")},
         {"other", GenericError{"disk on fire"}, SyncService::State::failedDescribed("disk on fire")},
+        // A full disk in the words pelk has for it, not "POSIX error 28".
+        {"disk full", Error(GenericError{"write"}, Error(PosixError(ENOSPC, "write"))),
+         SyncService::State::failed("fileProblem.full")},
+        {"folder refused", PosixError(EACCES, "open"), SyncService::State::failed("fileProblem.denied")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
