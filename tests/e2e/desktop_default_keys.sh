@@ -54,6 +54,9 @@ grep -qxF "Or scroll down at the top of the screen" <<<"$rows" || e2e_fail "the 
 echo "ok: the tray menu offers only what works"
 
 # Closing the launch's panel early in the tour brings the reminder note.
+# The tray menu just read had the keyboard: Escape waits until the panel
+# has it back.
+e2e_wait 50 e2e_hud_holds_keyboard || e2e_fail "the panel did not take the keyboard back from the tray menu"
 xdotool key Escape
 e2e_wait 50 hud_gone || e2e_fail "Escape did not close the launch's HUD"
 # Its title is its text (a pattern here: "+" and "." escaped).

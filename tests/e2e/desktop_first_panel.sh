@@ -64,6 +64,7 @@ e2e_wait 50 hud_shown || e2e_fail "the first hot key did not open the panel"
 stays_shown || e2e_fail "the panel the first hot key opened closed by itself"
 echo "ok: the first hot key opens a panel that stays"
 e2e_screenshot e2e-first-panel-hot-key
+e2e_wait 50 e2e_hud_holds_keyboard || e2e_fail "the panel the first hot key opened has not the keyboard"
 xdotool key Escape
 e2e_wait 50 hud_gone || e2e_fail "Escape did not close the panel"
 focus=$(xdotool getwindowfocus -f 2>/dev/null || true)

@@ -136,6 +136,8 @@ decorated() { [[ -n $(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/
 for round in 1 2 3 4 5; do
   e2e_start_pelk "$pelk"
   if e2e_wait 10 hud_shown; then
+    # Escape goes to the window holding the keyboard: the HUD once it has it.
+    e2e_wait 100 e2e_hud_holds_keyboard || e2e_fail "round $round: the launch's HUD did not take the keyboard"
     xdotool key Escape
     e2e_wait 50 hud_gone || e2e_fail "round $round: Escape did not close the launch's HUD"
   fi
