@@ -135,20 +135,18 @@ settings_window() {
 decorated() { [[ -n $(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p') ]]; }
 for round in 1 2 3 4 5; do
   e2e_start_pelk "$pelk"
-  if e2e_wait 10 hud_shown; then
-    # Escape goes to the window holding the keyboard: the HUD once it has it.
-    e2e_wait 100 e2e_hud_holds_keyboard || e2e_fail "round $round: the launch's HUD did not take the keyboard"
-    xdotool key Escape
-    e2e_wait 50 hud_gone || e2e_fail "round $round: Escape did not close the launch's HUD"
-  fi
+  # A launch by hand opens the panel a moment after its tray item shows (later
+  # on a busy machine): closed first, or it comes down over the settings.
+  e2e_close_launch_hud
   e2e_menu_click "Settings"
   e2e_wait 100 settings_window || e2e_fail "round $round: the settings window did not open after a restart"
   restarted=$(settings_window)
   e2e_wait 50 decorated "$restarted" || e2e_fail "round $round: openbox did not decorate the settings window"
-  # Long enough for a correction on a timer, which would have come by now.
-  sleep 1
-  e2e_check "round $round: the frame, title bar included, lies inside the usable area after a restart" \
-    frame_inside "$restarted"
+  # The window is moved once openbox says what its frame takes; a move that
+  # never comes leaves the title bar off the screen for good.
+  inside="round $round: the frame, title bar included, lies inside the usable area after a restart"
+  e2e_wait 50 frame_inside "$restarted" || { frame_inside "$restarted"; e2e_fail "$inside"; }
+  echo "ok: $inside"
   e2e_screenshot "e2e-settings-size-restart-$round"
   e2e_menu_click "Quit pelk"
   e2e_wait_exit "$e2e_pid"

@@ -270,7 +270,7 @@ e2e_window() {
   done
 }
 
-# The first launch opens the panel: waits for it, then closes it with the
+# A launch by hand opens the panel: waits for it, then closes it with the
 # hot key.
 e2e_close_launch_hud() {
   e2e_wait 100 e2e_window_shown "pelk HUD" || e2e_fail "the launch did not open the HUD"
