@@ -75,6 +75,10 @@ void DropController::armDropWaitTimeout()
         if (!self || !self->m_host.isShown() || self->m_state.screen() != HUDScreen::drop
             || self->m_state.pendingDrop())
             return;
+        // A drag still held over the panel may yet be dropped: closing now
+        // would drop it on the window below. The wait runs again.
+        if (self->m_dropCatcher && self->m_dropCatcher->isHoldingDrag())
+            return self->armDropWaitTimeout();
         // Nothing arrived: the drop screen goes, the keyboard stays where it is.
         self->m_panel.dismiss(false, false);
     });

@@ -712,6 +712,39 @@ TEST_F(HUDControllerDropTest, TopEdgeAndCatcherFeedTheDropScreen)
     EXPECT_FALSE(topEdge[0]->visible);
 }
 
+// The wait is for a drag that passed by: one held over the panel keeps it
+// (closed, the drop would land on the window below), however slow the user
+// is to let go; let go elsewhere, the empty drop screen goes after the wait.
+TEST_F(HUDControllerDropTest, ADragHeldOverThePanelKeepsItOpenPastTheWait)
+{
+    HUDController& controller = make();
+    controller.drops().prepareForDrop(mainScreen);
+    window.finishSlide();
+    mainQueue.runUntilIdle();
+    const DropPanel::Handlers panelTarget = controller.drops().panelDropHandlers();
+    QMimeData text;
+    text.setText(QStringLiteral("note"));
+
+    EXPECT_TRUE(panelTarget.entered(text));
+    advance(20);
+    EXPECT_TRUE(controller.isShown());
+    EXPECT_EQ(controller.state().screen(), HUDScreen::drop);
+    EXPECT_TRUE(panelTarget.dropped(text));
+    ASSERT_TRUE(drop());
+    EXPECT_EQ(drop()->text, std::optional<std::string>("note"));
+
+    controller.drops().removePendingText();
+    EXPECT_TRUE(panelTarget.entered(text));
+    advance(8);
+    EXPECT_TRUE(controller.isShown());
+    panelTarget.left();
+    advance(6.1);
+    window.finishSlide();
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(controller.isShown());
+    EXPECT_TRUE(focus.activated.empty());
+}
+
 // The catcher and the panel's own target follow one set of rules: a drag
 // moving from one onto the other within 0.1 s has not left, and the drop
 // screen stays; a real exit returns to the screen shown before the drag.
