@@ -76,8 +76,10 @@ void DropController::armDropWaitTimeout()
             || self->m_state.pendingDrop())
             return;
         // A drag still held over the panel may yet be dropped: closing now
-        // would drop it on the window below. The wait runs again.
-        if (self->m_dropCatcher && self->m_dropCatcher->isHoldingDrag())
+        // would drop it on the window below. The wait runs again. A drag
+        // with no button down is over, whatever the panel last heard.
+        if (self->m_dropCatcher && self->m_dropCatcher->isHoldingDrag()
+            && self->m_desktop.screens.pressedButtons() != Qt::NoButton)
             return self->armDropWaitTimeout();
         // Nothing arrived: the drop screen goes, the keyboard stays where it is.
         self->m_panel.dismiss(false, false);

@@ -714,7 +714,8 @@ TEST_F(HUDControllerDropTest, TopEdgeAndCatcherFeedTheDropScreen)
 
 // The wait is for a drag that passed by: one held over the panel keeps it
 // (closed, the drop would land on the window below), however slow the user
-// is to let go; let go elsewhere, the empty drop screen goes after the wait.
+// is to let go; let go elsewhere, the empty drop screen goes after the wait,
+// as it does when the panel heard of no end but no button is down.
 TEST_F(HUDControllerDropTest, ADragHeldOverThePanelKeepsItOpenPastTheWait)
 {
     HUDController& controller = make();
@@ -725,6 +726,7 @@ TEST_F(HUDControllerDropTest, ADragHeldOverThePanelKeepsItOpenPastTheWait)
     QMimeData text;
     text.setText(QStringLiteral("note"));
 
+    desktop.screens.setPressedButtons(Qt::LeftButton);
     EXPECT_TRUE(panelTarget.entered(text));
     advance(20);
     EXPECT_TRUE(controller.isShown());
@@ -738,11 +740,22 @@ TEST_F(HUDControllerDropTest, ADragHeldOverThePanelKeepsItOpenPastTheWait)
     advance(8);
     EXPECT_TRUE(controller.isShown());
     panelTarget.left();
+    desktop.screens.setPressedButtons(Qt::NoButton);
     advance(6.1);
     window.finishSlide();
     mainQueue.runUntilIdle();
     EXPECT_FALSE(controller.isShown());
     EXPECT_TRUE(focus.activated.empty());
+
+    // The drag's end never reached the panel.
+    controller.drops().prepareForDrop(mainScreen);
+    window.finishSlide();
+    mainQueue.runUntilIdle();
+    EXPECT_TRUE(panelTarget.entered(text));
+    advance(6.1);
+    window.finishSlide();
+    mainQueue.runUntilIdle();
+    EXPECT_FALSE(controller.isShown());
 }
 
 // The catcher and the panel's own target follow one set of rules: a drag
