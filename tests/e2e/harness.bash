@@ -155,8 +155,13 @@ e2e_start_desktop() {
   # A script may set e2e_openbox_rc to run under another configuration. The
   # path is made whole: openbox reads a relative one from elsewhere, falls
   # back to its own defaults and takes Alt+Space for its window menu.
-  openbox --config-file "${e2e_openbox_rc:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/openbox-rc.xml}" >/dev/null 2>&1 &
+  # openbox names itself on the root window about 0.1 s before it takes the
+  # keys of its configuration (a pelk started in between gets Alt+Space
+  # under openbox's own); the command it runs once started says it is whole.
+  openbox --config-file "${e2e_openbox_rc:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/openbox-rc.xml}" \
+    --startup "touch $e2e_work/openbox-started" >/dev/null 2>&1 &
   e2e_pids+=("$!")
+  e2e_wait 100 test -e "$e2e_work/openbox-started" || e2e_fail "openbox did not start"
   e2e_wait 50 xprop -root _NET_SUPPORTING_WM_CHECK || e2e_fail "openbox did not start"
   e2e_err="$e2e_work/pelk.err"
   e2e_screens="$(cd "$(dirname "$pelk")/.." && pwd)/tests/screenshots"
