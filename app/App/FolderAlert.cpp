@@ -4,12 +4,15 @@
 #include "app/Design/Widgets/AppIcon.h"
 #include "app/Platform/AppPaths.h"
 #include "app/Platform/FolderProblem.h"
+#include "app/Platform/SessionPlatform.h"
 
 #include "core/Platform/Log.h"
 #include "core/Platform/SystemError.h"
 
 #include <QApplication>
 #include <QMessageBox>
+
+#include <optional>
 
 namespace pelk::FolderAlert {
 
@@ -25,14 +28,6 @@ std::filesystem::path namedFolder(const Error& error, const AppPaths& paths)
     return paths.data;
 }
 
-// Whether Qt has a screen to open a window on; without one it would end
-// the process before the log line is of any use.
-bool displayAtHand()
-{
-    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-           || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-}
-
 } // namespace
 
 int show(int& argc, char** argv, const AppPaths& paths, const Error& error)
@@ -41,10 +36,10 @@ int show(int& argc, char** argv, const AppPaths& paths, const Error& error)
     logFailure("cannot prepare pelk's folders", error);
     const Strings english(AppLanguage::english);
     logLine(english.folderProblem(problem, Strings::FolderNext::startAgain).toStdString());
-    if (!displayAtHand())
-        return 1;
-
+    // Without a display the log line above is all there is.
+    std::optional<QtStartWatch> starting(std::in_place, SessionEnvironment::current());
     QApplication qt(argc, argv);
+    starting.reset();
     QApplication::setApplicationName(QStringLiteral("pelk"));
     QApplication::setWindowIcon(AppIcon::icon());
     const Strings strings(AppLanguage::system);

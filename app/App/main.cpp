@@ -70,9 +70,12 @@ int main(int argc, char* argv[])
     // pelk's platform goes to Qt on its command line, not through
     // QT_QPA_PLATFORM: the programs pelk starts (xdg-open and what it
     // opens) inherit the environment and must run on the user's platform.
-    const auto platform = pelk::QtPlatformChoice::decide(pelk::SessionEnvironment::current(), pelk::xDisplayAnswers);
+    const pelk::SessionEnvironment session = pelk::SessionEnvironment::current();
+    const auto platform = pelk::QtPlatformChoice::decide(session, pelk::xDisplayAnswers);
     pelk::QtArguments arguments(argc, argv, platform.arguments());
+    std::optional<pelk::QtStartWatch> starting(std::in_place, session);
     pelk::GuardedApplication qt(arguments.count(), arguments.values());
+    starting.reset();
     // Logged as Qt runs: the user's own -platform wins over the choice.
     if (const auto line = platform.logLine(QGuiApplication::platformName().toStdString()))
         pelk::logLine(*line);

@@ -1,6 +1,10 @@
 #include "app/Platform/SessionPlatform.h"
 
 #include "core/Platform/FileIO.h"
+#include "core/Platform/Log.h"
+
+#include <QString>
+#include <QtGlobal>
 
 #include <cerrno>
 #include <cstddef>
@@ -99,12 +103,16 @@ std::string SessionEnvironment::sessionText() const
     return "session " + (sessionType.empty() ? std::string("unknown") : sessionType);
 }
 
+std::string SessionEnvironment::displaysText() const
+{
+    return sessionText() + (waylandDisplay.empty() ? "" : ", WAYLAND_DISPLAY=" + waylandDisplay)
+           + (xDisplay.empty() ? ", DISPLAY unset" : ", DISPLAY=" + xDisplay);
+}
+
 QtPlatformChoice QtPlatformChoice::decide(const SessionEnvironment& session,
                                           const std::function<bool(const std::string&)>& answers)
 {
-    const std::string where = session.sessionText()
-                              + (session.waylandDisplay.empty() ? "" : ", WAYLAND_DISPLAY=" + session.waylandDisplay)
-                              + (session.xDisplay.empty() ? ", DISPLAY unset" : ", DISPLAY=" + session.xDisplay);
+    const std::string where = session.displaysText();
     if (session.qtPlatform) {
         const std::string first = firstPlatform(*session.qtPlatform);
         const bool native = first.starts_with("wayland");
@@ -192,6 +200,51 @@ bool xDisplayAnswers(const std::string& display)
         return localAccepts(path, true) || localAccepts(path, false);
     }
     return tcpAccepts(host, 6000 + number);
+}
+
+std::string platformStartFailure(const SessionEnvironment& session, const std::string& qtMessage,
+                                 const std::function<bool(const std::string&)>& answers)
+{
+    const std::string where = " (" + session.displaysText() + ")";
+    if (session.waylandDisplay.empty() && (session.xDisplay.empty() || !answers(session.xDisplay)))
+        return "no display to open windows on" + where
+               + ": start pelk within a desktop session, or set DISPLAY to a display that answers";
+    return "Qt could not start on the display" + where + ": " + qtMessage.substr(0, qtMessage.find('\n'));
+}
+
+namespace {
+
+// The watch's state, for a message handler that is a plain function.
+struct StartWatch {
+    SessionEnvironment session;
+    QtMessageHandler previous = nullptr;
+};
+std::optional<StartWatch> startWatch;
+
+void watchStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        startWatch->previous(type, context, message);
+        return;
+    }
+    logLine("cannot start: " + platformStartFailure(startWatch->session, message.toStdString(), xDisplayAnswers));
+    // Qt starts before pelk writes anything, so nothing is left half
+    // done; the launch's early keyring thread is not waited for.
+    std::_Exit(1);
+}
+
+} // namespace
+
+QtStartWatch::QtStartWatch(SessionEnvironment session)
+{
+    startWatch.emplace(StartWatch{std::move(session), nullptr});
+    startWatch->previous = qInstallMessageHandler(watchStartMessage);
+}
+
+QtStartWatch::~QtStartWatch()
+{
+    qInstallMessageHandler(startWatch->previous);
+    startWatch.reset();
 }
 
 bool desktopManagesPanel(const SessionEnvironment& session, const std::string& qtPlatform)

@@ -24,6 +24,9 @@ struct SessionEnvironment {
     bool hasWaylandDisplay() const { return !waylandDisplay.empty() || sessionType == "wayland"; }
     // "session wayland", "session tty", "session unknown": for log lines.
     std::string sessionText() const;
+    // The session and its displays, for log lines: "session wayland,
+    // WAYLAND_DISPLAY=wayland-0, DISPLAY=:0", "session tty, DISPLAY unset".
+    std::string displaysText() const;
 };
 
 // The Qt platform plugin to ask for before the application starts, and
@@ -89,6 +92,25 @@ private:
 // "localhost:10.0", "host:0"): a connection to its socket is accepted. No
 // X protocol is spoken, so no authorisation is needed.
 bool xDisplayAnswers(const std::string& display);
+
+// What pelk says, after "cannot start: ", when Qt could not start on the
+// session's display. No display that answers is the usual cause (pelk run
+// from a console or over ssh, a session that has ended), where Qt's own
+// advice, to reinstall, misleads; otherwise Qt's first line stands.
+std::string platformStartFailure(const SessionEnvironment& session, const std::string& qtMessage,
+                                 const std::function<bool(const std::string&)>& answers);
+
+// While it lives (around the application's construction), Qt giving up on
+// every platform ends the process with status 1 and pelk's line for it.
+// Qt would abort, and pelk's crash capture would take a missing display
+// for a crash and offer a report of it at the next launch. One at a time.
+class QtStartWatch {
+public:
+    explicit QtStartWatch(SessionEnvironment session);
+    ~QtStartWatch();
+    QtStartWatch(const QtStartWatch&) = delete;
+    QtStartWatch& operator=(const QtStartWatch&) = delete;
+};
 
 // Whether the desktop, not the panel itself, must manage the panel's
 // window: on xcb with a Wayland display (through XWayland) the compositor

@@ -2,7 +2,8 @@
 # A data folder pelk cannot use as it is. One of the user's own that others
 # could only read (a home copied with other modes) is made private and pelk
 # starts; one it cannot use at all is explained in a window titled "pelk"
-# that names the folder, and pelk exits non-zero once it is closed.
+# that names the folder, and pelk exits non-zero once it is closed (at once,
+# the log saying why, without a display).
 #
 # The tests run as root, whom permission bits do not stop, so the unusable
 # folder is a file standing where the folder belongs: that refuses root as
@@ -38,4 +39,14 @@ xdotool key --window "$alert" Return
 e2e_wait_exit "$e2e_pid"
 e2e_check "exits non-zero once the window is closed" [ "$e2e_status" = 1 ]
 e2e_check "the file is left as it was" [ "$(cat "$data")" = "not a folder" ]
+
+# Without a display the log is all there is: pelk leaves with 1 and says
+# both why it stopped and why no window told it.
+: >"$e2e_err"
+env -u DISPLAY -u WAYLAND_DISPLAY "$pelk" 2>>"$e2e_err" &
+e2e_pid=$!
+e2e_wait_exit "$e2e_pid"
+e2e_check "with no display: exits 1" [ "$e2e_status" = 1 ]
+e2e_check "with no display: the log names the folder" e2e_logged "pelk needs a folder at $data, but a file stands there."
+e2e_check "with no display: and says there is none" e2e_logged "pelk: cannot start: no display to open windows on"
 echo "passed"

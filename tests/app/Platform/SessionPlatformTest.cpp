@@ -174,6 +174,53 @@ TEST(SessionPlatformTest, OnlyThroughXWaylandDoesTheDesktopManageThePanel)
     }
 }
 
+TEST(SessionPlatformTest, QtGivingUpIsExplainedAsAMissingDisplayOnlyWhereNoneAnswers)
+{
+    const std::string qtMessage = "This application failed to start because no Qt platform plugin could be "
+                                  "initialized. Reinstalling the application may fix this problem.\n\nAvailable "
+                                  "platform plugins are: xcb.";
+    const std::string qtFirstLine = qtMessage.substr(0, qtMessage.find('\n'));
+    struct Case {
+        const char* what;
+        SessionEnvironment session;
+        bool xAnswers;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"from a console",
+         {"tty", "", "", {}},
+         false,
+         "no display to open windows on (session tty, DISPLAY unset): start pelk within a desktop session, or set "
+         "DISPLAY to a display that answers"},
+        {"a session that has ended",
+         {"x11", "", ":3", {}},
+         false,
+         "no display to open windows on (session x11, DISPLAY=:3): start pelk within a desktop session, or set "
+         "DISPLAY to a display that answers"},
+        {"a display that answers",
+         {"x11", "", ":0", {}},
+         true,
+         "Qt could not start on the display (session x11, DISPLAY=:0): " + qtFirstLine},
+        {"a Wayland display named",
+         {"wayland", "wayland-0", "", {}},
+         false,
+         "Qt could not start on the display (session wayland, WAYLAND_DISPLAY=wayland-0, DISPLAY unset): "
+             + qtFirstLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> asked;
+        EXPECT_EQ(platformStartFailure(c.session, qtMessage,
+                                       [&](const std::string& display) {
+                                           asked.push_back(display);
+                                           return c.xAnswers;
+                                       }),
+                  c.expected);
+        // An unset DISPLAY or a Wayland display settles it without a connection.
+        EXPECT_EQ(asked.size(), c.session.xDisplay.empty() || !c.session.waylandDisplay.empty() ? 0U : 1U);
+    }
+}
+
 // A listening socket in the abstract namespace where an X server with
 // display number `number` listens; invalid when the name is taken.
 FileIO::Descriptor listenAsXServer(int number)
